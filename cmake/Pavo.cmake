@@ -1,0 +1,56 @@
+# Helpers shared by every subsystem folder.
+#
+# pavo_library(NAME [DEPS lib...]) builds the static library pavo_NAME from
+# every .cpp file of the calling folder; adding a source file needs no edit here.
+function(pavo_library name)
+  cmake_parse_arguments(ARG "" "" "DEPS" ${ARGN})
+  file(GLOB sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp)
+  add_library(pavo_${name} STATIC ${sources})
+  target_include_directories(pavo_${name} PUBLIC ${PROJECT_SOURCE_DIR})
+  target_link_libraries(pavo_${name} PUBLIC ${ARG_DEPS} ${wxWidgets_LIBRARIES} Threads::Threads)
+  set_property(GLOBAL APPEND PROPERTY PAVO_LIBRARIES pavo_${name})
+endfunction()
+
+# pavo_tests(SUBSYSTEM LIBS lib...) makes one test program per label from
+# tests/SUBSYSTEM: files ending in GLTest.cpp are labelled gl, in X11Test.cpp x11,
+# every other *Test.cpp unit. Each test case is its own ctest test.
+function(pavo_tests subsystem)
+  cmake_parse_arguments(ARG "" "" "LIBS" ${ARGN})
+  file(GLOB all CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*Test.cpp)
+  file(GLOB helpers CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*Fixture.cpp)
+  set(gl "")
+  set(x11 "")
+  set(unit "")
+  foreach(f ${all})
+    if(f MATCHES "GLTest\\.cpp$")
+      list(APPEND gl ${f})
+    elseif(f MATCHES "X11Test\\.cpp$")
+      list(APPEND x11 ${f})
+    else()
+      list(APPEND unit ${f})
+    endif()
+  endforeach()
+  foreach(label unit gl x11)
+    if(${label})
+      set(exe ${subsystem}_${label}_tests)
+      add_executable(${exe} ${${label}} ${helpers})
+      if(label STREQUAL "x11")
+        target_link_libraries(${exe} PRIVATE pavo_test_main_gui)
+      else()
+        target_link_libraries(${exe} PRIVATE pavo_test_main_cli)
+      endif()
+      target_link_libraries(${exe} PRIVATE ${ARG_LIBS})
+      # The whole suite runs under one virtual X server; only x11 tests may see it.
+      if(label STREQUAL "x11")
+        set(env "")
+      else()
+        set(env ENVIRONMENT_MODIFICATION "DISPLAY=unset:")
+      endif()
+      gtest_discover_tests(${exe}
+        DISCOVERY_MODE PRE_TEST
+        TEST_PREFIX "${subsystem}."
+        PROPERTIES LABELS ${label} ${env}
+        WORKING_DIRECTORY ${PROJECT_SOURCE_DIR})
+    endif()
+  endforeach()
+endfunction()

@@ -1,0 +1,16 @@
+// Numbers are written and read in the C locale whatever the process locale
+// is: this scope switches the calling thread to the C locale and back.
+#pragma once
+
+#include <locale.h>
+
+class CLocaleScope {
+public:
+    CLocaleScope();
+    ~CLocaleScope();
+    CLocaleScope(const CLocaleScope&) = delete;
+    CLocaleScope& operator=(const CLocaleScope&) = delete;
+
+private:
+    locale_t m_previous;
+};
