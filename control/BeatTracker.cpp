@@ -12,6 +12,8 @@ constexpr double kStartPeriod = 500.0;
 // Buffers arriving further than this from their expected time, in ms, shift
 // the resonator rings.
 constexpr double kGapTolerance = 2.0;
+constexpr float kSlowestTempo = 90.0f;
+constexpr float kFastestTempo = 180.0f;
 
 std::atomic<bool> g_noBufferYet{true};
 
@@ -127,6 +129,19 @@ void BeatTracker::Reset()
 int32_t BeatTracker::MakeResult(double periodMs)
 {
     return static_cast<int32_t>(std::floor(periodMs + 0.5)) * 65536 + 1;
+}
+
+float BeatTracker::ResultTempo(int32_t result)
+{
+    const int period = ResultPeriod(result);
+    if (period <= 0)
+        return 0.0f;
+    float tempo = 120000.0f / static_cast<float>(period);
+    while (tempo < kSlowestTempo)
+        tempo *= 2.0f;
+    while (tempo >= kFastestTempo)
+        tempo /= 2.0f;
+    return tempo;
 }
 
 void BeatTracker::MarkRunStart()

@@ -40,6 +40,10 @@ public:
     static int32_t MakeResult(double periodMs);
     static bool IsBeatResult(int32_t result) { return (result & 0xFF) != 0; }
     static int ResultPeriod(int32_t result) { return result / 65536; }
+    // The tempo a result stands for: 120000 / its period, doubled while below
+    // 90 and halved while 180 or more, so always in [90, 180). Results
+    // without a period give 0.
+    static float ResultTempo(int32_t result);
 
     // The next buffer that any tracker processes is taken as the first of the
     // run, which is never resynchronised. Armed when the program starts.

@@ -40,16 +40,6 @@ double OnGrid(long b)
     return 1000.0 + b * kGap;
 }
 
-double FoldedTempo(int32_t result)
-{
-    double tempo = 120000.0 / BeatTracker::ResultPeriod(result);
-    while (tempo < 90.0)
-        tempo *= 2.0;
-    while (tempo >= 180.0)
-        tempo /= 2.0;
-    return tempo;
-}
-
 struct TrackerTest : ::testing::Test {
     void SetUp() override { BeatTracker::MarkRunStart(); }
 };
@@ -161,6 +151,16 @@ TEST_F(TrackerTest, ResultEncoding)
     EXPECT_TRUE(BeatTracker::IsBeatResult(BeatTracker::MakeResult(371.5)));
     EXPECT_FALSE(BeatTracker::IsBeatResult(0));
     EXPECT_FALSE(BeatTracker::IsBeatResult(500 * 65536));
+
+    // The carried period folds into [90, 180) beats per minute.
+    const struct {
+        double period;
+        float tempo;
+    } folds[] = {{500.0, 120.0f},      {1497.7, 160.21362f}, {371.5, 161.29032f}, {1333.0, 90.022506f},
+                 {1334.0, 179.91005f}, {667.0, 179.91005f},  {666.0, 90.09009f},  {250.0, 120.0f}};
+    for (const auto& f : folds)
+        EXPECT_FLOAT_EQ(BeatTracker::ResultTempo(BeatTracker::MakeResult(f.period)), f.tempo) << f.period;
+    EXPECT_EQ(BeatTracker::ResultTempo(1), 0.0f);
 }
 
 TEST_F(TrackerTest, SilenceGivesNoDecisionAndNoBeats)
@@ -310,7 +310,7 @@ TEST_F(TrackerTest, ClickTracksSettleOnTheirTempo)
                 continue;
             ++checked;
             const int period = BeatTracker::ResultPeriod(beats[i].result);
-            EXPECT_NEAR(FoldedTempo(beats[i].result), bpm, 1.5) << beats[i].timeMs;
+            EXPECT_NEAR(BeatTracker::ResultTempo(beats[i].result), bpm, 1.5) << beats[i].timeMs;
             const double audioTime = beats[i].timeMs - 1000.0 + kGap;
             const double sinceClick = std::fmod(audioTime, 60000.0 / bpm);
             EXPECT_LT(sinceClick, 60.0) << beats[i].timeMs;
