@@ -21,7 +21,9 @@ int Megabytes(std::uint64_t bytes)
 // File names and addresses go to other programs as UTF-8.
 std::string ToUtf8(const std::wstring& text)
 {
-    const wxScopedCharBuffer utf8 = wxString(text).utf8_str();
+    // The buffer may point into the string's own cache: keep the string alive.
+    const wxString wide(text);
+    const wxScopedCharBuffer utf8 = wide.utf8_str();
     return std::string(utf8.data(), utf8.length());
 }
 
