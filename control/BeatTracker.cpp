@@ -21,10 +21,10 @@ std::atomic<bool> g_noBufferYet{true};
 
 bool BeatTracker::Setup(double sampleRate, int samplesPerBuffer)
 {
+    Reset();
     const int decimation = static_cast<int>(std::floor(sampleRate / kDecimatedRate + 0.5));
     if (decimation < 1 || samplesPerBuffer < 1)
         return false;
-    Reset();
     m_period = kStartPeriod;
     m_lastBeatTime = 0.0;
     m_lastTime = 0;

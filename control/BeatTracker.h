@@ -22,8 +22,8 @@ public:
     virtual ~BeatTracker() = default;
 
     // Prepares the tracker for buffers of samplesPerBuffer mono samples at
-    // sampleRate Hz. False (and nothing set up) for a rate too low to
-    // decimate (below 1 378.125 Hz) or an empty buffer.
+    // sampleRate Hz, starting afresh. False (and left as a new tracker) for a
+    // rate too low to decimate (below 1 378.125 Hz) or an empty buffer.
     bool Setup(double sampleRate, int samplesPerBuffer);
     // Tracks one buffer captured at timeMs (program clock, ms). Each array
     // holds samplesPerBuffer samples; the input is their sum. A buffer must

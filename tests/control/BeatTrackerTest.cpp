@@ -114,6 +114,9 @@ TEST_F(TrackerTest, RefusedSetupAndReset)
     EXPECT_EQ(tracker.Process(loud.data(), loud.data(), 1000.0), 0);
 
     ASSERT_TRUE(tracker.Setup(48000.0, 512));
+    EXPECT_FALSE(tracker.Setup(48000.0, -1));
+    EXPECT_EQ(tracker.GetDecision(), nullptr);
+    ASSERT_TRUE(tracker.Setup(48000.0, 512));
     tracker.Reset();
     EXPECT_EQ(tracker.GetBandCount(), 0);
     EXPECT_EQ(tracker.GetDecision(), nullptr);
