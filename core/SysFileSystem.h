@@ -1,7 +1,8 @@
 // The installed file-system service: entry and media kinds of paths, the
 // parts of a path, folder operations and file objects.
 //
-// Contract: paths are wide, null is taken as the empty text. Failures show
+// Contract: paths are wide, null is taken as the empty text; aliases in them
+// ("prefs:", "res:", ...) are resolved before the disk is asked. Failures show
 // only in results (null, false, EntryMissing, MediaNone). The service takes
 // no lock of its own and is called from any thread, except that two List
 // calls must not overlap; texts returned by GetFolder, GetName and GetVolume
@@ -9,10 +10,12 @@
 // operation.
 #pragma once
 
+#include "core/SimpleList.h"
 #include "core/Singleton.h"
 
 #include <cstdint>
 
+class Path;
 class VexFile;
 
 enum EntryKind : std::int32_t {
@@ -58,4 +61,10 @@ public:
     // A new file object (the caller deletes it) for the mode "rb" (read) or
     // "wb" (create or truncate, then write); null when the file cannot be opened.
     virtual VexFile* Open(const wchar_t* path, const char* mode) = 0;
+    // A new iterator (the caller deletes it) over the folder's files and
+    // folders, hidden ones included, whose names match the pattern ('*' and
+    // '?'; "*.*" and an empty pattern match every name), sorted by name. Each
+    // entry is the folder's text as given, '/' and the name. The entries
+    // belong to the service and live until the next List.
+    virtual I_Iterator<Path>* List(const wchar_t* folder, const wchar_t* pattern) = 0;
 };

@@ -4,19 +4,23 @@
 #include "core/Trace.h"
 #include "core/WXVexFile.h"
 
+#include <wx/dir.h>
 #include <wx/filefn.h>
 #include <wx/filename.h>
 #include <wx/mimetype.h>
 
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <memory>
+#include <vector>
 
 namespace {
 
+// The path with its aliases resolved.
 wxString ToWx(const wchar_t* path)
 {
-    return path ? wxString(path) : wxString();
+    return path ? wxString(Path(path).Resolve()) : wxString();
 }
 
 struct KindName {
@@ -183,4 +187,27 @@ VexFile* WXWSysFileSystem::Open(const wchar_t* path, const char* mode)
         return nullptr;
     }
     return new WXVexFile(stream);
+}
+
+I_Iterator<Path>* WXWSysFileSystem::List(const wchar_t* folder, const wchar_t* pattern)
+{
+    m_listing.Clear(false);
+    const wxString resolved = ToWx(folder);
+    // wx's matcher wants a dot for "*.*"; here it means every name.
+    wxString filter = pattern ? wxString(pattern) : wxString();
+    if (filter == wxT("*.*"))
+        filter.clear();
+    std::vector<std::wstring> names;
+    wxDir dir;
+    if (!resolved.empty() && wxDirExists(resolved) && dir.Open(resolved)) {
+        wxString name;
+        for (bool more = dir.GetFirst(&name, filter, wxDIR_FILES | wxDIR_DIRS | wxDIR_HIDDEN); more;
+             more = dir.GetNext(&name))
+            names.push_back(name.ToStdWstring());
+    }
+    std::sort(names.begin(), names.end());
+    const std::wstring given = folder ? folder : L"";
+    for (const std::wstring& name : names)
+        m_listing.Append(new Path(FormatWideString(L"%ls/%ls", given, name), false));
+    return m_listing.CreateIterator();
 }

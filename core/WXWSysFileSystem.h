@@ -1,6 +1,7 @@
 // The file-system service over wxWidgets and the C library.
 #pragma once
 
+#include "core/Path.h"
 #include "core/SysFileSystem.h"
 
 #include <map>
@@ -23,6 +24,7 @@ public:
     bool Copy(const wchar_t* source, const wchar_t* destination, bool overwrite) override;
     // Folders are not opened. The descriptor is not inherited by child processes.
     VexFile* Open(const wchar_t* path, const char* mode) override;
+    I_Iterator<Path>* List(const wchar_t* folder, const wchar_t* pattern) override;
 
     // The kind that a MIME type stands for, MediaNone when it is not one of ours.
     static MediaKind KindOfMimeType(const std::wstring& mimeType);
@@ -35,6 +37,7 @@ protected:
     virtual bool LookUpMimeType(const std::wstring& extension, std::wstring& mimeType);
 
 private:
+    T_SimpleList<Path> m_listing{true, false}; // the entries of the last List
     std::mutex m_mimeLock;                         // wx's MIME manager is not thread-safe
     std::map<std::wstring, MediaKind> m_mimeKinds; // answers so far, by extension
 };

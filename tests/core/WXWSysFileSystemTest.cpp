@@ -1,5 +1,6 @@
 #include "FileTestSupport.h"
 
+#include "core/Path.h"
 #include "core/VexFile.h"
 #include "core/WXWSysFileSystem.h"
 
@@ -161,6 +162,56 @@ TEST_F(FolderTest, OpenReadsCreatesAndTruncates)
     EXPECT_TRUE(files.Copy(spaced.c_str(), (spaced + L"2").c_str(), false));
     EXPECT_TRUE(files.Rename((spaced + L"2").c_str(), (spaced + L"3").c_str()));
     EXPECT_TRUE(files.Delete((spaced + L"3").c_str()));
+}
+
+std::vector<std::wstring> Listed(I_Iterator<Path>* it)
+{
+    IteratorPtr<Path> walk(it);
+    std::vector<std::wstring> entries;
+    for (; !walk->IsDone(); walk->Next())
+        entries.push_back(walk->Current()->GetGivenPath());
+    return entries;
+}
+
+TEST_F(FolderTest, ListingsAreSortedAndStarDotStarMatchesEveryName)
+{
+    for (const char* name : {"b.txt", "a.avi", "noext", ".hidden", "B.avi"})
+        WriteBytes(dir.File(name), {0});
+    std::filesystem::create_directory(dir.File("sub"));
+    const std::wstring d = Wide(dir.Path());
+    const std::vector<std::wstring> all = {d + L"/.hidden", d + L"/B.avi", d + L"/a.avi",
+                                           d + L"/b.txt",   d + L"/noext", d + L"/sub"};
+    EXPECT_EQ(Listed(files.List(d.c_str(), L"*.*")), all);
+    EXPECT_EQ(Listed(files.List(d.c_str(), L"*")), all);
+    EXPECT_EQ(Listed(files.List(d.c_str(), L"")), all);
+    EXPECT_EQ(Listed(files.List(d.c_str(), L"*.avi")), (std::vector<std::wstring>{d + L"/B.avi", d + L"/a.avi"}));
+    EXPECT_EQ(Listed(files.List(d.c_str(), L"?.txt")), (std::vector<std::wstring>{d + L"/b.txt"}));
+    EXPECT_TRUE(Listed(files.List(dir.WideFile("missing").c_str(), L"*.*")).empty());
+    EXPECT_TRUE(Listed(files.List(dir.WideFile("a.avi").c_str(), L"*.*")).empty()) << "a file is no folder";
+}
+
+TEST_F(FolderTest, EveryOperationResolvesAliases)
+{
+    Path::SetAlias(L"fstest", Wide(dir.Path()));
+    Path::SetAlias(L"fsmedia", L"fstest:media");
+    ASSERT_TRUE(files.CreateDir(L"fsmedia:"));
+    EXPECT_EQ(files.GetEntryKind(dir.WideFile("media").c_str()), EntryFolder);
+    {
+        std::unique_ptr<VexFile> file(files.Open(L"fsmedia:clip.avi", "wb"));
+        ASSERT_NE(file, nullptr);
+    }
+    EXPECT_EQ(files.GetEntryKind(L"fsmedia:clip.avi"), EntryFile);
+    EXPECT_STREQ(files.GetFolder(L"fsmedia:clip.avi"), dir.WideFile("media").c_str());
+
+    IteratorPtr<Path> it(files.List(L"fsmedia:", L"*.avi"));
+    ASSERT_FALSE(it->IsDone());
+    EXPECT_EQ(it->Current()->GetGivenPath(), L"fsmedia:/clip.avi") << "entries keep the folder as given";
+    EXPECT_EQ(files.GetEntryKind(it->Current()->GetFullPath().c_str()), EntryFile);
+
+    EXPECT_TRUE(files.Copy(L"fsmedia:clip.avi", L"fstest:copy.avi", false));
+    EXPECT_TRUE(files.Rename(L"fstest:copy.avi", L"fstest:moved.avi"));
+    EXPECT_TRUE(files.Delete(L"fstest:moved.avi"));
+    EXPECT_EQ(Listed(files.List(L"fstest:", L"*.avi")), std::vector<std::wstring>{});
 }
 
 } // namespace
