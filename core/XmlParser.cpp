@@ -2,6 +2,7 @@
 // unquoted attribute values, condenses white space in text, decodes the five
 // predefined entities and numeric character references, and stops at the
 // first error, which the document keeps.
+#include "core/TextConversions.h"
 #include "core/XmlDocument.h"
 #include "core/XmlParsingData.h"
 
@@ -259,13 +260,10 @@ const wchar_t* XmlDocument::Parse(const wchar_t* text, XmlParsingData* data, Xml
                 return nullptr;
             }
             if (encoding == XmlEncodingUnknown && node->Type() == Declaration) {
-                const std::wstring declared = static_cast<XmlDeclaration*>(node)->Encoding();
-                if (!declared.empty()) {
-                    std::wstring lower;
-                    for (wchar_t c : declared)
-                        lower += Lower(c);
-                    encoding = (lower == L"utf-8" || lower == L"utf8") ? XmlEncodingUtf8 : XmlEncodingLegacy;
-                }
+                std::wstring declared = static_cast<XmlDeclaration*>(node)->Encoding();
+                ToLowerCase(declared);
+                if (!declared.empty())
+                    encoding = (declared == L"utf-8" || declared == L"utf8") ? XmlEncodingUtf8 : XmlEncodingLegacy;
             }
             p = Skip(next);
         }
