@@ -11,7 +11,8 @@
 #include <vector>
 
 // A source whose channels are made on request and whose availability the
-// test sets; it remembers every spec it was asked for.
+// test sets; it remembers every spec it was asked for. Like a MIDI input, it
+// can hold values back until its next Update (Queue).
 class FakeSource : public ControllerSource {
 public:
     FakeSource(const std::wstring& kind, const std::wstring& name, bool available = true)
@@ -28,9 +29,14 @@ public:
         return slot.get();
     }
     bool IsAvailable() override { return available; }
+    void Queue(Channel* channel, float value) { pending.push_back({channel, value}); }
+
     void Update(double time) override
     {
         updates.push_back(time);
+        for (auto [channel, value] : pending)
+            channel->SetValue(value, true);
+        pending.clear();
         for (auto& [spec, channel] : channels)
             channel->Notify();
     }
@@ -38,6 +44,7 @@ public:
     bool available;
     std::vector<std::wstring> asked;
     std::vector<double> updates;
+    std::vector<std::pair<Channel*, float>> pending;
     std::map<std::wstring, std::unique_ptr<Channel>> channels;
 };
 
@@ -64,3 +71,4 @@ public:
 private:
     Channel* m_channel;
 };
+
