@@ -3,7 +3,9 @@
 #include <wx/defs.h>
 #include <wx/event.h>
 
+#include <clocale>
 #include <cwctype>
+#include <locale.h>
 
 namespace {
 
@@ -62,6 +64,15 @@ constexpr KeyNameEntry kNamedKeys[] = {
     {WXK_NUMPAD_DIVIDE, L"#/"},
 };
 
+// Upper-cases by Unicode's rules whatever the process locale is, so a key's
+// name does not depend on the user's language settings.
+wchar_t UpperCase(wchar_t c)
+{
+    static const locale_t utf8 = newlocale(LC_CTYPE_MASK, "C.UTF-8", static_cast<locale_t>(0));
+    const wint_t w = static_cast<wint_t>(c);
+    return static_cast<wchar_t>(utf8 ? towupper_l(w, utf8) : std::towupper(w));
+}
+
 } // namespace
 
 KeyboardService::KeyboardService() : ControllerSource(L"keyboard", L"keyboard") {}
@@ -85,7 +96,7 @@ std::wstring KeyboardService::KeyName(int keyCode, wchar_t character)
         return L"#F" + std::to_wstring(keyCode - WXK_NUMPAD_F1 + 1);
     if (character == WXK_NONE)
         return std::wstring();
-    return std::wstring(1, static_cast<wchar_t>(std::towupper(static_cast<wint_t>(character))));
+    return std::wstring(1, UpperCase(character));
 }
 
 KeyboardChannel* KeyboardService::FindKeyChannel(const std::wstring& keyName)

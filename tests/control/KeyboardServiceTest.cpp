@@ -94,6 +94,7 @@ TEST(KeyName, FollowsTheKeyTable)
         {L'A', L'a', L"A"},
         {L'5', L'5', L"5"},
         {L',', L',', L","},
+        {0, L'\u00e4', L"\u00c4"},
         {WXK_CAPITAL, 0, L""},
         {WXK_HELP, 0, L""},
     };
