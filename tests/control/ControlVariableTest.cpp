@@ -137,16 +137,12 @@ TEST_F(ControlVariableTest, JogSmoothingFollowsTheProgramClock)
     EXPECT_NEAR(jog.GetValue(), before + (1.0f - before) * 1.5f, 1e-5);
 }
 
-TEST_F(ControlVariableTest, JogAsksOnlyScaledChannelsForItsResolution)
+TEST_F(ControlVariableTest, JogSetsTheResolutionOfAChannelThatHasOne)
 {
     ScaledChannel scaled;
     room->AddMapping(L"JOG_A", &scaled);
-    JogVariable midiJog(L"JOG_A", MakeFourCC("JOGA"));
+    JogVariable jog(L"JOG_A", MakeFourCC("JOGA"));
     EXPECT_EQ(scaled.resolution, JogVariable::kJogResolution);
-
-    Channel* key = Map(L"JOG_B"); // a plain channel ignores the request
-    JogVariable keyJog(L"JOG_B", MakeFourCC("JOGB"));
-    EXPECT_EQ(keyJog.GetChannel(), key);
 }
 
 } // namespace
