@@ -30,13 +30,10 @@ inline Chroma MakeChroma(int u, int v)
 
 inline int Luma(int y) { return 285 * y - 4560; }
 
+// 0 below 0, 255 above 65535, else the top byte of 16 bits (branch-free).
 inline std::uint8_t Clamp(int x)
 {
-    if (x < 0)
-        return 0;
-    if (x > 65535)
-        return 255;
-    return std::uint8_t(x >> 8);
+    return std::uint8_t(std::clamp(x, 0, 65535) >> 8);
 }
 
 struct YuvPair {
@@ -77,18 +74,21 @@ struct Rgb24Out {
     }
 };
 
-template <class L, class Out> void YuvRow(const std::uint8_t* src, std::int32_t width, std::uint8_t* dst)
+// Written as one flat loop over independent pairs so that the compiler can
+// vectorise it.
+template <class L, class Out>
+void YuvRow(const std::uint8_t* __restrict src, std::int32_t width, std::uint8_t* __restrict dst)
 {
-    const std::uint8_t* s = src;
     const std::int32_t pairs = width / 2;
-    for (std::int32_t j = 0; j < pairs; ++j, s += 4, dst += 2 * Out::size) {
+    for (std::int32_t j = 0; j < pairs; ++j) {
+        const std::uint8_t* s = src + 4 * j;
         const Chroma c = MakeChroma(s[L::u], s[L::v]);
-        Out::Put(dst, Luma(s[L::y0]), c);
-        Out::Put(dst + Out::size, Luma(s[L::y1]), c);
+        Out::Put(dst + 2 * Out::size * j, Luma(s[L::y0]), c);
+        Out::Put(dst + 2 * Out::size * j + Out::size, Luma(s[L::y1]), c);
     }
     if (width & 1) {
         const YuvPair last = ReadPair<L>(src, width - 1, width);
-        Out::Put(dst, Luma(last.y0), last.chroma);
+        Out::Put(dst + 2 * Out::size * pairs, Luma(last.y0), last.chroma);
     }
 }
 
