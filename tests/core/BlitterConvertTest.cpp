@@ -73,40 +73,45 @@ TEST_F(BlitterTest, PureColoursDecodeWithTheBt601Matrix)
     }
 }
 
-TEST_F(BlitterTest, EqualSizeConvertsEachSupportedKindPair)
+// Every kind to every kind at equal size: a kind to itself copies the bytes,
+// four pairs convert, and every other pair leaves the destination as it was.
+TEST_F(BlitterTest, EqualSizeConvertsExactlyTheSupportedKindPairs)
 {
     const std::string picture = "RRWK/BBGG";
-    const std::string untouched = "..../....";
-    struct Case {
+    struct Conversion {
         PixelKind from, to;
-        std::string expected;
         int fourthByte; // -1: no fourth byte
     };
-    const Case cases[] = {
-        {PixelKindBgr24, PixelKindBgr24, picture, -1},
-        {PixelKindBgr24, PixelKindBgra32, picture, 255},
-        {PixelKindBgr24, PixelKindRgb24, untouched, -1},
-        {PixelKindBgra32, PixelKindBgr24, picture, -1},
-        {PixelKindBgra32, PixelKindBgra32, picture, kSourceAlpha},
-        {PixelKindBgra32, PixelKindRgb24, untouched, -1},
-        {PixelKindUyvy, PixelKindBgra32, picture, 0},
-        {PixelKindUyvy, PixelKindBgr24, untouched, -1},
-        {PixelKindUyvy, PixelKindRgb24, untouched, -1},
-        {PixelKindYuy2, PixelKindBgra32, picture, 0},
-        {PixelKindYuy2, PixelKindBgr24, untouched, -1},
-        {PixelKindRgb24, PixelKindRgb24, picture, -1},
-        {PixelKindRgb24, PixelKindBgra32, untouched, -1},
-        {PixelKindRgb24, PixelKindBgr24, untouched, -1},
-        {PixelKindGray8, PixelKindBgra32, untouched, -1},
-        {PixelKindGray16, PixelKindBgra32, untouched, -1},
+    const Conversion conversions[] = {
+        {PixelKindBgr24, PixelKindBgra32, 255},
+        {PixelKindBgra32, PixelKindBgr24, -1},
+        {PixelKindUyvy, PixelKindBgra32, 0},
+        {PixelKindYuy2, PixelKindBgra32, 0},
     };
-    for (const Case& c : cases) {
-        Picture src = Picture::From(c.from, picture);
-        Picture dst(c.to, 4, 2);
-        blitter()->Convert(src.Buffer(), dst.Buffer());
-        EXPECT_EQ(dst.Map(), c.expected) << KindName(c.from) << " -> " << KindName(c.to);
-        if (c.to == PixelKindBgra32 && c.fourthByte >= 0) {
-            EXPECT_EQ(dst.At(3, 1)[3], c.fourthByte) << KindName(c.from) << " -> " << KindName(c.to);
+    const PixelKind kinds[] = {PixelKindGray8, PixelKindGray16, PixelKindBgr24, PixelKindBgra32,
+                               PixelKindUyvy, PixelKindYuy2, PixelKindRgb24};
+    for (PixelKind from : kinds) {
+        for (PixelKind to : kinds) {
+            const std::string pair = KindName(from) + " -> " + KindName(to);
+            Picture src = Picture::From(from, picture);
+            Picture dst(to, 4, 2);
+            const std::vector<std::uint8_t> before = dst.Bytes();
+            blitter()->Convert(src.Buffer(), dst.Buffer());
+
+            const Conversion* conversion = nullptr;
+            for (const Conversion& c : conversions)
+                if (c.from == from && c.to == to)
+                    conversion = &c;
+            if (from == to) {
+                EXPECT_EQ(dst.Bytes(), src.Bytes()) << pair;
+            } else if (conversion) {
+                EXPECT_EQ(dst.Map(), picture) << pair;
+                if (conversion->fourthByte >= 0) {
+                    EXPECT_EQ(dst.At(3, 1)[3], conversion->fourthByte) << pair;
+                }
+            } else {
+                EXPECT_EQ(dst.Bytes(), before) << pair;
+            }
         }
     }
 }
@@ -250,9 +255,10 @@ TEST_F(BlitterTest, CopyRectScalesAndClipsToBothBuffers)
     };
     for (const Case& c : cases) {
         Picture src = Picture::From(PixelKindBgra32, "RGBW/KKRR");
-        Picture dst(PixelKindBgra32, 4, 3);
+        Picture dst(PixelKindBgra32, 4, 3, 0, true);
         blitter()->CopyRect(src.Buffer(), c.sx, c.sy, c.sw, c.sh, dst.Buffer(), c.dx, c.dy, c.dw, c.dh);
         EXPECT_EQ(dst.Map(), c.expected) << c.what;
+        EXPECT_TRUE(dst.GuardsIntact()) << c.what;
     }
 }
 

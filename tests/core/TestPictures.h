@@ -70,13 +70,27 @@ inline char Classify(int r, int g, int b)
 
 // Pixels in a vector of exactly the picture's rows (plus any row padding),
 // so that the address sanitizer catches a read or write past the last row.
+// A guarded picture has fill bytes before and after its rows instead, so
+// that any test run sees a stray write there.
 class Picture {
 public:
-    Picture(PixelKind kind, int width, int height, int padding = 0)
+    static constexpr std::size_t kGuardBytes = 256;
+
+    Picture(PixelKind kind, int width, int height, int padding = 0, bool guarded = false)
         : m_bytesPerRow(width * PixelBuffer::GetBytesPerPixel(kind) + padding),
-          m_bytes(std::size_t(m_bytesPerRow) * height, kFill), m_buffer(std::make_unique<PixelBuffer>())
+          m_guard(guarded ? kGuardBytes : 0),
+          m_bytes(std::size_t(m_bytesPerRow) * height + 2 * m_guard, kFill),
+          m_buffer(std::make_unique<PixelBuffer>())
     {
-        m_buffer->Set(width, height, m_bytes.data(), kind, m_bytesPerRow, false);
+        m_buffer->Set(width, height, m_bytes.data() + m_guard, kind, m_bytesPerRow, false);
+    }
+
+    bool GuardsIntact() const
+    {
+        for (std::size_t i = 0; i < m_guard; ++i)
+            if (m_bytes[i] != kFill || m_bytes[m_bytes.size() - 1 - i] != kFill)
+                return false;
+        return true;
     }
 
     // A picture of the kind drawn from a map; YUV pairs take the chroma of
@@ -97,7 +111,8 @@ public:
     const std::vector<std::uint8_t>& Bytes() const { return m_bytes; }
     std::uint8_t* At(int x, int y)
     {
-        return m_bytes.data() + std::size_t(y) * m_bytesPerRow + std::size_t(x) * m_buffer->GetBytesPerPixel();
+        return m_bytes.data() + m_guard + std::size_t(y) * m_bytesPerRow +
+               std::size_t(x) * m_buffer->GetBytesPerPixel();
     }
 
     // The map of an RGB picture as it now reads.
@@ -153,6 +168,7 @@ private:
     }
 
     int m_bytesPerRow;
+    std::size_t m_guard;
     std::vector<std::uint8_t> m_bytes;
     std::unique_ptr<PixelBuffer> m_buffer;
 };
