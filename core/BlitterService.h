@@ -44,7 +44,9 @@ public:
     // when the sizes differ. Nothing when either buffer has no pixels.
     //   equal sizes: same kind, 24 -> 32 (fourth byte 255), 32 -> 24, and
     //     UYVY or YUY2 -> 32 (fourth byte 0);
-    //   other sizes: UYVY or YUY2 -> 32, same kind, and any pair of the
-    //     24- and 32-bit RGB kinds (channels reordered as their kinds say).
+    //   other sizes: UYVY or YUY2 -> 32, a kind other than packed YUV to
+    //     itself, and any pair of the 24- and 32-bit RGB kinds (channels
+    //     reordered as their kinds say; a missing fourth byte becomes 255).
+    // A destination of odd width gets its last column too.
     virtual void Convert(const PixelBuffer* src, PixelBuffer* dst) = 0;
 };
