@@ -74,9 +74,12 @@ public:
 
     bool Start() override
     {
-        const int err = snd_pcm_prepare(m_pcm);
+        int err = snd_pcm_prepare(m_pcm);
+        // Started explicitly: a prepared capture stream may never report itself ready.
+        if (err >= 0)
+            err = snd_pcm_start(m_pcm);
         if (err < 0) {
-            Note("prepare", m_name, err);
+            Note("start", m_name, err);
             return false;
         }
         return true;
@@ -97,6 +100,8 @@ public:
             if (got < 0) {
                 // An overrun (or a suspend) is recovered and capture goes on.
                 err = snd_pcm_recover(m_pcm, int(got), 1);
+                if (err >= 0)
+                    err = snd_pcm_start(m_pcm);
                 if (err < 0) {
                     Note("capture", m_name, err);
                     return false;

@@ -480,3 +480,39 @@ TEST(AlsaCaptureTest, WithoutACaptureDeviceThereIsNoInputAndAlsaSpeaksOnlyToTheT
     WaveInSetDebugSink(nullptr);
     ClearCaptureSelection();
 }
+
+TEST(AlsaCaptureTest, CapturesFromAlsasNullDeviceAndStopsCleanly)
+{
+    // alsa-lib's own "null" PCM needs no sound card; it captures silence flat out.
+    CaptureSelection s;
+    ASSERT_TRUE(ParseCaptureSelection("alsa:null", s));
+    SetCaptureSelection(s);
+    if (WaveInGetDeviceCount() == 0) {
+        ClearCaptureSelection();
+        GTEST_SKIP() << "this alsa-lib has no null PCM";
+    }
+    Recorder recorder;
+    WaveIn* d = nullptr;
+    ASSERT_EQ(WaveInOpen(&d, kWaveMapper, Format(), &Recorder::Proc, &recorder), WaveInResult::Ok);
+    std::vector<std::uint8_t> data(1024, 0xAB);
+    WaveInHeader h;
+    h.data = data.data();
+    h.bufferLength = 1024;
+    ASSERT_EQ(WaveInPrepareHeader(d, &h), WaveInResult::Ok);
+    ASSERT_EQ(WaveInAddBuffer(d, &h), WaveInResult::Ok);
+    ASSERT_EQ(WaveInStart(d), WaveInResult::Ok);
+    while (recorder.DataCount() < 3)
+        std::this_thread::yield();
+    ASSERT_EQ(WaveInStop(d), WaveInResult::Ok);
+    const std::size_t count = recorder.DataCount();
+    {
+        std::lock_guard<std::mutex> lock(recorder.mutex);
+        EXPECT_EQ(recorder.buffers[0].size(), 1024u);
+        EXPECT_EQ(recorder.buffers[0][0], 0); // silence, not the bytes the buffer held
+    }
+    ASSERT_EQ(WaveInClose(d), WaveInResult::Ok);
+    // Closing hands the requeued buffer back, empty.
+    ASSERT_EQ(recorder.DataCount(), count + 1);
+    EXPECT_TRUE(recorder.buffers.back().empty());
+    ClearCaptureSelection();
+}
