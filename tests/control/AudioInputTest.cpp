@@ -2,6 +2,8 @@
 #include "control/AudioInputEnumerator.h"
 #include "control/W32AudioInput.h"
 
+#include "core/Trace.h"
+
 #include "platform/audio/CaptureSelection.h"
 #include "platform/audio/PacingClock.h"
 
@@ -186,6 +188,38 @@ TEST(AudioInputEnumeratorTest, ListsTheDefaultInputOnlyWhenACaptureDeviceOpens)
         }
         AudioInputEnumerator::Uninstall();
     }
+    ClearCaptureSelection();
+}
+
+namespace {
+
+class RecordingTrace : public Trace {
+public:
+    void Debug(const wchar_t* message) override
+    {
+        std::lock_guard<std::mutex> lock(mutex);
+        lines.emplace_back(message);
+    }
+    void Log(const wchar_t*) override {}
+    std::mutex mutex;
+    std::vector<std::wstring> lines;
+};
+
+} // namespace
+
+TEST(AudioInputEnumeratorTest, AlsaLibsOwnComplaintsGoToTheDebugTrace)
+{
+    auto* trace = new RecordingTrace;
+    Trace::Install(trace);
+    Select("alsa:pavo_no_such_pcm");
+    AudioInputEnumerator::Install(new W32AudioInputEnumerator);
+    EXPECT_EQ(AudioInputEnumerator::Get()->GetCount(), 0);
+    AudioInputEnumerator::Uninstall();
+    bool sawAlsaLib = false;
+    for (const auto& line : trace->lines)
+        sawAlsaLib = sawAlsaLib || line.rfind(L"ALSA ", 0) == 0;
+    EXPECT_TRUE(sawAlsaLib);
+    Trace::Uninstall();
     ClearCaptureSelection();
 }
 
