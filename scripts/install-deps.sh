@@ -9,6 +9,8 @@ packages=(
   build-essential cmake ninja-build ccache pkg-config
   # user interface toolkit and its image, stream and archive support
   libwxgtk3.2-dev
+  # MIDI ports through the ALSA sequencer
+  libasound2-dev
   # tests and benchmarks
   libgtest-dev libgmock-dev libbenchmark-dev
   # window tests run on a virtual X server
