@@ -16,12 +16,18 @@ void PutInt(std::vector<std::uint8_t>& to, std::int32_t value)
 
 } // namespace
 
-void ScriptedHost::QueueMidi(const std::vector<std::uint8_t>& bytes, int count)
+void ScriptedHost::QueueMidi(const std::vector<std::uint8_t>& bytes)
+{
+    QueueMidiCounted(bytes, std::int32_t(bytes.size()));
+}
+
+void ScriptedHost::QueueMidiCounted(const std::vector<std::uint8_t>& bytes, std::int32_t count)
 {
     std::vector<std::uint8_t> message;
     PutInt(message, 0);
-    PutInt(message, count < 0 ? std::int32_t(bytes.size()) : count);
-    message.insert(message.end(), bytes.begin(), bytes.end());
+    PutInt(message, count);
+    for (std::uint8_t b : bytes)
+        message.push_back(b);
     m_messages.push_back(std::move(message));
 }
 

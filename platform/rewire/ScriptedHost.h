@@ -26,9 +26,10 @@ public:
     // The code the host answers a sent end of the link (4) with; 0: no answer.
     std::int32_t stopAnswer = 6;
 
-    // A message of code 0 carrying these MIDI bytes; its byte count field
-    // says count (by default the number of bytes).
-    void QueueMidi(const std::vector<std::uint8_t>& bytes, int count = -1);
+    // A message of code 0 carrying these MIDI bytes and their number.
+    void QueueMidi(const std::vector<std::uint8_t>& bytes);
+    // The same with a byte count field that says count, right or not.
+    void QueueMidiCounted(const std::vector<std::uint8_t>& bytes, std::int32_t count);
     void QueueCode(std::int32_t code);
     // A raw message, exactly as given.
     void QueueRaw(const std::vector<std::uint8_t>& message);
