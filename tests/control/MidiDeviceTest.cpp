@@ -137,7 +137,7 @@ TEST(MidiDeviceDecode, ResolutionScalesSevenBitValues)
 {
     BareMidiDevice device;
     MidiChannel* jog = device.Get(L"0:cc+:1");
-    jog->SetResolution(4096);
+    static_cast<Channel*>(jog)->SetResolution(4096); // as a jog variable asks of its channel
     jog->SetValue(0.5f, false);
     device.Push(0xB0, 1, 10);
     device.Update(1.0);
