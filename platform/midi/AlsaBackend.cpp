@@ -56,13 +56,6 @@ bool ParseAddress(const std::string& address, int* client, int* port)
     return std::sscanf(address.c_str(), "%d:%d%c", client, port, &tail) == 2;
 }
 
-// Whether the client is one of this process's own (another open port, or the
-// listing client of the moment).
-bool IsOwnClient(const snd_seq_client_info_t* info)
-{
-    return snd_seq_client_info_get_pid(info) == getpid();
-}
-
 std::vector<PortCaps> List(bool inputs)
 {
     std::vector<PortCaps> list;
@@ -73,26 +66,20 @@ std::vector<PortCaps> List(bool inputs)
     snd_seq_port_info_t* port;
     snd_seq_client_info_alloca(&client);
     snd_seq_port_info_alloca(&port);
-    // Our inputs read from a port, so an input is a port others can read.
-    const unsigned wanted = inputs ? (SND_SEQ_PORT_CAP_READ | SND_SEQ_PORT_CAP_SUBS_READ)
-                                   : (SND_SEQ_PORT_CAP_WRITE | SND_SEQ_PORT_CAP_SUBS_WRITE);
     snd_seq_client_info_set_client(client, -1);
     while (snd_seq_query_next_client(seq, client) >= 0) {
-        const int id = snd_seq_client_info_get_client(client);
-        const std::string clientName = snd_seq_client_info_get_name(client);
-        if (id == SND_SEQ_CLIENT_SYSTEM || clientName == kThroughClient || IsOwnClient(client))
-            continue;
-        snd_seq_port_info_set_client(port, id);
+        AlsaBackend::SeqPort entry;
+        entry.client = snd_seq_client_info_get_client(client);
+        entry.clientName = snd_seq_client_info_get_name(client);
+        entry.ownProcess = snd_seq_client_info_get_pid(client) == getpid();
+        snd_seq_port_info_set_client(port, entry.client);
         snd_seq_port_info_set_port(port, -1);
         while (snd_seq_query_next_port(seq, port) >= 0) {
-            const unsigned caps = snd_seq_port_info_get_capability(port);
-            if ((caps & wanted) != wanted || (caps & SND_SEQ_PORT_CAP_NO_EXPORT))
-                continue;
-            const int number = snd_seq_port_info_get_port(port);
-            PortCaps entry;
-            entry.address = std::to_string(id) + ":" + std::to_string(number);
-            entry.name = std::string(snd_seq_port_info_get_name(port)) + " " + entry.address;
-            list.push_back(entry);
+            entry.port = snd_seq_port_info_get_port(port);
+            entry.portName = snd_seq_port_info_get_name(port);
+            entry.capability = snd_seq_port_info_get_capability(port);
+            if (AlsaBackend::IsListed(entry, inputs))
+                list.push_back(AlsaBackend::Describe(entry));
         }
     }
     snd_seq_close(seq);
@@ -221,6 +208,24 @@ private:
 };
 
 } // namespace
+
+bool AlsaBackend::IsListed(const SeqPort& port, bool inputs)
+{
+    if (port.client == SND_SEQ_CLIENT_SYSTEM || port.clientName == kThroughClient || port.ownProcess)
+        return false;
+    // Our inputs read from a port, so an input is a port others can read.
+    const unsigned wanted = inputs ? (SND_SEQ_PORT_CAP_READ | SND_SEQ_PORT_CAP_SUBS_READ)
+                                   : (SND_SEQ_PORT_CAP_WRITE | SND_SEQ_PORT_CAP_SUBS_WRITE);
+    return (port.capability & wanted) == wanted && !(port.capability & SND_SEQ_PORT_CAP_NO_EXPORT);
+}
+
+PortCaps AlsaBackend::Describe(const SeqPort& port)
+{
+    PortCaps caps;
+    caps.address = std::to_string(port.client) + ":" + std::to_string(port.port);
+    caps.name = port.portName + " " + caps.address;
+    return caps;
+}
 
 bool AlsaBackend::HasSequencer()
 {

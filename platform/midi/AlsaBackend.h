@@ -23,6 +23,20 @@ public:
 
     // Whether the sequencer device exists on this machine.
     static bool HasSequencer();
+
+    // One port as the sequencer describes it, for the listing rules below.
+    struct SeqPort {
+        int client = 0;
+        std::string clientName;
+        bool ownProcess = false; // a client of this process
+        int port = 0;
+        std::string portName;
+        unsigned capability = 0; // SND_SEQ_PORT_CAP_* bits
+    };
+    // Whether the port is listed as an input (a port others can read) or an output.
+    static bool IsListed(const SeqPort& port, bool inputs);
+    // "Port Name client:port": ALSA port names repeat, their addresses do not.
+    static PortCaps Describe(const SeqPort& port);
 };
 
 } // namespace midi

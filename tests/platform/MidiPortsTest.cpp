@@ -318,6 +318,35 @@ TEST(MidiAlsa, WithoutSequencerListsNothingAndFailsNothing)
     EXPECT_EQ(out, nullptr);
 }
 
+TEST(MidiAlsa, ListingSkipsSystemThroughAndOwnClientsAndNamesByAddress)
+{
+    constexpr unsigned kReadable = 0x01 | 0x20; // read, subscribe read
+    constexpr unsigned kWritable = 0x02 | 0x40; // write, subscribe write
+    constexpr unsigned kNoExport = 0x80;
+    using Port = midi::AlsaBackend::SeqPort;
+    const struct {
+        Port port;
+        bool input, output;
+    } cases[] = {
+        {{24, "nanoPAD", false, 0, "nanoPAD MIDI 1", kReadable | kWritable}, true, true},
+        {{28, "Synth", false, 0, "Synth In", kWritable}, false, true},
+        {{0, "System", false, 1, "Announce", kReadable}, false, false},
+        {{14, "Midi Through", false, 0, "Midi Through Port-0", kReadable | kWritable}, false, false},
+        {{129, "Pavo", true, 0, "Pavo input", kReadable | kWritable}, false, false},
+        {{130, "Hidden", false, 0, "Private", kReadable | kNoExport}, false, false},
+        {{131, "Half", false, 0, "Read only, no subscription", 0x01}, false, false},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(midi::AlsaBackend::IsListed(c.port, true), c.input) << c.port.portName;
+        EXPECT_EQ(midi::AlsaBackend::IsListed(c.port, false), c.output) << c.port.portName;
+    }
+    const midi::PortCaps a = midi::AlsaBackend::Describe({24, "nanoPAD", false, 0, "MIDI 1", kReadable});
+    const midi::PortCaps b = midi::AlsaBackend::Describe({28, "nanoKEY", false, 0, "MIDI 1", kReadable});
+    EXPECT_EQ(a.name, "MIDI 1 24:0");
+    EXPECT_EQ(a.address, "24:0");
+    EXPECT_NE(a.name, b.name) << "repeated ALSA names become unique";
+}
+
 TEST(MidiBackends, ChosenByName)
 {
     EXPECT_STREQ(midi::CreateBackend("alsa")->GetName(), "alsa");
