@@ -48,6 +48,8 @@ bool W32MidiDevice::Start()
 {
     if (!m_handle)
         return false;
+    if (IsAvailable())
+        return true; // already running: its buffers are queued
     for (midi::LongBuffer& buffer : m_buffers) {
         buffer = midi::LongBuffer{new std::uint8_t[kSysExBufferSize], kSysExBufferSize};
         midi::PrepareInputBuffer(m_handle, &buffer);

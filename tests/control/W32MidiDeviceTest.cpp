@@ -129,6 +129,7 @@ TEST_F(W32MidiInput, DestroyedWhileStartedLeavesNothingBehind)
     auto* keys = new W32MidiDevice(L"Keys");
     ASSERT_TRUE(keys->Open());
     ASSERT_TRUE(keys->Start());
+    ASSERT_TRUE(keys->Start()) << "a second start queues no second set of buffers";
     loop->Feed("Keys", {0x90, 0x3C, 0x7F, 0xF0, 0x01, 0xF7});
     loop->Drain();
     delete keys; // the queued event and the five buffers go with it
