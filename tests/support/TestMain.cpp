@@ -29,15 +29,6 @@ public:
 
 } // namespace
 
-// wxWidgets tears down the internal mutex of every detached thread it ran
-// without a synchronisation ThreadSanitizer can see (a bare detached wxThread
-// shows it). Only a mutex destroy at the top of a report is silenced; std::mutex
-// never calls it.
-extern "C" const char* __tsan_default_suppressions()
-{
-    return "race_top:pthread_mutex_destroy\n";
-}
-
 #ifdef PAVO_TEST_GUI
 // GTK's start-up keeps blocks of D-Bus, GLib and fontconfig for the life of
 // the process; LeakSanitizer would fail every window test on them.
