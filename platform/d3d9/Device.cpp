@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <new>
 
 namespace d3d9 {
 
@@ -348,6 +349,40 @@ Result Device::Present(const Rect* source, const Rect* destination, NativeWindow
         m_lost = true;
         return kErrDeviceLost;
     }
+    return kOk;
+}
+
+Result Device::CreateTexture(std::uint32_t width, std::uint32_t height, std::uint32_t levels, std::uint32_t usage,
+                             Format format, Pool pool, Texture** texture)
+{
+    if (!texture || !Enter() || width == 0 || height == 0 || levels > 1)
+        return kErrInvalidCall;
+    *texture = nullptr;
+    if (width > m_caps.maxTextureWidth || height > m_caps.maxTextureHeight)
+        return kErrInvalidCall;
+    const bool pow2 = (width & (width - 1)) == 0 && (height & (height - 1)) == 0;
+    if (!pow2 && !(m_caps.textureCaps & kTextureCapsNonPow2Conditional))
+        return kErrInvalidCall;
+    if (usage != kUsageRenderTarget || pool != Pool::Default)
+        return kErrNotAvailable;
+    if (format != Format::X8R8G8B8 && format != Format::A8R8G8B8)
+        return kErrInvalidCall;
+    const std::vector<Format>& refused = m_controls.profile.refusedFormats;
+    if (std::find(refused.begin(), refused.end(), format) != refused.end())
+        return kErrNotAvailable;
+    Texture* created = new (std::nothrow) Texture(this);
+    if (!created)
+        return kErrOutOfMemory;
+    glCreateTextures(GL_TEXTURE_2D, 1, &created->m_name);
+    glTextureStorage2D(created->m_name, 1, gl::InternalFormat(format), static_cast<GLsizei>(width),
+                       static_cast<GLsizei>(height));
+    created->m_level = Surface::CreateTarget(this, false, width, height, format, usage, true, created->m_name);
+    if (!created->m_level) {
+        created->Release();
+        return kErrOutOfVideoMemory;
+    }
+    created->m_level->m_container = created;
+    *texture = created;
     return kOk;
 }
 

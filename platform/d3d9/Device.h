@@ -19,6 +19,7 @@
 #include "platform/d3d9/EglContext.h"
 #include "platform/d3d9/Resource.h"
 #include "platform/d3d9/TestControls.h"
+#include "platform/d3d9/TransformStore.h"
 #include "platform/d3d9/Types.h"
 
 #include <mutex>
@@ -29,8 +30,9 @@ namespace d3d9 {
 
 class BaseTexture;
 class Surface;
+class Texture;
 
-class Device : public Unknown {
+class Device : public Unknown, public TransformStore {
 public:
     Result TestCooperativeLevel();
     Result GetDeviceCaps(Caps* caps);
@@ -46,6 +48,12 @@ public:
     // and must be null / 0.
     Result Present(const Rect* source, const Rect* destination, NativeWindow overrideWindow, const void* dirtyRegion);
 
+    // Render-target usage in the default pool, X8R8G8B8 or A8R8G8B8, one
+    // level (levels 0 or 1). Other usages and pools answer kErrNotAvailable
+    // until uploads to textures are added. Sides above the maximum, or not
+    // powers of two on a profile that needs them, are refused.
+    Result CreateTexture(std::uint32_t width, std::uint32_t height, std::uint32_t levels, std::uint32_t usage,
+                         Format format, Pool pool, Texture** texture);
     Result GetBackBuffer(std::uint32_t swapChain, std::uint32_t index, Surface** surface);
     Result SetRenderTarget(std::uint32_t index, Surface* surface);
     Result GetRenderTarget(std::uint32_t index, Surface** surface);
@@ -54,8 +62,8 @@ public:
 
     Result SetRenderState(RenderState state, std::uint32_t value);
     Result GetRenderState(RenderState state, std::uint32_t* value);
-    Result SetTransform(TransformState state, const Matrix& matrix);
-    Result GetTransform(TransformState state, Matrix* matrix);
+    Result SetTransform(TransformState state, const Matrix& matrix) override;
+    Result GetTransform(TransformState state, Matrix* matrix) override;
     // The device keeps a reference to the texture while it is set.
     Result SetTexture(std::uint32_t stage, BaseTexture* texture);
     Result SetTextureStageState(std::uint32_t stage, TextureStageState state, std::uint32_t value);

@@ -18,9 +18,9 @@ public:
     Unknown(const Unknown&) = delete;
     Unknown& operator=(const Unknown&) = delete;
 
-    unsigned long AddRef() { return ++m_references; }
+    virtual unsigned long AddRef() { return ++m_references; }
     // Any thread. The last release disposes of the object.
-    unsigned long Release();
+    virtual unsigned long Release();
 
 protected:
     virtual ~Unknown() = default;

@@ -108,11 +108,55 @@ Result Surface::UnlockRect()
     return glGetError() == GL_NO_ERROR ? kOk : kErrInvalidCall;
 }
 
+unsigned long Surface::AddRef()
+{
+    return m_container ? m_container->AddRef() : Resource::AddRef();
+}
+
+unsigned long Surface::Release()
+{
+    return m_container ? m_container->Release() : Resource::Release();
+}
+
 void BaseTexture::DestroyGL()
 {
     if (m_name)
         glDeleteTextures(1, &m_name);
     m_name = 0;
+}
+
+} // namespace d3d9
+
+namespace d3d9 {
+
+Texture::Texture(Device* device) : BaseTexture(device, GL_TEXTURE_2D) {}
+
+Texture::~Texture()
+{
+    delete m_level;
+}
+
+void Texture::DestroyGL()
+{
+    if (m_level)
+        m_level->DestroyGL();
+    BaseTexture::DestroyGL();
+}
+
+Result Texture::GetSurfaceLevel(std::uint32_t level, Surface** surface)
+{
+    if (level != 0 || !surface || !m_level)
+        return kErrInvalidCall;
+    AddRef();
+    *surface = m_level;
+    return kOk;
+}
+
+Result Texture::GetLevelDesc(std::uint32_t level, SurfaceDesc* desc)
+{
+    if (level != 0 || !m_level)
+        return kErrInvalidCall;
+    return m_level->GetDesc(desc);
 }
 
 } // namespace d3d9

@@ -15,8 +15,13 @@
 
 namespace d3d9 {
 
+class Texture;
+
 class Surface : public Resource {
 public:
+    // A texture's level shares the texture's count.
+    unsigned long AddRef() override;
+    unsigned long Release() override;
     Result GetDesc(SurfaceDesc* desc);
     // rect null locks the whole surface.
     Result LockRect(LockedRect* locked, const Rect* rect, std::uint32_t flags);
@@ -36,8 +41,12 @@ public:
                                  Format format, std::uint32_t usage, bool withDepth, unsigned colorTexture);
 
 private:
+    friend class Device;
+    friend class Texture;
     Surface(Device* device, bool holdsDevice) : Resource(device, holdsDevice) {}
     void DestroyGL() override;
+
+    Unknown* m_container = nullptr;
 
     SurfaceDesc m_desc;
     unsigned m_framebuffer = 0;
@@ -50,7 +59,7 @@ private:
     Rect m_lockRect;
 };
 
-// Base of the textures that stages sample (the texture layer builds on it).
+// Base of the textures that stages sample.
 class BaseTexture : public Resource {
 public:
     unsigned GetGLName() const { return m_name; }
@@ -62,6 +71,28 @@ protected:
 
     unsigned m_target;
     unsigned m_name = 0;
+};
+
+} // namespace d3d9
+
+namespace d3d9 {
+
+// A two-dimensional texture of one level. Render-target textures exist so
+// far: their level is a surface with its own D16 depth buffer. Created by
+// `Device::CreateTexture`.
+class Texture : public BaseTexture {
+public:
+    Result GetSurfaceLevel(std::uint32_t level, Surface** surface);
+    Result GetLevelDesc(std::uint32_t level, SurfaceDesc* desc);
+    std::uint32_t GetLevelCount() const { return 1; }
+
+private:
+    friend class Device;
+    explicit Texture(Device* device);
+    ~Texture() override;
+    void DestroyGL() override;
+
+    Surface* m_level = nullptr;
 };
 
 } // namespace d3d9
