@@ -460,11 +460,11 @@ Result Device::SetRenderState(RenderState state, std::uint32_t value)
     m_renderStates[Index(state)] = value;
     bool known = true;
     switch (state) {
-    case RenderState::ZFunc: known = gl::CompareFunction(value) != 0; break;
+    case RenderState::ZFunc: known = gl::CompareFunction(value) != gl::kUnknown; break;
     case RenderState::SrcBlend:
-    case RenderState::DestBlend: known = gl::BlendFactor(value) != 0; break;
-    case RenderState::BlendOp: known = gl::BlendEquation(value) != 0; break;
-    case RenderState::FillMode: known = gl::PolygonMode(value) != 0; break;
+    case RenderState::DestBlend: known = gl::BlendFactor(value) != gl::kUnknown; break;
+    case RenderState::BlendOp: known = gl::BlendEquation(value) != gl::kUnknown; break;
+    case RenderState::FillMode: known = gl::PolygonMode(value) != gl::kUnknown; break;
     case RenderState::CullMode: known = value >= 1 && value <= 3; break;
     default: break;
     }

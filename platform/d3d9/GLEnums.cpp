@@ -14,7 +14,7 @@ GLenum CompareFunction(std::uint32_t compare)
     case Compare::GreaterEqual: return GL_GEQUAL;
     case Compare::Always: return GL_ALWAYS;
     }
-    return 0;
+    return kUnknown;
 }
 
 GLenum BlendFactor(std::uint32_t blend)
@@ -31,7 +31,7 @@ GLenum BlendFactor(std::uint32_t blend)
     case Blend::DestColor: return GL_DST_COLOR;
     case Blend::InvDestColor: return GL_ONE_MINUS_DST_COLOR;
     }
-    return 0;
+    return kUnknown;
 }
 
 GLenum BlendEquation(std::uint32_t op)
@@ -43,7 +43,7 @@ GLenum BlendEquation(std::uint32_t op)
     case BlendOp::Min: return GL_MIN;
     case BlendOp::Max: return GL_MAX;
     }
-    return 0;
+    return kUnknown;
 }
 
 GLenum PolygonMode(std::uint32_t fill)
@@ -53,7 +53,7 @@ GLenum PolygonMode(std::uint32_t fill)
     case Fill::Wireframe: return GL_LINE;
     case Fill::Solid: return GL_FILL;
     }
-    return 0;
+    return kUnknown;
 }
 
 GLenum InternalFormat(Format format)
@@ -61,7 +61,7 @@ GLenum InternalFormat(Format format)
     switch (format) {
     case Format::X8R8G8B8: return GL_RGB8;
     case Format::A8R8G8B8: return GL_RGBA8;
-    default: return 0;
+    default: return kUnknown;
     }
 }
 

@@ -11,7 +11,7 @@ Surface* Surface::CreateTarget(Device* device, bool holdsDevice, std::uint32_t w
                                Format format, std::uint32_t usage, bool withDepth, unsigned colorTexture)
 {
     const GLenum internal = gl::InternalFormat(format);
-    if (internal == 0 || width == 0 || height == 0)
+    if (internal == gl::kUnknown || width == 0 || height == 0)
         return nullptr;
     Surface* surface = new (std::nothrow) Surface(device, holdsDevice);
     if (!surface)
