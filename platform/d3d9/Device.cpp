@@ -76,7 +76,7 @@ Result Device::Initialise(NativeWindow window, std::uint32_t behaviour, const Pr
                                          parameters.enableAutoDepthStencil, 0);
     if (!m_backBuffer)
         return kErrNotAvailable;
-    m_backBuffer->AddRef();
+    m_backBuffer->AddBinding();
     m_renderTarget = m_backBuffer;
     glBindFramebuffer(GL_FRAMEBUFFER, m_renderTarget->GetFramebuffer());
 
@@ -149,11 +149,11 @@ void Device::DestroyAll()
 {
     for (BaseTexture*& texture : m_textures) {
         if (texture)
-            texture->Release();
+            texture->ReleaseBinding();
         texture = nullptr;
     }
     if (m_renderTarget)
-        m_renderTarget->Release();
+        m_renderTarget->ReleaseBinding();
     m_renderTarget = nullptr;
     if (m_backBuffer)
         m_backBuffer->Release();
@@ -399,8 +399,8 @@ Result Device::SetRenderTarget(std::uint32_t index, Surface* surface)
 {
     if (index != 0 || !surface || !Enter() || surface->GetDevice() != this || surface->GetFramebuffer() == 0)
         return kErrInvalidCall;
-    surface->AddRef();
-    m_renderTarget->Release();
+    surface->AddBinding();
+    m_renderTarget->ReleaseBinding();
     m_renderTarget = surface;
     glBindFramebuffer(GL_FRAMEBUFFER, surface->GetFramebuffer());
     // Direct3D resets the viewport to the whole new target.
@@ -536,9 +536,9 @@ Result Device::SetTexture(std::uint32_t stage, BaseTexture* texture)
     if (!Enter() || stage >= kMaxSamplers || (texture && texture->GetDevice() != this))
         return kErrInvalidCall;
     if (texture)
-        texture->AddRef();
+        texture->AddBinding();
     if (m_textures[stage])
-        m_textures[stage]->Release();
+        m_textures[stage]->ReleaseBinding();
     m_textures[stage] = texture;
     return kOk;
 }

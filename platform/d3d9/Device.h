@@ -64,7 +64,8 @@ public:
     Result GetRenderState(RenderState state, std::uint32_t* value);
     Result SetTransform(TransformState state, const Matrix& matrix) override;
     Result GetTransform(TransformState state, Matrix* matrix) override;
-    // The device keeps a reference to the texture while it is set.
+    // The device keeps the texture (not a reference of the caller's) while
+    // it is set.
     Result SetTexture(std::uint32_t stage, BaseTexture* texture);
     Result SetTextureStageState(std::uint32_t stage, TextureStageState state, std::uint32_t value);
     Result GetTextureStageState(std::uint32_t stage, TextureStageState state, std::uint32_t* value);

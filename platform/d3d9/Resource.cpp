@@ -20,7 +20,22 @@ Resource::Resource(Device* device, bool holdsDevice) : m_device(device), m_holds
 
 void Resource::OnFinalRelease()
 {
-    m_device->RetireResource(this);
+    Device* device = m_device;
+    if (!m_holdsDevice || m_holders.load() == 1) {
+        ReleaseHolder();
+        return;
+    }
+    // Still bound: let go of the device now, as the caller has; the device
+    // deletes the object when it unbinds it, at the latest when it goes.
+    m_holdsDevice = false;
+    ReleaseHolder();
+    device->Release();
+}
+
+void Resource::ReleaseHolder()
+{
+    if (--m_holders == 0)
+        m_device->RetireResource(this);
 }
 
 } // namespace d3d9

@@ -30,10 +30,16 @@ private:
     std::atomic<unsigned long> m_references{1};
 };
 
-// An object of one device that holds GL names. It keeps its device alive.
+// An object of one device that holds GL names. While the caller holds a
+// reference it keeps its device alive; the device's own bindings (a stage
+// texture, the render target) keep the object, not the device, so that a
+// device released with objects still bound is deleted with them.
 class Resource : public Unknown {
 public:
     Device* GetDevice() const { return m_device; }
+    // A binding of the device; the device calls them on its own thread.
+    virtual void AddBinding() { ++m_holders; }
+    virtual void ReleaseBinding() { ReleaseHolder(); }
 
 protected:
     // holdsDevice false: the device owns this object itself (its back
@@ -46,9 +52,12 @@ protected:
 private:
     friend class Device;
     void OnFinalRelease() override;
+    void ReleaseHolder();
 
     Device* m_device;
     bool m_holdsDevice;
+    // One for all the caller's references together, one per binding.
+    std::atomic<int> m_holders{1};
 };
 
 } // namespace d3d9

@@ -118,6 +118,16 @@ unsigned long Surface::Release()
     return m_container ? m_container->Release() : Resource::Release();
 }
 
+void Surface::AddBinding()
+{
+    m_container ? m_container->AddBinding() : Resource::AddBinding();
+}
+
+void Surface::ReleaseBinding()
+{
+    m_container ? m_container->ReleaseBinding() : Resource::ReleaseBinding();
+}
+
 void BaseTexture::DestroyGL()
 {
     if (m_name)

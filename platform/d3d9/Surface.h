@@ -22,6 +22,8 @@ public:
     // A texture's level shares the texture's count.
     unsigned long AddRef() override;
     unsigned long Release() override;
+    void AddBinding() override;
+    void ReleaseBinding() override;
     Result GetDesc(SurfaceDesc* desc);
     // rect null locks the whole surface.
     Result LockRect(LockedRect* locked, const Rect* rect, std::uint32_t flags);
@@ -46,7 +48,7 @@ private:
     Surface(Device* device, bool holdsDevice) : Resource(device, holdsDevice) {}
     void DestroyGL() override;
 
-    Unknown* m_container = nullptr;
+    Resource* m_container = nullptr;
 
     SurfaceDesc m_desc;
     unsigned m_framebuffer = 0;
