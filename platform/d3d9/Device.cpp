@@ -56,6 +56,8 @@ private:
 Result Device::Initialise(NativeWindow window, std::uint32_t behaviour, const PresentParameters& parameters,
                           const test::Controls& controls)
 {
+    // Vertex processing, multithreading and the FPU state change nothing
+    // over GL: every device is safe to release from any thread.
     (void)behaviour;
     m_owner = std::this_thread::get_id();
     m_controls = controls;

@@ -1,6 +1,6 @@
 // Test controls of the Direct3D-shaped layer, used only by tests: the
 // capability profile that devices and format checks report, refused formats,
-// failing device creation and an injected lost device. Production code never
+// failing device creation and an injected lost device on presentation. Production code never
 // sets them; the defaults describe what Mesa's llvmpipe really offers.
 //
 // Controls are process-wide and read when a device is created (profile,
@@ -43,9 +43,6 @@ struct Controls {
     // The n-th Present (from 1, counted per device) reports a lost device,
     // and every Present after it; 0 never.
     int lostOnPresent = 0;
-    // The n-th read-back of a render target (counted per device) reports a
-    // lost device; 0 never. Read-backs come with render-target textures.
-    int lostOnReadBack = 0;
 };
 
 // What llvmpipe supports: shader model 3, non-power-of-two textures, eight

@@ -8,6 +8,7 @@
 #include <epoxy/gl.h>
 #include <gtest/gtest.h>
 
+#include <future>
 #include <memory>
 #include <thread>
 #include <vector>
@@ -84,6 +85,28 @@ TEST_F(DeviceFixture, ADeviceWhoseThreadHasEndedIsDeletedWhereItIsReleased)
     ASSERT_NE(own, nullptr);
     EXPECT_EQ(own->Clear(0, nullptr, kClearTarget, 0xFF102030u, 1.0f, 0), kOk);
     EXPECT_EQ(own->Release(), 0u);
+}
+
+TEST_F(DeviceFixture, ObjectsQueuedForAThreadAreDeletedWhenItEnds)
+{
+    Device* device = nullptr;
+    Texture* texture = nullptr;
+    std::promise<void> created, released;
+    std::thread owner([&] {
+        device = MakeDevice(d3d, 32, 32);
+        if (device)
+            texture = MakeTarget(device, 8, 8);
+        created.set_value();
+        released.get_future().wait();
+    });
+    created.get_future().wait();
+    ASSERT_NE(texture, nullptr);
+    texture->Release();  // the owner still runs: queued
+    released.set_value();
+    owner.join();
+    // The owner drained its queue as it ended, so the texture no longer
+    // holds the device: this is the last reference.
+    EXPECT_EQ(device->Release(), 0u);
 }
 
 TEST_F(DeviceFixture, EntryPointsRefuseOtherThreads)
