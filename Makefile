@@ -2,10 +2,13 @@
 # make asan   the tests under AddressSanitizer and UndefinedBehaviorSanitizer
 # make tsan   the tests under ThreadSanitizer
 # make bench  builds and runs the benchmarks of bench/
+# make fuzz   builds the fuzz targets with clang under ASan and UBSan and runs
+#             each for FUZZ_SECONDS on its seed corpus (not part of make test)
 JOBS ?= $(shell nproc)
+FUZZ_SECONDS ?= 60
 CTEST = ctest --output-on-failure -j $(JOBS)
 
-.PHONY: test deps build asan tsan bench clean
+.PHONY: test deps build asan tsan bench fuzz clean
 
 deps:
 	bash scripts/install-deps.sh
@@ -33,5 +36,14 @@ bench: deps
 	cmake --build build-bench -j $(JOBS)
 	@set -e; for b in build-bench/bench/*Bench; do [ -x "$$b" ] || continue; echo "== $$b"; $$b; done
 
+# The XML reader's seeds are the XML fixtures; new inputs go to build-fuzz/corpus.
+fuzz: deps
+	@command -v clang++ >/dev/null || { echo "make fuzz: clang++ is needed"; exit 1; }
+	cmake -S . -B build-fuzz -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_C_COMPILER=clang \
+	  -DCMAKE_CXX_COMPILER=clang++ -DPAVO_SANITIZE=address -DPAVO_FUZZ=ON -DBUILD_TESTING=OFF
+	cmake --build build-fuzz -j $(JOBS)
+	mkdir -p build-fuzz/corpus/XmlParserFuzz
+	build-fuzz/fuzz/XmlParserFuzz -max_total_time=$(FUZZ_SECONDS) build-fuzz/corpus/XmlParserFuzz tests/data/xml
+
 clean:
-	rm -rf build build-asan build-tsan build-bench
+	rm -rf build build-asan build-tsan build-bench build-fuzz

@@ -11,6 +11,8 @@ packages=(
   libwxgtk3.2-dev
   # tests and benchmarks
   libgtest-dev libgmock-dev libbenchmark-dev
+  # the XML benchmark compares with expat
+  libexpat1-dev
   # window tests run on a virtual X server
   xvfb xauth
   # the Direct3D-shaped GPU layer: OpenGL 4.5 core and EGL on Mesa, GL loading, X11 window surfaces

@@ -1,0 +1,144 @@
+// Reading and writing a project-sized document: 16 banks of 9 cells, each
+// cell with a long text, about 2 MB as saved. Our reader parses the saved
+// bytes (decoding included); expat parses the same bytes for comparison.
+#include "core/StringService.h"
+#include "core/WXVexFile.h"
+#include "core/XmlDocument.h"
+
+#include <benchmark/benchmark.h>
+#include <expat.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace {
+
+std::unique_ptr<XmlDocument> MakeProject()
+{
+    auto doc = std::make_unique<XmlDocument>();
+    auto* root = new XmlElement(L"PAVO");
+    root->SetAttribute(L"PATH", L"/home/vj/shows/set1.pavo");
+    root->SetAttribute(L"VERSION", L"1.5");
+    doc->LinkEndChild(root);
+    auto* project = new XmlElement(L"PROJECT");
+    root->LinkEndChild(project);
+    std::wstring text;
+    while (text.size() < 4650)
+        text += L"Lyrics & cues for the \"drop\" <loud> part, bar ";
+    for (int b = 0; b < 16; ++b) {
+        auto* bank = new XmlElement(L"BANK");
+        project->LinkEndChild(bank);
+        for (int c = 0; c < 9; ++c) {
+            auto* cell = new XmlElement(L"CELL");
+            bank->LinkEndChild(cell);
+            auto* source = new XmlElement(L"Source");
+            source->SetAttribute(L"PATH", L"bin:media/clips/loop" + std::to_wstring(b * 9 + c) + L".avi");
+            cell->LinkEndChild(source);
+            auto* effect = new XmlElement(L"Effect");
+            effect->SetAttribute(L"NAME", L"Contrast");
+            cell->LinkEndChild(effect);
+            auto* params = new XmlElement(L"Params");
+            params->SetAttribute(L"PLAYMODE", 1);
+            params->SetAttribute(L"BLENDINGMODE", 0);
+            params->SetAttribute(L"MASKINGMODE", 2);
+            params->SetDoubleAttribute(L"MASKCENTER", 0.5);
+            params->SetDoubleAttribute(L"MASKWIDTH", 0.25);
+            params->SetDoubleAttribute(L"MASKSMOOTH", 0.1);
+            params->SetDoubleAttribute(L"FXPARAM1", 0.75);
+            params->SetDoubleAttribute(L"FXPARAM2", 0.125);
+            params->SetAttribute(L"TEXT", text + std::to_wstring(c));
+            params->SetDoubleAttribute(L"STARTFRAME", 0.0);
+            params->SetDoubleAttribute(L"ENDFRAME", 1.0);
+            cell->LinkEndChild(params);
+        }
+    }
+    return doc;
+}
+
+// The document as SaveFile writes it: the mark, then UTF-16LE.
+std::vector<char> Saved(const XmlDocument& doc)
+{
+    char* buffer = nullptr;
+    std::size_t length = 0;
+    std::FILE* stream = open_memstream(&buffer, &length);
+    {
+        WXVexFile file(stream);
+        file.Write("\xFF\xFE", 2, 1);
+        doc.Print(&file, 0);
+    }
+    std::vector<char> bytes(buffer, buffer + length);
+    std::free(buffer);
+    return bytes;
+}
+
+struct Setup {
+    Setup()
+    {
+        StringService::Install(new W32StringService);
+        bytes = Saved(*MakeProject());
+    }
+    std::vector<char> bytes;
+};
+
+const Setup& Shared()
+{
+    static const Setup setup;
+    return setup;
+}
+
+void BM_XmlParse(benchmark::State& state)
+{
+    const std::vector<char>& bytes = Shared().bytes;
+    for (auto _ : state) {
+        std::FILE* stream = fmemopen(const_cast<char*>(bytes.data()), bytes.size(), "rb");
+        WXVexFile file(stream);
+        std::wstring text;
+        file.ReadAll(text);
+        XmlDocument doc;
+        doc.Parse(text.c_str());
+        if (doc.Error())
+            state.SkipWithError("parse failed");
+        benchmark::DoNotOptimize(doc.FirstChild());
+    }
+    state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * bytes.size()));
+    state.counters["document_bytes"] = static_cast<double>(bytes.size());
+}
+BENCHMARK(BM_XmlParse)->Unit(benchmark::kMillisecond);
+
+void BM_XmlPrint(benchmark::State& state)
+{
+    const std::size_t size = Shared().bytes.size();
+    const auto doc = MakeProject();
+    for (auto _ : state) {
+        WXVexFile file(std::fopen("/dev/null", "wb"));
+        doc->Print(&file, 0);
+    }
+    state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * size));
+}
+BENCHMARK(BM_XmlPrint)->Unit(benchmark::kMillisecond);
+
+void BM_ExpatParse(benchmark::State& state)
+{
+    const std::vector<char>& bytes = Shared().bytes;
+    for (auto _ : state) {
+        XML_Parser parser = XML_ParserCreate(nullptr);
+        long elements = 0;
+        XML_SetUserData(parser, &elements);
+        XML_SetStartElementHandler(parser, [](void* data, const XML_Char*, const XML_Char**) {
+            ++*static_cast<long*>(data);
+        });
+        if (XML_Parse(parser, bytes.data(), static_cast<int>(bytes.size()), 1) != XML_STATUS_OK)
+            state.SkipWithError(XML_ErrorString(XML_GetErrorCode(parser)));
+        XML_ParserFree(parser);
+        benchmark::DoNotOptimize(elements);
+    }
+    state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * bytes.size()));
+}
+BENCHMARK(BM_ExpatParse)->Unit(benchmark::kMillisecond);
+
+} // namespace
+
+BENCHMARK_MAIN();

@@ -1,0 +1,24 @@
+// The millisecond clock behind the program clock and the render thread's
+// frame pacing. Installed at start-up; tests install a fake and step it.
+#pragma once
+
+#include "core/Singleton.h"
+
+#include <cstdint>
+
+class SysTime : public T_Installable<SysTime> {
+public:
+    // Milliseconds since some fixed moment, 32-bit, wrapping about every 49.7
+    // days; differences are taken in 32-bit arithmetic. Any thread.
+    virtual std::uint32_t GetMilliseconds() = 0;
+};
+
+// The real clock: the system's monotonic clock.
+class WXWSysTime : public SysTime {
+public:
+    std::uint32_t GetMilliseconds() override;
+};
+
+// The installed clock's reading, or the real clock's while none is installed,
+// so that time can be read before start-up has installed the services.
+std::uint32_t ReadSysMilliseconds();

@@ -1,0 +1,149 @@
+#include "core/XmlDocument.h"
+
+#include "core/SysFileSystem.h"
+#include "core/VexFile.h"
+#include "core/XmlParsingData.h"
+
+#include <memory>
+#include <new>
+
+namespace {
+
+const wchar_t* const kErrorDescriptions[] = {
+    L"No error",
+    L"Error",
+    L"Failed to open file",
+    L"Memory allocation failed.",
+    L"Error parsing Element.",
+    L"Failed to read Element name",
+    L"Error reading Element value.",
+    L"Error reading Attributes.",
+    L"Error: empty tag.",
+    L"Error reading end tag.",
+    L"Error parsing Unknown.",
+    L"Error parsing Comment.",
+    L"Error parsing Declaration.",
+    L"Error document empty.",
+    L"Error null (0) or unexpected EOF found in input stream.",
+    L"Error parsing CDATA.",
+};
+
+} // namespace
+
+XmlDocument::XmlDocument() : XmlNode(Document) {}
+
+XmlDocument::XmlDocument(const std::wstring& fileName) : XmlNode(Document)
+{
+    m_value = fileName;
+}
+
+const wchar_t* XmlDocument::ErrorDescription(int id)
+{
+    constexpr int count = sizeof(kErrorDescriptions) / sizeof(kErrorDescriptions[0]);
+    return (id >= 0 && id < count) ? kErrorDescriptions[id] : kErrorDescriptions[XmlErrorGeneral];
+}
+
+void XmlDocument::SetError(XmlErrorId id, const wchar_t* p, XmlParsingData* data)
+{
+    if (m_error)
+        return;
+    m_error = true;
+    m_errorId = id;
+    m_errorDesc = ErrorDescription(id);
+    m_errorRow = -1;
+    m_errorColumn = -1;
+    if (p && data) {
+        data->Stamp(p);
+        m_errorRow = data->Row();
+        m_errorColumn = data->Column();
+    }
+}
+
+void XmlDocument::ClearError()
+{
+    m_error = false;
+    m_errorId = XmlNoError;
+    m_errorDesc.clear();
+    m_errorRow = -1;
+    m_errorColumn = -1;
+}
+
+XmlNode* XmlDocument::Clone() const
+{
+    auto* copy = new (std::nothrow) XmlDocument;
+    if (!copy)
+        return nullptr;
+    CopyTo(copy);
+    copy->m_error = m_error;
+    copy->m_errorId = m_errorId;
+    copy->m_errorDesc = m_errorDesc;
+    for (const XmlNode* child = FirstChild(); child; child = child->NextSibling())
+        copy->LinkEndChild(child->Clone());
+    return copy;
+}
+
+bool XmlDocument::LoadFile(XmlEncoding encoding)
+{
+    return LoadFile(m_value.c_str(), encoding);
+}
+
+bool XmlDocument::LoadFile(const wchar_t* fileName, XmlEncoding encoding)
+{
+    const std::wstring name = fileName ? fileName : L""; // fileName may be our own value
+    Clear();
+    ClearError();
+    m_value = name;
+    SysFileSystem* files = SysFileSystem::Get();
+    std::unique_ptr<VexFile> file(files ? files->Open(name.c_str(), "rb") : nullptr);
+    std::wstring text;
+    if (!file || !file->ReadAll(text)) {
+        SetError(XmlErrorOpeningFile, nullptr, nullptr);
+        return false;
+    }
+    file.reset();
+
+    // CRLF and a lone CR both become LF.
+    std::size_t out = 0;
+    for (std::size_t in = 0; in < text.size(); ++in) {
+        if (text[in] == L'\r') {
+            text[out++] = L'\n';
+            if (in + 1 < text.size() && text[in + 1] == L'\n')
+                ++in;
+        } else {
+            text[out++] = text[in];
+        }
+    }
+    text.resize(out);
+
+    Parse(text.c_str(), nullptr, encoding);
+    return !Error();
+}
+
+bool XmlDocument::SaveFile() const
+{
+    return SaveFile(m_value.c_str());
+}
+
+bool XmlDocument::SaveFile(const wchar_t* fileName) const
+{
+    SysFileSystem* files = SysFileSystem::Get();
+    if (!files || !fileName || !*fileName)
+        return false;
+    // Written beside the target and moved over it, so that the previous file
+    // survives any failure on the way.
+    const std::wstring temporary = std::wstring(fileName) + L".saving";
+    std::unique_ptr<VexFile> file(files->Open(temporary.c_str(), "wb"));
+    if (!file)
+        return false;
+    static const unsigned char kByteOrderMark[2] = {0xFF, 0xFE};
+    bool written = file->Write(kByteOrderMark, 2, 1) == 1;
+    if (written)
+        Print(file.get(), 0);
+    written = written && !file->WriteFailed() && file->Flush();
+    written = file->Close() && written;
+    file.reset();
+    if (written && files->Rename(temporary.c_str(), fileName))
+        return true;
+    files->Delete(temporary.c_str());
+    return false;
+}

@@ -1,0 +1,288 @@
+// The in-memory form of every XML file the system reads or writes: a tree of
+// nodes over wide text, in document order. A node owns its children and an
+// element its attributes; deleting a node deletes everything below it.
+// Navigation is by first child and next sibling, optionally by exact
+// (case-sensitive) name. Reading text into the tree is XmlParser.cpp,
+// writing it out XmlPrinter.cpp, files XmlDocument.
+//
+// Contract: a tree is used by one thread at a time; nothing is shared between
+// trees, so different threads may each work on their own.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+class VexFile;
+class XmlDocument;
+class XmlElement;
+class XmlText;
+class XmlParsingData;
+
+// What a declaration said about the text's encoding; the text itself is wide.
+enum XmlEncoding : std::int32_t {
+    XmlEncodingUnknown = 0,
+    XmlEncodingUtf8 = 1,
+    XmlEncodingLegacy = 2,
+};
+
+class XmlBase {
+public:
+    virtual ~XmlBase() = default;
+    XmlBase(const XmlBase&) = delete;
+    XmlBase& operator=(const XmlBase&) = delete;
+
+    // Writes the construct at an indentation of depth levels.
+    virtual void Print(VexFile* file, int depth) const = 0;
+    // Reads one construct at p; returns the position after it, or null when
+    // it failed (the error is recorded in the document).
+    virtual const wchar_t* Parse(const wchar_t* p, XmlParsingData* data, XmlEncoding encoding) = 0;
+
+    // Where the construct began in the parsed text (from 1), -1 when not parsed.
+    int Row() const { return m_row; }
+    int Column() const { return m_column; }
+    // Free for the caller; copied by Clone.
+    void SetUserData(void* data) { m_userData = data; }
+    void* GetUserData() const { return m_userData; }
+
+protected:
+    XmlBase() = default;
+    void SetLocation(XmlParsingData* data, const wchar_t* p);
+
+    int m_row = -1;
+    int m_column = -1;
+    void* m_userData = nullptr;
+};
+
+class XmlAttribute : public XmlBase {
+public:
+    XmlAttribute() = default;
+    XmlAttribute(const std::wstring& name, const std::wstring& value) : m_name(name), m_value(value) {}
+
+    const wchar_t* Name() const { return m_name.c_str(); }
+    const wchar_t* Value() const { return m_value.c_str(); }
+    const std::wstring& NameText() const { return m_name; }
+    const std::wstring& ValueText() const { return m_value; }
+    void SetName(const std::wstring& name) { m_name = name; }
+    void SetValue(const wchar_t* value) { m_value = value ? value : L""; }
+    void SetValue(const std::wstring& value) { m_value = value; }
+    // The value read as an integer with base prefixes (0x hexadecimal,
+    // 0 octal), 0 when it has no digits, clamped to the 32-bit range.
+    int IntValue() const;
+    // The value read as a number in the C locale, 0 when it has none.
+    double DoubleValue() const;
+
+    // The next attribute of the element, null after the last.
+    XmlAttribute* Next();
+    const XmlAttribute* Next() const;
+
+    // The document that parse errors are reported to.
+    void SetDocument(XmlDocument* document) { m_document = document; }
+
+    void Print(VexFile* file, int depth) const override;
+    // name=value, the value in single or double quotes or unquoted.
+    const wchar_t* Parse(const wchar_t* p, XmlParsingData* data, XmlEncoding encoding) override;
+
+private:
+    friend class XmlAttributeSet;
+
+    XmlDocument* m_document = nullptr;
+    std::wstring m_name;
+    std::wstring m_value;
+    XmlAttribute* m_previous = nullptr;
+    XmlAttribute* m_next = nullptr;
+    bool m_isSentinel = false;
+};
+
+// An element's attributes in the order they were added: a ring closed by a
+// sentinel that the set holds. Owns its attributes.
+class XmlAttributeSet {
+public:
+    XmlAttributeSet();
+    ~XmlAttributeSet();
+    XmlAttributeSet(const XmlAttributeSet&) = delete;
+    XmlAttributeSet& operator=(const XmlAttributeSet&) = delete;
+
+    void Add(XmlAttribute* attribute); // at the end, taking ownership
+    XmlAttribute* First();
+    const XmlAttribute* First() const;
+    XmlAttribute* Find(const wchar_t* name);
+    const XmlAttribute* Find(const wchar_t* name) const;
+
+private:
+    XmlAttribute m_sentinel;
+};
+
+class XmlNode : public XmlBase {
+public:
+    enum NodeType : std::int32_t {
+        Document = 0,
+        Element = 1,
+        Comment = 2,
+        Unknown = 3,
+        Text = 4,
+        Declaration = 5,
+    };
+
+    ~XmlNode() override;
+
+    // A deep copy with the same value and user data, not linked anywhere;
+    // null when it cannot be made.
+    virtual XmlNode* Clone() const = 0;
+
+    NodeType Type() const { return m_type; }
+    // The tag of an element, the text of a text, comment or unknown node,
+    // the file name of a document.
+    const wchar_t* Value() const { return m_value.c_str(); }
+    const std::wstring& ValueText() const { return m_value; }
+    void SetValue(const std::wstring& value) { m_value = value; }
+
+    XmlNode* Parent() { return m_parent; }
+    const XmlNode* Parent() const { return m_parent; }
+    XmlNode* FirstChild() { return m_firstChild; }
+    const XmlNode* FirstChild() const { return m_firstChild; }
+    XmlNode* LastChild() { return m_lastChild; }
+    const XmlNode* LastChild() const { return m_lastChild; }
+    XmlNode* PreviousSibling() { return m_previous; }
+    const XmlNode* PreviousSibling() const { return m_previous; }
+    XmlNode* NextSibling() { return m_next; }
+    const XmlNode* NextSibling() const { return m_next; }
+
+    // By exact value, of any kind; null when there is none.
+    XmlNode* FirstChild(const wchar_t* name);
+    const XmlNode* FirstChild(const wchar_t* name) const;
+    XmlNode* NextSibling(const wchar_t* name);
+    const XmlNode* NextSibling(const wchar_t* name) const;
+    // Elements only, optionally by exact tag name.
+    XmlElement* FirstChildElement();
+    const XmlElement* FirstChildElement() const;
+    XmlElement* FirstChildElement(const wchar_t* name);
+    const XmlElement* FirstChildElement(const wchar_t* name) const;
+    XmlElement* NextSiblingElement();
+    const XmlElement* NextSiblingElement() const;
+    XmlElement* NextSiblingElement(const wchar_t* name);
+    const XmlElement* NextSiblingElement(const wchar_t* name) const;
+
+    // Makes node the last child, taking ownership; returns it.
+    XmlNode* LinkEndChild(XmlNode* node);
+    // Links a Clone of node as the last child and returns the clone (null
+    // when cloning failed); node itself stays the caller's.
+    XmlNode* InsertEndChild(const XmlNode& node);
+    // Deletes every child.
+    void Clear();
+
+    // This node or the nearest ancestor that is a document; null when none is.
+    XmlDocument* GetDocument();
+    const XmlDocument* GetDocument() const;
+
+    XmlElement* ToElement();
+    const XmlElement* ToElement() const;
+    XmlText* ToText();
+    const XmlText* ToText() const;
+
+protected:
+    explicit XmlNode(NodeType type) : m_type(type) {}
+    // Value and user data into a fresh node of the same kind.
+    void CopyTo(XmlNode* target) const;
+    // The node that the markup at p begins (not yet parsed, its parent set to
+    // this node), or null when p is no markup or the node cannot be made.
+    XmlNode* Identify(const wchar_t* p, XmlEncoding encoding);
+    // Makes this node the parent of a node that is not linked yet, so that
+    // it finds its document while it parses.
+    void Adopt(XmlNode* node) { node->m_parent = this; }
+
+    XmlNode* m_parent = nullptr;
+    NodeType m_type;
+    XmlNode* m_firstChild = nullptr;
+    XmlNode* m_lastChild = nullptr;
+    std::wstring m_value;
+    XmlNode* m_previous = nullptr;
+    XmlNode* m_next = nullptr;
+};
+
+class XmlElement : public XmlNode {
+public:
+    explicit XmlElement(const std::wstring& name) : XmlNode(Element) { m_value = name; }
+
+    // The value of the attribute with that exact name, null when there is none.
+    const wchar_t* Attribute(const wchar_t* name) const;
+    // Replaces the value of an attribute of that name, or appends a new one.
+    void SetAttribute(const wchar_t* name, const wchar_t* value);
+    void SetAttribute(const wchar_t* name, const std::wstring& value) { SetAttribute(name, value.c_str()); }
+    // Written with "%d".
+    void SetAttribute(const wchar_t* name, int value);
+    // Written with "%f" in the C locale: six decimals.
+    void SetDoubleAttribute(const wchar_t* name, double value);
+    // The first child's text when the first child is a text, else null.
+    const wchar_t* GetText() const;
+    // Null when the element has no attributes.
+    XmlAttribute* FirstAttribute();
+    const XmlAttribute* FirstAttribute() const;
+
+    XmlNode* Clone() const override;
+    void Print(VexFile* file, int depth) const override;
+    const wchar_t* Parse(const wchar_t* p, XmlParsingData* data, XmlEncoding encoding) override;
+
+private:
+    const wchar_t* ReadContent(const wchar_t* p, XmlParsingData* data, XmlEncoding encoding);
+
+    XmlAttributeSet m_attributes;
+};
+
+class XmlText : public XmlNode {
+public:
+    explicit XmlText(const std::wstring& text) : XmlNode(Text) { m_value = text; }
+
+    // Read from, and written as, a CDATA section.
+    bool IsCData() const { return m_cdata; }
+    void SetCData(bool cdata) { m_cdata = cdata; }
+
+    XmlNode* Clone() const override;
+    void Print(VexFile* file, int depth) const override;
+    const wchar_t* Parse(const wchar_t* p, XmlParsingData* data, XmlEncoding encoding) override;
+
+private:
+    bool m_cdata = false;
+};
+
+class XmlComment : public XmlNode {
+public:
+    XmlComment() : XmlNode(Comment) {}
+    explicit XmlComment(const std::wstring& text) : XmlNode(Comment) { m_value = text; }
+
+    XmlNode* Clone() const override;
+    void Print(VexFile* file, int depth) const override;
+    const wchar_t* Parse(const wchar_t* p, XmlParsingData* data, XmlEncoding encoding) override;
+};
+
+// Markup the model does not know (a DTD, a processing instruction): kept as
+// the text between '<' and '>'.
+class XmlUnknown : public XmlNode {
+public:
+    XmlUnknown() : XmlNode(Unknown) {}
+
+    XmlNode* Clone() const override;
+    void Print(VexFile* file, int depth) const override;
+    const wchar_t* Parse(const wchar_t* p, XmlParsingData* data, XmlEncoding encoding) override;
+};
+
+class XmlDeclaration : public XmlNode {
+public:
+    XmlDeclaration() : XmlNode(Declaration) {}
+    XmlDeclaration(const std::wstring& version, const std::wstring& encoding, const std::wstring& standalone)
+        : XmlNode(Declaration), m_version(version), m_encoding(encoding), m_standalone(standalone)
+    {
+    }
+
+    const wchar_t* Version() const { return m_version.c_str(); }
+    const wchar_t* Encoding() const { return m_encoding.c_str(); }
+    const wchar_t* Standalone() const { return m_standalone.c_str(); }
+
+    XmlNode* Clone() const override;
+    void Print(VexFile* file, int depth) const override;
+    const wchar_t* Parse(const wchar_t* p, XmlParsingData* data, XmlEncoding encoding) override;
+
+private:
+    std::wstring m_version;
+    std::wstring m_encoding;
+    std::wstring m_standalone;
+};

@@ -1,0 +1,26 @@
+// What one parse keeps while it reads: where in the text rows and columns
+// were last counted, and how deep the elements are nested.
+#pragma once
+
+class XmlParsingData {
+public:
+    // Elements nested deeper than this are refused, so that hostile input
+    // cannot exhaust the stack.
+    static constexpr int kMaxDepth = 256;
+
+    XmlParsingData(const wchar_t* start, int tabSize);
+
+    // Counts rows and columns up to p, a position in the same text.
+    void Stamp(const wchar_t* p);
+    int Row() const { return m_row; }
+    int Column() const { return m_column; }
+
+    int depth = 0;
+
+private:
+    const wchar_t* m_start;
+    const wchar_t* m_at;
+    int m_tabSize;
+    int m_row = 1;
+    int m_column = 1;
+};

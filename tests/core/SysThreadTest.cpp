@@ -1,0 +1,201 @@
+// Thread bodies: the flags, the trace lines, exceptions, and the wx runner.
+#include "core/SysThread.h"
+#include "core/Trace.h"
+#include "core/WXWSysThreadExecuter.h"
+#include "core/WideFormat.h"
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <condition_variable>
+#include <mutex>
+#include <stdexcept>
+#include <thread>
+#include <vector>
+
+namespace {
+
+class RecordingTrace : public Trace {
+public:
+    void Debug(const wchar_t* message) override
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        m_lines.push_back(message);
+        m_changed.notify_all();
+    }
+    void Log(const wchar_t*) override {}
+
+    std::vector<std::wstring> Lines()
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        return m_lines;
+    }
+    // Blocks until a line equal to text has arrived.
+    void WaitFor(const std::wstring& text)
+    {
+        std::unique_lock<std::mutex> lock(m_mutex);
+        m_changed.wait(lock, [&] {
+            for (const auto& l : m_lines)
+                if (l == text)
+                    return true;
+            return false;
+        });
+    }
+
+private:
+    std::mutex m_mutex;
+    std::condition_variable m_changed;
+    std::vector<std::wstring> m_lines;
+};
+
+// Keeps the threads it is given and runs them when the test says: the moment
+// between Start and the new thread's first step, held open.
+class DeferredExecuter : public SysThreadExecuter {
+public:
+    bool Execute(SysThread* thread) override
+    {
+        if (refuse)
+            return false;
+        pending.push_back(thread);
+        return true;
+    }
+    void RunAll()
+    {
+        for (SysThread* t : pending)
+            t->ThreadMain();
+        pending.clear();
+    }
+    std::vector<SysThread*> pending;
+    bool refuse = false;
+};
+
+// Loops until asked to stop; counts its turns.
+class PollingBody : public SysThread {
+public:
+    std::atomic<int> turns{0};
+    std::atomic<bool> running{false};
+
+protected:
+    bool Run() override
+    {
+        running = true;
+        while (!IsStopRequested())
+            ++turns;
+        return true;
+    }
+};
+
+class ThrowingBody : public SysThread {
+protected:
+    bool Run() override { throw std::runtime_error("body failed"); }
+};
+
+std::wstring Line(const wchar_t* format, const SysThread* thread)
+{
+    return FormatWideString(format, static_cast<const void*>(thread));
+}
+
+class ThreadFixture : public ::testing::Test {
+protected:
+    void SetUp() override { Trace::Install(trace = new RecordingTrace); }
+    void TearDown() override
+    {
+        SysThreadExecuter::Uninstall();
+        Trace::Uninstall();
+    }
+    RecordingTrace* trace = nullptr;
+};
+
+TEST_F(ThreadFixture, AStopRequestedBeforeTheBodyRunsStopsIt)
+{
+    auto* runner = new DeferredExecuter;
+    SysThreadExecuter::Install(runner);
+    PollingBody body;
+    ASSERT_TRUE(body.Start());
+    body.RequestStop();
+    EXPECT_FALSE(body.HasFinished());
+    runner->RunAll(); // would loop forever if the new thread cleared the request
+    EXPECT_TRUE(body.HasFinished());
+    EXPECT_EQ(body.turns, 0);
+}
+
+TEST_F(ThreadFixture, StartClearsTheFlagsOfTheLastRun)
+{
+    auto* runner = new DeferredExecuter;
+    SysThreadExecuter::Install(runner);
+    PollingBody body;
+    ASSERT_TRUE(body.Start());
+    body.RequestStop();
+    runner->RunAll();
+    ASSERT_TRUE(body.HasFinished());
+
+    ASSERT_TRUE(body.Start());
+    EXPECT_FALSE(body.HasFinished());
+    EXPECT_FALSE(body.IsStopRequested());
+}
+
+TEST_F(ThreadFixture, ABodyThatThrowsStillFinishesWithItsTraceLines)
+{
+    auto* runner = new DeferredExecuter;
+    SysThreadExecuter::Install(runner);
+    ThrowingBody body;
+    ASSERT_TRUE(body.Start());
+    ASSERT_EQ(runner->pending.size(), 1u);
+    EXPECT_FALSE(body.ThreadMain());
+    runner->pending.clear();
+    EXPECT_TRUE(body.HasFinished());
+    EXPECT_EQ(trace->Lines(), (std::vector<std::wstring>{
+                                  Line(L"Starting thread %08X", &body),
+                                  Line(L"Exception in thread %08X, bailing out", &body),
+                                  Line(L"Quitting thread %08X", &body),
+                              }));
+}
+
+TEST_F(ThreadFixture, AThreadThatCannotBeCreatedReportsFalseAndIsFinished)
+{
+    PollingBody noRunner;
+    EXPECT_FALSE(noRunner.Start());
+    EXPECT_TRUE(noRunner.HasFinished());
+
+    auto* runner = new DeferredExecuter;
+    runner->refuse = true;
+    SysThreadExecuter::Install(runner);
+    PollingBody refused;
+    EXPECT_FALSE(refused.Start());
+    EXPECT_TRUE(refused.HasFinished());
+    EXPECT_EQ(trace->Lines().back(), Line(L"Could not start thread %08X", &refused));
+}
+
+// The real runner. The test waits for the body's last trace line on a
+// condition variable; the finished flag is set right after that line.
+void WaitFinished(RecordingTrace& trace, SysThread& thread)
+{
+    trace.WaitFor(Line(L"Quitting thread %08X", &thread));
+    while (!thread.HasFinished())
+        std::this_thread::yield();
+}
+
+TEST_F(ThreadFixture, TheWxRunnerRunsTheBodyUntilItIsStopped)
+{
+    SysThreadExecuter::Install(new WXWSysThreadExecuter);
+    PollingBody body;
+    ASSERT_TRUE(body.Start());
+    trace->WaitFor(Line(L"Starting thread %08X", &body));
+    body.RequestStop();
+    WaitFinished(*trace, body);
+    EXPECT_TRUE(body.running);
+}
+
+TEST_F(ThreadFixture, TheWxRunnerSurvivesABodyThatThrows)
+{
+    SysThreadExecuter::Install(new WXWSysThreadExecuter);
+    auto* body = new ThrowingBody;
+    ASSERT_TRUE(body->Start());
+    WaitFinished(*trace, *body);
+    delete body; // the owner may delete it as soon as it has finished
+    const auto lines = trace->Lines();
+    ASSERT_EQ(lines.size(), 3u);
+    EXPECT_EQ(lines[1].rfind(L"Exception in thread ", 0), 0u);
+}
+
+} // namespace
