@@ -9,7 +9,7 @@ packages=(
   build-essential cmake ninja-build ccache pkg-config
   # user interface toolkit and its image, stream and archive support
   libwxgtk3.2-dev
-  # audio capture (the wave-input stand-in)
+  # MIDI ports through the ALSA sequencer, audio capture through ALSA PCM
   libasound2-dev
   # tests and benchmarks
   libgtest-dev libgmock-dev libbenchmark-dev
@@ -17,6 +17,8 @@ packages=(
   libexpat1-dev
   # window tests run on a virtual X server
   xvfb xauth
+  # the Direct3D-shaped GPU layer: OpenGL 4.5 core and EGL on Mesa, GL loading, X11 window surfaces
+  libegl-dev libgl-dev libgl1-mesa-dri libegl1-mesa libepoxy-dev libx11-dev
 )
 
 missing=()
