@@ -1,5 +1,6 @@
 #include "core/Path.h"
 
+#include "core/SimpleList.h"
 #include "core/Trace.h"
 
 namespace {
@@ -43,7 +44,6 @@ Path& Path::operator=(const Path& other)
         m_given = other.m_given;
         m_inArchive = other.m_inArchive;
         m_resolved.clear();
-        m_relative.clear();
     }
     return *this;
 }

@@ -13,8 +13,6 @@
 // the entry name itself ("res:bitmaps/a.png" to "bitmaps/a.png").
 #pragma once
 
-#include "core/SimpleList.h"
-
 #include <string>
 
 class Path {
@@ -66,6 +64,5 @@ public:
 protected:
     std::wstring m_given;
     std::wstring m_resolved; // the last GetFullPath
-    std::wstring m_relative; // the last relative form asked for
     bool m_inArchive = false;
 };
