@@ -1,0 +1,26 @@
+// Text helpers of the GPU-side code: trimming and splitting for the
+// generator description reader. No state; callable from any thread.
+#pragma once
+
+#include "core/Singleton.h"
+
+#include <string>
+#include <vector>
+
+class LittleTools : public T_Singleton<LittleTools> {
+public:
+    // The text without the character repeated at its start and end; inner
+    // occurrences and other characters stay.
+    std::wstring Trim(const std::wstring& text, wchar_t c) const;
+    // The parts between separators, in order. A separator always ends a
+    // part (an empty one too); the part after the last separator counts
+    // only when it is not empty, so "a," gives one part and "," one empty
+    // part. An empty text gives none.
+    std::vector<std::wstring> Split(const std::wstring& text, wchar_t separator) const;
+    bool Contains(const std::wstring& text, const std::wstring& part) const;
+    std::wstring RemoveAll(const std::wstring& text, wchar_t c) const;
+
+private:
+    friend class T_Singleton<LittleTools>;
+    LittleTools() = default;
+};

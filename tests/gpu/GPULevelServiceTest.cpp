@@ -1,0 +1,191 @@
+// The level rules, the capability dump and the size clamps, on capability
+// records given directly (the probe itself is in the gl tests).
+#include "ServiceFixture.h"
+
+#include <string>
+#include <vector>
+
+namespace {
+
+using LevelServiceTest = ServiceFixture;
+
+GPUCaps Shaders(int vsMajor, int vsMinor, int psMajor, int psMinor, int psSlots = 96)
+{
+    GPUCaps c = ServiceFixture::Card(true, 4096);
+    c.VertexShaderMajorVersion = vsMajor;
+    c.VertexShaderMinorVersion = vsMinor;
+    c.PixelShaderMajorVersion = psMajor;
+    c.PixelShaderMinorVersion = psMinor;
+    c.PixelShader20NumInstruction = psSlots;
+    return c;
+}
+
+TEST_F(LevelServiceTest, ShaderVersionsGiveTheirLevel)
+{
+    const struct {
+        GPUCaps caps;
+        const wchar_t* vs;
+        const wchar_t* ps;
+        int level;
+    } cases[] = {
+        {Shaders(2, 0, 2, 0, 512), L"2.0", L"2.x", 3},
+        {Shaders(2, 0, 2, 0, 511), L"2.0", L"2.0", 2},
+        {Shaders(1, 1, 1, 4), L"1.1", L"1.4", 1},
+        {Shaders(1, 1, 1, 1), L"1.1", L"1.1", 0},
+        {Shaders(2, 0, 3, 0), L"2.0", L"3.0", 2},
+        {Shaders(1, 1, 3, 0), L"1.1", L"3.0", 0},
+        {Shaders(3, 0, 3, 0), L"3.0", L"3.0", 4},
+        {Shaders(4, 0, 7, 9), L"0.0", L"0.0", 0},
+        {Shaders(3, 0, 2, 0, 512), L"3.0", L"2.x", 3},
+    };
+    for (const auto& c : cases) {
+        EXPECT_TRUE(Level()->ApplyCaps(c.caps));
+        EXPECT_EQ(Level()->GetVertexShaderVersionString(), c.vs);
+        EXPECT_EQ(Level()->GetPixelShaderVersionString(), c.ps);
+        EXPECT_EQ(Level()->GetLevel(), c.level) << c.vs << L" " << c.ps;
+    }
+}
+
+TEST_F(LevelServiceTest, MissingBaseFeaturesGiveNoLevelWhateverTheShaders)
+{
+    GPUCaps oneUnit = Shaders(3, 0, 3, 0);
+    oneUnit.MultitextureUnits = 1;
+    GPUCaps noTargets = Shaders(3, 0, 3, 0);
+    noTargets.RenderTargetSupport = false;
+    GPUCaps noNpot = Shaders(3, 0, 3, 0);
+    noNpot.NpotTextureSupport = false;
+    for (const GPUCaps& caps : {oneUnit, noTargets, noNpot}) {
+        trace->lines.clear();
+        EXPECT_FALSE(Level()->ApplyCaps(caps));
+        EXPECT_EQ(Level()->GetLevel(), -1);
+        EXPECT_TRUE(trace->Has(L"GPU Level : not supported GPU"));
+    }
+}
+
+TEST_F(LevelServiceTest, OutcomeLineTellsFullSupport)
+{
+    EXPECT_TRUE(Level()->ApplyCaps(Shaders(3, 0, 3, 0)));
+    EXPECT_TRUE(Level()->IsFullySupported());
+    EXPECT_TRUE(trace->Has(L"GPU Level : 4"));
+
+    GPUCaps noMinMax = Shaders(3, 0, 3, 0);
+    noMinMax.BlendMinMaxSupport = false;
+    trace->lines.clear();
+    EXPECT_TRUE(Level()->ApplyCaps(noMinMax));
+    EXPECT_FALSE(Level()->IsFullySupported());
+    EXPECT_EQ(Level()->GetLevel(), 4);
+    EXPECT_TRUE(trace->Has(L"GPU Level : not fully supported GPU"));
+}
+
+TEST_F(LevelServiceTest, DumpListsEveryCapabilityOnceInRecordOrderWithoutYuvFlags)
+{
+    GPUCaps c = Shaders(3, 0, 3, 0, 512);
+    c.UyvyTextureSupport = true;
+    c.VertexShaderConstantFloatCount = 256;
+    Level()->ApplyCaps(c);
+    const std::vector<std::wstring> expected = {
+        L"*Dumping GPU capabilities*",
+        L"   RenderTargetSupport=true",
+        L"   TextureSizeMax=4096",
+        L"   NpotTextureSupport=true",
+        L"   VolumeTextureSupport=false",
+        L"   MultitextureUnits=8",
+        L"   MultitextureAddSupport=false",
+        L"   MultitextureDot3Support=false",
+        L"   BlendSubtractSupport=true",
+        L"   BlendMinMaxSupport=true",
+        L"   PixelShaderMinorVersion=0",
+        L"   PixelShaderMajorVersion=3",
+        L"   PixelShader20NumInstruction=512",
+        L"   VertexShaderMinorVersion=0",
+        L"   VertexShaderMajorVersion=3",
+        L"   VertexShaderConstantBoolCount=0",
+        L"   VertexShaderConstantFloatCount=256",
+        L"   VertexShaderConstantIntCount=0",
+        L"   PixelShaderConstantBoolCount=0",
+        L"   PixelShaderConstantFloatCount=0",
+        L"   PixelShaderConstantIntCount=0",
+        L"GPU Level : 4",
+    };
+    EXPECT_EQ(trace->lines, expected);
+}
+
+TEST_F(LevelServiceTest, VersionStringsOfOtherLengthsHaveNoLevel)
+{
+    EXPECT_EQ(GPULevelService::VertexShaderVersionLevel(L"2.0a"), -1);
+    EXPECT_EQ(GPULevelService::PixelShaderVersionLevel(L""), -1);
+    EXPECT_EQ(GPULevelService::PixelShaderVersionLevel(L"1.3"), 1);
+    EXPECT_EQ(GPULevelService::VertexShaderVersionLevel(L"1.0"), 0);
+    EXPECT_EQ(GPULevelService::CombineLevels(3, 4), 3);
+    EXPECT_EQ(GPULevelService::CombineLevels(4, 7), 0);
+}
+
+TEST_F(LevelServiceTest, ForcedLevelComesFromTheCommandLineAndKeepsFullSupport)
+{
+    const struct {
+        std::vector<const wchar_t*> args;
+        int forced;
+    } cases[] = {
+        {{L"pavo", L"-forcelevel", L"2"}, 2},
+        {{L"pavo", L"-forcelevel", L"0x3"}, 3},
+        {{L"pavo", L"-forcelevel", L"010"}, 8},
+        {{L"pavo", L"-forcelevel", L"abc"}, 0},
+        {{L"pavo", L"-forcelevel", L"-1"}, -1},
+        {{L"pavo", L"-forcelevel"}, -1},
+        {{L"pavo", L"project.xml", L"2"}, -1},
+        {{L"pavo"}, -1},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(GPULevelService::ForcedLevelFromArguments(static_cast<int>(c.args.size()), c.args.data()), c.forced);
+
+    GPUCaps oneUnit = Shaders(3, 0, 3, 0);
+    oneUnit.MultitextureUnits = 1;
+    Level()->ApplyCaps(oneUnit);
+    Level()->ForceLevel(-1);
+    EXPECT_EQ(Level()->GetLevel(), -1);
+    Level()->ForceLevel(2);
+    EXPECT_EQ(Level()->GetLevel(), 2);
+    EXPECT_FALSE(Level()->IsFullySupported());
+}
+
+TEST_F(LevelServiceTest, ClampTextureSizeFloorsWithoutNonPowerOfTwoThenLimits)
+{
+    const struct {
+        bool npot;
+        int max;
+        int side;
+        int clamped;
+    } cases[] = {
+        {false, 2048, 720, 512},
+        {true, 2048, 720, 720},
+        {true, 512, 720, 512},
+        {false, 512, 720, 512},
+        {false, 2048, 1024, 1024},
+        {true, 2048, 4096, 2048},
+        {false, 2048, 0, 1},
+    };
+    for (const auto& c : cases) {
+        Level()->ApplyCaps(Card(c.npot, c.max));
+        EXPECT_EQ(Level()->ClampTextureSize(c.side), c.clamped) << c.npot << " " << c.max << " " << c.side;
+    }
+}
+
+TEST_F(LevelServiceTest, EngineSizesAreClampedToTheCard)
+{
+    Level()->ApplyCaps(Card(true, 2048));
+    EXPECT_EQ(Prefs()->GetClampedEngineSize(), IntSize(800, 600));
+    Prefs()->SetPreviewScale(0.5f);
+    EXPECT_EQ(Prefs()->GetPreviewSize(IntSize(300, 200)), IntSize(150, 100));
+    EXPECT_EQ(Prefs()->GetPreviewSize(IntSize(0, 0)), IntSize(1, 1));
+    EXPECT_EQ(Prefs()->GetPreviewSize(IntSize(301, 3)), IntSize(150, 1));
+
+    Prefs()->SetEngineSize(IntSize(1024, 768));
+    EXPECT_EQ(Prefs()->ClampSizeToEngine(IntSize(4000, 500)), IntSize(1024, 500));
+    EXPECT_EQ(Prefs()->ClampSize(IntSize(4000, 500)), IntSize(2048, 500));
+
+    Level()->ApplyCaps(Card(false, 2048));
+    EXPECT_EQ(Prefs()->GetClampedEngineSize(), IntSize(1024, 512));
+    EXPECT_EQ(Prefs()->ClampSizeToEngine(IntSize(4000, 700)), IntSize(1024, 512));
+}
+
+} // namespace
