@@ -15,6 +15,8 @@ packages=(
   libexpat1-dev
   # window tests run on a virtual X server
   xvfb xauth
+  # the Direct3D-shaped GPU layer: OpenGL 4.5 core and EGL on Mesa, GL loading, X11 window surfaces
+  libegl-dev libgl-dev libgl1-mesa-dri libegl1-mesa libepoxy-dev libx11-dev
 )
 
 missing=()
