@@ -29,6 +29,7 @@ constexpr int kSpecularAttribute = 3;
 constexpr int kFirstTexCoordAttribute = 4;  // sets 0-7
 constexpr int kFirstTexCoordVarying = 0;
 constexpr int kFirstColorVarying = 10;
+constexpr int kVaryingLocations = 17;
 
 // The uniform location of the half-pixel shift in every vertex program.
 constexpr int kHalfPixelUniform = 0;

@@ -23,6 +23,7 @@ struct CodeHeader {
     std::uint32_t magic;
     std::uint32_t stage;
     std::uint32_t constantRegisters;
+    std::uint8_t varyings[kVaryingLocations];
     std::uint32_t textLength;
 };
 
@@ -119,6 +120,7 @@ struct Translation {
     std::string glsl;
     std::vector<ConstantDesc> constants;
     std::uint32_t registers = 0;
+    std::uint8_t varyings[kVaryingLocations] = {};
     bool hasVpos = false;
     unsigned vposSize = 2;
 };
@@ -181,6 +183,10 @@ bool LinkInterface(spvc_compiler compiler, spvc_resources resources, ShaderStage
                 return false;
             }
             spvc_compiler_set_decoration(compiler, id, SpvDecorationLocation, static_cast<unsigned>(location));
+            const bool varying = (stage == ShaderStage::Vertex) != input;
+            if (varying)
+                out->varyings[location] = static_cast<std::uint8_t>(
+                    spvc_type_get_vector_size(spvc_compiler_get_type_handle(compiler, list[i].type_id)));
         }
     }
     return true;
@@ -457,8 +463,9 @@ Result CompileShader(const char* source, std::size_t length, const void* defines
             return fail(text.empty() ? "error: compilation failed\n" : text);
 
         std::string blob(sizeof(CodeHeader), '\0');
-        const CodeHeader header{kCodeMagic, static_cast<std::uint32_t>(stage), translation.registers,
-                                static_cast<std::uint32_t>(translation.glsl.size())};
+        CodeHeader header{kCodeMagic, static_cast<std::uint32_t>(stage), translation.registers, {},
+                          static_cast<std::uint32_t>(translation.glsl.size())};
+        std::memcpy(header.varyings, translation.varyings, sizeof header.varyings);
         std::memcpy(blob.data(), &header, sizeof header);
         blob += translation.glsl;
         blob += '\0';
@@ -495,6 +502,7 @@ bool ReadShaderCode(const void* code, ShaderCodeInfo* info)
         return false;
     info->stage = static_cast<ShaderStage>(header.stage);
     info->constantRegisters = header.constantRegisters;
+    std::memcpy(info->varyings, header.varyings, sizeof info->varyings);
     info->glsl = static_cast<const char*>(code) + sizeof header;
     return info->glsl[header.textLength] == '\0';
 }

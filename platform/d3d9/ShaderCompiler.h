@@ -19,6 +19,7 @@
 #include "platform/d3d9/ConstantStore.h"
 #include "platform/d3d9/ConstantTable.h"
 #include "platform/d3d9/Resource.h"
+#include "platform/d3d9/Semantics.h"
 #include "platform/d3d9/Types.h"
 
 #include <cstddef>
@@ -52,7 +53,10 @@ Result CompileShader(const char* source, std::size_t length, const void* defines
 struct ShaderCodeInfo {
     ShaderStage stage = ShaderStage::Vertex;
     std::uint32_t constantRegisters = 0;  // registers the uniform block covers
-    const char* glsl = nullptr;            // zero-terminated
+    // Per varying location (Semantics.h), the components that the vertex
+    // stage writes or the pixel stage reads; 0 where it has none.
+    std::uint8_t varyings[kVaryingLocations] = {};
+    const char* glsl = nullptr;  // zero-terminated
 };
 bool ReadShaderCode(const void* code, ShaderCodeInfo* info);
 
