@@ -64,3 +64,4 @@ void CompilePixelShader(benchmark::State& state)
 BENCHMARK(CompilePixelShader)->Unit(benchmark::kMillisecond);
 
 } // namespace
+BENCHMARK_MAIN();
