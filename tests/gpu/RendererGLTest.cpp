@@ -15,6 +15,7 @@
 
 #include <memory>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace {
@@ -535,6 +536,32 @@ TEST_F(RendererFixture, RendererCreationWithoutDirect3DOrWithABadSizeFails)
     EXPECT_EQ(orphan.GetDevice(), nullptr);
     EXPECT_EQ(service->CreateRenderer(OffScreen(0, 0), IntSize(0, 0), {}), nullptr);
     EXPECT_EQ(service->CreateRenderer(OffScreen(-5, 10), IntSize(-5, 10), {}), nullptr);
+}
+
+TEST_F(RendererFixture, ARendererIsDeletedAfterTheThreadThatUsedItHasEnded)
+{
+    // The engine's way: the render thread creates and uses the renderer,
+    // the user-interface thread deletes it once that thread has ended.
+    GPU::Renderer* renderer = nullptr;
+    GPU::ErrorCode presented = GPU::kErrDeviceCall;
+    std::unique_ptr<GPU::Texture2D> target;
+    std::thread([&] {
+        renderer = service->CreateRenderer(OffScreen(64, 48), IntSize(64, 48), {});
+        if (!renderer)
+            return;
+        target = MakeTarget(renderer, 16, 16);
+        renderer->BeginFrame();
+        renderer->BeginSceneOnTexture(target.get());
+        renderer->ClearColor(GPU::Color(0, 0, 1, 1));
+        renderer->EndScene();
+        renderer->EndFrame();
+        presented = renderer->Present();
+    }).join();
+    ASSERT_NE(renderer, nullptr);
+    EXPECT_EQ(presented, GPU::kSuccess);
+    target.reset();
+    delete renderer;
+    EXPECT_TRUE(trace->Has(L"Releasing device"));
 }
 
 TEST_F(RendererFixture, TheInstalledServiceCreatesRenderers)
