@@ -19,6 +19,8 @@ packages=(
   xvfb xauth
   # the Direct3D-shaped GPU layer: OpenGL 4.5 core and EGL on Mesa, GL loading, X11 window surfaces
   libegl-dev libgl-dev libgl1-mesa-dri libegl1-mesa libepoxy-dev libx11-dev
+  # HLSL compiled in process: glslang's HLSL front end to SPIR-V, SPIRV-Cross to GLSL
+  glslang-dev glslang-tools spirv-tools libspirv-cross-c-shared-dev
 )
 
 missing=()

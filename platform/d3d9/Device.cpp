@@ -160,6 +160,7 @@ void Device::DestroyAll()
     if (m_backBuffer)
         m_backBuffer->Release();
     m_backBuffer = nullptr;
+    DestroyDrawState();
     DrainRetired();
     m_context.Destroy();
 }

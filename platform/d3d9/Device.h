@@ -16,23 +16,29 @@
 // fall where Direct3D 9 puts them.
 #pragma once
 
+#include "platform/d3d9/ConstantStore.h"
 #include "platform/d3d9/EglContext.h"
 #include "platform/d3d9/Resource.h"
 #include "platform/d3d9/TestControls.h"
 #include "platform/d3d9/TransformStore.h"
 #include "platform/d3d9/Types.h"
 
+#include <map>
 #include <mutex>
+#include <string>
 #include <thread>
 #include <vector>
 
 namespace d3d9 {
 
 class BaseTexture;
+class PixelShader;
+class ShaderObject;
 class Surface;
 class Texture;
+class VertexShader;
 
-class Device : public Unknown, public TransformStore {
+class Device : public Unknown, public TransformStore, public ConstantStore {
 public:
     Result TestCooperativeLevel();
     Result GetDeviceCaps(Caps* caps);
@@ -72,6 +78,24 @@ public:
     Result SetSamplerState(std::uint32_t sampler, SamplerState state, std::uint32_t value);
     Result GetSamplerState(std::uint32_t sampler, SamplerState state, std::uint32_t* value);
 
+    // Shaders (DeviceDraw.cpp). Code comes from `CompileShader` for the
+    // matching stage; other bytes give kErrInvalidCall. A null shader
+    // leaves that half to the fixed-function stage. Constants persist in
+    // the device's registers (256 vertex, 224 pixel) across shader changes.
+    Result CreateVertexShader(const void* code, VertexShader** shader);
+    Result CreatePixelShader(const void* code, PixelShader** shader);
+    Result SetVertexShader(VertexShader* shader);
+    Result SetPixelShader(PixelShader* shader);
+    Result SetVertexShaderConstantF(std::uint32_t start, const float* data, std::uint32_t count);
+    Result SetPixelShaderConstantF(std::uint32_t start, const float* data, std::uint32_t count);
+    Result SetShaderConstantF(ShaderStage stage, std::uint32_t start, const float* data, std::uint32_t count) override;
+
+    // Vertices from memory, in the flexible vertex format set last; inside
+    // a scene only.
+    Result SetFVF(std::uint32_t fvf);
+    Result DrawPrimitiveUP(PrimitiveType type, std::uint32_t primitiveCount, const void* vertices,
+                           std::uint32_t stride);
+
     // Layer extras, for the shader and fixed-function code of this layer.
     // The clip-space shift that puts GL pixel centres where Direct3D 9 has
     // them for the current viewport: (1 / width, -1 / height), times w.
@@ -103,6 +127,13 @@ private:
     void OnOwnerThreadEnded();
     // Deletes the GL objects of the device and the context.
     void DestroyAll();
+    void DestroyDrawState();
+    Result CreateShader(ShaderObject* shader, const void* code);
+    Result BindShader(ShaderObject** slot, ShaderObject* shader);
+    // Puts the programs, constants, textures and samplers of a draw in place.
+    bool PrepareDraw();
+    unsigned FixedProgram(bool vertexStage, const std::uint8_t* otherVaryings);
+    void ApplyVertexFormat(std::uint32_t stride);
 
     EglContext m_context;
     std::thread::id m_owner;
@@ -118,6 +149,16 @@ private:
     Matrix m_transforms[static_cast<int>(TransformState::Count)] = {};
     std::uint32_t m_stageStates[kMaxTextureStages][static_cast<int>(TextureStageState::Count)] = {};
     std::uint32_t m_samplerStates[kMaxSamplers][static_cast<int>(SamplerState::Count)] = {};
+    ShaderObject* m_shaders[2] = {};  // vertex, pixel; bound
+    float m_constants[2][256][4] = {};
+    bool m_constantsDirty[2] = {true, true};
+    std::uint32_t m_fvf = 0;
+    std::uint32_t m_formatFvf = 0, m_formatStride = 0;
+    unsigned m_pipeline = 0, m_vertexArray = 0, m_vertexBuffer = 0, m_constantBuffers[2] = {};
+    unsigned m_samplers[kMaxSamplers] = {};
+    std::size_t m_vertexBufferSize = 0;
+    // Fixed-function programs by the other stage's varyings.
+    std::map<std::string, unsigned> m_fixedPrograms[2];
     bool m_inScene = false;
     bool m_lost = false;
     int m_presentCount = 0;

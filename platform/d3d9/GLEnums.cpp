@@ -65,6 +65,34 @@ GLenum InternalFormat(Format format)
     }
 }
 
+GLenum PrimitiveMode(PrimitiveType type)
+{
+    switch (type) {
+    case PrimitiveType::PointList: return GL_POINTS;
+    case PrimitiveType::LineList: return GL_LINES;
+    case PrimitiveType::LineStrip: return GL_LINE_STRIP;
+    case PrimitiveType::TriangleList: return GL_TRIANGLES;
+    case PrimitiveType::TriangleStrip: return GL_TRIANGLE_STRIP;
+    case PrimitiveType::TriangleFan: return GL_TRIANGLE_FAN;
+    }
+    return kUnknown;
+}
+
+GLint AddressMode(std::uint32_t address)
+{
+    switch (static_cast<TextureAddress>(address)) {
+    case TextureAddress::Wrap: return GL_REPEAT;
+    case TextureAddress::Mirror: return GL_MIRRORED_REPEAT;
+    case TextureAddress::Clamp: return GL_CLAMP_TO_EDGE;
+    }
+    return GL_CLAMP_TO_EDGE;
+}
+
+GLint FilterMode(std::uint32_t filter)
+{
+    return static_cast<TextureFilter>(filter) == TextureFilter::Linear ? GL_LINEAR : GL_NEAREST;
+}
+
 int BytesPerPixel(Format format)
 {
     switch (format) {

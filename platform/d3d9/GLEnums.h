@@ -18,6 +18,9 @@ GLenum PolygonMode(std::uint32_t fill);
 // The GL internal format of a colour format; X8R8G8B8 has no alpha, so
 // blending and reads see alpha 1.
 GLenum InternalFormat(Format format);
+GLenum PrimitiveMode(PrimitiveType type);
+GLint AddressMode(std::uint32_t address);
+GLint FilterMode(std::uint32_t filter);
 // Bytes per pixel of a format, 0 for the YUV and depth formats (not a GL value).
 int BytesPerPixel(Format format);
 

@@ -136,6 +136,26 @@ enum class SamplerState : std::int32_t { AddressU, AddressV, AddressW, MagFilter
 enum class TextureAddress : std::uint32_t { Wrap = 1, Mirror, Clamp };
 enum class TextureFilter : std::uint32_t { None = 0, Point, Linear };
 
+enum class PrimitiveType : std::uint32_t {
+    PointList = 1, LineList, LineStrip, TriangleList, TriangleStrip, TriangleFan
+};
+
+// Flexible vertex format bits: what each vertex holds, in this order:
+// position (3 floats), normal (3 floats), diffuse and specular (packed
+// ARGB), then the texture coordinate sets (2 floats each unless a
+// FvfTexCoordSize says otherwise).
+constexpr std::uint32_t kFvfXyz = 0x002;
+constexpr std::uint32_t kFvfNormal = 0x010;
+constexpr std::uint32_t kFvfDiffuse = 0x040;
+constexpr std::uint32_t kFvfSpecular = 0x080;
+constexpr std::uint32_t kFvfTexCountShift = 8;
+constexpr std::uint32_t kFvfTexCountMask = 0xF00;
+constexpr std::uint32_t FvfTexCoordSize(std::uint32_t set, std::uint32_t components)
+{
+    const std::uint32_t code = components == 1 ? 3 : components == 3 ? 1 : components == 4 ? 2 : 0;
+    return code << (16 + 2 * set);
+}
+
 // Stages and samplers the device keeps state for.
 constexpr int kMaxTextureStages = 8;
 constexpr int kMaxSamplers = 16;

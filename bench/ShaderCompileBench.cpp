@@ -1,0 +1,67 @@
+// Compiling a typical ps_2_0 shader in process (paid at start-up for every
+// shader the effects, transitions and generators create).
+#include "platform/d3d9/ShaderCompiler.h"
+
+#include <benchmark/benchmark.h>
+
+#include <string>
+
+namespace {
+
+const char kShader[] = R"(
+sampler2D image : register(s0);
+sampler2D mask : register(s1);
+float brightness;
+float contrast;
+float2 texelSize;
+float4 tint;
+static const float3 kLuma = float3(0.299, 0.587, 0.114);
+static const float kWeights[5] = {0.06, 0.24, 0.4, 0.24, 0.06};
+
+float4 Blur(float2 uv)
+{
+    float4 sum = 0;
+    for (int i = 0; i < 5; i++)
+        sum += tex2D(image, uv + float2(i - 2, 0) * texelSize) * kWeights[i];
+    return sum;
+}
+
+float4 main(float2 uv : TEXCOORD0, float4 colour : COLOR0) : COLOR
+{
+    float4 source = tex2D(image, uv);
+    float4 blurred = Blur(uv);
+    float luma = dot(source.rgb, kLuma);
+    float edge = step(0.5, luma);
+    float3 graded = saturate((source.rgb - 0.5) * contrast + 0.5 + brightness);
+    float3 mixed = lerp(graded, blurred.rgb, edge * 0.25);
+    float keep = tex2D(mask, uv).a;
+    float3 tinted = mixed * tint.rgb;
+    float wave = fmod(uv.x * 10.0, 1.0);
+    float4 result = float4(lerp(mixed, tinted, tint.a), source.a * keep);
+    result.rgb += wave * 0.01;
+    return saturate(result) * colour;
+}
+)";
+
+void CompilePixelShader(benchmark::State& state)
+{
+    const std::string source = kShader;
+    for (auto _ : state) {
+        d3d9::Buffer* code = nullptr;
+        d3d9::Buffer* messages = nullptr;
+        d3d9::ConstantTable* table = nullptr;
+        if (d3d9::CompileShader(source.data(), source.size(), nullptr, nullptr, "main", "ps_2_0", 0, &code, &messages,
+                                &table) != d3d9::kOk) {
+            state.SkipWithError("the shader does not compile");
+            break;
+        }
+        code->Release();
+        table->Release();
+        if (messages)
+            messages->Release();
+    }
+}
+BENCHMARK(CompilePixelShader)->Unit(benchmark::kMillisecond);
+
+} // namespace
+BENCHMARK_MAIN();

@@ -1,0 +1,243 @@
+// The in-process HLSL compiler and its constant table: HLSL in, GLSL and
+// the reflected constants out, without a device.
+#include "platform/d3d9/ConstantTable.h"
+#include "platform/d3d9/ShaderCompiler.h"
+
+#include <gtest/gtest.h>
+
+#include <map>
+#include <string>
+#include <vector>
+
+namespace {
+
+using namespace d3d9;
+
+struct Compiled {
+    Result result = kFail;
+    std::string glsl;
+    std::string messages;
+    std::uint32_t registers = 0;
+    ConstantTable* table = nullptr;
+    ~Compiled()
+    {
+        if (table)
+            table->Release();
+    }
+};
+
+void Compile(const std::string& source, const char* profile, Compiled* out)
+{
+    Buffer* code = nullptr;
+    Buffer* messages = nullptr;
+    out->result = CompileShader(source.data(), source.size(), nullptr, nullptr, "main", profile, 0, &code, &messages,
+                                &out->table);
+    if (messages) {
+        out->messages = static_cast<const char*>(messages->GetBufferPointer());
+        messages->Release();
+    }
+    if (code) {
+        ShaderCodeInfo info;
+        EXPECT_TRUE(ReadShaderCode(code->GetBufferPointer(), &info));
+        out->glsl = info.glsl;
+        out->registers = info.constantRegisters;
+        code->Release();
+    }
+}
+
+// Records what the setters write, register by register.
+class RecordingStore : public ConstantStore {
+public:
+    Result SetShaderConstantF(ShaderStage stage, std::uint32_t start, const float* data, std::uint32_t count) override
+    {
+        lastStage = stage;
+        for (std::uint32_t r = 0; r < count; ++r)
+            registers[start + r] = std::vector<float>(data + 4 * r, data + 4 * r + 4);
+        return kOk;
+    }
+    std::map<std::uint32_t, std::vector<float>> registers;
+    ShaderStage lastStage = ShaderStage::Vertex;
+};
+
+const char kPixelShader[] = R"(
+float brightness;
+float2 offset;
+float weights[3];
+float4x4 colourMatrix;
+row_major float4x4 rowMatrix;
+float neverRead;
+sampler2D image;
+sampler3D volume : register(s2);
+sampler2D second;
+
+float4 main(float2 uv : TEXCOORD0, float4 colour : COLOR0) : COLOR
+{
+    float4 t = tex2D(image, uv) + tex3D(volume, float3(uv, 0.5)) + tex2D(second, uv);
+    return mul(t * brightness + float4(offset, weights[2], 1), colourMatrix) + mul(rowMatrix, colour);
+}
+)";
+
+TEST(ShaderCompiler, ReflectsTheConstantsThatTheShaderReads)
+{
+    Compiled c;
+    Compile(kPixelShader, "ps_2_0", &c);
+    ASSERT_EQ(c.result, kOk) << c.messages;
+    EXPECT_TRUE(c.messages.empty()) << c.messages;
+    ASSERT_NE(c.table, nullptr);
+    EXPECT_EQ(c.table->GetStage(), ShaderStage::Pixel);
+    EXPECT_EQ(c.table->GetConstantByName(nullptr, "neverRead"), nullptr);
+    EXPECT_EQ(c.table->GetConstantByName(nullptr, "Brightness"), nullptr);
+
+    struct Expected {
+        const char* name;
+        ConstantClass constantClass;
+        std::uint32_t registerCount, rows, columns, elements;
+    };
+    const Expected expected[] = {
+        {"brightness", ConstantClass::Scalar, 1, 1, 1, 1},
+        {"offset", ConstantClass::Vector, 1, 1, 2, 1},
+        {"weights", ConstantClass::Scalar, 3, 1, 1, 3},
+        {"colourMatrix", ConstantClass::MatrixColumns, 4, 4, 4, 1},
+        {"rowMatrix", ConstantClass::MatrixRows, 4, 4, 4, 1},
+    };
+    std::vector<bool> used(32, false);
+    for (const Expected& e : expected) {
+        SCOPED_TRACE(e.name);
+        ConstantDesc desc;
+        ASSERT_EQ(c.table->GetConstantDesc(c.table->GetConstantByName(nullptr, e.name), &desc), kOk);
+        EXPECT_EQ(desc.constantClass, e.constantClass);
+        EXPECT_EQ(desc.registerCount, e.registerCount);
+        EXPECT_EQ(desc.rows, e.rows);
+        EXPECT_EQ(desc.columns, e.columns);
+        EXPECT_EQ(desc.elements, e.elements);
+        for (std::uint32_t r = desc.registerIndex; r < desc.registerIndex + desc.registerCount; ++r) {
+            ASSERT_LT(r, c.registers);
+            EXPECT_FALSE(used[r]) << "register " << r << " shared";
+            used[r] = true;
+        }
+    }
+    // Samplers: the explicit register is kept, the others fill the gaps in order.
+    const std::pair<const char*, std::uint32_t> samplers[] = {{"image", 0}, {"volume", 2}, {"second", 1}};
+    for (const auto& [name, stage] : samplers) {
+        ConstantDesc desc;
+        ASSERT_EQ(c.table->GetConstantDesc(c.table->GetConstantByName(nullptr, name), &desc), kOk) << name;
+        EXPECT_EQ(desc.constantClass, ConstantClass::Object);
+        EXPECT_EQ(desc.registerIndex, stage) << name;
+    }
+    EXPECT_NE(c.glsl.find("#version 450"), std::string::npos);
+    EXPECT_NE(c.glsl.find("uniform sampler3D volume"), std::string::npos) << c.glsl;
+}
+
+TEST(ShaderCompiler, LinksByLocationsOfSemanticsAndMakesPositionTheClipPosition)
+{
+    const char source[] = R"(
+float4x4 worldViewProjection;
+struct Out { float4 position : POSITION; float4 colour : COLOR0; float2 uv : TEXCOORD1; };
+Out main(float4 position : POSITION, float2 uv : TEXCOORD0, float4 colour : COLOR0)
+{
+    Out o;
+    o.position = mul(position, worldViewProjection);
+    o.colour = colour;
+    o.uv = uv;
+    return o;
+}
+)";
+    Compiled c;
+    Compile(source, "vs_2_0", &c);
+    ASSERT_EQ(c.result, kOk) << c.messages;
+    EXPECT_NE(c.glsl.find("#define pavo_position gl_Position"), std::string::npos) << c.glsl;
+    EXPECT_NE(c.glsl.find("layout(location = 1) out vec2"), std::string::npos) << c.glsl;
+    EXPECT_NE(c.glsl.find("layout(location = 10) out vec4"), std::string::npos) << c.glsl;
+    EXPECT_NE(c.glsl.find("layout(location = 4) in vec2"), std::string::npos) << c.glsl;
+    EXPECT_NE(c.glsl.find("gl_Position.xy += pavo_halfPixel * gl_Position.w;"), std::string::npos) << c.glsl;
+    EXPECT_EQ(c.table->GetStage(), ShaderStage::Vertex);
+}
+
+TEST(ShaderCompiler, FmodKeepsTheSignOfItsFirstArgument)
+{
+    // Folded by the front end, so the sign shows in the GLSL's constant.
+    Compiled c;
+    Compile("float4 main() : COLOR { return float4(fmod(-3.0, 2.0), fmod(3.0, -2.0), 0, 1); }", "ps_2_0", &c);
+    ASSERT_EQ(c.result, kOk) << c.messages;
+    EXPECT_NE(c.glsl.find("vec4(-1.0, 1.0, 0.0, 1.0)"), std::string::npos) << c.glsl;
+}
+
+TEST(ShaderCompiler, FailuresCarryTheMessageAndNoCode)
+{
+    const struct {
+        const char* source;
+        const char* profile;
+        const char* messagePart;
+    } cases[] = {
+        {"float4 main() : COLOR { return undefinedThing; }", "ps_2_0", "undefinedThing"},
+        {"float4 main() : COLOR { return 1; }", "ps_4_0", "ps_4_0"},
+        {"float4 main() : COLOR { return 1; }", "PS_2_0", "PS_2_0"},
+        {"float4 notMain() : COLOR { return 1; }", "ps_2_0", "ntry point"},
+        {"float4 main(float4 p : BLENDWEIGHT3) : COLOR { return p; }", "ps_2_0", "BLENDWEIGHT3"},
+        {"", "ps_2_0", "ntry point"},
+    };
+    for (const auto& t : cases) {
+        SCOPED_TRACE(t.source);
+        Compiled c;
+        Compile(t.source, t.profile, &c);
+        EXPECT_EQ(c.result, kFail);
+        EXPECT_EQ(c.table, nullptr);
+        EXPECT_TRUE(c.glsl.empty());
+        EXPECT_NE(c.messages.find(t.messagePart), std::string::npos) << c.messages;
+    }
+}
+
+TEST(ShaderCompiler, ErrorLinesCountFromTheFirstLineOfTheSource)
+{
+    Compiled c;
+    Compile("float4 main() : COLOR\n{\n    return oops;\n}\n", "ps_2_0", &c);
+    ASSERT_EQ(c.result, kFail);
+    EXPECT_NE(c.messages.find(":3:"), std::string::npos) << c.messages;
+}
+
+TEST(ConstantTable, SettersWriteRegistersSoThatTheShaderSeesTheGivenValues)
+{
+    Compiled c;
+    Compile(kPixelShader, "ps_2_0", &c);
+    ASSERT_EQ(c.result, kOk) << c.messages;
+    ConstantTable* t = c.table;
+    const auto reg = [&](const char* name) {
+        ConstantDesc desc;
+        t->GetConstantDesc(t->GetConstantByName(nullptr, name), &desc);
+        return desc.registerIndex;
+    };
+    RecordingStore store;
+    const float v[4] = {1, 2, 3, 4};
+    ASSERT_EQ(t->SetVector(&store, t->GetConstantByName(nullptr, "brightness"), v), kOk);
+    EXPECT_EQ(store.lastStage, ShaderStage::Pixel);
+    EXPECT_EQ(store.registers[reg("brightness")], (std::vector<float>{1, 0, 0, 0}));
+    ASSERT_EQ(t->SetVector(&store, t->GetConstantByName(nullptr, "offset"), v), kOk);
+    EXPECT_EQ(store.registers[reg("offset")], (std::vector<float>{1, 2, 0, 0}));
+
+    // One value per register; never more than the array holds.
+    const float w[5] = {5, 6, 7, 8, 9};
+    store.registers.clear();
+    ASSERT_EQ(t->SetFloatArray(&store, t->GetConstantByName(nullptr, "weights"), w, 5), kOk);
+    for (std::uint32_t i = 0; i < 3; ++i)
+        EXPECT_EQ(store.registers[reg("weights") + i], (std::vector<float>{w[i], 0, 0, 0}));
+    EXPECT_EQ(store.registers.size(), 3u);
+
+    Matrix m;
+    for (int i = 0; i < 4; ++i)
+        for (int j = 0; j < 4; ++j)
+            m.m[i][j] = static_cast<float>(10 * i + j);
+    store.registers.clear();
+    ASSERT_EQ(t->SetMatrix(&store, t->GetConstantByName(nullptr, "colourMatrix"), m), kOk);
+    for (int k = 0; k < 4; ++k)  // columns
+        EXPECT_EQ(store.registers[reg("colourMatrix") + k],
+                  (std::vector<float>{m.m[0][k], m.m[1][k], m.m[2][k], m.m[3][k]}));
+    ASSERT_EQ(t->SetMatrix(&store, t->GetConstantByName(nullptr, "rowMatrix"), m), kOk);
+    for (int k = 0; k < 4; ++k)  // rows
+        EXPECT_EQ(store.registers[reg("rowMatrix") + k], (std::vector<float>(m.m[k], m.m[k] + 4)));
+    EXPECT_EQ(store.registers.size(), 8u);
+
+    EXPECT_NE(t->SetVector(&store, nullptr, v), kOk);
+    EXPECT_NE(t->SetVector(&store, t->GetConstantByName(nullptr, "image"), v), kOk);
+}
+
+} // namespace
