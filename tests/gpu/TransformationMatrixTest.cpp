@@ -110,7 +110,7 @@ TEST_F(MatrixFixture, PerspectiveReplacesTheTransform)
     EXPECT_NEAR(m(2, 2), -100.0f / 99.0f, 1e-5f);
     EXPECT_EQ(m(2, 3), -1.0f);
     EXPECT_NEAR(m(3, 2), -100.0f / 99.0f, 1e-5f);
-    for (const auto [r, c] : {std::pair{0, 1}, {1, 0}, {3, 0}, {3, 1}, {3, 3}, {0, 3}})
+    for (const auto& [r, c] : {std::pair{0, 1}, {1, 0}, {3, 0}, {3, 1}, {3, 3}, {0, 3}})
         EXPECT_EQ(m(r, c), 0.0f) << r << "," << c;
 
     // A degenerate projection leaves the transform alone.

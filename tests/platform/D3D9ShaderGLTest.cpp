@@ -38,8 +38,9 @@ struct ShaderFixture : ::testing::Test {
     }
     void TearDown() override
     {
-        if (device)
+        if (device) {
             EXPECT_EQ(device->Release(), 0u);
+        }
         d3d->Release();
     }
 
