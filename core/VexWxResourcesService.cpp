@@ -131,13 +131,16 @@ bool VexWxResourcesService::ReadEntry(const Entry& entry, std::vector<char>& dat
     } catch (const std::bad_alloc&) {
         return false;
     }
-    if (size > 0) {
+    if (size > 0)
         zip.Read(data.data(), data.size());
-        // A short read or a checksum error is a damaged entry.
-        if (zip.LastRead() != data.size() || zip.GetLastError() == wxSTREAM_READ_ERROR) {
-            TraceLog(L"Error: resource %ls could not be read from its archive", entry.name);
-            return false;
-        }
+    const bool whole = size == 0 || zip.LastRead() == data.size();
+    // The stream checks the length and the checksum once a read meets the
+    // end of the entry: one more byte is asked for to get there.
+    char beyond;
+    const bool ended = whole && zip.Read(&beyond, 1).LastRead() == 0 && zip.GetLastError() == wxSTREAM_EOF;
+    if (!ended) {
+        TraceLog(L"Error: resource %ls could not be read from its archive", entry.name);
+        return false;
     }
     return true;
 }
