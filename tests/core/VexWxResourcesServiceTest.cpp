@@ -143,6 +143,26 @@ TEST_F(ResourcesTest, ListTakesAPlainPrefixAndMatchesWholeNames)
     EXPECT_EQ(listing.GetCount(), 0);
 }
 
+TEST_F(ResourcesTest, ChildrenAndKindsOfArchivePaths)
+{
+    AddArchive("resources.dat", kSkin);
+    std::filesystem::create_directories(dir.File("bitmaps"));
+    WriteBytes(dir.File("bitmaps/disk.png"), TextBytes("disk"));
+
+    EXPECT_EQ(Path(L"bitmap:a.png", true).GetKind(), MediaPng);
+    EXPECT_EQ(Path(L"bitmap:", true).GetKind(), MediaFolder);
+
+    Path inArchive(L"bitmap:", true);
+    EXPECT_TRUE(inArchive.AppendChild(L"a.png"));
+    EXPECT_TRUE(inArchive.IsInArchive());
+    EXPECT_EQ(inArchive.GetFullPath(), L"bitmaps/a.png");
+
+    Path toDisk(L"bitmap:", true);
+    EXPECT_TRUE(toDisk.AppendChild(L"disk.png"));
+    EXPECT_FALSE(toDisk.IsInArchive()) << "the archive does not hold it";
+    EXPECT_EQ(toDisk.GetFullPath(), dir.WideFile("bitmaps/disk.png"));
+}
+
 TEST_F(ResourcesTest, ReadTextDecodesWithinTheBytesOfTheEntry)
 {
     const Bytes utf16 = {0xFF, 0xFE, 'h', 0, 0xE9, 0, '!', 0};
