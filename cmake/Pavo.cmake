@@ -41,8 +41,10 @@ function(pavo_tests subsystem)
       endif()
       target_link_libraries(${exe} PRIVATE ${ARG_LIBS})
       # The whole suite runs under one virtual X server; only x11 tests may see it.
+      # They take turns on it: windows of tests run in parallel would overlap on
+      # the one screen and spoil each other's read-backs.
       if(label STREQUAL "x11")
-        set(env "")
+        set(env RESOURCE_LOCK pavo_x11_display)
       else()
         set(env ENVIRONMENT_MODIFICATION "DISPLAY=unset:")
       endif()

@@ -1,5 +1,6 @@
 #include "core/Path.h"
 
+#include "core/SimpleList.h"
 #include "core/Trace.h"
 
 namespace {

@@ -13,7 +13,6 @@
 // the entry name itself ("res:bitmaps/a.png" to "bitmaps/a.png").
 #pragma once
 
-#include "core/SimpleList.h"
 #include "core/SysFileSystem.h"
 
 #include <string>
@@ -98,6 +97,6 @@ public:
 protected:
     std::wstring m_given;
     std::wstring m_resolved; // the last GetFullPath
-    std::wstring m_relative; // the last relative form asked for
+    std::wstring m_relative; // the last GetRelativePath
     bool m_inArchive = false;
 };

@@ -43,7 +43,8 @@ protected:
     // Called after every SetValue, on the thread that set it.
     virtual void OnChanged() {}
     // For subclasses, while they are constructed (before any other thread
-    // can see the variable).
+    // can see the variable). The cell keeps its bits, which the new type may
+    // read differently: set a value after changing the type.
     void SetType(std::int32_t type) { m_type = type; }
 
 private:

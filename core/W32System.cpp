@@ -105,3 +105,11 @@ std::wstring W32System::GetExecutablePath()
 {
     return FromUtf8(win32::GetExecutablePath());
 }
+
+std::wstring W32System::ExecutableFolder(const std::wstring& executablePath)
+{
+    const std::size_t slash = executablePath.rfind(L'/');
+    if (slash == std::wstring::npos)
+        return {};
+    return executablePath.substr(0, slash == 0 ? 1 : slash);
+}

@@ -44,6 +44,9 @@ public:
     static std::wstring GetAppDataFolder();
     // The running executable's full file name, empty when it cannot be read.
     static std::wstring GetExecutablePath();
+    // The folder part of an executable's file name: the text before its last
+    // '/', or "/" for a program in the root folder; empty without a '/'.
+    static std::wstring ExecutableFolder(const std::wstring& executablePath);
 
 private:
     Sources m_sources;

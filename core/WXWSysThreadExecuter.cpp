@@ -3,12 +3,26 @@
 #include "platform/win32/Process.h"
 
 #include <new>
+#include <system_error>
+#include <thread>
 
-wxThread::ExitCode WXSysThread::Entry()
+bool WXSysThread::Run()
+{
+    try {
+        std::thread([this] {
+            Entry();
+            delete this;
+        }).detach();
+        return true;
+    } catch (const std::system_error&) {
+        return false;
+    }
+}
+
+void WXSysThread::Entry()
 {
     win32::InitializeCom();
     m_body->ThreadMain();
-    return nullptr;
 }
 
 bool WXWSysThreadExecuter::Execute(SysThread* thread)
@@ -18,8 +32,7 @@ bool WXWSysThreadExecuter::Execute(SysThread* thread)
     WXSysThread* system = new (std::nothrow) WXSysThread(thread);
     if (!system)
         return false;
-    // A detached thread that never ran does not delete itself.
-    if (system->Run() != wxTHREAD_NO_ERROR) {
+    if (!system->Run()) {
         delete system;
         return false;
     }

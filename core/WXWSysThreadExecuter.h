@@ -1,25 +1,34 @@
-// The thread runner over wxWidgets threads: each Execute starts one detached
-// WXSysThread, which sets up COM for itself, runs the SysThread's ThreadMain
-// and deletes itself when that returns.
+// The thread runner: each Execute starts one detached system thread, held by
+// a WXSysThread that sets up COM for the thread, runs the SysThread's
+// ThreadMain and deletes itself when that returns.
+//
+// The system thread is a std::thread, not a wxThread: wxWidgets' clean-up at
+// exit touches every detached wxThread it knows of, and one that is still
+// ending then (its body done, its own exit not yet) crashes the process.
+// Nothing of wxWidgets knows of these threads.
 #pragma once
 
 #include "core/SysThread.h"
 
-#include <wx/thread.h>
-
-class WXSysThread : public wxThread {
+class WXSysThread {
 public:
-    explicit WXSysThread(SysThread* body) : wxThread(wxTHREAD_DETACHED), m_body(body) {}
+    explicit WXSysThread(SysThread* body) : m_body(body) {}
+    WXSysThread(const WXSysThread&) = delete;
+    WXSysThread& operator=(const WXSysThread&) = delete;
 
-protected:
-    ExitCode Entry() override;
+    // Starts the system thread with the default stack size. True: the object
+    // now belongs to that thread and deletes itself when it ends. False: no
+    // thread was created and the caller still owns the object.
+    bool Run();
 
 private:
+    void Entry();
+
     SysThread* m_body; // not owned; not touched after its ThreadMain returns
 };
 
 class WXWSysThreadExecuter : public SysThreadExecuter {
 public:
-    // Default stack size; false when the system thread cannot be created.
+    // False when the system thread cannot be created.
     bool Execute(SysThread* thread) override;
 };

@@ -9,12 +9,16 @@ packages=(
   build-essential cmake ninja-build ccache pkg-config
   # user interface toolkit and its image, stream and archive support
   libwxgtk3.2-dev
+  # MIDI ports through the ALSA sequencer, audio capture through ALSA PCM
+  libasound2-dev
   # tests and benchmarks
   libgtest-dev libgmock-dev libbenchmark-dev
   # the XML benchmark compares with expat
   libexpat1-dev
   # window tests run on a virtual X server
   xvfb xauth
+  # the Direct3D-shaped GPU layer: OpenGL 4.5 core and EGL on Mesa, GL loading, X11 window surfaces
+  libegl-dev libgl-dev libgl1-mesa-dri libegl1-mesa libepoxy-dev libx11-dev
 )
 
 missing=()

@@ -174,6 +174,13 @@ TEST_F(SystemFixture, ByteOrderMainWindowAndInstance)
     EXPECT_NE(exe.find(L"core_unit_tests"), std::wstring::npos);
 }
 
+TEST(W32System, TheExecutablesFolderKeepsTheRootsSeparator)
+{
+    EXPECT_EQ(W32System::ExecutableFolder(L"/pavo"), L"/");
+    EXPECT_EQ(W32System::ExecutableFolder(L"/opt/vj mixer/pavo"), L"/opt/vj mixer");
+    EXPECT_EQ(W32System::ExecutableFolder(L"pavo"), L"");
+}
+
 TEST(WXWMemory, AllocatesAndFreesIncludingNull)
 {
     WXWMemory memory;

@@ -29,6 +29,39 @@ public:
 
 } // namespace
 
+// wxWidgets tears down the internal mutex of every detached thread it ran
+// without a synchronisation ThreadSanitizer can see (a bare detached wxThread
+// shows it). Only a mutex destroy at the top of a report is silenced; std::mutex
+// never calls it. GTK and the libraries beneath it (GLib's worker threads,
+// fontconfig) synchronise inside uninstrumented code, which the sanitizer
+// reports as races in window tests.
+extern "C" const char* __tsan_default_suppressions()
+{
+    return "race_top:pthread_mutex_destroy\n"
+           "race:libglib-2.0.so\n"
+           "race:libgio-2.0.so\n"
+           "race:libgobject-2.0.so\n"
+           "race:libdbus-1.so\n"
+           "race:libgtk-3.so\n"
+           "race:libgdk-3.so\n"
+           "race:libfontconfig.so\n";
+}
+
+#ifdef PAVO_TEST_GUI
+// GTK's start-up keeps blocks of D-Bus, GLib and fontconfig for the life of
+// the process; LeakSanitizer would fail every window test on them.
+extern "C" const char* __lsan_default_suppressions()
+{
+    return "leak:libdbus-1.so\n"
+           "leak:libglib-2.0.so\n"
+           "leak:libgobject-2.0.so\n"
+           "leak:libgio-2.0.so\n"
+           "leak:libgtk-3.so\n"
+           "leak:libgdk-3.so\n"
+           "leak:libfontconfig.so\n";
+}
+#endif
+
 int main(int argc, char** argv)
 {
     ::testing::InitGoogleTest(&argc, argv);

@@ -1,0 +1,72 @@
+// The control room binds the physical controls to the mix. It maps mapping
+// names ("FULL_A", "BLEND_CC", "ID_DECKA_CELL1", ...) to channels, in the
+// order the mapping file gave them, and holds the standard variables that the
+// engine reads every frame (crossfader MXAB, speeds SPDA/SPDB, jogs
+// JOGA/JOGB, scratches SCHA/SCHB, effect parameters, the master mix FXMM).
+//
+// Lifecycle: created empty on first use. The set-up fills the mappings from
+// the mapping file (AddMapping, AddExtraChannel), then calls
+// CreateStandardVariables, which also builds the crossfader; every tick it
+// smooths the jogs and steps the crossfader (GetJogA/B, GetCrossfader); the
+// shutdown calls DeleteStandardVariables before it empties the mappings and
+// extra channels (the variables and the crossfader observe mapped channels).
+//
+// Lookups and lists: user-interface thread only. Variable values may be read
+// on the render thread (see Variable.h).
+#pragma once
+
+#include "core/Singleton.h"
+#include "core/Variable.h"
+
+#include <string>
+
+class Channel;
+class JogVariable;
+class MixChannel;
+class MultiChannelAdapter;
+
+// A mapping name and the channel that feeds it (not owned).
+struct ChannelMapping {
+    std::wstring name;
+    Channel* channel;
+};
+
+class ControlRoom : public VariableContainer, public T_Singleton<ControlRoom> {
+public:
+    ~ControlRoom() override;
+
+    // The channel of the first mapping of exactly that name, or null.
+    Channel* FindChannel(const std::wstring& name);
+
+    // Appends a mapping; the channel must outlive it (or the mapping list).
+    void AddMapping(const std::wstring& name, Channel* channel);
+    // Hands a channel the control room owns (the adapter of a "MULTI" item).
+    void AddExtraChannel(Channel* channel);
+    // Empties the mapping list, then deletes the extra channels.
+    void ClearMappings();
+
+    // Creates the standard variables in their order, binding each to the
+    // mapping of its name, and the crossfader: the mix channel and the
+    // adapter "MultiAdapterAB" (members: the mix channel and "BLEND_UI" when
+    // mapped), to which "MIX_AB" is bound and which is set to 0.5; "MIX_ABG"
+    // is set to 1.0. Call once, after the mappings are in place.
+    void CreateStandardVariables();
+    // Deletes the variables, then the crossfader adapter and the mix channel.
+    void DeleteStandardVariables();
+
+    JogVariable* GetJogA() const { return m_jogA; }
+    JogVariable* GetJogB() const { return m_jogB; }
+    MixChannel* GetCrossfader() const { return m_crossfader; }
+    MultiChannelAdapter* GetCrossfaderAdapter() const { return m_crossfaderAdapter; }
+
+private:
+    friend class T_Singleton<ControlRoom>;
+    ControlRoom() = default;
+
+    T_SimpleList<ChannelMapping> m_mappings{true, false};
+    T_SimpleList<Channel> m_extraChannels{true, false};
+    MixChannel* m_crossfader = nullptr;
+    MultiChannelAdapter* m_crossfaderAdapter = nullptr;
+    JogVariable* m_jogA = nullptr;
+    JogVariable* m_jogB = nullptr;
+};

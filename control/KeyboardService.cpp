@@ -1,0 +1,147 @@
+#include "control/KeyboardService.h"
+
+#include <wx/defs.h>
+#include <wx/event.h>
+
+#include <clocale>
+#include <cwctype>
+#include <locale.h>
+
+namespace {
+
+struct KeyNameEntry {
+    int keyCode;
+    const wchar_t* name;
+};
+
+// Keys whose code names them; the keypad's left key is "#LEF", unlike the
+// main one.
+constexpr KeyNameEntry kNamedKeys[] = {
+    {WXK_BACK, L"BSP"},
+    {WXK_TAB, L"TAB"},
+    {WXK_RETURN, L"RET"},
+    {WXK_ESCAPE, L"ESC"},
+    {WXK_SPACE, L"SP"},
+    {WXK_DELETE, L"DEL"},
+    {WXK_START, L"SRT"},
+    {WXK_SHIFT, L"SFT"},
+    {WXK_CONTROL, L"CTL"},
+    // wxWidgets 3 reports the Alt key as WXK_ALT; WXK_MENU was its code before.
+    {WXK_ALT, L"ALT"},
+    {WXK_MENU, L"ALT"},
+    {WXK_PAUSE, L"PSE"},
+    {WXK_END, L"END"},
+    {WXK_HOME, L"HOM"},
+    {WXK_LEFT, L"LFT"},
+    {WXK_UP, L"UP"},
+    {WXK_RIGHT, L"RGT"},
+    {WXK_DOWN, L"DWN"},
+    {WXK_INSERT, L"INS"},
+    {WXK_NUMLOCK, L"NML"},
+    {WXK_SCROLL, L"SCL"},
+    {WXK_PAGEUP, L"PGU"},
+    {WXK_PAGEDOWN, L"PGD"},
+    {WXK_NUMPAD_SPACE, L"#SP"},
+    {WXK_NUMPAD_TAB, L"#TAB"},
+    {WXK_NUMPAD_ENTER, L"#RET"},
+    {WXK_NUMPAD_HOME, L"#HOM"},
+    {WXK_NUMPAD_LEFT, L"#LEF"},
+    {WXK_NUMPAD_UP, L"#UP"},
+    {WXK_NUMPAD_RIGHT, L"#RGT"},
+    {WXK_NUMPAD_DOWN, L"#DWN"},
+    {WXK_NUMPAD_PAGEUP, L"#PUP"},
+    {WXK_NUMPAD_PAGEDOWN, L"#PDW"},
+    {WXK_NUMPAD_END, L"#END"},
+    {WXK_NUMPAD_BEGIN, L"#BEG"},
+    {WXK_NUMPAD_INSERT, L"#INS"},
+    {WXK_NUMPAD_DELETE, L"#DEL"},
+    {WXK_NUMPAD_EQUAL, L"#="},
+    {WXK_NUMPAD_MULTIPLY, L"#*"},
+    {WXK_NUMPAD_ADD, L"#+"},
+    {WXK_NUMPAD_SEPARATOR, L"#SEP"},
+    {WXK_NUMPAD_SUBTRACT, L"#-"},
+    {WXK_NUMPAD_DECIMAL, L"#."},
+    {WXK_NUMPAD_DIVIDE, L"#/"},
+};
+
+// Upper-cases by Unicode's rules whatever the process locale is, so a key's
+// name does not depend on the user's language settings.
+wchar_t UpperCase(wchar_t c)
+{
+    static const locale_t utf8 = newlocale(LC_CTYPE_MASK, "C.UTF-8", static_cast<locale_t>(0));
+    const wint_t w = static_cast<wint_t>(c);
+    return static_cast<wchar_t>(utf8 ? towupper_l(w, utf8) : std::towupper(w));
+}
+
+} // namespace
+
+KeyboardService::KeyboardService() : ControllerSource(L"keyboard", L"keyboard") {}
+
+KeyboardService::~KeyboardService()
+{
+    m_sniffers.Clear(false);
+    m_channels.Clear(false);
+}
+
+std::wstring KeyboardService::KeyName(int keyCode, wchar_t character)
+{
+    for (const KeyNameEntry& entry : kNamedKeys)
+        if (entry.keyCode == keyCode)
+            return entry.name;
+    if (keyCode >= WXK_NUMPAD0 && keyCode <= WXK_NUMPAD9)
+        return std::wstring(L"#") + static_cast<wchar_t>(L'0' + (keyCode - WXK_NUMPAD0));
+    if (keyCode >= WXK_F1 && keyCode <= WXK_F24)
+        return L"F" + std::to_wstring(keyCode - WXK_F1 + 1);
+    if (keyCode >= WXK_NUMPAD_F1 && keyCode <= WXK_NUMPAD_F4)
+        return L"#F" + std::to_wstring(keyCode - WXK_NUMPAD_F1 + 1);
+    if (character == WXK_NONE)
+        return std::wstring();
+    return std::wstring(1, UpperCase(character));
+}
+
+KeyboardChannel* KeyboardService::FindKeyChannel(const std::wstring& keyName)
+{
+    IteratorPtr<KeyboardChannel> it(m_channels.CreateIterator());
+    for (it->First(); !it->IsDone(); it->Next())
+        if (it->Current()->GetName() == keyName)
+            return it->Current();
+    return nullptr;
+}
+
+Channel* KeyboardService::GetChannel(const std::wstring& keyName)
+{
+    if (KeyboardChannel* channel = FindKeyChannel(keyName))
+        return channel;
+    auto* channel = new KeyboardChannel(keyName);
+    m_channels.Append(channel);
+    return channel;
+}
+
+void KeyboardService::Update(double)
+{
+    IteratorPtr<KeyboardChannel> it(m_channels.CreateIterator());
+    for (it->First(); !it->IsDone(); it->Next())
+        it->Current()->Notify();
+}
+
+void KeyboardService::OnKeyDown(const wxKeyEvent& event)
+{
+    const std::wstring name = KeyName(event.GetKeyCode(), static_cast<wchar_t>(event.GetUnicodeKey()));
+    if (name.empty())
+        return;
+    if (m_enabled)
+        if (KeyboardChannel* channel = FindKeyChannel(name))
+            channel->SetValue(1.0f, true);
+    IteratorPtr<KeyboardSniffer> it(m_sniffers.CreateIterator());
+    for (it->First(); !it->IsDone(); it->Next())
+        it->Current()->Receive(name);
+}
+
+void KeyboardService::OnKeyUp(const wxKeyEvent& event)
+{
+    const std::wstring name = KeyName(event.GetKeyCode(), static_cast<wchar_t>(event.GetUnicodeKey()));
+    if (name.empty() || !m_enabled)
+        return;
+    if (KeyboardChannel* channel = FindKeyChannel(name))
+        channel->SetValue(0.0f, true);
+}

@@ -1,0 +1,71 @@
+// The computer keyboard as a controller source of kind "keyboard" and name
+// "keyboard". Every key has a name ("F1", "#0" for the keypad's 0, "A"); a
+// mapping addresses a key as keyboard:0:F1 or keyboard:keyboard:F1. A key's
+// channel is 1.0 while the key is held and 0.0 after it is released, and is
+// flushed with the other sources once per tick.
+//
+// Key channels exist only for names somebody asked for through GetChannel;
+// other keys are ignored, but every pressed key with a name is told to the
+// sniffers. The service is created by the first key event that the
+// application's key handlers pass on, so addresses resolved before that find
+// no keyboard source. User-interface thread only.
+#pragma once
+
+#include "control/Channel.h"
+#include "control/ControllerSource.h"
+#include "core/Singleton.h"
+
+#include <string>
+
+class wxKeyEvent;
+
+class KeyboardChannel : public Channel {
+public:
+    explicit KeyboardChannel(const std::wstring& keyName) : Channel(keyName) {}
+};
+
+// Told of every pressed key by name; registered by whoever wants to watch.
+class KeyboardSniffer {
+public:
+    virtual ~KeyboardSniffer() = default;
+    virtual void Receive(const std::wstring& keyName) = 0;
+};
+
+class KeyboardService : public T_Singleton<KeyboardService>, public ControllerSource {
+public:
+    // Deletes the key channels and leaves the controller service; normally
+    // run by the singleton registry at exit.
+    ~KeyboardService() override;
+
+    // The channel of that key name; made on the first request.
+    Channel* GetChannel(const std::wstring& keyName) override;
+    bool IsAvailable() override { return true; }
+    // Flushes every key channel, in the order they were asked for.
+    void Update(double time) override;
+
+    // The key's name from its wxWidgets key code, else its character
+    // upper-cased; empty when the key has neither.
+    static std::wstring KeyName(int keyCode, wchar_t character);
+
+    void OnKeyDown(const wxKeyEvent& event);
+    void OnKeyUp(const wxKeyEvent& event);
+
+    // Whether key events move the key channels; sniffers hear pressed keys
+    // either way. Starts true.
+    bool IsEnabled() const { return m_enabled; }
+    void SetEnabled(bool enabled) { m_enabled = enabled; }
+
+    // Not owned: a sniffer removes itself before it is deleted.
+    void AddSniffer(KeyboardSniffer* sniffer) { m_sniffers.Append(sniffer); }
+    void RemoveSniffer(KeyboardSniffer* sniffer) { m_sniffers.Remove(sniffer); }
+
+private:
+    friend class T_Singleton<KeyboardService>;
+    KeyboardService();
+
+    KeyboardChannel* FindKeyChannel(const std::wstring& keyName);
+
+    T_SimpleList<KeyboardChannel> m_channels{true, false};
+    T_SimpleList<KeyboardSniffer> m_sniffers{false, false};
+    bool m_enabled = true;
+};

@@ -1,0 +1,333 @@
+#include "core/PixelConversion.h"
+
+#include <algorithm>
+#include <cstring>
+
+namespace PixelConversion {
+namespace {
+
+// ---- YUV decoding ---------------------------------------------------------
+
+// Byte offsets inside one 4-byte group of two pixels.
+struct UyvyLayout {
+    static constexpr int u = 0, y0 = 1, v = 2, y1 = 3;
+};
+struct Yuy2Layout {
+    static constexpr int y0 = 0, u = 1, y1 = 2, v = 3;
+};
+
+// The colour terms a pair shares, scaled by 256 (BT.601: U drives blue, V red).
+struct Chroma {
+    int blue, green, red;
+};
+
+inline Chroma MakeChroma(int u, int v)
+{
+    u -= 128;
+    v -= 128;
+    return {516 * u, -100 * u - 208 * v, 409 * v};
+}
+
+inline int Luma(int y) { return 285 * y - 4560; }
+
+// 0 below 0, 255 above 65535, else the top byte of 16 bits (branch-free).
+inline std::uint8_t Clamp(int x)
+{
+    return std::uint8_t(std::clamp(x, 0, 65535) >> 8);
+}
+
+struct YuvPair {
+    int y0, y1;
+    Chroma chroma;
+};
+
+// The pair starting at the even pixel. The last pixel of an odd row has its
+// Y and U in the row but not its V, which would lie past the row: it takes
+// the V of the pair before it (neutral for a row one pixel wide), and its Y
+// serves both halves.
+template <class L> inline YuvPair ReadPair(const std::uint8_t* row, std::int32_t pixel, std::int32_t width)
+{
+    const std::uint8_t* p = row + std::int64_t(pixel) * 2;
+    if (pixel + 1 < width)
+        return {p[L::y0], p[L::y1], MakeChroma(p[L::u], p[L::v])};
+    const int v = pixel >= 2 ? p[L::v - 4] : 128;
+    return {p[L::y0], p[L::y0], MakeChroma(p[L::u], v)};
+}
+
+struct Bgra32Out {
+    static constexpr int size = 4;
+    static void Put(std::uint8_t* d, int t, const Chroma& c)
+    {
+        d[0] = Clamp(t + c.blue);
+        d[1] = Clamp(t + c.green);
+        d[2] = Clamp(t + c.red);
+        d[3] = 0;
+    }
+};
+struct Rgb24Out {
+    static constexpr int size = 3;
+    static void Put(std::uint8_t* d, int t, const Chroma& c)
+    {
+        d[0] = Clamp(t + c.red);
+        d[1] = Clamp(t + c.green);
+        d[2] = Clamp(t + c.blue);
+    }
+};
+
+// Written as one flat loop over independent pairs so that the compiler can
+// vectorise it.
+template <class L, class Out>
+void YuvRow(const std::uint8_t* __restrict src, std::int32_t width, std::uint8_t* __restrict dst)
+{
+    const std::int32_t pairs = width / 2;
+    for (std::int32_t j = 0; j < pairs; ++j) {
+        const std::uint8_t* s = src + 4 * j;
+        const Chroma c = MakeChroma(s[L::u], s[L::v]);
+        Out::Put(dst + 2 * Out::size * j, Luma(s[L::y0]), c);
+        Out::Put(dst + 2 * Out::size * j + Out::size, Luma(s[L::y1]), c);
+    }
+    if (width & 1) {
+        const YuvPair last = ReadPair<L>(src, width - 1, width);
+        Out::Put(dst + 2 * Out::size * pairs, Luma(last.y0), last.chroma);
+    }
+}
+
+// Destination pair j reads the source pair holding source pixel
+// (j x column step) / 65536, rounded down to an even pixel; the column step is
+// 16.16 source pixels per destination pair.
+template <class L, class Out>
+void YuvRowScaled(const std::uint8_t* src, std::int32_t srcWidth, std::uint8_t* dst, std::int32_t dstWidth,
+                  std::int64_t columnStep)
+{
+    std::int64_t position = 0;
+    const std::int32_t pairs = dstWidth / 2;
+    for (std::int32_t j = 0; j < pairs; ++j, dst += 2 * Out::size) {
+        const YuvPair pair = ReadPair<L>(src, std::int32_t(position >> 16) & ~1, srcWidth);
+        position += columnStep;
+        Out::Put(dst, Luma(pair.y0), pair.chroma);
+        Out::Put(dst + Out::size, Luma(pair.y1), pair.chroma);
+    }
+    // An odd destination's last pixel continues the same walk.
+    if (dstWidth & 1) {
+        const YuvPair pair = ReadPair<L>(src, std::int32_t(position >> 16) & ~1, srcWidth);
+        Out::Put(dst, Luma(pair.y0), pair.chroma);
+    }
+}
+
+template <class L, class Out> void ScaleYuvRows(const PixelBuffer& src, PixelBuffer& dst)
+{
+    const std::int32_t width = dst.GetWidth(), height = dst.GetHeight();
+    const std::int64_t rowStep = std::int64_t(src.GetHeight()) * 65536 / height;
+    const std::int64_t columnStep = std::int64_t(src.GetWidth()) * 131072 / width;
+    const bool sameWidth = src.GetWidth() == width;
+    std::int64_t position = 0;
+    for (std::int32_t i = 0; i < height; ++i, position += rowStep) {
+        const std::uint8_t* s = src.GetRow(std::int32_t(position >> 16));
+        if (sameWidth)
+            YuvRow<L, Out>(s, width, dst.GetRow(i));
+        else
+            YuvRowScaled<L, Out>(s, src.GetWidth(), dst.GetRow(i), width, columnStep);
+    }
+}
+
+template <class Out> bool ScaleYuvTo(const PixelBuffer& src, PixelBuffer& dst)
+{
+    if (src.GetPixelKind() == PixelKindUyvy)
+        ScaleYuvRows<UyvyLayout, Out>(src, dst);
+    else if (src.GetPixelKind() == PixelKindYuy2)
+        ScaleYuvRows<Yuy2Layout, Out>(src, dst);
+    else
+        return false;
+    return true;
+}
+
+// ---- RGB pixels -------------------------------------------------------------
+
+struct Bgra {
+    std::uint8_t b, g, r, a;
+};
+
+struct Bgr24Pixel {
+    static constexpr int size = 3;
+    static Bgra Read(const std::uint8_t* s) { return {s[0], s[1], s[2], 255}; }
+    static void Write(std::uint8_t* d, Bgra p)
+    {
+        d[0] = p.b;
+        d[1] = p.g;
+        d[2] = p.r;
+    }
+};
+struct Bgra32Pixel {
+    static constexpr int size = 4;
+    static Bgra Read(const std::uint8_t* s) { return {s[0], s[1], s[2], s[3]}; }
+    static void Write(std::uint8_t* d, Bgra p)
+    {
+        d[0] = p.b;
+        d[1] = p.g;
+        d[2] = p.r;
+        d[3] = p.a;
+    }
+};
+struct Rgb24Pixel {
+    static constexpr int size = 3;
+    static Bgra Read(const std::uint8_t* s) { return {s[2], s[1], s[0], 255}; }
+    static void Write(std::uint8_t* d, Bgra p)
+    {
+        d[0] = p.r;
+        d[1] = p.g;
+        d[2] = p.b;
+    }
+};
+
+// Copies bytes as they are, for a stretch between two buffers of one kind.
+template <int N> struct SameKind {
+    static void Copy(const std::uint8_t* s, std::uint8_t* d) { std::memcpy(d, s, N); }
+};
+template <class In, class Out> struct Reorder {
+    static void Copy(const std::uint8_t* s, std::uint8_t* d) { Out::Write(d, In::Read(s)); }
+};
+
+template <class Copy, int InSize, int OutSize> void StretchRows(const PixelBuffer& src, PixelBuffer& dst)
+{
+    const std::int32_t width = dst.GetWidth(), height = dst.GetHeight();
+    const std::int64_t rowStep = std::int64_t(src.GetHeight()) * 65536 / height;
+    const std::int64_t columnStep = std::int64_t(src.GetWidth()) * 65536 / width;
+    std::int64_t row = 0;
+    for (std::int32_t i = 0; i < height; ++i, row += rowStep) {
+        const std::uint8_t* s = src.GetRow(std::int32_t(row >> 16));
+        std::uint8_t* d = dst.GetRow(i);
+        std::int64_t column = 0;
+        for (std::int32_t j = 0; j < width; ++j, column += columnStep, d += OutSize)
+            Copy::Copy(s + (column >> 16) * InSize, d);
+    }
+}
+
+template <class In> bool StretchFrom(const PixelBuffer& src, PixelBuffer& dst)
+{
+    switch (dst.GetPixelKind()) {
+    case PixelKindBgr24:
+        StretchRows<Reorder<In, Bgr24Pixel>, In::size, 3>(src, dst);
+        return true;
+    case PixelKindBgra32:
+        StretchRows<Reorder<In, Bgra32Pixel>, In::size, 4>(src, dst);
+        return true;
+    case PixelKindRgb24:
+        StretchRows<Reorder<In, Rgb24Pixel>, In::size, 3>(src, dst);
+        return true;
+    default:
+        return false;
+    }
+}
+
+} // namespace
+
+bool ConvertEqualSize(const PixelBuffer& src, PixelBuffer& dst)
+{
+    const std::int32_t width = src.GetWidth(), height = src.GetHeight();
+    const PixelKind from = src.GetPixelKind(), to = dst.GetPixelKind();
+    if (from == to) {
+        const std::int64_t rowBytes = std::int64_t(width) * src.GetBytesPerPixel();
+        if (src.GetBytesPerRow() == dst.GetBytesPerRow() && src.GetBytesPerRow() >= rowBytes) {
+            std::memcpy(dst.GetData(), src.GetData(), std::size_t(src.GetByteCount()));
+            return true;
+        }
+        for (std::int32_t i = 0; i < height; ++i)
+            std::memcpy(dst.GetRow(i), src.GetRow(i), std::size_t(rowBytes));
+        return true;
+    }
+    if (from == PixelKindBgr24 && to == PixelKindBgra32) {
+        for (std::int32_t i = 0; i < height; ++i) {
+            const std::uint8_t* s = src.GetRow(i);
+            std::uint8_t* d = dst.GetRow(i);
+            for (std::int32_t j = 0; j < width; ++j, s += 3, d += 4)
+                Bgra32Pixel::Write(d, Bgr24Pixel::Read(s));
+        }
+        return true;
+    }
+    if (from == PixelKindBgra32 && to == PixelKindBgr24) {
+        for (std::int32_t i = 0; i < height; ++i) {
+            const std::uint8_t* s = src.GetRow(i);
+            std::uint8_t* d = dst.GetRow(i);
+            for (std::int32_t j = 0; j < width; ++j, s += 4, d += 3)
+                std::memcpy(d, s, 3);
+        }
+        return true;
+    }
+    if (IsYuv(from) && to == PixelKindBgra32)
+        return ScaleYuvTo<Bgra32Out>(src, dst);
+    return false;
+}
+
+bool ScaleYuv(const PixelBuffer& src, PixelBuffer& dst)
+{
+    switch (dst.GetPixelKind()) {
+    case PixelKindBgra32:
+        return ScaleYuvTo<Bgra32Out>(src, dst);
+    case PixelKindRgb24:
+        return ScaleYuvTo<Rgb24Out>(src, dst);
+    default:
+        return false;
+    }
+}
+
+bool StretchRgb(const PixelBuffer& src, PixelBuffer& dst)
+{
+    if (src.GetPixelKind() == dst.GetPixelKind()) {
+        switch (src.GetBytesPerPixel()) {
+        case 1:
+            StretchRows<SameKind<1>, 1, 1>(src, dst);
+            return true;
+        case 2:
+            // Packed YUV pairs cannot be split pixel by pixel.
+            if (IsYuv(src.GetPixelKind()))
+                return false;
+            StretchRows<SameKind<2>, 2, 2>(src, dst);
+            return true;
+        case 3:
+            StretchRows<SameKind<3>, 3, 3>(src, dst);
+            return true;
+        case 4:
+            StretchRows<SameKind<4>, 4, 4>(src, dst);
+            return true;
+        default:
+            return false;
+        }
+    }
+    switch (src.GetPixelKind()) {
+    case PixelKindBgr24:
+        return StretchFrom<Bgr24Pixel>(src, dst);
+    case PixelKindBgra32:
+        return StretchFrom<Bgra32Pixel>(src, dst);
+    case PixelKindRgb24:
+        return StretchFrom<Rgb24Pixel>(src, dst);
+    default:
+        return false;
+    }
+}
+
+void CopyRect(const PixelBuffer& src, std::int32_t srcX, std::int32_t srcY, std::int32_t srcWidth,
+              std::int32_t srcHeight, PixelBuffer& dst, std::int32_t dstX, std::int32_t dstY, std::int32_t dstWidth,
+              std::int32_t dstHeight)
+{
+    const std::int64_t rowStep = std::int64_t(srcHeight) * 65536 / dstHeight;
+    const std::int64_t columnStep = std::int64_t(srcWidth) * 65536 / dstWidth;
+    // Only the part of the rectangle that lies inside the destination is walked.
+    const std::int64_t firstRow = std::max<std::int64_t>(0, -std::int64_t(dstY));
+    const std::int64_t endRow = std::min<std::int64_t>(dstHeight, std::int64_t(dst.GetHeight()) - dstY);
+    const std::int64_t firstColumn = std::max<std::int64_t>(0, -std::int64_t(dstX));
+    const std::int64_t endColumn = std::min<std::int64_t>(dstWidth, std::int64_t(dst.GetWidth()) - dstX);
+    for (std::int64_t i = firstRow; i < endRow; ++i) {
+        const std::int64_t sy = srcY + ((i * rowStep) >> 16);
+        if (sy < 0 || sy >= src.GetHeight())
+            continue;
+        const std::uint8_t* s = src.GetRow(std::int32_t(sy));
+        std::uint8_t* d = dst.GetRow(std::int32_t(dstY + i));
+        for (std::int64_t j = firstColumn; j < endColumn; ++j) {
+            const std::int64_t sx = srcX + ((j * columnStep) >> 16);
+            if (sx >= 0 && sx < src.GetWidth())
+                std::memcpy(d + (dstX + j) * 4, s + sx * 4, 4);
+        }
+    }
+}
+
+} // namespace PixelConversion

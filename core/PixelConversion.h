@@ -1,0 +1,42 @@
+// The pixel loops behind the blitter: kind conversions at equal sizes, the
+// scaled YUV conversion, nearest-pixel stretching between RGB kinds and the
+// rectangle copy. Integer arithmetic only: 16.16 accumulators for scaling,
+// products shifted by 8 bits for colour. Each returns false, leaving the
+// destination unchanged, for a kind pair it does not handle; callers check
+// sizes and data pointers first.
+#pragma once
+
+#include "core/PixelBuffer.h"
+
+#include <cstdint>
+
+namespace PixelConversion {
+
+inline bool IsYuv(PixelKind kind) { return kind == PixelKindUyvy || kind == PixelKindYuy2; }
+
+// True when the buffer has pixel data and a positive size.
+inline bool HasPixels(const PixelBuffer& buffer)
+{
+    return buffer.GetData() && buffer.GetWidth() > 0 && buffer.GetHeight() > 0;
+}
+
+// Equal sizes: same kind, Bgr24 -> Bgra32, Bgra32 -> Bgr24, UYVY or YUY2 -> Bgra32.
+bool ConvertEqualSize(const PixelBuffer& src, PixelBuffer& dst);
+
+// UYVY or YUY2 to Bgra32 (fourth byte 0) or Rgb24, scaled to the destination:
+// each destination pair of pixels takes the source pair holding the source
+// pixel it maps to, decoded once.
+bool ScaleYuv(const PixelBuffer& src, PixelBuffer& dst);
+
+// Nearest-pixel stretch: same kind to same kind (bytes copied as they are),
+// or between Bgr24, Bgra32 and Rgb24 with channels reordered (a fourth byte
+// that the source lacks becomes 255).
+bool StretchRgb(const PixelBuffer& src, PixelBuffer& dst);
+
+// Scaled copy of 4-byte pixels between two rectangles; pixels whose source or
+// destination lies outside its buffer are skipped.
+void CopyRect(const PixelBuffer& src, std::int32_t srcX, std::int32_t srcY, std::int32_t srcWidth,
+              std::int32_t srcHeight, PixelBuffer& dst, std::int32_t dstX, std::int32_t dstY, std::int32_t dstWidth,
+              std::int32_t dstHeight);
+
+} // namespace PixelConversion

@@ -1,0 +1,19 @@
+// Reads a PCM WAV file (8 or 16 bits, any channel count) as mono samples in
+// [-1, 1]. Damaged or unsupported files give false and a reason.
+#pragma once
+
+#include <string>
+#include <vector>
+
+namespace platform_audio {
+
+struct WavSamples {
+    unsigned sampleRate = 0;
+    std::vector<float> mono;
+};
+
+bool ReadWavFile(const std::string& path, WavSamples& out, std::string& error);
+// The same from bytes already in memory.
+bool ParseWav(const unsigned char* data, std::size_t size, WavSamples& out, std::string& error);
+
+} // namespace platform_audio

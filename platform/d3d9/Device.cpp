@@ -1,0 +1,581 @@
+#include "platform/d3d9/Device.h"
+
+#include "platform/d3d9/GLEnums.h"
+#include "platform/d3d9/Surface.h"
+
+#include <algorithm>
+#include <cstring>
+#include <new>
+
+namespace d3d9 {
+
+// The devices a thread owns; when the thread ends, each one drains its
+// queue and lets go of its context, so that another thread can delete it.
+struct ThreadDevices {
+    std::vector<Device*> devices;
+    ~ThreadDevices()
+    {
+        const std::vector<Device*> owned = devices;
+        for (Device* device : owned)
+            device->OnOwnerThreadEnded();
+        EglContext::ReleaseCurrent();
+    }
+    void Remove(Device* device) { devices.erase(std::remove(devices.begin(), devices.end(), device), devices.end()); }
+};
+
+namespace {
+
+thread_local ThreadDevices t_devices;
+
+constexpr Matrix kIdentity = {{{1, 0, 0, 0}, {0, 1, 0, 0}, {0, 0, 1, 0}, {0, 0, 0, 1}}};
+
+int Index(RenderState state)
+{
+    return static_cast<int>(state);
+}
+
+// Makes a context current on this thread for the duration of a scope and
+// restores the one that was current before.
+class BorrowContext {
+public:
+    explicit BorrowContext(EglContext& context) : m_previous(EglContext::Current()) { context.MakeCurrent(); }
+    ~BorrowContext()
+    {
+        if (m_previous)
+            m_previous->MakeCurrent();
+        else
+            EglContext::ReleaseCurrent();
+    }
+
+private:
+    EglContext* m_previous;
+};
+
+} // namespace
+
+Result Device::Initialise(NativeWindow window, std::uint32_t behaviour, const PresentParameters& parameters,
+                          const test::Controls& controls)
+{
+    // Vertex processing, multithreading and the FPU state change nothing
+    // over GL: every device is safe to release from any thread.
+    (void)behaviour;
+    m_owner = std::this_thread::get_id();
+    m_controls = controls;
+    m_parameters = parameters;
+    if (!m_context.Create(window, parameters.presentationInterval == kPresentIntervalOne) || !m_context.MakeCurrent())
+        return kErrNotAvailable;
+    t_devices.devices.push_back(this);
+
+    // Direct3D's clip space: y up with the upper-left origin, so targets
+    // hold the top row first; depth 0..1.
+    glClipControl(GL_UPPER_LEFT, GL_ZERO_TO_ONE);
+    // The clip-control flip also flips GL's winding; front faces are then
+    // the ones that are clockwise on screen, as in Direct3D.
+    glFrontFace(GL_CW);
+
+    m_backBuffer = Surface::CreateTarget(this, false, parameters.backBufferWidth, parameters.backBufferHeight,
+                                         parameters.backBufferFormat, kUsageRenderTarget,
+                                         parameters.enableAutoDepthStencil, 0);
+    if (!m_backBuffer)
+        return kErrNotAvailable;
+    m_backBuffer->AddBinding();
+    m_renderTarget = m_backBuffer;
+    glBindFramebuffer(GL_FRAMEBUFFER, m_renderTarget->GetFramebuffer());
+
+    GLint maxTexture = 0;
+    glGetIntegerv(GL_MAX_TEXTURE_SIZE, &maxTexture);
+    const test::CapabilityProfile& p = controls.profile;
+    const std::uint32_t maxSize = std::min<std::uint32_t>(p.maxTextureSize, static_cast<std::uint32_t>(maxTexture));
+    m_caps.textureCaps = (p.nonPowerOfTwoTextures ? kTextureCapsNonPow2Conditional | kTextureCapsPow2 : kTextureCapsPow2) |
+                         (p.volumeTextures ? kTextureCapsVolumeMap : 0);
+    m_caps.textureOpCaps = (p.textureOpAdd ? kTexOpCapsAdd : 0) | (p.textureOpDot3 ? kTexOpCapsDotProduct3 : 0);
+    m_caps.primitiveMiscCaps = p.blendOperations ? kPrimMiscCapsBlendOp : 0;
+    m_caps.maxTextureWidth = m_caps.maxTextureHeight = maxSize;
+    m_caps.maxVolumeExtent = p.volumeTextures ? std::min<std::uint32_t>(maxSize, 2048) : 0;
+    m_caps.maxTextureBlendStages = std::min<std::uint32_t>(p.textureUnits, kMaxTextureStages);
+    m_caps.maxSimultaneousTextures = m_caps.maxTextureBlendStages;
+    m_caps.numSimultaneousRTs = p.simultaneousRenderTargets;
+    m_caps.vertexShaderVersion = 0xFFFE0000u | ShaderVersion(p.vertexShaderMajor, p.vertexShaderMinor);
+    m_caps.pixelShaderVersion = 0xFFFF0000u | ShaderVersion(p.pixelShaderMajor, p.pixelShaderMinor);
+    m_caps.maxVertexShaderConst = p.maxVertexShaderConstants;
+    m_caps.ps20NumInstructionSlots = p.ps20InstructionSlots;
+    m_caps.deviceType = DeviceType::Hardware;
+
+    // Direct3D's initial states.
+    m_renderStates[Index(RenderState::ZEnable)] = parameters.enableAutoDepthStencil ? 1 : 0;
+    m_renderStates[Index(RenderState::ZWriteEnable)] = 1;
+    m_renderStates[Index(RenderState::ZFunc)] = static_cast<std::uint32_t>(Compare::LessEqual);
+    m_renderStates[Index(RenderState::AlphaBlendEnable)] = 0;
+    m_renderStates[Index(RenderState::SrcBlend)] = static_cast<std::uint32_t>(Blend::One);
+    m_renderStates[Index(RenderState::DestBlend)] = static_cast<std::uint32_t>(Blend::Zero);
+    m_renderStates[Index(RenderState::BlendOp)] = static_cast<std::uint32_t>(BlendOp::Add);
+    m_renderStates[Index(RenderState::FillMode)] = static_cast<std::uint32_t>(Fill::Solid);
+    m_renderStates[Index(RenderState::CullMode)] = static_cast<std::uint32_t>(Cull::CounterClockwise);
+    m_renderStates[Index(RenderState::ShadeMode)] = static_cast<std::uint32_t>(Shade::Gouraud);
+    m_renderStates[Index(RenderState::Lighting)] = 1;
+    for (int s = 0; s < Index(RenderState::Count); ++s)
+        ApplyRenderState(static_cast<RenderState>(s));
+    for (Matrix& m : m_transforms)
+        m = kIdentity;
+    for (int stage = 0; stage < kMaxTextureStages; ++stage) {
+        std::uint32_t* s = m_stageStates[stage];
+        s[static_cast<int>(TextureStageState::ColorOp)] =
+            static_cast<std::uint32_t>(stage == 0 ? TextureOp::Modulate : TextureOp::Disable);
+        s[static_cast<int>(TextureStageState::ColorArg1)] = kTaTexture;
+        s[static_cast<int>(TextureStageState::ColorArg2)] = kTaCurrent;
+        s[static_cast<int>(TextureStageState::AlphaOp)] =
+            static_cast<std::uint32_t>(stage == 0 ? TextureOp::SelectArg1 : TextureOp::Disable);
+        s[static_cast<int>(TextureStageState::AlphaArg1)] = kTaTexture;
+        s[static_cast<int>(TextureStageState::AlphaArg2)] = kTaCurrent;
+        s[static_cast<int>(TextureStageState::TexCoordIndex)] = static_cast<std::uint32_t>(stage);
+    }
+    for (auto& sampler : m_samplerStates) {
+        sampler[static_cast<int>(SamplerState::AddressU)] = static_cast<std::uint32_t>(TextureAddress::Wrap);
+        sampler[static_cast<int>(SamplerState::AddressV)] = static_cast<std::uint32_t>(TextureAddress::Wrap);
+        sampler[static_cast<int>(SamplerState::AddressW)] = static_cast<std::uint32_t>(TextureAddress::Wrap);
+        sampler[static_cast<int>(SamplerState::MagFilter)] = static_cast<std::uint32_t>(TextureFilter::Point);
+        sampler[static_cast<int>(SamplerState::MinFilter)] = static_cast<std::uint32_t>(TextureFilter::Point);
+        sampler[static_cast<int>(SamplerState::MipFilter)] = static_cast<std::uint32_t>(TextureFilter::None);
+    }
+    m_viewport = Viewport{0, 0, parameters.backBufferWidth, parameters.backBufferHeight, 0.0f, 1.0f};
+    ApplyViewport();
+    return glGetError() == GL_NO_ERROR ? kOk : kErrNotAvailable;
+}
+
+Device::~Device()
+{
+    DestroyAll();
+}
+
+void Device::DestroyAll()
+{
+    for (BaseTexture*& texture : m_textures) {
+        if (texture)
+            texture->ReleaseBinding();
+        texture = nullptr;
+    }
+    if (m_renderTarget)
+        m_renderTarget->ReleaseBinding();
+    m_renderTarget = nullptr;
+    if (m_backBuffer)
+        m_backBuffer->Release();
+    m_backBuffer = nullptr;
+    DrainRetired();
+    m_context.Destroy();
+}
+
+void Device::OnFinalRelease()
+{
+    if (IsOwnerThread()) {
+        t_devices.Remove(this);
+        m_context.MakeCurrent();
+        delete this;
+        return;
+    }
+    bool ended;
+    {
+        std::lock_guard<std::mutex> guard(m_retireLock);
+        ended = m_ownerEnded;
+        m_destroyPending = !ended;
+    }
+    if (ended) {
+        BorrowContext borrow(m_context);
+        delete this;
+    }
+}
+
+void Device::OnOwnerThreadEnded()
+{
+    t_devices.Remove(this);
+    m_context.MakeCurrent();
+    DrainRetired();
+    bool destroy;
+    {
+        std::lock_guard<std::mutex> guard(m_retireLock);
+        destroy = m_destroyPending;
+        m_ownerEnded = !destroy;
+    }
+    if (destroy) {
+        delete this;
+        return;
+    }
+    EglContext::ReleaseCurrent();
+}
+
+void Device::RetireResource(Resource* resource)
+{
+    if (!IsOwnerThread()) {
+        std::unique_lock<std::mutex> guard(m_retireLock);
+        if (!m_ownerEnded) {
+            m_retired.push_back(resource);
+            return;
+        }
+        guard.unlock();
+        {
+            BorrowContext borrow(m_context);
+            resource->DestroyGL();
+        }
+    } else {
+        m_context.MakeCurrent();
+        resource->DestroyGL();
+    }
+    const bool holds = resource->m_holdsDevice;
+    delete resource;
+    if (holds)
+        Release();
+}
+
+void Device::DrainRetired()
+{
+    {
+        std::lock_guard<std::mutex> guard(m_retireLock);
+        if (m_retired.empty())
+            return;
+        m_draining.swap(m_retired);
+    }
+    // Each deleted resource lets go of the device; the caller still holds
+    // it, so the device outlives the loop.
+    int references = 0;
+    for (Resource* resource : m_draining) {
+        resource->DestroyGL();
+        references += resource->m_holdsDevice ? 1 : 0;
+        delete resource;
+    }
+    m_draining.clear();
+    for (int i = 0; i < references; ++i)
+        Release();
+}
+
+bool Device::Enter()
+{
+    return IsOwnerThread() && m_context.MakeCurrent();
+}
+
+Result Device::TestCooperativeLevel()
+{
+    if (!Enter())
+        return kErrInvalidCall;
+    return m_lost ? kErrDeviceLost : kOk;
+}
+
+Result Device::GetDeviceCaps(Caps* caps)
+{
+    if (!caps || !Enter())
+        return kErrInvalidCall;
+    *caps = m_caps;
+    return kOk;
+}
+
+Result Device::BeginScene()
+{
+    if (!Enter() || m_inScene)
+        return kErrInvalidCall;
+    DrainRetired();
+    m_inScene = true;
+    return kOk;
+}
+
+Result Device::EndScene()
+{
+    if (!Enter() || !m_inScene)
+        return kErrInvalidCall;
+    m_inScene = false;
+    return kOk;
+}
+
+Result Device::Clear(std::uint32_t count, const Rect* rects, std::uint32_t flags, std::uint32_t color, float z,
+                     std::uint32_t stencil)
+{
+    (void)stencil;
+    if (!Enter() || (count > 0 && !rects) || (flags & kClearStencil) ||
+        (flags & ~(kClearTarget | kClearZBuffer)) != 0 || flags == 0)
+        return kErrInvalidCall;
+    if ((flags & kClearZBuffer) && !m_renderTarget->HasDepth())
+        return kErrInvalidCall;
+    GLbitfield mask = 0;
+    if (flags & kClearTarget) {
+        mask |= GL_COLOR_BUFFER_BIT;
+        glClearColor(static_cast<float>((color >> 16) & 0xFF) / 255.0f, static_cast<float>((color >> 8) & 0xFF) / 255.0f,
+                     static_cast<float>(color & 0xFF) / 255.0f, static_cast<float>((color >> 24) & 0xFF) / 255.0f);
+    }
+    if (flags & kClearZBuffer) {
+        mask |= GL_DEPTH_BUFFER_BIT;
+        glClearDepthf(z);
+        // Direct3D clears depth whatever the depth-write state is.
+        glDepthMask(GL_TRUE);
+    }
+    // Direct3D clears the viewport only, and each rectangle within it.
+    glEnable(GL_SCISSOR_TEST);
+    const auto vx = static_cast<std::int32_t>(m_viewport.x), vy = static_cast<std::int32_t>(m_viewport.y);
+    const auto vr = vx + static_cast<std::int32_t>(m_viewport.width), vb = vy + static_cast<std::int32_t>(m_viewport.height);
+    if (count == 0) {
+        glScissor(vx, vy, vr - vx, vb - vy);
+        glClear(mask);
+    }
+    for (std::uint32_t i = 0; i < count; ++i) {
+        const std::int32_t left = std::max(rects[i].left, vx), top = std::max(rects[i].top, vy);
+        const std::int32_t right = std::min(rects[i].right, vr), bottom = std::min(rects[i].bottom, vb);
+        if (left >= right || top >= bottom)
+            continue;
+        glScissor(left, top, right - left, bottom - top);
+        glClear(mask);
+    }
+    glDisable(GL_SCISSOR_TEST);
+    if (flags & kClearZBuffer)
+        glDepthMask(m_renderStates[Index(RenderState::ZWriteEnable)] ? GL_TRUE : GL_FALSE);
+    return kOk;
+}
+
+Result Device::Present(const Rect* source, const Rect* destination, NativeWindow overrideWindow, const void* dirtyRegion)
+{
+    if (!Enter() || source || destination || overrideWindow || dirtyRegion)
+        return kErrInvalidCall;
+    ++m_presentCount;
+    DrainRetired();
+    if (m_controls.lostOnPresent > 0 && m_presentCount >= m_controls.lostOnPresent)
+        m_lost = true;
+    if (m_lost)
+        return kErrDeviceLost;
+    if (!m_context.HasWindow()) {
+        glFlush();
+        return kOk;
+    }
+    int width = 0, height = 0;
+    m_context.GetWindowSize(&width, &height);
+    // The window's framebuffer has its origin at the bottom; the back buffer
+    // holds the top row first, so the copy flips it.
+    const auto w = static_cast<GLint>(m_backBuffer->GetWidth()), h = static_cast<GLint>(m_backBuffer->GetHeight());
+    glBlitNamedFramebuffer(m_backBuffer->GetFramebuffer(), 0, 0, 0, w, h, 0, height, width, 0, GL_COLOR_BUFFER_BIT,
+                           GL_LINEAR);
+    if (!m_context.SwapBuffers()) {
+        m_lost = true;
+        return kErrDeviceLost;
+    }
+    return kOk;
+}
+
+Result Device::CreateTexture(std::uint32_t width, std::uint32_t height, std::uint32_t levels, std::uint32_t usage,
+                             Format format, Pool pool, Texture** texture)
+{
+    if (!texture || !Enter() || width == 0 || height == 0 || levels > 1)
+        return kErrInvalidCall;
+    *texture = nullptr;
+    if (width > m_caps.maxTextureWidth || height > m_caps.maxTextureHeight)
+        return kErrInvalidCall;
+    const bool pow2 = (width & (width - 1)) == 0 && (height & (height - 1)) == 0;
+    if (!pow2 && !(m_caps.textureCaps & kTextureCapsNonPow2Conditional))
+        return kErrInvalidCall;
+    if (usage != kUsageRenderTarget || pool != Pool::Default)
+        return kErrNotAvailable;
+    if (format != Format::X8R8G8B8 && format != Format::A8R8G8B8)
+        return kErrInvalidCall;
+    const std::vector<Format>& refused = m_controls.profile.refusedFormats;
+    if (std::find(refused.begin(), refused.end(), format) != refused.end())
+        return kErrNotAvailable;
+    Texture* created = new (std::nothrow) Texture(this);
+    if (!created)
+        return kErrOutOfMemory;
+    glCreateTextures(GL_TEXTURE_2D, 1, &created->m_name);
+    glTextureStorage2D(created->m_name, 1, gl::InternalFormat(format), static_cast<GLsizei>(width),
+                       static_cast<GLsizei>(height));
+    created->m_level = Surface::CreateTarget(this, false, width, height, format, usage, true, created->m_name);
+    if (!created->m_level) {
+        created->Release();
+        return kErrOutOfVideoMemory;
+    }
+    created->m_level->m_container = created;
+    *texture = created;
+    return kOk;
+}
+
+Result Device::GetBackBuffer(std::uint32_t swapChain, std::uint32_t index, Surface** surface)
+{
+    if (!surface || swapChain != 0 || index != 0 || !Enter())
+        return kErrInvalidCall;
+    m_backBuffer->AddRef();
+    *surface = m_backBuffer;
+    return kOk;
+}
+
+Result Device::SetRenderTarget(std::uint32_t index, Surface* surface)
+{
+    if (index != 0 || !surface || !Enter() || surface->GetDevice() != this || surface->GetFramebuffer() == 0)
+        return kErrInvalidCall;
+    surface->AddBinding();
+    m_renderTarget->ReleaseBinding();
+    m_renderTarget = surface;
+    glBindFramebuffer(GL_FRAMEBUFFER, surface->GetFramebuffer());
+    // Direct3D resets the viewport to the whole new target.
+    m_viewport = Viewport{0, 0, surface->GetWidth(), surface->GetHeight(), 0.0f, 1.0f};
+    ApplyViewport();
+    return kOk;
+}
+
+Result Device::GetRenderTarget(std::uint32_t index, Surface** surface)
+{
+    if (index != 0 || !surface || !Enter())
+        return kErrInvalidCall;
+    m_renderTarget->AddRef();
+    *surface = m_renderTarget;
+    return kOk;
+}
+
+Result Device::SetViewport(const Viewport& viewport)
+{
+    if (!Enter() || viewport.width == 0 || viewport.height == 0 ||
+        viewport.x + viewport.width > m_renderTarget->GetWidth() ||
+        viewport.y + viewport.height > m_renderTarget->GetHeight() || viewport.minZ < 0.0f || viewport.maxZ > 1.0f)
+        return kErrInvalidCall;
+    m_viewport = viewport;
+    ApplyViewport();
+    return kOk;
+}
+
+Result Device::GetViewport(Viewport* viewport)
+{
+    if (!viewport || !Enter())
+        return kErrInvalidCall;
+    *viewport = m_viewport;
+    return kOk;
+}
+
+void Device::ApplyViewport()
+{
+    // Rows are counted from the top in both Direct3D and (after the
+    // clip-control flip) GL window space, so the rectangle carries over.
+    glViewport(static_cast<GLint>(m_viewport.x), static_cast<GLint>(m_viewport.y),
+               static_cast<GLsizei>(m_viewport.width), static_cast<GLsizei>(m_viewport.height));
+    glDepthRangef(m_viewport.minZ, m_viewport.maxZ);
+}
+
+void Device::GetHalfPixelOffset(float* x, float* y) const
+{
+    *x = 1.0f / static_cast<float>(m_viewport.width);
+    *y = -1.0f / static_cast<float>(m_viewport.height);
+}
+
+Result Device::SetRenderState(RenderState state, std::uint32_t value)
+{
+    if (!Enter() || Index(state) < 0 || state >= RenderState::Count)
+        return kErrInvalidCall;
+    const std::uint32_t old = m_renderStates[Index(state)];
+    m_renderStates[Index(state)] = value;
+    bool known = true;
+    switch (state) {
+    case RenderState::ZFunc: known = gl::CompareFunction(value) != gl::kUnknown; break;
+    case RenderState::SrcBlend:
+    case RenderState::DestBlend: known = gl::BlendFactor(value) != gl::kUnknown; break;
+    case RenderState::BlendOp: known = gl::BlendEquation(value) != gl::kUnknown; break;
+    case RenderState::FillMode: known = gl::PolygonMode(value) != gl::kUnknown; break;
+    case RenderState::CullMode: known = value >= 1 && value <= 3; break;
+    default: break;
+    }
+    if (!known) {
+        m_renderStates[Index(state)] = old;
+        return kErrInvalidCall;
+    }
+    ApplyRenderState(state);
+    return kOk;
+}
+
+void Device::ApplyRenderState(RenderState state)
+{
+    const std::uint32_t v = m_renderStates[Index(state)];
+    switch (state) {
+    case RenderState::ZEnable: v ? glEnable(GL_DEPTH_TEST) : glDisable(GL_DEPTH_TEST); break;
+    case RenderState::ZWriteEnable: glDepthMask(v ? GL_TRUE : GL_FALSE); break;
+    case RenderState::ZFunc: glDepthFunc(gl::CompareFunction(v)); break;
+    case RenderState::AlphaBlendEnable: v ? glEnable(GL_BLEND) : glDisable(GL_BLEND); break;
+    case RenderState::SrcBlend:
+    case RenderState::DestBlend:
+        glBlendFunc(gl::BlendFactor(m_renderStates[Index(RenderState::SrcBlend)]),
+                    gl::BlendFactor(m_renderStates[Index(RenderState::DestBlend)]));
+        break;
+    case RenderState::BlendOp: glBlendEquation(gl::BlendEquation(v)); break;
+    case RenderState::FillMode: glPolygonMode(GL_FRONT_AND_BACK, gl::PolygonMode(v)); break;
+    case RenderState::CullMode:
+        // Front faces are the clockwise ones (see Initialise).
+        if (static_cast<Cull>(v) == Cull::None) {
+            glDisable(GL_CULL_FACE);
+        } else {
+            glEnable(GL_CULL_FACE);
+            glCullFace(static_cast<Cull>(v) == Cull::Clockwise ? GL_FRONT : GL_BACK);
+        }
+        break;
+    default:
+        // Lighting, shading, specular and ambient feed the fixed-function
+        // programs; GL has no state for them.
+        break;
+    }
+}
+
+Result Device::GetRenderState(RenderState state, std::uint32_t* value)
+{
+    if (!value || !Enter() || Index(state) < 0 || state >= RenderState::Count)
+        return kErrInvalidCall;
+    *value = m_renderStates[Index(state)];
+    return kOk;
+}
+
+Result Device::SetTransform(TransformState state, const Matrix& matrix)
+{
+    if (!Enter() || static_cast<int>(state) < 0 || state >= TransformState::Count)
+        return kErrInvalidCall;
+    m_transforms[static_cast<int>(state)] = matrix;
+    return kOk;
+}
+
+Result Device::GetTransform(TransformState state, Matrix* matrix)
+{
+    if (!matrix || !Enter() || static_cast<int>(state) < 0 || state >= TransformState::Count)
+        return kErrInvalidCall;
+    *matrix = m_transforms[static_cast<int>(state)];
+    return kOk;
+}
+
+Result Device::SetTexture(std::uint32_t stage, BaseTexture* texture)
+{
+    if (!Enter() || stage >= kMaxSamplers || (texture && texture->GetDevice() != this))
+        return kErrInvalidCall;
+    if (texture)
+        texture->AddBinding();
+    if (m_textures[stage])
+        m_textures[stage]->ReleaseBinding();
+    m_textures[stage] = texture;
+    return kOk;
+}
+
+Result Device::SetTextureStageState(std::uint32_t stage, TextureStageState state, std::uint32_t value)
+{
+    if (!Enter() || stage >= kMaxTextureStages || static_cast<int>(state) < 0 || state >= TextureStageState::Count)
+        return kErrInvalidCall;
+    m_stageStates[stage][static_cast<int>(state)] = value;
+    return kOk;
+}
+
+Result Device::GetTextureStageState(std::uint32_t stage, TextureStageState state, std::uint32_t* value)
+{
+    if (!value || !Enter() || stage >= kMaxTextureStages || static_cast<int>(state) < 0 ||
+        state >= TextureStageState::Count)
+        return kErrInvalidCall;
+    *value = m_stageStates[stage][static_cast<int>(state)];
+    return kOk;
+}
+
+Result Device::SetSamplerState(std::uint32_t sampler, SamplerState state, std::uint32_t value)
+{
+    if (!Enter() || sampler >= kMaxSamplers || static_cast<int>(state) < 0 || state >= SamplerState::Count)
+        return kErrInvalidCall;
+    m_samplerStates[sampler][static_cast<int>(state)] = value;
+    return kOk;
+}
+
+Result Device::GetSamplerState(std::uint32_t sampler, SamplerState state, std::uint32_t* value)
+{
+    if (!value || !Enter() || sampler >= kMaxSamplers || static_cast<int>(state) < 0 || state >= SamplerState::Count)
+        return kErrInvalidCall;
+    *value = m_samplerStates[sampler][static_cast<int>(state)];
+    return kOk;
+}
+
+} // namespace d3d9

@@ -1,0 +1,135 @@
+// The device: one OpenGL context, its back buffer, the render states, the
+// transforms, the texture-stage and sampler states, scenes and presentation.
+// Created by `Direct3D::CreateDevice`.
+//
+// Contract: the thread that creates a device owns it. Every entry point
+// answers `kErrInvalidCall` on any other thread, except `AddRef`/`Release`
+// (see Resource.h for where GL objects are then deleted). States persist
+// until they are set again, across scenes and render-target changes;
+// setting a render target resets the viewport to the whole target.
+//
+// Direct3D conventions kept over GL (each in one place, in Device.cpp):
+// clip space is Direct3D's (upper-left origin, depth 0..1), so target memory
+// holds the top row first, as Direct3D locks it; culling follows the
+// on-screen winding (GL front faces are the clockwise ones); every vertex
+// program adds `GetHalfPixelOffset` to its clip position, so pixel centres
+// fall where Direct3D 9 puts them.
+#pragma once
+
+#include "platform/d3d9/EglContext.h"
+#include "platform/d3d9/Resource.h"
+#include "platform/d3d9/TestControls.h"
+#include "platform/d3d9/TransformStore.h"
+#include "platform/d3d9/Types.h"
+
+#include <mutex>
+#include <thread>
+#include <vector>
+
+namespace d3d9 {
+
+class BaseTexture;
+class Surface;
+class Texture;
+
+class Device : public Unknown, public TransformStore {
+public:
+    Result TestCooperativeLevel();
+    Result GetDeviceCaps(Caps* caps);
+
+    Result BeginScene();
+    Result EndScene();
+    // Clears the viewport (or the given rectangles within it) of the render
+    // target: colour as packed ARGB, depth to z. Stencil is not supported.
+    Result Clear(std::uint32_t count, const Rect* rects, std::uint32_t flags, std::uint32_t color, float z,
+                 std::uint32_t stencil);
+    // Shows the back buffer on the window (scaled to it), or only flushes
+    // off screen. The rectangles and the override window are not supported
+    // and must be null / 0.
+    Result Present(const Rect* source, const Rect* destination, NativeWindow overrideWindow, const void* dirtyRegion);
+
+    // Render-target usage in the default pool, X8R8G8B8 or A8R8G8B8, one
+    // level (levels 0 or 1). Other usages and pools answer kErrNotAvailable
+    // until uploads to textures are added. Sides above the maximum, or not
+    // powers of two on a profile that needs them, are refused.
+    Result CreateTexture(std::uint32_t width, std::uint32_t height, std::uint32_t levels, std::uint32_t usage,
+                         Format format, Pool pool, Texture** texture);
+    Result GetBackBuffer(std::uint32_t swapChain, std::uint32_t index, Surface** surface);
+    Result SetRenderTarget(std::uint32_t index, Surface* surface);
+    Result GetRenderTarget(std::uint32_t index, Surface** surface);
+    Result SetViewport(const Viewport& viewport);
+    Result GetViewport(Viewport* viewport);
+
+    Result SetRenderState(RenderState state, std::uint32_t value);
+    Result GetRenderState(RenderState state, std::uint32_t* value);
+    Result SetTransform(TransformState state, const Matrix& matrix) override;
+    Result GetTransform(TransformState state, Matrix* matrix) override;
+    // The device keeps the texture (not a reference of the caller's) while
+    // it is set.
+    Result SetTexture(std::uint32_t stage, BaseTexture* texture);
+    Result SetTextureStageState(std::uint32_t stage, TextureStageState state, std::uint32_t value);
+    Result GetTextureStageState(std::uint32_t stage, TextureStageState state, std::uint32_t* value);
+    Result SetSamplerState(std::uint32_t sampler, SamplerState state, std::uint32_t value);
+    Result GetSamplerState(std::uint32_t sampler, SamplerState state, std::uint32_t* value);
+
+    // Layer extras, for the shader and fixed-function code of this layer.
+    // The clip-space shift that puts GL pixel centres where Direct3D 9 has
+    // them for the current viewport: (1 / width, -1 / height), times w.
+    void GetHalfPixelOffset(float* x, float* y) const;
+    bool IsOwnerThread() const { return std::this_thread::get_id() == m_owner; }
+    // Makes the device's context current on the owning thread; false elsewhere.
+    bool Enter();
+    // Presents made so far.
+    int GetPresentCount() const { return m_presentCount; }
+
+private:
+    friend class Direct3D;
+    friend class Resource;
+    friend struct ThreadDevices;
+
+    Device() = default;
+    ~Device() override;
+    Result Initialise(NativeWindow window, std::uint32_t behaviour, const PresentParameters& parameters,
+                      const test::Controls& controls);
+    void ApplyRenderState(RenderState state);
+    void ApplyViewport();
+
+    void OnFinalRelease() override;
+    // Deletes a released resource now, or queues it for the owning thread.
+    void RetireResource(Resource* resource);
+    // Deletes the queued resources; on the owning thread, context current.
+    void DrainRetired();
+    // Called by the owning thread as it ends.
+    void OnOwnerThreadEnded();
+    // Deletes the GL objects of the device and the context.
+    void DestroyAll();
+
+    EglContext m_context;
+    std::thread::id m_owner;
+    test::Controls m_controls;
+    Caps m_caps;
+    PresentParameters m_parameters;
+
+    Surface* m_backBuffer = nullptr;
+    Surface* m_renderTarget = nullptr;
+    BaseTexture* m_textures[kMaxSamplers] = {};
+    Viewport m_viewport;
+    std::uint32_t m_renderStates[static_cast<int>(RenderState::Count)] = {};
+    Matrix m_transforms[static_cast<int>(TransformState::Count)] = {};
+    std::uint32_t m_stageStates[kMaxTextureStages][static_cast<int>(TextureStageState::Count)] = {};
+    std::uint32_t m_samplerStates[kMaxSamplers][static_cast<int>(SamplerState::Count)] = {};
+    bool m_inScene = false;
+    bool m_lost = false;
+    int m_presentCount = 0;
+
+    // Guards what another thread may touch: the retired queue and the
+    // owner-ended and destroy-pending flags. Taken alone; no other lock is
+    // held with it.
+    std::mutex m_retireLock;
+    std::vector<Resource*> m_retired;
+    std::vector<Resource*> m_draining;
+    bool m_ownerEnded = false;
+    bool m_destroyPending = false;
+};
+
+} // namespace d3d9

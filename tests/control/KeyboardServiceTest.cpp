@@ -1,0 +1,165 @@
+#include "control/ControllerService.h"
+#include "control/KeyboardService.h"
+#include "tests/control/ControlFixture.h"
+
+#include <gtest/gtest.h>
+#include <wx/event.h>
+
+namespace {
+
+wxKeyEvent Key(wxEventType type, int keyCode, wchar_t character)
+{
+    wxKeyEvent event(type);
+    event.m_keyCode = keyCode;
+    event.m_uniChar = character;
+    return event;
+}
+
+class SnifferLog : public KeyboardSniffer {
+public:
+    void Receive(const std::wstring& keyName) override { names.push_back(keyName); }
+    std::vector<std::wstring> names;
+};
+
+// Each test gets a fresh service, taken out of the registry again at its end.
+struct KeyboardFixture : ::testing::Test {
+    KeyboardService* keys = KeyboardService::GetInstance();
+    ~KeyboardFixture() override { SingletonRegistry::GetInstance().Remove(keys, true); }
+
+    void Press(int code, wchar_t c = 0) { keys->OnKeyDown(Key(wxEVT_KEY_DOWN, code, c)); }
+    void Release(int code, wchar_t c = 0) { keys->OnKeyUp(Key(wxEVT_KEY_UP, code, c)); }
+};
+
+TEST(KeyName, FollowsTheKeyTable)
+{
+    struct Case {
+        int code;
+        wchar_t character;
+        const wchar_t* name;
+    };
+    const Case cases[] = {
+        {WXK_BACK, 8, L"BSP"},
+        {WXK_TAB, 9, L"TAB"},
+        {WXK_RETURN, 13, L"RET"},
+        {WXK_ESCAPE, 27, L"ESC"},
+        {WXK_SPACE, L' ', L"SP"},
+        {WXK_DELETE, 127, L"DEL"},
+        {WXK_START, 0, L"SRT"},
+        {WXK_SHIFT, 0, L"SFT"},
+        {WXK_CONTROL, 0, L"CTL"},
+        {WXK_ALT, 0, L"ALT"},
+        {WXK_MENU, 0, L"ALT"},
+        {WXK_PAUSE, 0, L"PSE"},
+        {WXK_END, 0, L"END"},
+        {WXK_HOME, 0, L"HOM"},
+        {WXK_LEFT, 0, L"LFT"},
+        {WXK_UP, 0, L"UP"},
+        {WXK_RIGHT, 0, L"RGT"},
+        {WXK_DOWN, 0, L"DWN"},
+        {WXK_INSERT, 0, L"INS"},
+        {WXK_NUMPAD0, L'0', L"#0"},
+        {WXK_NUMPAD5, L'5', L"#5"},
+        {WXK_NUMPAD9, L'9', L"#9"},
+        {WXK_F1, 0, L"F1"},
+        {WXK_F12, 0, L"F12"},
+        {WXK_F24, 0, L"F24"},
+        {WXK_NUMLOCK, 0, L"NML"},
+        {WXK_SCROLL, 0, L"SCL"},
+        {WXK_PAGEUP, 0, L"PGU"},
+        {WXK_PAGEDOWN, 0, L"PGD"},
+        {WXK_NUMPAD_SPACE, 0, L"#SP"},
+        {WXK_NUMPAD_TAB, 0, L"#TAB"},
+        {WXK_NUMPAD_ENTER, 0, L"#RET"},
+        {WXK_NUMPAD_F1, 0, L"#F1"},
+        {WXK_NUMPAD_F4, 0, L"#F4"},
+        {WXK_NUMPAD_HOME, 0, L"#HOM"},
+        {WXK_NUMPAD_LEFT, 0, L"#LEF"},
+        {WXK_NUMPAD_UP, 0, L"#UP"},
+        {WXK_NUMPAD_RIGHT, 0, L"#RGT"},
+        {WXK_NUMPAD_DOWN, 0, L"#DWN"},
+        {WXK_NUMPAD_PAGEUP, 0, L"#PUP"},
+        {WXK_NUMPAD_PAGEDOWN, 0, L"#PDW"},
+        {WXK_NUMPAD_END, 0, L"#END"},
+        {WXK_NUMPAD_BEGIN, 0, L"#BEG"},
+        {WXK_NUMPAD_INSERT, 0, L"#INS"},
+        {WXK_NUMPAD_DELETE, 0, L"#DEL"},
+        {WXK_NUMPAD_EQUAL, L'=', L"#="},
+        {WXK_NUMPAD_MULTIPLY, L'*', L"#*"},
+        {WXK_NUMPAD_ADD, L'+', L"#+"},
+        {WXK_NUMPAD_SEPARATOR, 0, L"#SEP"},
+        {WXK_NUMPAD_SUBTRACT, L'-', L"#-"},
+        {WXK_NUMPAD_DECIMAL, L'.', L"#."},
+        {WXK_NUMPAD_DIVIDE, L'/', L"#/"},
+        // Any other key is its character, upper-cased.
+        {L'A', L'a', L"A"},
+        {L'5', L'5', L"5"},
+        {L',', L',', L","},
+        {0, L'\u00e4', L"\u00c4"},
+        {WXK_CAPITAL, 0, L""},
+        {WXK_HELP, 0, L""},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(KeyboardService::KeyName(c.code, c.character), c.name) << c.code;
+}
+
+TEST_F(KeyboardFixture, AddressedKeyFollowsPressAndRelease)
+{
+    ASSERT_EQ(keys->GetKind(), L"keyboard");
+    ASSERT_EQ(keys->GetName(), L"keyboard");
+    EXPECT_TRUE(keys->IsEnabled());
+    ControllerService* service = ControllerService::Get();
+    Channel* f1 = service->FindChannel(L"keyboard:0:F1");
+    ASSERT_NE(f1, nullptr);
+    EXPECT_EQ(f1->GetName(), L"F1");
+    EXPECT_EQ(service->FindChannel(L"keyboard:keyboard:F1"), f1);
+    Watch watch(f1);
+
+    Press(WXK_F1);
+    EXPECT_EQ(watch.Count(), 0) << "heard only at the tick";
+    service->Update(1.0);
+    Release(WXK_F1);
+    service->Update(1.03);
+    EXPECT_EQ(watch.values, (std::vector<float>{1.0f, 0.0f}));
+
+    Press(WXK_F1);
+    Release(WXK_F1);
+    service->Update(1.06);
+    EXPECT_EQ(watch.values, (std::vector<float>{1.0f, 0.0f, 0.0f}))
+        << "a press and release within one tick are heard once, as the release";
+}
+
+TEST_F(KeyboardFixture, KeysWithoutChannelsOnlyReachTheSniffers)
+{
+    SnifferLog sniffer;
+    keys->AddSniffer(&sniffer);
+    Channel* a = keys->GetChannel(L"A");
+    EXPECT_EQ(keys->GetChannel(L"A"), a);
+    Watch watch(a);
+
+    Press(L'A', L'a');
+    Press(L'B', L'b');
+    Press(WXK_CAPITAL); // no name: nobody hears it
+    keys->Update(0.0);
+    EXPECT_EQ(watch.values, std::vector<float>{1.0f});
+    EXPECT_EQ(sniffer.names, (std::vector<std::wstring>{L"A", L"B"}));
+
+    keys->SetEnabled(false);
+    Release(L'A', L'a');
+    Press(WXK_NUMPAD5, L'5');
+    keys->Update(0.03);
+    EXPECT_EQ(a->GetValue(), 1.0f) << "disabled keys leave their channels";
+    EXPECT_EQ(sniffer.names, (std::vector<std::wstring>{L"A", L"B", L"#5"}));
+    keys->RemoveSniffer(&sniffer);
+}
+
+TEST(KeyboardService, LeavesTheControllerServiceWhenDeleted)
+{
+    ControllerService* service = ControllerService::Get();
+    KeyboardService* keys = KeyboardService::GetInstance();
+    EXPECT_TRUE(service->Contains(keys));
+    SingletonRegistry::GetInstance().Remove(keys, true);
+    EXPECT_EQ(service->FindChannel(L"keyboard:0:F1"), nullptr);
+    EXPECT_EQ(KeyboardService::PeekInstance(), nullptr);
+}
+
+} // namespace

@@ -1,0 +1,83 @@
+// The renderer presenting to a real X11 window (under the virtual server).
+#include "gpu/Renderer.h"
+#include "gpu/Service.h"
+
+#include <gtest/gtest.h>
+
+#include <memory>
+
+// Last: Xlib's macros (None, Status, ...) would clash with the names above.
+#include <X11/Xlib.h>
+#include <X11/Xutil.h>
+
+namespace {
+
+class FixedAdapter : public WindowAdapterLocator {
+public:
+    explicit FixedAdapter(std::int32_t adapter) : m_adapter(adapter) {}
+    std::int32_t GetAdapterForWindow(d3d9::NativeWindow) override { return m_adapter; }
+
+private:
+    std::int32_t m_adapter;
+};
+
+struct WindowFixture : ::testing::Test {
+    void SetUp() override
+    {
+        display = XOpenDisplay(nullptr);
+        ASSERT_NE(display, nullptr);
+        window = XCreateSimpleWindow(display, DefaultRootWindow(display), 0, 0, 160, 120, 0, 0, 0);
+        XMapWindow(display, window);
+        XSync(display, False);
+    }
+    void TearDown() override
+    {
+        WindowAdapterLocator::Uninstall();
+        if (display) {
+            XDestroyWindow(display, window);
+            XCloseDisplay(display);
+        }
+    }
+    // The window's pixel as 0xRRGGBB.
+    unsigned long Pixel(int x, int y)
+    {
+        XImage* image = XGetImage(display, window, x, y, 1, 1, AllPlanes, ZPixmap);
+        if (!image)
+            return 0xDEADBEEF;
+        const unsigned long pixel = XGetPixel(image, 0, 0) & 0xFFFFFF;
+        XDestroyImage(image);
+        return pixel;
+    }
+
+    Display* display = nullptr;
+    Window window = 0;
+};
+
+TEST_F(WindowFixture, PresentShowsTheBackBufferUprightAndChecksTheAdapter)
+{
+    GPU::ServiceD3D service;
+    DisplayProperties properties;
+    properties.width = 160;
+    properties.height = 120;
+    properties.window = window;
+    properties.adapter = 0;
+    std::unique_ptr<GPU::Renderer> renderer(service.CreateRenderer(properties, IntSize(160, 120), {}));
+    ASSERT_TRUE(renderer);
+
+    ASSERT_EQ(renderer->BeginSceneOnBackBuffer(), GPU::kSuccess);
+    renderer->ClearColor(GPU::Color(1, 0, 0, 1));
+    renderer->SetViewportRect(IntSize(0, 0), IntSize(160, 60));
+    renderer->ClearColor(GPU::Color(0, 0, 1, 1));
+    renderer->EndScene();
+    EXPECT_EQ(renderer->Present(), GPU::kSuccess);
+    XSync(display, False);
+    EXPECT_EQ(Pixel(80, 10), 0x0000FFul);   // the top of the back buffer at the top
+    EXPECT_EQ(Pixel(80, 110), 0xFF0000ul);
+
+    WindowAdapterLocator::Install(new FixedAdapter(0));
+    EXPECT_EQ(renderer->Present(), GPU::kSuccess);
+    WindowAdapterLocator::Install(new FixedAdapter(1));
+    EXPECT_EQ(renderer->Present(), GPU::kErrDeviceLost);
+}
+
+} // namespace

@@ -1,0 +1,288 @@
+// The Direct3D-shaped device over GL: threads, released objects and the
+// Direct3D conventions that drawing relies on.
+#include "platform/d3d9/Device.h"
+#include "platform/d3d9/Direct3D.h"
+#include "platform/d3d9/Surface.h"
+#include "platform/d3d9/TestControls.h"
+
+#include <epoxy/gl.h>
+#include <gtest/gtest.h>
+
+#include <future>
+#include <memory>
+#include <thread>
+#include <vector>
+
+namespace {
+
+using namespace d3d9;
+
+Device* MakeDevice(Direct3D* d3d, std::uint32_t width, std::uint32_t height)
+{
+    PresentParameters p;
+    p.backBufferWidth = width;
+    p.backBufferHeight = height;
+    p.backBufferFormat = Format::X8R8G8B8;
+    p.enableAutoDepthStencil = true;
+    p.autoDepthStencilFormat = Format::D16;
+    Device* device = nullptr;
+    d3d->CreateDevice(0, DeviceType::Hardware, 0, kCreateHardwareVertexProcessing, &p, &device);
+    return device;
+}
+
+Texture* MakeTarget(Device* device, std::uint32_t width, std::uint32_t height)
+{
+    Texture* texture = nullptr;
+    device->CreateTexture(width, height, 1, kUsageRenderTarget, Format::A8R8G8B8, Pool::Default, &texture);
+    return texture;
+}
+
+struct DeviceFixture : ::testing::Test {
+    void SetUp() override
+    {
+        test::ResetControls();
+        d3d = Direct3D::Create(kSdkVersion);
+        ASSERT_NE(d3d, nullptr);
+    }
+    void TearDown() override { d3d->Release(); }
+    Direct3D* d3d = nullptr;
+};
+
+TEST_F(DeviceFixture, ATextureReleasedOnAnotherThreadIsDeletedAtTheNextFrame)
+{
+    Device* device = MakeDevice(d3d, 64, 64);
+    ASSERT_NE(device, nullptr);
+    Texture* texture = MakeTarget(device, 16, 16);
+    ASSERT_NE(texture, nullptr);
+    const GLuint name = texture->GetGLName();
+    std::thread([texture] { texture->Release(); }).join();
+    ASSERT_TRUE(device->Enter());
+    EXPECT_TRUE(glIsTexture(name));  // queued, not yet deleted
+    EXPECT_EQ(device->BeginScene(), kOk);
+    EXPECT_FALSE(glIsTexture(name));
+    EXPECT_EQ(device->EndScene(), kOk);
+    EXPECT_EQ(device->Release(), 0u);
+}
+
+TEST_F(DeviceFixture, ADeviceWhoseThreadHasEndedIsDeletedWhereItIsReleased)
+{
+    Device* device = nullptr;
+    Texture* texture = nullptr;
+    std::thread([&] {
+        device = MakeDevice(d3d, 64, 64);
+        if (device)
+            texture = MakeTarget(device, 8, 8);
+    }).join();
+    ASSERT_NE(device, nullptr);
+    ASSERT_NE(texture, nullptr);
+    // Another thread may no longer draw with it ...
+    EXPECT_EQ(device->Clear(0, nullptr, kClearTarget, 0, 1.0f, 0), kErrInvalidCall);
+    // ... but releasing deletes its objects here and now.
+    EXPECT_EQ(texture->Release(), 0u);
+    EXPECT_EQ(device->Release(), 0u);
+    // The calling thread's own device is untouched by the borrowed context.
+    Device* own = MakeDevice(d3d, 8, 8);
+    ASSERT_NE(own, nullptr);
+    EXPECT_EQ(own->Clear(0, nullptr, kClearTarget, 0xFF102030u, 1.0f, 0), kOk);
+    EXPECT_EQ(own->Release(), 0u);
+}
+
+TEST_F(DeviceFixture, ObjectsQueuedForAThreadAreDeletedWhenItEnds)
+{
+    Device* device = nullptr;
+    Texture* texture = nullptr;
+    std::promise<void> created, released;
+    std::thread owner([&] {
+        device = MakeDevice(d3d, 32, 32);
+        if (device)
+            texture = MakeTarget(device, 8, 8);
+        created.set_value();
+        released.get_future().wait();
+    });
+    created.get_future().wait();
+    ASSERT_NE(texture, nullptr);
+    texture->Release();  // the owner still runs: queued
+    released.set_value();
+    owner.join();
+    // The owner drained its queue as it ended, so the texture no longer
+    // holds the device: this is the last reference.
+    EXPECT_EQ(device->Release(), 0u);
+}
+
+TEST_F(DeviceFixture, EntryPointsRefuseOtherThreads)
+{
+    Device* device = MakeDevice(d3d, 32, 32);
+    ASSERT_NE(device, nullptr);
+    Result begin = kOk, present = kOk;
+    std::thread([&] {
+        begin = device->BeginScene();
+        present = device->Present(nullptr, nullptr, 0, nullptr);
+    }).join();
+    EXPECT_EQ(begin, kErrInvalidCall);
+    EXPECT_EQ(present, kErrInvalidCall);
+    EXPECT_EQ(device->BeginScene(), kOk);
+    EXPECT_EQ(device->BeginScene(), kErrInvalidCall);
+    EXPECT_EQ(device->EndScene(), kOk);
+    EXPECT_EQ(device->EndScene(), kErrInvalidCall);
+    device->Release();
+}
+
+TEST_F(DeviceFixture, CreationChecksItsParametersAndTheControls)
+{
+    PresentParameters p;
+    p.backBufferWidth = 32;
+    p.backBufferHeight = 32;
+    p.backBufferFormat = Format::X8R8G8B8;
+    Device* device = nullptr;
+    EXPECT_EQ(d3d->CreateDevice(-1, DeviceType::Hardware, 0, kCreateHardwareVertexProcessing, &p, &device),
+              kErrInvalidCall);
+    EXPECT_EQ(d3d->CreateDevice(0, DeviceType::Hardware, 0, 0, &p, &device), kErrInvalidCall);
+    test::Controls controls;
+    controls.creationFailure = test::CreationFailure::HardwareOnly;
+    test::SetControls(controls);
+    EXPECT_EQ(d3d->CreateDevice(0, DeviceType::Hardware, 0, kCreateHardwareVertexProcessing, &p, &device),
+              kErrNotAvailable);
+    ASSERT_EQ(d3d->CreateDevice(0, DeviceType::Hardware, 0, kCreateSoftwareVertexProcessing, &p, &device), kOk);
+    // Without a depth buffer there is no depth to clear.
+    EXPECT_EQ(device->Clear(0, nullptr, kClearZBuffer, 0, 1.0f, 0), kErrInvalidCall);
+    device->Release();
+    test::ResetControls();
+}
+
+// Draws one triangle given in clip space with a plain program, the way the
+// layer's own programs will.
+class TriangleDrawer {
+public:
+    TriangleDrawer()
+    {
+        const char* vs = "#version 450\nlayout(location=0) in vec2 p;\nvoid main(){gl_Position=vec4(p,0.5,1);}\n";
+        const char* fs = "#version 450\nout vec4 c;\nvoid main(){c=vec4(1,1,1,1);}\n";
+        m_program = glCreateProgram();
+        for (auto [type, text] : {std::pair{GL_VERTEX_SHADER, vs}, {GL_FRAGMENT_SHADER, fs}}) {
+            const GLuint shader = glCreateShader(type);
+            glShaderSource(shader, 1, &text, nullptr);
+            glCompileShader(shader);
+            glAttachShader(m_program, shader);
+            glDeleteShader(shader);
+        }
+        glLinkProgram(m_program);
+        glCreateVertexArrays(1, &m_vao);
+        glCreateBuffers(1, &m_buffer);
+        glNamedBufferStorage(m_buffer, 6 * sizeof(float), nullptr, GL_DYNAMIC_STORAGE_BIT);
+        glVertexArrayVertexBuffer(m_vao, 0, m_buffer, 0, 2 * sizeof(float));
+        glEnableVertexArrayAttrib(m_vao, 0);
+        glVertexArrayAttribFormat(m_vao, 0, 2, GL_FLOAT, GL_FALSE, 0);
+        glVertexArrayAttribBinding(m_vao, 0, 0);
+    }
+    ~TriangleDrawer()
+    {
+        glDeleteProgram(m_program);
+        glDeleteVertexArrays(1, &m_vao);
+        glDeleteBuffers(1, &m_buffer);
+    }
+    void Draw(const std::vector<float>& xy)
+    {
+        glNamedBufferSubData(m_buffer, 0, 6 * sizeof(float), xy.data());
+        glUseProgram(m_program);
+        glBindVertexArray(m_vao);
+        glDrawArrays(GL_TRIANGLES, 0, 3);
+    }
+
+private:
+    GLuint m_program = 0, m_vao = 0, m_buffer = 0;
+};
+
+std::vector<std::uint32_t> ReadBackBuffer(Device* device)
+{
+    Surface* surface = nullptr;
+    device->GetBackBuffer(0, 0, &surface);
+    LockedRect locked;
+    std::vector<std::uint32_t> pixels;
+    if (surface->LockRect(&locked, nullptr, kLockReadOnly) == kOk) {
+        for (std::uint32_t y = 0; y < surface->GetHeight(); ++y) {
+            const auto* row = reinterpret_cast<const std::uint32_t*>(static_cast<const std::uint8_t*>(locked.bits) +
+                                                                     y * static_cast<std::uint32_t>(locked.pitch));
+            pixels.insert(pixels.end(), row, row + surface->GetWidth());
+        }
+        surface->UnlockRect();
+    }
+    surface->Release();
+    return pixels;
+}
+
+TEST_F(DeviceFixture, ClipSpaceAndCullingFollowDirect3D)
+{
+    Device* device = MakeDevice(d3d, 8, 8);
+    ASSERT_NE(device, nullptr);
+    ASSERT_TRUE(device->Enter());
+    auto drawer = std::make_unique<TriangleDrawer>();
+    // Clockwise on screen (y up in clip space): top left, top right, and
+    // the left edge's middle. It covers the upper-left corner only.
+    const std::vector<float> clockwise = {-1, 1, 1, 1, -1, 0};
+    const std::vector<float> counterClockwise = {-1, 1, -1, 0, 1, 1};
+    struct Case {
+        Cull cull;
+        const std::vector<float>* triangle;
+        bool drawn;
+    };
+    const Case cases[] = {
+        {Cull::CounterClockwise, &clockwise, true},  // Direct3D's default keeps clockwise faces
+        {Cull::CounterClockwise, &counterClockwise, false},
+        {Cull::Clockwise, &clockwise, false},
+        {Cull::Clockwise, &counterClockwise, true},
+        {Cull::None, &counterClockwise, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(static_cast<int>(c.cull));
+        ASSERT_EQ(device->BeginScene(), kOk);
+        device->Clear(0, nullptr, kClearTarget | kClearZBuffer, 0xFF000000u, 1.0f, 0);
+        device->SetRenderState(RenderState::CullMode, static_cast<std::uint32_t>(c.cull));
+        drawer->Draw(*c.triangle);
+        device->EndScene();
+        const std::vector<std::uint32_t> pixels = ReadBackBuffer(device);
+        ASSERT_EQ(pixels.size(), 64u);
+        // Row 0 is the top of the picture, as Direct3D locks it.
+        EXPECT_EQ(pixels[0] == 0xFFFFFFFFu, c.drawn);
+        EXPECT_EQ(pixels[7 * 8 + 0], 0xFF000000u);
+        EXPECT_EQ(pixels[7 * 8 + 7], 0xFF000000u);
+    }
+    drawer.reset();
+    device->Release();
+}
+
+TEST_F(DeviceFixture, FormatChecksFollowTheProfile)
+{
+    struct Case {
+        std::uint32_t usage;
+        ResourceType type;
+        Format format;
+        Result result;
+    };
+    const Case cases[] = {
+        {0, ResourceType::Texture, Format::A8, kOk},
+        {0, ResourceType::Texture, Format::A8L8, kOk},
+        {0, ResourceType::Texture, Format::UYVY, kErrNotAvailable},
+        {0, ResourceType::Surface, Format::UYVY, kOk},
+        {0, ResourceType::Surface, Format::YUY2, kOk},
+        {kUsageRenderTarget, ResourceType::Texture, Format::A8R8G8B8, kOk},
+        {kUsageRenderTarget, ResourceType::Texture, Format::A8, kErrNotAvailable},
+        {kUsageDepthStencil, ResourceType::Surface, Format::D16, kOk},
+        {0, ResourceType::VolumeTexture, Format::A8R8G8B8, kOk},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(d3d->CheckDeviceFormat(0, DeviceType::Hardware, Format::X8R8G8B8, c.usage, c.type, c.format), c.result)
+            << static_cast<int>(c.format);
+    EXPECT_EQ(d3d->CheckDeviceFormat(0, DeviceType::Hardware, Format::A8R8G8B8, 0, ResourceType::Texture, Format::A8),
+              kErrNotAvailable);
+    test::Controls controls;
+    controls.profile.refusedFormats = {Format::A8};
+    controls.profile.yuy2Texture = true;
+    test::SetControls(controls);
+    EXPECT_EQ(d3d->CheckDeviceFormat(0, DeviceType::Hardware, Format::X8R8G8B8, 0, ResourceType::Texture, Format::A8),
+              kErrNotAvailable);
+    EXPECT_EQ(d3d->CheckDeviceFormat(0, DeviceType::Hardware, Format::X8R8G8B8, 0, ResourceType::Texture, Format::YUY2),
+              kOk);
+    test::ResetControls();
+}
+
+} // namespace
