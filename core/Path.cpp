@@ -44,6 +44,7 @@ Path& Path::operator=(const Path& other)
         m_given = other.m_given;
         m_inArchive = other.m_inArchive;
         m_resolved.clear();
+        m_relative.clear();
     }
     return *this;
 }

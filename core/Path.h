@@ -13,7 +13,11 @@
 // the entry name itself ("res:bitmaps/a.png" to "bitmaps/a.png").
 #pragma once
 
+#include "core/SysFileSystem.h"
+
 #include <string>
+
+class Dir;
 
 class Path {
 public:
@@ -57,6 +61,35 @@ public:
     // Both sides are resolved first; then the texts compare exactly.
     bool operator==(const Path& other) const { return Resolve() == other.Resolve(); }
 
+    // Queries of the installed services (PathQueries.cpp). A path in the
+    // archive asks the resources service, any other path the file system;
+    // without the service it asks, a path is missing.
+    EntryKind GetEntryKind();
+    bool IsFile() { return GetEntryKind() == EntryFile; }
+    bool IsDirectory() { return GetEntryKind() == EntryFolder; }
+    bool Exists() { return GetEntryKind() != EntryMissing; }
+    // MediaCamera for a text beginning with "#camera:", MediaFolder for a
+    // folder, MediaNone when missing, else the file system's kind.
+    MediaKind GetKind();
+    // The resolved text with the file system's separator turned into '/'
+    // (a leading pair of backslashes stays); kept as the resolved text.
+    const std::wstring& GetPortablePath();
+    // The path relative to the folder of base, built with "../" steps and
+    // whole folder names only, keeping the case of both texts; null when
+    // their volumes differ. Kept as the relative text.
+    const wchar_t* GetRelativePath(Path& base, wchar_t separator = L'/');
+    // The part of the portable text after its last '/' (one in first place
+    // does not count); the whole text when there is none.
+    std::wstring GetFileName();
+    // A new folder object (the caller deletes it) for the folder part of the
+    // resolved text, as a file-system path.
+    Dir* GetParentDir();
+    // Appends name to the given text (no separator is added) when this path
+    // is a folder and name does not begin with '/'; a path in the archive
+    // stays there only when the archive holds the new text. True when the
+    // result is an existing file.
+    bool AppendChild(const std::wstring& name);
+
     // An alias list deeper than this is taken for a loop (an alias that leads
     // back to itself): resolution stops there with a debug trace line.
     static constexpr int kMaxAliasSteps = 64;
@@ -64,5 +97,6 @@ public:
 protected:
     std::wstring m_given;
     std::wstring m_resolved; // the last GetFullPath
+    std::wstring m_relative; // the last GetRelativePath
     bool m_inArchive = false;
 };

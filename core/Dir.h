@@ -1,0 +1,24 @@
+// A folder's listing: its entries as paths, in the resource archive when the
+// folder path is in it, else on disk. The list owns its entries.
+#pragma once
+
+#include "core/Path.h"
+#include "core/SimpleList.h"
+
+#include <string>
+
+class Dir : public T_SimpleList<Path> {
+public:
+    explicit Dir(const Path& folder) : T_SimpleList<Path>(true, false), m_path(folder) {}
+
+    Path& GetPath() { return m_path; }
+    // Replaces the entries by those of the folder that match the pattern
+    // ('*', '?'; "*.*" every name); returns their number, 0 when the folder
+    // is not one. Each entry keeps its text and in-archive flag. Two threads
+    // must not read disk folders at the same time (the file system's listing
+    // is shared).
+    int Read(const std::wstring& pattern);
+
+private:
+    Path m_path;
+};

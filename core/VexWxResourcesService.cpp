@@ -1,0 +1,262 @@
+#include "core/VexWxResourcesService.h"
+
+#include "core/TextDecoding.h"
+#include "core/Trace.h"
+
+#include <wx/bitmap.h>
+#include <wx/filefn.h>
+#include <wx/image.h>
+#include <wx/mstream.h>
+#include <wx/wfstream.h>
+#include <wx/zipstrm.h>
+
+#include <cwchar>
+#include <mutex>
+#include <new>
+
+namespace {
+
+// One lock for every resources service; recursive because image loading and
+// text reading open entries while they hold it.
+std::recursive_mutex& ResourcesLock()
+{
+    static std::recursive_mutex lock;
+    return lock;
+}
+
+using Lock = std::lock_guard<std::recursive_mutex>;
+
+bool EndsWithSlash(const std::wstring& name)
+{
+    return !name.empty() && name.back() == L'/';
+}
+
+// wxWidgets' image types for the media kinds that name one.
+int ImageTypeOfKind(MediaKind kind)
+{
+    switch (kind) {
+    case MediaJpeg: return wxBITMAP_TYPE_JPEG;
+    case MediaBmp: return wxBITMAP_TYPE_BMP;
+    case MediaGif: return wxBITMAP_TYPE_GIF;
+    case MediaPng: return wxBITMAP_TYPE_PNG;
+    default: return wxBITMAP_TYPE_ANY;
+    }
+}
+
+} // namespace
+
+struct VexWxResourcesService::Entry {
+    std::wstring name;
+    std::unique_ptr<wxZipEntry> zip; // position, sizes and compression
+    wxFFileInputStream* archive;
+};
+
+VexWxInputStream::VexWxInputStream(std::vector<char> data) : m_data(std::move(data))
+{
+    static const char kNothing = 0;
+    m_stream = std::make_unique<wxMemoryInputStream>(m_data.empty() ? &kNothing : m_data.data(), m_data.size());
+}
+
+VexWxInputStream::VexWxInputStream(std::unique_ptr<wxInputStream> file) : m_stream(std::move(file)) {}
+
+VexWxInputStream::~VexWxInputStream() = default;
+
+VexWxResourcesService::VexWxResourcesService() = default;
+
+VexWxResourcesService::~VexWxResourcesService()
+{
+    Lock lock(ResourcesLock());
+    m_entries.clear();
+    m_archives.clear();
+}
+
+VexWxResourcesService* VexWxResourcesService::Install()
+{
+    auto* service = new VexWxResourcesService;
+    VexResourcesService::Install(service);
+    return service;
+}
+
+int VexWxResourcesService::GetEntryCount() const
+{
+    Lock lock(ResourcesLock());
+    return static_cast<int>(m_entries.size());
+}
+
+void VexWxResourcesService::AddArchive(const Path& archive)
+{
+    Lock lock(ResourcesLock());
+    const std::wstring file = archive.Resolve();
+    SysFileSystem* files = SysFileSystem::Get();
+    if (!files || files->GetEntryKind(file.c_str()) != EntryFile)
+        return;
+    auto stream = std::make_unique<wxFFileInputStream>(wxString(file), wxT("rb"));
+    if (!stream->IsOk())
+        return;
+    wxFFileInputStream* opened = stream.get();
+    m_archives.push_back(std::move(stream));
+
+    wxZipInputStream zip(*opened, wxConvLocal);
+    while (wxZipEntry* read = zip.GetNextEntry()) {
+        std::unique_ptr<wxZipEntry> zipEntry(read);
+        std::wstring name = zipEntry->GetName(wxPATH_NATIVE).ToStdWstring();
+        for (wchar_t& c : name)
+            if (c == L'\\')
+                c = L'/';
+        m_entries.push_back(Entry{std::move(name), std::move(zipEntry), opened});
+    }
+}
+
+const VexWxResourcesService::Entry* VexWxResourcesService::FindEntry(const std::wstring& name) const
+{
+    for (const Entry& entry : m_entries)
+        if (entry.name == name)
+            return &entry;
+    return nullptr;
+}
+
+bool VexWxResourcesService::ReadEntry(const Entry& entry, std::vector<char>& data)
+{
+    const wxFileOffset size = entry.zip->GetSize();
+    if (size < 0 || size > kMaxEntryBytes) {
+        TraceLog(L"Error: resource %ls declares a size of %lld bytes and is not read", entry.name,
+                 static_cast<long long>(size));
+        return false;
+    }
+    wxZipInputStream zip(*entry.archive, wxConvLocal);
+    if (!zip.OpenEntry(*entry.zip))
+        return false;
+    try {
+        data.assign(static_cast<std::size_t>(size), 0);
+    } catch (const std::bad_alloc&) {
+        return false;
+    }
+    if (size > 0)
+        zip.Read(data.data(), data.size());
+    const bool whole = size == 0 || zip.LastRead() == data.size();
+    // The stream checks the length and the checksum once a read meets the
+    // end of the entry: one more byte is asked for to get there.
+    char beyond;
+    const bool ended = whole && zip.Read(&beyond, 1).LastRead() == 0 && zip.GetLastError() == wxSTREAM_EOF;
+    if (!ended) {
+        TraceLog(L"Error: resource %ls could not be read from its archive", entry.name);
+        return false;
+    }
+    return true;
+}
+
+VexInputStream* VexWxResourcesService::Open(const Path& path)
+{
+    Lock lock(ResourcesLock());
+    const std::wstring name = path.Resolve();
+    try {
+        if (path.IsInArchive()) {
+            const Entry* entry = FindEntry(name);
+            std::vector<char> data;
+            if (!entry || !ReadEntry(*entry, data))
+                return nullptr;
+            return new VexWxInputStream(std::move(data));
+        }
+        // Checked first: wx would log a failed open, and a folder opens as a file.
+        if (name.empty() || !wxFileExists(name))
+            return nullptr;
+        auto file = std::make_unique<wxFFileInputStream>(wxString(name), wxT("rb"));
+        if (!file->IsOk())
+            return nullptr;
+        return new VexWxInputStream(std::move(file));
+    } catch (const std::bad_alloc&) {
+        return nullptr;
+    }
+}
+
+EntryKind VexWxResourcesService::GetEntryKind(const Path& path)
+{
+    Lock lock(ResourcesLock());
+    const std::wstring name = path.Resolve();
+    if (path.IsInArchive()) {
+        const Entry* entry = FindEntry(name);
+        if (!entry)
+            return EntryMissing;
+        return EndsWithSlash(entry->name) ? EntryFolder : EntryFile;
+    }
+    SysFileSystem* files = SysFileSystem::Get();
+    return files ? files->GetEntryKind(name.c_str()) : EntryMissing;
+}
+
+wchar_t* VexWxResourcesService::ReadText(const Path& path, std::size_t* length)
+{
+    Lock lock(ResourcesLock());
+    std::unique_ptr<VexInputStream> opened(Open(path));
+    if (!opened)
+        return nullptr;
+    wxInputStream& stream = static_cast<VexWxInputStream*>(opened.get())->GetStream();
+    const wxFileOffset size = stream.GetLength();
+    if (size < 0 || size > kMaxEntryBytes)
+        return nullptr;
+    try {
+        std::vector<unsigned char> bytes(static_cast<std::size_t>(size));
+        if (!bytes.empty()) {
+            stream.Read(bytes.data(), bytes.size());
+            if (stream.LastRead() != bytes.size())
+                return nullptr;
+        }
+        std::wstring text;
+        if (!DecodeTextBytes(bytes.data(), bytes.size(), text))
+            return nullptr;
+        auto* result = new wchar_t[text.size() + 1];
+        std::wmemcpy(result, text.c_str(), text.size() + 1);
+        if (length)
+            *length = text.size();
+        return result;
+    } catch (const std::bad_alloc&) {
+        return nullptr;
+    }
+}
+
+std::vector<Path> VexWxResourcesService::List(const Path& folder, const std::wstring& pattern)
+{
+    Lock lock(ResourcesLock());
+    const std::wstring prefix = folder.Resolve();
+    const bool everything = pattern.empty() || pattern == L"*.*";
+    std::vector<Path> listed;
+    for (const Entry& entry : m_entries) {
+        if (entry.name.compare(0, prefix.size(), prefix) != 0)
+            continue;
+        if (!everything && !wxMatchWild(pattern, entry.name, false))
+            continue;
+        Path path(entry.name);
+        path.SetInArchive(true);
+        listed.push_back(path);
+    }
+    return listed;
+}
+
+wxImage* VexWxResourcesService::LoadImage(const Path& path, int imageType)
+{
+    Lock lock(ResourcesLock());
+    std::unique_ptr<VexInputStream> opened(Open(path));
+    if (!opened)
+        return nullptr;
+    wxBitmapType type = wxBITMAP_TYPE_ANY;
+    if (imageType != kAnyImageType) {
+        SysFileSystem* files = SysFileSystem::Get();
+        const std::wstring resolved = path.Resolve();
+        type = static_cast<wxBitmapType>(ImageTypeOfKind(files ? files->GetMediaKind(resolved.c_str()) : MediaNone));
+    }
+    auto image = std::make_unique<wxImage>();
+    if (!image->LoadFile(static_cast<VexWxInputStream*>(opened.get())->GetStream(), type) || !image->IsOk())
+        return nullptr;
+    return image.release();
+}
+
+wxBitmap* VexWxResourcesService::LoadBitmap(const Path& path, int imageType)
+{
+    Lock lock(ResourcesLock());
+    std::unique_ptr<wxImage> image(LoadImage(path, imageType));
+    if (!image)
+        return nullptr;
+    auto bitmap = std::make_unique<wxBitmap>(*image);
+    if (!bitmap->IsOk())
+        return nullptr;
+    return bitmap.release();
+}

@@ -1,0 +1,34 @@
+// The installed trace service. Debug messages are discarded; log messages
+// are appended to "log:log.txt", one file per run: the first message that
+// finds the alias "log" defined creates the file (truncating a previous
+// run's) with the byte-order mark FF FE, and every message becomes the
+// UTF-16LE line "LOG: %ls \n", flushed at once so the file is whole up to
+// its last line even when the process dies.
+//
+// A message logged while the alias "log" is still undefined (the
+// preferences folder's own errors at start-up) cannot reach the file; it is
+// written to the standard error stream instead. A failed open or write loses
+// the message silently; the next message tries to open again.
+//
+// Contract: any thread; lines are written whole under the service's lock.
+#pragma once
+
+#include "core/Trace.h"
+
+#include <memory>
+#include <mutex>
+
+class VexFile;
+
+class W32Trace : public Trace {
+public:
+    W32Trace();
+    ~W32Trace() override;
+
+    void Debug(const wchar_t* message) override;
+    void Log(const wchar_t* message) override;
+
+private:
+    std::mutex m_lock;
+    std::unique_ptr<VexFile> m_file; // null until the first message that can be logged
+};

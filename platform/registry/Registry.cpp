@@ -1,0 +1,265 @@
+#include "platform/registry/Registry.h"
+
+#include <cstdio>
+#include <cstring>
+#include <fstream>
+#include <map>
+#include <mutex>
+#include <sstream>
+#include <vector>
+
+namespace registry {
+
+struct KeyHandle {
+    std::string path; // the root's name, '\' and the key's parts
+    bool writable;
+};
+
+namespace {
+
+using Bytes = std::vector<unsigned char>;
+
+// Key path -> (value name -> bytes). A key without values is still a key.
+using Store = std::map<std::string, std::map<std::string, Bytes>>;
+
+std::mutex g_lock;
+std::string g_folder;
+
+const char* RootName(Root root)
+{
+    return root == LocalMachine ? "HKEY_LOCAL_MACHINE" : nullptr;
+}
+
+// The parts of a key path, empty parts dropped ("a\\b\" is a\b).
+std::vector<std::string> Parts(const std::string& path)
+{
+    std::vector<std::string> parts;
+    std::string part;
+    for (char c : path) {
+        if (c == '\\') {
+            if (!part.empty())
+                parts.push_back(part);
+            part.clear();
+        } else {
+            part += c;
+        }
+    }
+    if (!part.empty())
+        parts.push_back(part);
+    return parts;
+}
+
+std::string StoreFile()
+{
+    return g_folder.empty() ? std::string() : g_folder + "/registry.txt";
+}
+
+std::string ToHex(const void* data, std::size_t bytes)
+{
+    static const char kDigits[] = "0123456789abcdef";
+    const auto* p = static_cast<const unsigned char*>(data);
+    std::string out;
+    out.reserve(bytes * 2);
+    for (std::size_t i = 0; i < bytes; ++i) {
+        out += kDigits[p[i] >> 4];
+        out += kDigits[p[i] & 15];
+    }
+    return out;
+}
+
+int Digit(char c)
+{
+    if (c >= '0' && c <= '9')
+        return c - '0';
+    if (c >= 'a' && c <= 'f')
+        return c - 'a' + 10;
+    return -1;
+}
+
+// "-" stands for an empty field, so that every line has all its fields.
+std::string Field(const std::string& text)
+{
+    return text.empty() ? std::string("-") : ToHex(text.data(), text.size());
+}
+
+bool FromHex(const std::string& text, Bytes& out)
+{
+    out.clear();
+    if (text == "-")
+        return true;
+    if (text.empty() || text.size() % 2 != 0)
+        return false;
+    for (std::size_t i = 0; i < text.size(); i += 2) {
+        const int high = Digit(text[i]), low = Digit(text[i + 1]);
+        if (high < 0 || low < 0)
+            return false;
+        out.push_back(static_cast<unsigned char>(high * 16 + low));
+    }
+    return true;
+}
+
+std::string AsText(const Bytes& bytes)
+{
+    return std::string(bytes.begin(), bytes.end());
+}
+
+// Lines "K <key>" and "V <key> <name> <data>", every field in lower-case
+// hexadecimal ("-" when empty), so that no text can break the format. Lines that do not read
+// are skipped: a damaged store loses those values only.
+Store Load()
+{
+    Store store;
+    std::ifstream in(StoreFile(), std::ios::binary);
+    std::string line;
+    while (std::getline(in, line)) {
+        std::istringstream fields(line);
+        std::string tag, key, name, data;
+        fields >> tag >> key;
+        Bytes keyBytes, nameBytes, dataBytes;
+        if (!FromHex(key, keyBytes) || keyBytes.empty())
+            continue;
+        if (tag == "K") {
+            store[AsText(keyBytes)];
+        } else if (tag == "V") {
+            fields >> name >> data;
+            if (FromHex(name, nameBytes) && FromHex(data, dataBytes))
+                store[AsText(keyBytes)][AsText(nameBytes)] = dataBytes;
+        }
+    }
+    return store;
+}
+
+bool Save(const Store& store)
+{
+    const std::string file = StoreFile();
+    const std::string temporary = file + ".saving";
+    {
+        std::ofstream out(temporary, std::ios::binary | std::ios::trunc);
+        for (const auto& [key, values] : store) {
+            out << "K " << Field(key) << '\n';
+            for (const auto& [name, data] : values)
+                out << "V " << Field(key) << ' ' << Field(name) << ' ' << Field(AsText(data)) << '\n';
+        }
+        out.flush();
+        if (!out)
+            return false;
+    }
+    if (std::rename(temporary.c_str(), file.c_str()) != 0) {
+        std::remove(temporary.c_str());
+        return false;
+    }
+    return true;
+}
+
+std::string FullPath(Root root, const std::string& path)
+{
+    std::string full = RootName(root);
+    for (const std::string& part : Parts(path))
+        full += "\\" + part;
+    return full;
+}
+
+} // namespace
+
+void SetStoreFolder(const std::string& folder)
+{
+    std::lock_guard<std::mutex> lock(g_lock);
+    g_folder = folder;
+    while (g_folder.size() > 1 && g_folder.back() == '/')
+        g_folder.pop_back();
+}
+
+std::string GetStoreFile()
+{
+    std::lock_guard<std::mutex> lock(g_lock);
+    return StoreFile();
+}
+
+long CreateKey(Root root, const std::string& path, Key* key)
+{
+    if (!key || !RootName(root))
+        return InvalidHandle;
+    *key = nullptr;
+    std::lock_guard<std::mutex> lock(g_lock);
+    if (g_folder.empty())
+        return NotFound;
+    Store store = Load();
+    const std::string full = FullPath(root, path);
+    if (!store.count(full)) {
+        // The parents are keys too.
+        std::string parent = RootName(root);
+        for (const std::string& part : Parts(path)) {
+            parent += "\\" + part;
+            store[parent];
+        }
+        if (!Save(store))
+            return AccessDenied;
+    }
+    *key = new KeyHandle{full, true};
+    return Success;
+}
+
+long OpenKey(Root root, const std::string& path, Key* key)
+{
+    if (!key || !RootName(root))
+        return InvalidHandle;
+    *key = nullptr;
+    std::lock_guard<std::mutex> lock(g_lock);
+    if (g_folder.empty())
+        return NotFound;
+    const std::string full = FullPath(root, path);
+    if (!Load().count(full))
+        return NotFound;
+    *key = new KeyHandle{full, false};
+    return Success;
+}
+
+long SetValue(Key key, const std::string& name, const void* data, std::size_t bytes)
+{
+    if (!key || (!data && bytes > 0))
+        return InvalidHandle;
+    if (!key->writable)
+        return AccessDenied;
+    std::lock_guard<std::mutex> lock(g_lock);
+    if (g_folder.empty())
+        return NotFound;
+    Store store = Load();
+    const auto* p = static_cast<const unsigned char*>(data);
+    store[key->path][name] = Bytes(p, p + bytes);
+    return Save(store) ? Success : AccessDenied;
+}
+
+long QueryValue(Key key, const std::string& name, void* data, std::size_t* bytes)
+{
+    if (!key || !bytes)
+        return InvalidHandle;
+    std::lock_guard<std::mutex> lock(g_lock);
+    if (g_folder.empty())
+        return NotFound;
+    const Store store = Load();
+    const auto found = store.find(key->path);
+    if (found == store.end())
+        return NotFound;
+    const auto value = found->second.find(name);
+    if (value == found->second.end())
+        return NotFound;
+    const std::size_t capacity = *bytes;
+    *bytes = value->second.size();
+    if (!data)
+        return Success;
+    if (value->second.size() > capacity)
+        return MoreData;
+    if (!value->second.empty())
+        std::memcpy(data, value->second.data(), value->second.size());
+    return Success;
+}
+
+long CloseKey(Key key)
+{
+    if (!key)
+        return InvalidHandle;
+    delete key;
+    return Success;
+}
+
+} // namespace registry

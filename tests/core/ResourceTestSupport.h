@@ -1,0 +1,83 @@
+// Shared by the resources tests: ZIP archives written by the test, small
+// pictures, and the services a resource needs.
+#pragma once
+
+#include "FileTestSupport.h"
+
+#include "core/Path.h"
+#include "core/VexWxResourcesService.h"
+
+#include <wx/image.h>
+#include <wx/mstream.h>
+#include <wx/wfstream.h>
+#include <wx/zipstrm.h>
+
+#include <string>
+#include <vector>
+
+// One entry of a test archive: a name ending in '/' is a folder entry.
+struct ZipItem {
+    std::string name;
+    Bytes data;
+};
+
+inline Bytes TextBytes(const std::string& text)
+{
+    return Bytes(text.begin(), text.end());
+}
+
+inline void WriteZip(const std::string& path, const std::vector<ZipItem>& items)
+{
+    wxFFileOutputStream file(path, "wb");
+    wxZipOutputStream zip(file);
+    for (const ZipItem& item : items) {
+        if (!item.name.empty() && item.name.back() == '/') {
+            zip.PutNextDirEntry(item.name);
+            continue;
+        }
+        zip.PutNextEntry(item.name);
+        if (!item.data.empty())
+            zip.Write(item.data.data(), item.data.size());
+    }
+    zip.Close();
+    file.Close();
+}
+
+// A PNG picture of the given size, one colour.
+inline Bytes PngBytes(int width, int height)
+{
+    if (!wxImage::FindHandler(wxBITMAP_TYPE_PNG))
+        wxImage::AddHandler(new wxPNGHandler);
+    wxImage image(width, height);
+    image.SetRGB(wxRect(0, 0, width, height), 200, 40, 10);
+    wxMemoryOutputStream out;
+    image.SaveFile(out, wxBITMAP_TYPE_PNG);
+    Bytes bytes(out.GetSize());
+    out.CopyTo(bytes.data(), bytes.size());
+    return bytes;
+}
+
+// The file services, the alias "res" on the test's folder and an installed
+// resources service without archives.
+struct ResourcesTest : FileServicesTest {
+    void SetUp() override
+    {
+        FileServicesTest::SetUp();
+        Path::SetAlias(L"res", Wide(dir.Path()));
+        Path::SetAlias(L"bitmap", L"res:bitmaps");
+        resources = VexWxResourcesService::Install();
+    }
+    void TearDown() override
+    {
+        VexResourcesService::Uninstall();
+        FileServicesTest::TearDown();
+    }
+    // Registers an archive of the test's folder, written from the items.
+    void AddArchive(const std::string& name, const std::vector<ZipItem>& items)
+    {
+        WriteZip(dir.File(name), items);
+        resources->AddArchive(Path(dir.WideFile(name)));
+    }
+
+    VexWxResourcesService* resources = nullptr;
+};

@@ -1,0 +1,117 @@
+// The log file "log:log.txt" as the installed trace service writes it.
+#include "FileTestSupport.h"
+
+#include "core/Path.h"
+#include "core/TextConversions.h"
+#include "core/W32Trace.h"
+
+#include <filesystem>
+
+#include <thread>
+
+namespace {
+
+Bytes Utf16(const std::wstring& text)
+{
+    Bytes bytes;
+    for (wchar_t c : text) {
+        bytes.push_back(static_cast<unsigned char>(c & 0xFF));
+        bytes.push_back(static_cast<unsigned char>(c >> 8));
+    }
+    return bytes;
+}
+
+Bytes Concat(Bytes a, const Bytes& b)
+{
+    a.insert(a.end(), b.begin(), b.end());
+    return a;
+}
+
+const Bytes kMark = {0xFF, 0xFE};
+
+struct W32TraceTest : FileServicesTest {
+    void SetUp() override
+    {
+        FileServicesTest::SetUp();
+        Trace::Install(new W32Trace);
+    }
+    void TearDown() override
+    {
+        Trace::Uninstall();
+        FileServicesTest::TearDown();
+    }
+    void DefineLog() { Path::SetAlias(L"log", Wide(dir.Path())); }
+    std::string LogFile() const { return dir.File("log.txt"); }
+};
+
+// Aliases cannot be taken back: this runs only where no test of the same
+// process has defined "log" yet (each test runs alone under ctest).
+TEST_F(W32TraceTest, NothingIsWrittenBeforeTheAliasExistsThenEachRunStartsAFile)
+{
+    if (Path::FindAlias(L"log"))
+        GTEST_SKIP() << "the alias log was defined by an earlier test of this process";
+    ::testing::internal::CaptureStderr();
+    TraceLog(L"Error: Could not create the prefs folder !");
+    const std::string early = ::testing::internal::GetCapturedStderr();
+    EXPECT_EQ(early, "LOG: Error: Could not create the prefs folder !\n");
+    EXPECT_TRUE(dir.Names().empty());
+
+    DefineLog();
+    TraceLog(L"x");
+    EXPECT_EQ(ReadBytes(LogFile()), Concat(kMark, Bytes{0x4C, 0, 0x4F, 0, 0x47, 0, 0x3A, 0, 0x20, 0, 0x78, 0, 0x20, 0, 0x0A, 0}));
+}
+
+TEST_F(W32TraceTest, LinesAreAppendedAndFlushedAndANewRunTruncates)
+{
+    DefineLog();
+    WriteBytes(LogFile(), Bytes(100, 'z'));
+    TraceDebug(L"debug lines never reach the file");
+    EXPECT_EQ(ReadBytes(LogFile()), Bytes(100, 'z')) << "the file is made at the first log message";
+
+    TraceLog(L"Init Resources");
+    TraceLog(L"%ls", std::wstring(L"100% %d %ls \u00e9"));
+    const Bytes firstRun = Concat(kMark, Utf16(L"LOG: Init Resources \nLOG: 100% %d %ls \u00e9 \n"));
+    EXPECT_EQ(ReadBytes(LogFile()), firstRun) << "each line is on disk at once";
+
+    Trace::Install(new W32Trace); // the next run
+    EXPECT_EQ(ReadBytes(LogFile()), firstRun);
+    TraceLog(L"second run");
+    EXPECT_EQ(ReadBytes(LogFile()), Concat(kMark, Utf16(L"LOG: second run \n")));
+}
+
+TEST_F(W32TraceTest, AFailedOpenLosesTheMessageAndTheNextOneTriesAgain)
+{
+    Path::SetAlias(L"log", Wide(dir.File("not-yet")));
+    TraceLog(L"lost");
+    EXPECT_TRUE(dir.Names().empty());
+    std::filesystem::create_directories(dir.File("not-yet"));
+    TraceLog(L"kept");
+    EXPECT_EQ(ReadBytes(dir.File("not-yet/log.txt")), Concat(kMark, Utf16(L"LOG: kept \n")));
+}
+
+TEST_F(W32TraceTest, ThreadsLoggingAtOnceOpenOneFileAndKeepLinesWhole)
+{
+    DefineLog();
+    std::vector<std::thread> threads;
+    for (int t = 0; t < 4; ++t)
+        threads.emplace_back([t] {
+            for (int i = 0; i < 50; ++i)
+                TraceLog(L"thread %d line %d", t, i);
+        });
+    for (std::thread& thread : threads)
+        thread.join();
+    const Bytes bytes = ReadBytes(LogFile());
+    ASSERT_GE(bytes.size(), 2u);
+    EXPECT_EQ(Bytes(bytes.begin(), bytes.begin() + 2), kMark);
+    std::wstring text;
+    for (std::size_t i = 2; i + 1 < bytes.size(); i += 2)
+        text += static_cast<wchar_t>(bytes[i] | (bytes[i + 1] << 8));
+    int lines = 0;
+    std::size_t start = 0;
+    for (std::size_t end; (end = text.find(L'\n', start)) != std::wstring::npos; start = end + 1, ++lines)
+        EXPECT_EQ(text.compare(start, 12, L"LOG: thread "), 0) << WideToNarrow(text.substr(start, end - start));
+    EXPECT_EQ(lines, 200);
+    EXPECT_EQ(start, text.size());
+}
+
+} // namespace
