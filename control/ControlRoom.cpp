@@ -1,15 +1,192 @@
 #include "control/ControlRoom.h"
 
 #include "control/ControlVariable.h"
+#include "control/ControllerService.h"
+#include "control/DravonFeedback.h"
+#include "control/DravonStager.h"
+#include "control/MidiDevice.h"
+#include "control/MidiInterfaceFinder.h"
 #include "control/MixChannel.h"
 #include "control/MultiChannelAdapter.h"
+#include "core/Path.h"
+#include "core/Trace.h"
+#include "core/XmlDocument.h"
+
+namespace {
+
+constexpr const wchar_t* kMappingFile = L"res:mappings.xml";
+constexpr const wchar_t* kControllerClass = L"Dravon Stager";
+constexpr const wchar_t* kNoInterfaceClass = L"NoInterface";
+constexpr float kDefaultValue = 0.5f;
+
+} // namespace
 
 ControlRoom::~ControlRoom()
 {
-    // Observers first: the variables and the crossfader watch mapped
-    // channels, some of which are extra channels deleted below.
+    Shutdown();
+}
+
+bool ControlRoom::Setup()
+{
+    m_lastTick = 0.0;
+    m_stager = nullptr;
+
+    MidiDevice* input = nullptr;
+    MidiOutDevice* output = nullptr;
+    if (MidiInterfaceFinder* finder = MidiInterfaceFinder::Get())
+        finder->Find(&input, &output);
+
+    delete m_mappingDocument;
+    m_mappingDocument = new XmlDocument;
+    const std::wstring file = Path(kMappingFile, true).Resolve();
+    if (!m_mappingDocument->LoadFile(file.c_str())) {
+        TraceDebug(L"Could not load mapping file");
+        delete m_mappingDocument;
+        m_mappingDocument = nullptr;
+        return false;
+    }
+
+    if (input) {
+        if (output)
+            m_feedback = new DravonFeedback(output);
+        m_controllerInput = input;
+        input->Open();
+        input->Start();
+        TraceLog(L"Opened midi interface:%ls", input->GetName());
+        if (LoadMapping(kControllerClass)) {
+            if (m_feedback) {
+                if (m_feedback->Init()) {
+                    m_stager = new DravonStager(input, output);
+                } else {
+                    TraceLog(L"Failed to initialize feedback");
+                    delete m_feedback;
+                    m_feedback = nullptr;
+                }
+            }
+        } else {
+            // A feedback without its class never opened its port.
+            delete m_feedback;
+            m_feedback = nullptr;
+            LoadMapping(kNoInterfaceClass);
+        }
+    } else {
+        LoadMapping(kNoInterfaceClass);
+    }
+
+    CreateStandardVariables();
+    if (m_stager)
+        m_stager->Init();
+    return true;
+}
+
+bool ControlRoom::LoadMapping(const std::wstring& className)
+{
+    const XmlElement* root = m_mappingDocument ? m_mappingDocument->FirstChildElement(L"Pavo_MAPPING") : nullptr;
+    if (!root) {
+        TraceDebug(L"could not find master node");
+        return false;
+    }
+    const XmlElement* mappingClass = root->FirstChildElement();
+    for (; mappingClass; mappingClass = mappingClass->NextSiblingElement()) {
+        const wchar_t* name = mappingClass->Attribute(L"CLASS");
+        if (name && className == name)
+            break;
+    }
+    if (!mappingClass)
+        return false;
+    TraceLog(L"Found mapping for %ls", className);
+
+    for (const XmlElement* item = mappingClass->FirstChildElement(); item; item = item->NextSiblingElement()) {
+        if (item->ValueText() != L"ITEM") {
+            TraceDebug(L"Bad node %ls", item->ValueText());
+            continue;
+        }
+        MapItem(item);
+    }
+    return true;
+}
+
+void ControlRoom::MapItem(const XmlElement* item)
+{
+    const wchar_t* id = item->Attribute(L"ID");
+    const wchar_t* type = item->Attribute(L"TYPE");
+    const bool multi = type && std::wstring(type) == L"MULTI";
+    float defaultValue = kDefaultValue;
+    for (const XmlAttribute* a = item->FirstAttribute(); a; a = a->Next())
+        if (a->NameText() == L"DEFAULT")
+            defaultValue = float(a->DoubleValue());
+
+    if (multi && !id) {
+        TraceLog(L"Skipping a MULTI mapping item without ID");
+        return;
+    }
+    MultiChannelAdapter* adapter = nullptr;
+    if (multi) {
+        adapter = new MultiChannelAdapter(id, false);
+        AddExtraChannel(adapter);
+    }
+
+    Channel* channel = adapter;
+    for (const XmlElement* c = item->FirstChildElement(L"CHANNEL"); c; c = c->NextSiblingElement(L"CHANNEL")) {
+        for (const XmlAttribute* a = c->FirstAttribute(); a; a = a->Next()) {
+            if (a->NameText() != L"ID")
+                continue;
+            if (adapter) {
+                adapter->AddChannelByAddress(a->ValueText());
+            } else if (!channel) {
+                channel = ControllerService::Get()->FindChannel(a->ValueText());
+            } else {
+                TraceDebug(L"Error: several channel on non multi node");
+            }
+        }
+    }
+    if (!id || !channel)
+        return;
+    channel->SetValue(defaultValue, true);
+    AddMapping(id, channel);
+    if (m_feedback)
+        m_feedback->Append(channel);
+}
+
+void ControlRoom::Update(double time)
+{
+    if (m_jogA)
+        m_jogA->Smooth();
+    if (m_jogB)
+        m_jogB->Smooth();
+    if (m_feedback)
+        m_feedback->Update(time);
+    if (m_crossfader)
+        m_crossfader->Notify();
+    m_lastTick = time;
+}
+
+void ControlRoom::RequestFeedback()
+{
+    if (auto* feedback = dynamic_cast<DravonFeedback*>(m_feedback))
+        feedback->SetDirty();
+}
+
+void ControlRoom::Shutdown()
+{
+    delete m_stager;
+    m_stager = nullptr;
+    if (m_feedback)
+        m_feedback->Off();
+    m_mappings.Clear(false);
+    // The variables and the crossfader observe mapped channels, some of them
+    // "MULTI" adapters: they go before the adapters do.
     DeleteStandardVariables();
     ClearMappings();
+    delete m_feedback;
+    m_feedback = nullptr;
+    if (m_controllerInput) {
+        m_controllerInput->Stop();
+        m_controllerInput->Close();
+        m_controllerInput = nullptr;
+    }
+    delete m_mappingDocument;
+    m_mappingDocument = nullptr;
 }
 
 Channel* ControlRoom::FindChannel(const std::wstring& name)

@@ -21,7 +21,12 @@
 #include <string>
 
 class Channel;
+class Feedback;
+class DravonStager;
 class JogVariable;
+class MidiDevice;
+class XmlDocument;
+class XmlElement;
 class MixChannel;
 class MultiChannelAdapter;
 
@@ -54,6 +59,29 @@ public:
     // Deletes the variables, then the crossfader adapter and the mix channel.
     void DeleteStandardVariables();
 
+    // Start-up: finds the controller (the installed MidiInterfaceFinder),
+    // reads "res:mappings.xml" and maps the controller's class ("Dravon
+    // Stager") or, without a controller, "NoInterface"; creates the standard
+    // variables, the feedback and the controller's own service. False when
+    // the mapping file cannot be read (then nothing is mapped). Call once,
+    // after the on-screen sources exist.
+    bool Setup();
+    // Maps every item of one class of the mapping document; false when the
+    // document has no root or no class of that name.
+    bool LoadMapping(const std::wstring& className);
+    // The control room's share of a timer tick, before the controller service's.
+    void Update(double time);
+    // The next tick sends every feedback message (after a cell was triggered).
+    void RequestFeedback();
+    // End of use. Observers from outside (such as the tempo switcher on
+    // "BPM_TAP") must detach from mapped channels before this.
+    void Shutdown();
+
+    Feedback* GetFeedback() const { return m_feedback; }
+    DravonStager* GetStager() const { return m_stager; }
+    MidiDevice* GetControllerInput() const { return m_controllerInput; }
+    double GetLastTickTime() const { return m_lastTick; }
+
     JogVariable* GetJogA() const { return m_jogA; }
     JogVariable* GetJogB() const { return m_jogB; }
     MixChannel* GetCrossfader() const { return m_crossfader; }
@@ -63,6 +91,13 @@ private:
     friend class T_Singleton<ControlRoom>;
     ControlRoom() = default;
 
+    void MapItem(const XmlElement* item);
+
+    XmlDocument* m_mappingDocument = nullptr;
+    Feedback* m_feedback = nullptr;
+    DravonStager* m_stager = nullptr;
+    MidiDevice* m_controllerInput = nullptr;
+    double m_lastTick = 0.0;
     T_SimpleList<ChannelMapping> m_mappings{true, false};
     T_SimpleList<Channel> m_extraChannels{true, false};
     MixChannel* m_crossfader = nullptr;
