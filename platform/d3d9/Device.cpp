@@ -162,6 +162,7 @@ void Device::DestroyAll()
     m_backBuffer = nullptr;
     DestroyDrawState();
     DrainRetired();
+    DestroyCopyPass();
     m_context.Destroy();
 }
 
@@ -355,38 +356,99 @@ Result Device::Present(const Rect* source, const Rect* destination, NativeWindow
     return kOk;
 }
 
+bool Device::AllowsTexture(std::uint32_t width, std::uint32_t height, Format format) const
+{
+    if (width > m_caps.maxTextureWidth || height > m_caps.maxTextureHeight)
+        return false;
+    const bool pow2 = (width & (width - 1)) == 0 && (height & (height - 1)) == 0;
+    if (!pow2 && !(m_caps.textureCaps & kTextureCapsNonPow2Conditional))
+        return false;
+    const test::CapabilityProfile& p = m_controls.profile;
+    if (std::find(p.refusedFormats.begin(), p.refusedFormats.end(), format) != p.refusedFormats.end())
+        return false;
+    return std::find(p.refusedTextureSizes.begin(), p.refusedTextureSizes.end(), std::pair{width, height}) ==
+           p.refusedTextureSizes.end();
+}
+
 Result Device::CreateTexture(std::uint32_t width, std::uint32_t height, std::uint32_t levels, std::uint32_t usage,
                              Format format, Pool pool, Texture** texture)
 {
     if (!texture || !Enter() || width == 0 || height == 0 || levels > 1)
         return kErrInvalidCall;
     *texture = nullptr;
-    if (width > m_caps.maxTextureWidth || height > m_caps.maxTextureHeight)
+    const bool rgb = format == Format::X8R8G8B8 || format == Format::A8R8G8B8;
+    const test::CapabilityProfile& p = m_controls.profile;
+    const bool yuvAccepted = (format == Format::UYVY && p.uyvyTexture) || (format == Format::YUY2 && p.yuy2Texture);
+    const bool renderTarget = (usage & kUsageRenderTarget) != 0;
+    if (gl::InternalFormat(format) == gl::kUnknown || (gl::IsYuv(format) && !yuvAccepted))
         return kErrInvalidCall;
-    const bool pow2 = (width & (width - 1)) == 0 && (height & (height - 1)) == 0;
-    if (!pow2 && !(m_caps.textureCaps & kTextureCapsNonPow2Conditional))
+    if ((renderTarget && (pool != Pool::Default || !rgb)) ||
+        (pool == Pool::SystemMemory && (usage != 0 || !rgb)) || pool == Pool::Managed)
         return kErrInvalidCall;
-    if (usage != kUsageRenderTarget || pool != Pool::Default)
-        return kErrNotAvailable;
-    if (format != Format::X8R8G8B8 && format != Format::A8R8G8B8)
-        return kErrInvalidCall;
-    const std::vector<Format>& refused = m_controls.profile.refusedFormats;
-    if (std::find(refused.begin(), refused.end(), format) != refused.end())
-        return kErrNotAvailable;
+    if (!AllowsTexture(width, height, format))
+        return kErrOutOfVideoMemory;
     Texture* created = new (std::nothrow) Texture(this);
     if (!created)
         return kErrOutOfMemory;
-    glCreateTextures(GL_TEXTURE_2D, 1, &created->m_name);
-    glTextureStorage2D(created->m_name, 1, gl::InternalFormat(format), static_cast<GLsizei>(width),
-                       static_cast<GLsizei>(height));
-    created->m_level = Surface::CreateTarget(this, false, width, height, format, usage, true, created->m_name);
-    if (!created->m_level) {
+    if (pool == Pool::SystemMemory) {
+        created->m_level = Surface::CreatePlain(this, false, width, height, format, usage, pool);
+    } else {
+        // What stages sample: RGB for the packed YUV formats.
+        glCreateTextures(GL_TEXTURE_2D, 1, &created->m_name);
+        glTextureStorage2D(created->m_name, 1, gl::IsYuv(format) ? GL_RGBA8 : gl::InternalFormat(format),
+                           static_cast<GLsizei>(width), static_cast<GLsizei>(height));
+        gl::ApplySwizzle(created->m_name, format);
+        if (renderTarget) {
+            created->m_level = Surface::CreateTarget(this, false, width, height, format, usage, true, created->m_name);
+        } else if (gl::IsYuv(format)) {
+            created->m_level = Surface::CreatePlain(this, false, width, height, format, usage, pool);
+        } else {
+            created->m_level = new (std::nothrow) Surface(this, false);
+            if (created->m_level) {
+                created->m_level->m_desc = SurfaceDesc{format, ResourceType::Surface, usage, pool, width, height};
+                created->m_level->m_colorTexture = created->m_name;
+            }
+        }
+    }
+    if (!created->m_level || glGetError() != GL_NO_ERROR) {
         created->Release();
         return kErrOutOfVideoMemory;
     }
     created->m_level->m_container = created;
     *texture = created;
     return kOk;
+}
+
+Result Device::CreateOffscreenPlainSurface(std::uint32_t width, std::uint32_t height, Format format, Pool pool,
+                                          Surface** surface)
+{
+    if (!surface || !Enter() || width == 0 || height == 0 || pool == Pool::Managed)
+        return kErrInvalidCall;
+    *surface = nullptr;
+    const test::CapabilityProfile& p = m_controls.profile;
+    const bool rgb = format == Format::X8R8G8B8 || format == Format::A8R8G8B8;
+    const bool yuv = (format == Format::UYVY && p.uyvySurface) || (format == Format::YUY2 && p.yuy2Surface);
+    if (!rgb && !yuv)
+        return kErrInvalidCall;
+    if (!AllowsTexture(width, height, format))
+        return kErrOutOfVideoMemory;
+    *surface = Surface::CreatePlain(this, true, width, height, format, 0, pool);
+    return *surface ? kOk : kErrOutOfVideoMemory;
+}
+
+Result Device::CreateRenderTarget(std::uint32_t width, std::uint32_t height, Format format, std::uint32_t multiSample,
+                                  bool lockable, Surface** surface)
+{
+    (void)lockable;  // every surface of this layer can be locked
+    if (!surface || !Enter() || width == 0 || height == 0 || multiSample != 0)
+        return kErrInvalidCall;
+    *surface = nullptr;
+    if (format != Format::X8R8G8B8 && format != Format::A8R8G8B8)
+        return kErrInvalidCall;
+    if (!AllowsTexture(width, height, format))
+        return kErrOutOfVideoMemory;
+    *surface = Surface::CreateTarget(this, true, width, height, format, kUsageRenderTarget, false, 0);
+    return *surface ? kOk : kErrOutOfVideoMemory;
 }
 
 Result Device::GetBackBuffer(std::uint32_t swapChain, std::uint32_t index, Surface** surface)

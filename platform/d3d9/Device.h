@@ -54,12 +54,31 @@ public:
     // and must be null / 0.
     Result Present(const Rect* source, const Rect* destination, NativeWindow overrideWindow, const void* dirtyRegion);
 
-    // Render-target usage in the default pool, X8R8G8B8 or A8R8G8B8, one
-    // level (levels 0 or 1). Other usages and pools answer kErrNotAvailable
-    // until uploads to textures are added. Sides above the maximum, or not
-    // powers of two on a profile that needs them, are refused.
+    // One level (levels 0 or 1). Render-target usage: default pool, RGB
+    // formats. Dynamic or no usage: default pool, any format the capability
+    // profile accepts as a texture. System-memory pool: RGB formats, no
+    // usage. Sides above the maximum, not powers of two on a profile that
+    // needs them, or refused by the test controls answer an error.
     Result CreateTexture(std::uint32_t width, std::uint32_t height, std::uint32_t levels, std::uint32_t usage,
                          Format format, Pool pool, Texture** texture);
+    // An off-screen plain surface: RGB, or UYVY / YUY2 when the profile
+    // accepts them as surfaces; default or system-memory pool.
+    Result CreateOffscreenPlainSurface(std::uint32_t width, std::uint32_t height, Format format, Pool pool,
+                                       Surface** surface);
+    // A render-target surface of an RGB format without multisampling.
+    Result CreateRenderTarget(std::uint32_t width, std::uint32_t height, Format format, std::uint32_t multiSample,
+                              bool lockable, Surface** surface);
+    // Copies a rectangle (null: the whole surface) of a default-pool surface
+    // onto a rectangle of a render-target surface or render-target texture
+    // level, scaled by nearest texel (filters None and Point). A UYVY or
+    // YUY2 source is converted to RGB with the BT.601 integer matrix (the
+    // CPU blitter's); its rectangle must start on an even column. Render
+    // states, the target and the viewport are unchanged afterwards.
+    Result StretchRect(Surface* source, const Rect* sourceRect, Surface* destination, const Rect* destinationRect,
+                       TextureFilter filter);
+    // Copies a render target into a system-memory surface of the same size
+    // and format.
+    Result GetRenderTargetData(Surface* renderTarget, Surface* destination);
     Result GetBackBuffer(std::uint32_t swapChain, std::uint32_t index, Surface** surface);
     Result SetRenderTarget(std::uint32_t index, Surface* surface);
     Result GetRenderTarget(std::uint32_t index, Surface** surface);
@@ -109,6 +128,8 @@ public:
 private:
     friend class Direct3D;
     friend class Resource;
+    friend class Texture;
+    class CopyPass;
     friend struct ThreadDevices;
 
     Device() = default;
@@ -117,6 +138,14 @@ private:
                       const test::Controls& controls);
     void ApplyRenderState(RenderState state);
     void ApplyViewport();
+    bool AllowsTexture(std::uint32_t width, std::uint32_t height, Format format) const;
+    // Draws `source` (its rectangle) into a destination texture's rectangle
+    // through the copy programs, restoring the device's GL state after.
+    Result CopyPassDraw(Surface* source, const Rect& sourceRect, unsigned destinationFramebuffer,
+                        unsigned destinationTexture, const Rect& destinationRect);
+    // Converts a YUV texture level's bytes into the texture stages sample.
+    Result ConvertYuv(Surface* level, unsigned sampledTexture);
+    void DestroyCopyPass();
 
     void OnFinalRelease() override;
     // Deletes a released resource now, or queues it for the owning thread.
@@ -162,6 +191,8 @@ private:
     bool m_inScene = false;
     bool m_lost = false;
     int m_presentCount = 0;
+    int m_readBackCount = 0;
+    CopyPass* m_copyPass = nullptr;  // made on the first copy
 
     // Guards what another thread may touch: the retired queue and the
     // owner-ended and destroy-pending flags. Taken alone; no other lock is

@@ -61,6 +61,10 @@ GLenum InternalFormat(Format format)
     switch (format) {
     case Format::X8R8G8B8: return GL_RGB8;
     case Format::A8R8G8B8: return GL_RGBA8;
+    case Format::A8: return GL_R8;
+    case Format::A8L8: return GL_RG8;
+    case Format::UYVY:
+    case Format::YUY2: return GL_RGBA8;
     default: return kUnknown;
     }
 }
@@ -93,15 +97,62 @@ GLint FilterMode(std::uint32_t filter)
     return static_cast<TextureFilter>(filter) == TextureFilter::Linear ? GL_LINEAR : GL_NEAREST;
 }
 
+GLenum TransferFormat(Format format)
+{
+    switch (format) {
+    case Format::X8R8G8B8:
+    case Format::A8R8G8B8: return GL_BGRA;
+    case Format::A8: return GL_RED;
+    case Format::A8L8: return GL_RG;  // memory order: luminance, then alpha
+    case Format::UYVY:
+    case Format::YUY2: return GL_RGBA;
+    default: return kUnknown;
+    }
+}
+
+void ApplySwizzle(GLuint texture, Format format)
+{
+    if (format == Format::A8) {
+        const GLint swizzle[4] = {GL_ZERO, GL_ZERO, GL_ZERO, GL_RED};
+        glTextureParameteriv(texture, GL_TEXTURE_SWIZZLE_RGBA, swizzle);
+    } else if (format == Format::A8L8) {
+        const GLint swizzle[4] = {GL_RED, GL_RED, GL_RED, GL_GREEN};
+        glTextureParameteriv(texture, GL_TEXTURE_SWIZZLE_RGBA, swizzle);
+    }
+}
+
+bool IsYuv(Format format)
+{
+    return format == Format::UYVY || format == Format::YUY2;
+}
+
 int BytesPerPixel(Format format)
 {
     switch (format) {
     case Format::X8R8G8B8:
     case Format::A8R8G8B8: return 4;
     case Format::A8: return 1;
-    case Format::A8L8: return 2;
+    case Format::A8L8:
+    case Format::UYVY:
+    case Format::YUY2: return 2;
     default: return 0;
     }
+}
+
+std::uint32_t TexelWidth(Format format, std::uint32_t width)
+{
+    return IsYuv(format) ? (width + 1) / 2 : width;
+}
+
+int BytesPerTexel(Format format)
+{
+    return IsYuv(format) ? 4 : BytesPerPixel(format);
+}
+
+std::int32_t LockPitch(Format format, std::uint32_t width)
+{
+    const std::uint32_t bytes = TexelWidth(format, width) * static_cast<std::uint32_t>(BytesPerTexel(format));
+    return static_cast<std::int32_t>((bytes + 63) / 64 * 64);
 }
 
 } // namespace d3d9::gl

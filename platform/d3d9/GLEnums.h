@@ -15,13 +15,29 @@ GLenum CompareFunction(std::uint32_t compare);
 GLenum BlendFactor(std::uint32_t blend);
 GLenum BlendEquation(std::uint32_t op);
 GLenum PolygonMode(std::uint32_t fill);
-// The GL internal format of a colour format; X8R8G8B8 has no alpha, so
-// blending and reads see alpha 1.
+// The GL internal format that holds a colour format's texels; X8R8G8B8 has
+// no alpha, so blending and reads see alpha 1. A8 and A8L8 keep one and two
+// channels (their swizzles make them sample as Direct3D does); UYVY and
+// YUY2 keep their bytes unchanged, one RGBA8 texel per pair of pixels.
 GLenum InternalFormat(Format format);
 GLenum PrimitiveMode(PrimitiveType type);
 GLint AddressMode(std::uint32_t address);
 GLint FilterMode(std::uint32_t filter);
-// Bytes per pixel of a format, 0 for the YUV and depth formats (not a GL value).
+// The client format and type that move a format's bytes in memory order
+// (B, G, R, A for the 32-bit formats).
+GLenum TransferFormat(Format format);
+// Sets the sampling swizzle of a texture in that format: A8 samples as
+// (0, 0, 0, a), A8L8 as (l, l, l, a).
+void ApplySwizzle(GLuint texture, Format format);
+bool IsYuv(Format format);
+// Bytes per pixel of a format in locked memory (2 for the YUV formats), 0
+// for the depth and unknown formats (not a GL value).
 int BytesPerPixel(Format format);
+// Width in GL texels of a row of `width` pixels, and bytes per GL texel.
+std::uint32_t TexelWidth(Format format, std::uint32_t width);
+int BytesPerTexel(Format format);
+// The row pitch the layer's locks report: a row of texels rounded up to
+// 64 bytes, so that callers must honour the pitch.
+std::int32_t LockPitch(Format format, std::uint32_t width);
 
 } // namespace d3d9::gl

@@ -11,7 +11,7 @@ Surface* Surface::CreateTarget(Device* device, bool holdsDevice, std::uint32_t w
                                Format format, std::uint32_t usage, bool withDepth, unsigned colorTexture)
 {
     const GLenum internal = gl::InternalFormat(format);
-    if (internal == gl::kUnknown || width == 0 || height == 0)
+    if (internal == gl::kUnknown || gl::IsYuv(format) || width == 0 || height == 0)
         return nullptr;
     Surface* surface = new (std::nothrow) Surface(device, holdsDevice);
     if (!surface)
@@ -45,6 +45,55 @@ Surface* Surface::CreateTarget(Device* device, bool holdsDevice, std::uint32_t w
     return surface;
 }
 
+Surface* Surface::CreatePlain(Device* device, bool holdsDevice, std::uint32_t width, std::uint32_t height,
+                              Format format, std::uint32_t usage, Pool pool)
+{
+    const GLenum internal = gl::InternalFormat(format);
+    if (internal == gl::kUnknown || width == 0 || height == 0)
+        return nullptr;
+    Surface* surface = new (std::nothrow) Surface(device, holdsDevice);
+    if (!surface)
+        return nullptr;
+    surface->m_desc.format = format;
+    surface->m_desc.usage = usage;
+    surface->m_desc.pool = pool;
+    surface->m_desc.width = width;
+    surface->m_desc.height = height;
+    if (pool == Pool::SystemMemory) {
+        // The memory is the image and never moves.
+        if (!surface->AllocateMemory()) {
+            surface->Release();
+            return nullptr;
+        }
+        return surface;
+    }
+    glCreateTextures(GL_TEXTURE_2D, 1, &surface->m_colorTexture);
+    glTextureStorage2D(surface->m_colorTexture, 1, internal, static_cast<GLsizei>(gl::TexelWidth(format, width)),
+                       static_cast<GLsizei>(height));
+    gl::ApplySwizzle(surface->m_colorTexture, format);
+    surface->m_ownsColorTexture = true;
+    if (glGetError() != GL_NO_ERROR) {
+        surface->DestroyGL();
+        surface->Release();
+        return nullptr;
+    }
+    return surface;
+}
+
+bool Surface::AllocateMemory()
+{
+    m_pitch = gl::LockPitch(m_desc.format, m_desc.width);
+    const std::size_t size = static_cast<std::size_t>(m_pitch) * m_desc.height;
+    if (m_memory.size() < size) {
+        try {
+            m_memory.resize(size);
+        } catch (const std::bad_alloc&) {
+            return false;
+        }
+    }
+    return true;
+}
+
 void Surface::DestroyGL()
 {
     if (m_framebuffer)
@@ -68,30 +117,37 @@ Result Surface::LockRect(LockedRect* locked, const Rect* rect, std::uint32_t fla
 {
     if (!locked || m_locked || !GetDevice()->Enter())
         return kErrInvalidCall;
-    const int bytes = gl::BytesPerPixel(m_desc.format);
+    const Format format = m_desc.format;
     Rect r{0, 0, static_cast<std::int32_t>(m_desc.width), static_cast<std::int32_t>(m_desc.height)};
     if (rect) {
         if (rect->left < 0 || rect->top < 0 || rect->right > r.right || rect->bottom > r.bottom ||
-            rect->left >= rect->right || rect->top >= rect->bottom)
+            rect->left >= rect->right || rect->top >= rect->bottom || (gl::IsYuv(format) && (rect->left & 1)))
             return kErrInvalidCall;
         r = *rect;
     }
-    const std::int32_t pitch = (r.right - r.left) * bytes;
-    const std::size_t size = static_cast<std::size_t>(pitch) * static_cast<std::size_t>(r.bottom - r.top);
-    if (m_lockMemory.size() < size)
-        m_lockMemory.resize(size);
-    // Target rows are stored top first (Direct3D's clip space), so a GL read
-    // from row 0 gives Direct3D's row order.
-    glPixelStorei(GL_PACK_ALIGNMENT, 1);
-    glGetTextureSubImage(m_colorTexture, 0, r.left, r.top, 0, r.right - r.left, r.bottom - r.top, 1, GL_BGRA,
-                         GL_UNSIGNED_BYTE, static_cast<GLsizei>(size), m_lockMemory.data());
-    if (glGetError() != GL_NO_ERROR)
-        return kErrInvalidCall;
+    if (!AllocateMemory())
+        return kErrOutOfMemory;
+    const int texelBytes = gl::BytesPerTexel(format);
+    const std::int32_t texelLeft = gl::IsYuv(format) ? r.left / 2 : r.left;
+    const std::int32_t texels = static_cast<std::int32_t>(gl::TexelWidth(format, static_cast<std::uint32_t>(r.right))) - texelLeft;
+    std::uint8_t* first = m_memory.data() + static_cast<std::size_t>(r.top) * m_pitch + texelLeft * texelBytes;
+    if (m_colorTexture && !(flags & kLockDiscard)) {
+        // Rows are stored top first (Direct3D's clip space), so a GL read
+        // from row 0 gives Direct3D's row order.
+        glPixelStorei(GL_PACK_ALIGNMENT, 1);
+        glPixelStorei(GL_PACK_ROW_LENGTH, m_pitch / texelBytes);
+        glGetTextureSubImage(m_colorTexture, 0, texelLeft, r.top, 0, texels, r.bottom - r.top, 1,
+                             gl::TransferFormat(format), GL_UNSIGNED_BYTE,
+                             static_cast<GLsizei>(m_memory.size() - (first - m_memory.data())), first);
+        glPixelStorei(GL_PACK_ROW_LENGTH, 0);
+        if (glGetError() != GL_NO_ERROR)
+            return kErrInvalidCall;
+    }
     m_locked = true;
     m_lockFlags = flags;
     m_lockRect = r;
-    locked->pitch = pitch;
-    locked->bits = m_lockMemory.data();
+    locked->pitch = m_pitch;
+    locked->bits = first;
     return kOk;
 }
 
@@ -100,12 +156,21 @@ Result Surface::UnlockRect()
     if (!m_locked || !GetDevice()->Enter())
         return kErrInvalidCall;
     m_locked = false;
-    if (m_lockFlags & kLockReadOnly)
+    if ((m_lockFlags & kLockReadOnly) || !m_colorTexture)
         return kOk;
+    const Format format = m_desc.format;
+    const int texelBytes = gl::BytesPerTexel(format);
+    const Rect& r = m_lockRect;
+    const std::int32_t texelLeft = gl::IsYuv(format) ? r.left / 2 : r.left;
+    const std::int32_t texels = static_cast<std::int32_t>(gl::TexelWidth(format, static_cast<std::uint32_t>(r.right))) - texelLeft;
     glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
-    glTextureSubImage2D(m_colorTexture, 0, m_lockRect.left, m_lockRect.top, m_lockRect.right - m_lockRect.left,
-                        m_lockRect.bottom - m_lockRect.top, GL_BGRA, GL_UNSIGNED_BYTE, m_lockMemory.data());
-    return glGetError() == GL_NO_ERROR ? kOk : kErrInvalidCall;
+    glPixelStorei(GL_UNPACK_ROW_LENGTH, m_pitch / texelBytes);
+    glTextureSubImage2D(m_colorTexture, 0, texelLeft, r.top, texels, r.bottom - r.top, gl::TransferFormat(format),
+                        GL_UNSIGNED_BYTE, m_memory.data() + static_cast<std::size_t>(r.top) * m_pitch + texelLeft * texelBytes);
+    glPixelStorei(GL_UNPACK_ROW_LENGTH, 0);
+    if (glGetError() != GL_NO_ERROR)
+        return kErrInvalidCall;
+    return m_container ? m_container->OnLevelWritten() : kOk;
 }
 
 unsigned long Surface::AddRef()
@@ -126,47 +191,6 @@ void Surface::AddBinding()
 void Surface::ReleaseBinding()
 {
     m_container ? m_container->ReleaseBinding() : Resource::ReleaseBinding();
-}
-
-void BaseTexture::DestroyGL()
-{
-    if (m_name)
-        glDeleteTextures(1, &m_name);
-    m_name = 0;
-}
-
-} // namespace d3d9
-
-namespace d3d9 {
-
-Texture::Texture(Device* device) : BaseTexture(device, GL_TEXTURE_2D) {}
-
-Texture::~Texture()
-{
-    delete m_level;
-}
-
-void Texture::DestroyGL()
-{
-    if (m_level)
-        m_level->DestroyGL();
-    BaseTexture::DestroyGL();
-}
-
-Result Texture::GetSurfaceLevel(std::uint32_t level, Surface** surface)
-{
-    if (level != 0 || !surface || !m_level)
-        return kErrInvalidCall;
-    AddRef();
-    *surface = m_level;
-    return kOk;
-}
-
-Result Texture::GetLevelDesc(std::uint32_t level, SurfaceDesc* desc)
-{
-    if (level != 0 || !m_level)
-        return kErrInvalidCall;
-    return m_level->GetDesc(desc);
 }
 
 } // namespace d3d9

@@ -1,7 +1,8 @@
 // Test controls of the Direct3D-shaped layer, used only by tests: the
 // capability profile that devices and format checks report, refused formats,
-// failing device creation and an injected lost device on presentation. Production code never
-// sets them; the defaults describe what Mesa's llvmpipe really offers.
+// failing device creation, refused texture sizes and an injected lost device
+// on presentation or read-back. Production code never sets them; the
+// defaults describe what Mesa's llvmpipe really offers.
 //
 // Controls are process-wide and read when a device is created (profile,
 // creation failures) or at each call that they affect (format checks, lost
@@ -11,6 +12,7 @@
 
 #include "platform/d3d9/Types.h"
 
+#include <utility>
 #include <vector>
 
 namespace d3d9::test {
@@ -33,6 +35,8 @@ struct CapabilityProfile {
     bool uyvySurface = true, yuy2Surface = true;
     // Formats every format check refuses, whatever the resource type.
     std::vector<Format> refusedFormats;
+    // Texture sizes (width, height) that texture creation refuses.
+    std::vector<std::pair<std::uint32_t, std::uint32_t>> refusedTextureSizes;
 };
 
 enum class CreationFailure { None, HardwareOnly, Both };
@@ -43,6 +47,8 @@ struct Controls {
     // The n-th Present (from 1, counted per device) reports a lost device,
     // and every Present after it; 0 never.
     int lostOnPresent = 0;
+    // The same for GetRenderTargetData (the read-back of render targets).
+    int lostOnReadBack = 0;
 };
 
 // What llvmpipe supports: shader model 3, non-power-of-two textures, eight

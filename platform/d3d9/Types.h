@@ -178,6 +178,24 @@ struct LockedRect {
     void* bits = nullptr;
 };
 
+// A box of a volume: [left, right) x [top, bottom) x [front, back).
+struct Box {
+    std::uint32_t left = 0, top = 0, right = 0, bottom = 0, front = 0, back = 0;
+};
+
+struct LockedBox {
+    std::int32_t rowPitch = 0;
+    std::int32_t slicePitch = 0;
+    void* bits = nullptr;
+};
+
+struct VolumeDesc {
+    Format format = Format::Unknown;
+    std::uint32_t usage = 0;
+    Pool pool = Pool::Managed;
+    std::uint32_t width = 0, height = 0, depth = 0;
+};
+
 struct SurfaceDesc {
     Format format = Format::Unknown;
     ResourceType type = ResourceType::Surface;

@@ -1,0 +1,197 @@
+// The device's copies between surfaces: StretchRect (scaled, with the
+// conversion of packed YUV to RGB), the conversion that makes YUV textures
+// sample as RGB, and GetRenderTargetData.
+#include "platform/d3d9/Device.h"
+#include "platform/d3d9/GLEnums.h"
+#include "platform/d3d9/Surface.h"
+
+#include <new>
+
+namespace d3d9 {
+
+// One program draws every copy: each destination pixel fetches the source
+// texel it maps to (nearest, by integer division as the CPU blitter steps),
+// and packed YUV is decoded with the same BT.601 integer matrix as the CPU
+// blitter, so both give the same bytes.
+class Device::CopyPass {
+public:
+    bool Create()
+    {
+        static const char* vs = "#version 450\n"
+                                "void main(){vec2 p=vec2((gl_VertexID&1)*4-1,(gl_VertexID&2)*2-1);"
+                                "gl_Position=vec4(p,0,1);}\n";
+        static const char* fs =
+            "#version 450\n"
+            "layout(binding=0) uniform sampler2D source;\n"
+            "uniform ivec2 sourceOrigin, sourceSize, destinationOrigin, destinationSize;\n"
+            "uniform int mode, sourceWidth;\n"
+            "out vec4 colour;\n"
+            "int Clamp8(int x){return clamp(x,0,65535)>>8;}\n"
+            "void main(){\n"
+            "  ivec2 d=ivec2(gl_FragCoord.xy)-destinationOrigin;\n"
+            "  ivec2 s=sourceOrigin+(d*sourceSize)/destinationSize;\n"
+            "  if(mode==0){colour=texelFetch(source,s,0);return;}\n"
+            "  ivec4 b=ivec4(round(texelFetch(source,ivec2(s.x/2,s.y),0)*255.0));\n"
+            "  int u,v,y0,y1;\n"
+            "  if(mode==1){u=b.r;y0=b.g;v=b.b;y1=b.a;}else{y0=b.r;u=b.g;y1=b.b;v=b.a;}\n"
+            "  if((s.x|1)>=sourceWidth){\n"
+            // The last pixel of an odd row has no V of its own: it takes
+            // the V of the pair before it, as the CPU blitter does.
+            "    y1=y0;\n"
+            "    if(s.x>=2){ivec4 p=ivec4(round(texelFetch(source,ivec2(s.x/2-1,s.y),0)*255.0));v=mode==1?p.b:p.a;}\n"
+            "    else v=128;\n"
+            "  }\n"
+            "  int y=(s.x&1)!=0?y1:y0;\n"
+            "  int t=285*y-4560; u-=128; v-=128;\n"
+            "  colour=vec4(Clamp8(t+409*v),Clamp8(t-100*u-208*v),Clamp8(t+516*u),255)/255.0;\n"
+            "}\n";
+        program = glCreateProgram();
+        for (auto [type, text] : {std::pair{GL_VERTEX_SHADER, vs}, {GL_FRAGMENT_SHADER, fs}}) {
+            const GLuint shader = glCreateShader(type);
+            glShaderSource(shader, 1, &text, nullptr);
+            glCompileShader(shader);
+            glAttachShader(program, shader);
+            glDeleteShader(shader);
+        }
+        glLinkProgram(program);
+        GLint linked = 0;
+        glGetProgramiv(program, GL_LINK_STATUS, &linked);
+        glCreateVertexArrays(1, &vertexArray);
+        glCreateFramebuffers(1, &scratch);
+        sourceOrigin = glGetUniformLocation(program, "sourceOrigin");
+        sourceSize = glGetUniformLocation(program, "sourceSize");
+        destinationOrigin = glGetUniformLocation(program, "destinationOrigin");
+        destinationSize = glGetUniformLocation(program, "destinationSize");
+        mode = glGetUniformLocation(program, "mode");
+        sourceWidth = glGetUniformLocation(program, "sourceWidth");
+        return linked == GL_TRUE;
+    }
+    void Destroy()
+    {
+        glDeleteProgram(program);
+        glDeleteVertexArrays(1, &vertexArray);
+        glDeleteFramebuffers(1, &scratch);
+    }
+
+    GLuint program = 0, vertexArray = 0, scratch = 0;
+    GLint sourceOrigin = -1, sourceSize = -1, destinationOrigin = -1, destinationSize = -1, mode = -1,
+          sourceWidth = -1;
+};
+
+void Device::DestroyCopyPass()
+{
+    if (m_copyPass)
+        m_copyPass->Destroy();
+    delete m_copyPass;
+    m_copyPass = nullptr;
+}
+
+Result Device::CopyPassDraw(Surface* source, const Rect& s, unsigned destinationFramebuffer,
+                            unsigned destinationTexture, const Rect& d)
+{
+    if (!m_copyPass) {
+        m_copyPass = new (std::nothrow) CopyPass;
+        if (!m_copyPass)
+            return kErrOutOfMemory;
+        if (!m_copyPass->Create()) {
+            DestroyCopyPass();
+            return kErrNotAvailable;
+        }
+    }
+    CopyPass& pass = *m_copyPass;
+    GLuint framebuffer = destinationFramebuffer;
+    if (!framebuffer) {
+        glNamedFramebufferTexture(pass.scratch, GL_COLOR_ATTACHMENT0, destinationTexture, 0);
+        framebuffer = pass.scratch;
+    }
+    const Format format = source->GetFormat();
+    glBindFramebuffer(GL_FRAMEBUFFER, framebuffer);
+    glViewport(d.left, d.top, d.right - d.left, d.bottom - d.top);
+    glDisable(GL_BLEND);
+    glDisable(GL_DEPTH_TEST);
+    glDisable(GL_CULL_FACE);
+    glPolygonMode(GL_FRONT_AND_BACK, GL_FILL);
+    glUseProgram(pass.program);
+    glProgramUniform2i(pass.program, pass.sourceOrigin, s.left, s.top);
+    glProgramUniform2i(pass.program, pass.sourceSize, s.right - s.left, s.bottom - s.top);
+    glProgramUniform2i(pass.program, pass.destinationOrigin, d.left, d.top);
+    glProgramUniform2i(pass.program, pass.destinationSize, d.right - d.left, d.bottom - d.top);
+    glProgramUniform1i(pass.program, pass.mode, format == Format::UYVY ? 1 : format == Format::YUY2 ? 2 : 0);
+    glProgramUniform1i(pass.program, pass.sourceWidth, static_cast<GLint>(source->GetWidth()));
+    glBindTextureUnit(0, source->GetColorTexture());
+    glBindVertexArray(pass.vertexArray);
+    glDrawArrays(GL_TRIANGLES, 0, 3);
+    glBindVertexArray(0);
+    glBindTextureUnit(0, 0);
+    glUseProgram(0);
+    if (framebuffer == pass.scratch)
+        glNamedFramebufferTexture(pass.scratch, GL_COLOR_ATTACHMENT0, 0, 0);
+    // Back to the device's own target, viewport and states.
+    glBindFramebuffer(GL_FRAMEBUFFER, m_renderTarget->GetFramebuffer());
+    ApplyViewport();
+    for (int state = 0; state < static_cast<int>(RenderState::Count); ++state)
+        ApplyRenderState(static_cast<RenderState>(state));
+    return glGetError() == GL_NO_ERROR ? kOk : kErrInvalidCall;
+}
+
+Result Device::ConvertYuv(Surface* level, unsigned sampledTexture)
+{
+    const Rect whole{0, 0, static_cast<std::int32_t>(level->GetWidth()), static_cast<std::int32_t>(level->GetHeight())};
+    return CopyPassDraw(level, whole, 0, sampledTexture, whole);
+}
+
+namespace {
+
+bool Within(const Rect& r, const Surface* surface)
+{
+    return r.left >= 0 && r.top >= 0 && r.left < r.right && r.top < r.bottom &&
+           r.right <= static_cast<std::int32_t>(surface->GetWidth()) &&
+           r.bottom <= static_cast<std::int32_t>(surface->GetHeight());
+}
+
+Rect Whole(const Surface* surface)
+{
+    return Rect{0, 0, static_cast<std::int32_t>(surface->GetWidth()), static_cast<std::int32_t>(surface->GetHeight())};
+}
+
+} // namespace
+
+Result Device::StretchRect(Surface* source, const Rect* sourceRect, Surface* destination, const Rect* destinationRect,
+                           TextureFilter filter)
+{
+    if (!source || !destination || source == destination || !Enter() || source->GetDevice() != this ||
+        destination->GetDevice() != this)
+        return kErrInvalidCall;
+    if ((filter != TextureFilter::None && filter != TextureFilter::Point) || !source->GetColorTexture() ||
+        !destination->GetFramebuffer())
+        return kErrInvalidCall;
+    const Rect s = sourceRect ? *sourceRect : Whole(source);
+    const Rect d = destinationRect ? *destinationRect : Whole(destination);
+    if (!Within(s, source) || !Within(d, destination) || (gl::IsYuv(source->GetFormat()) && (s.left & 1)))
+        return kErrInvalidCall;
+    return CopyPassDraw(source, s, destination->GetFramebuffer(), 0, d);
+}
+
+Result Device::GetRenderTargetData(Surface* renderTarget, Surface* destination)
+{
+    if (!renderTarget || !destination || !Enter() || renderTarget->GetDevice() != this ||
+        destination->GetDevice() != this || !renderTarget->GetFramebuffer() ||
+        destination->GetPool() != Pool::SystemMemory || renderTarget->GetWidth() != destination->GetWidth() ||
+        renderTarget->GetHeight() != destination->GetHeight() || renderTarget->GetFormat() != destination->GetFormat())
+        return kErrInvalidCall;
+    ++m_readBackCount;
+    if (m_controls.lostOnReadBack > 0 && m_readBackCount >= m_controls.lostOnReadBack)
+        m_lost = true;
+    if (m_lost)
+        return kErrDeviceLost;
+    const std::int32_t pitch = destination->m_pitch;
+    glPixelStorei(GL_PACK_ALIGNMENT, 1);
+    glPixelStorei(GL_PACK_ROW_LENGTH, pitch / 4);
+    glGetTextureSubImage(renderTarget->GetColorTexture(), 0, 0, 0, 0, static_cast<GLsizei>(renderTarget->GetWidth()),
+                         static_cast<GLsizei>(renderTarget->GetHeight()), 1, GL_BGRA, GL_UNSIGNED_BYTE,
+                         static_cast<GLsizei>(destination->m_memory.size()), destination->m_memory.data());
+    glPixelStorei(GL_PACK_ROW_LENGTH, 0);
+    return glGetError() == GL_NO_ERROR ? kOk : kErrInvalidCall;
+}
+
+} // namespace d3d9

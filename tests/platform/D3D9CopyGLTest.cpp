@@ -1,0 +1,184 @@
+// Copies of the Direct3D-shaped device: YUV surfaces converted by
+// StretchRect agree with the CPU blitter, texture formats sample as
+// Direct3D's do, and render targets come back through system memory.
+#include "core/PixelBuffer.h"
+#include "core/PixelConversion.h"
+#include "platform/d3d9/Device.h"
+#include "platform/d3d9/Direct3D.h"
+#include "platform/d3d9/Surface.h"
+#include "platform/d3d9/TestControls.h"
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <vector>
+
+namespace {
+
+using namespace d3d9;
+
+struct CopyFixture : ::testing::Test {
+    void SetUp() override
+    {
+        test::ResetControls();
+        d3d = Direct3D::Create(kSdkVersion);
+        PresentParameters p;
+        p.backBufferWidth = p.backBufferHeight = 16;
+        p.backBufferFormat = Format::X8R8G8B8;
+        ASSERT_EQ(d3d->CreateDevice(0, DeviceType::Hardware, 0, kCreateHardwareVertexProcessing, &p, &device), kOk);
+        ASSERT_EQ(device->CreateRenderTarget(4, 2, Format::X8R8G8B8, 0, true, &target), kOk);
+        ASSERT_EQ(device->CreateOffscreenPlainSurface(4, 2, Format::X8R8G8B8, Pool::SystemMemory, &memory), kOk);
+    }
+    void TearDown() override
+    {
+        memory->Release();
+        target->Release();
+        device->Release();
+        d3d->Release();
+    }
+    // The target read back through system memory, as bytes B, G, R, A.
+    std::vector<std::uint8_t> ReadBack()
+    {
+        std::vector<std::uint8_t> bytes;
+        EXPECT_EQ(device->GetRenderTargetData(target, memory), kOk);
+        LockedRect locked;
+        EXPECT_EQ(memory->LockRect(&locked, nullptr, kLockReadOnly), kOk);
+        for (int y = 0; y < 2; ++y) {
+            const auto* row = static_cast<const std::uint8_t*>(locked.bits) + y * locked.pitch;
+            bytes.insert(bytes.end(), row, row + 16);
+        }
+        memory->UnlockRect();
+        return bytes;
+    }
+    // Writes rows of `rowBytes` bytes into a surface through its pitch.
+    static void Fill(Surface* surface, const std::uint8_t* data, int rowBytes, int rows)
+    {
+        LockedRect locked;
+        ASSERT_EQ(surface->LockRect(&locked, nullptr, kLockDiscard), kOk);
+        EXPECT_GT(locked.pitch, rowBytes);  // the pitch is padded
+        for (int y = 0; y < rows; ++y)
+            std::memcpy(static_cast<std::uint8_t*>(locked.bits) + y * locked.pitch, data + y * rowBytes, rowBytes);
+        ASSERT_EQ(surface->UnlockRect(), kOk);
+    }
+
+    Direct3D* d3d = nullptr;
+    Device* device = nullptr;
+    Surface* target = nullptr;
+    Surface* memory = nullptr;
+};
+
+TEST_F(CopyFixture, YuvSurfacesAndTexturesConvertLikeTheCpuBlitter)
+{
+    // Red, green, blue, white and black pairs in BT.601, UYVY order.
+    const std::uint8_t uyvy[16] = {90, 81, 240, 81, 54, 145, 34, 145, 240, 41, 110, 41, 128, 235, 128, 16};
+    PixelBuffer source;
+    source.Set(4, 2, const_cast<std::uint8_t*>(uyvy), PixelKindUyvy, 8, false);
+    std::vector<std::uint8_t> expected(32);
+    PixelBuffer cpu;
+    cpu.Set(4, 2, expected.data(), PixelKindBgra32, 16, false);
+    ASSERT_TRUE(PixelConversion::ConvertEqualSize(source, cpu));
+
+    Surface* plain = nullptr;
+    ASSERT_EQ(device->CreateOffscreenPlainSurface(4, 2, Format::UYVY, Pool::Default, &plain), kOk);
+    Fill(plain, uyvy, 8, 2);
+    ASSERT_EQ(device->StretchRect(plain, nullptr, target, nullptr, TextureFilter::Point), kOk);
+    plain->Release();
+    const std::vector<std::uint8_t> viaSurface = ReadBack();
+
+    // A native UYVY texture (a profile that accepts it) samples as RGB.
+    test::Controls controls;
+    controls.profile.uyvyTexture = true;
+    test::SetControls(controls);
+    PresentParameters p;
+    p.backBufferWidth = p.backBufferHeight = 16;
+    p.backBufferFormat = Format::X8R8G8B8;
+    Device* yuvDevice = nullptr;
+    ASSERT_EQ(d3d->CreateDevice(0, DeviceType::Hardware, 0, kCreateHardwareVertexProcessing, &p, &yuvDevice), kOk);
+    test::ResetControls();
+    Texture* texture = nullptr;
+    ASSERT_EQ(yuvDevice->CreateTexture(4, 2, 1, kUsageDynamic, Format::UYVY, Pool::Default, &texture), kOk);
+    Surface *level = nullptr, *yuvTarget = nullptr;
+    ASSERT_EQ(texture->GetSurfaceLevel(0, &level), kOk);
+    Fill(level, uyvy, 8, 2);
+    ASSERT_EQ(yuvDevice->CreateRenderTarget(4, 2, Format::X8R8G8B8, 0, true, &yuvTarget), kOk);
+    ASSERT_EQ(yuvDevice->StretchRect(level, nullptr, yuvTarget, nullptr, TextureFilter::None), kOk);
+    LockedRect locked;
+    ASSERT_EQ(yuvTarget->LockRect(&locked, nullptr, kLockReadOnly), kOk);
+    std::vector<std::uint8_t> viaTexture;
+    for (int y = 0; y < 2; ++y)
+        viaTexture.insert(viaTexture.end(), static_cast<std::uint8_t*>(locked.bits) + y * locked.pitch,
+                          static_cast<std::uint8_t*>(locked.bits) + y * locked.pitch + 16);
+    yuvTarget->UnlockRect();
+    yuvTarget->Release();
+    level->Release();
+    texture->Release();
+    yuvDevice->Release();
+
+    for (std::size_t i = 0; i < expected.size(); ++i) {
+        if (i % 4 == 3)
+            continue;  // the CPU leaves the fourth byte 0; targets are opaque
+        EXPECT_NEAR(viaSurface[i], expected[i], 1) << i;
+        EXPECT_NEAR(viaTexture[i], expected[i], 1) << i;
+    }
+    EXPECT_EQ(viaSurface[3], 255);
+}
+
+TEST_F(CopyFixture, A8SamplesAsAlphaOnlyAndX8R8G8B8AsOpaque)
+{
+    Surface* argbTarget = nullptr;
+    ASSERT_EQ(device->CreateRenderTarget(4, 2, Format::A8R8G8B8, 0, true, &argbTarget), kOk);
+    struct Case {
+        Format format;
+        std::vector<std::uint8_t> texels;
+        int rowBytes;
+        std::uint8_t firstPixel[4];
+    };
+    const Case cases[] = {
+        {Format::A8, {10, 20, 30, 40, 50, 60, 70, 80}, 4, {0, 0, 0, 10}},
+        {Format::X8R8G8B8, std::vector<std::uint8_t>(32, 7), 16, {7, 7, 7, 255}},
+    };
+    for (const Case& c : cases) {
+        Texture* texture = nullptr;
+        ASSERT_EQ(device->CreateTexture(4, 2, 1, kUsageDynamic, c.format, Pool::Default, &texture), kOk);
+        Surface* level = nullptr;
+        texture->GetSurfaceLevel(0, &level);
+        Fill(level, c.texels.data(), c.rowBytes, 2);
+        ASSERT_EQ(device->StretchRect(level, nullptr, argbTarget, nullptr, TextureFilter::None), kOk);
+        LockedRect locked;
+        ASSERT_EQ(argbTarget->LockRect(&locked, nullptr, kLockReadOnly), kOk);
+        const auto* p = static_cast<const std::uint8_t*>(locked.bits);
+        EXPECT_EQ(std::vector<std::uint8_t>(p, p + 4), std::vector<std::uint8_t>(c.firstPixel, c.firstPixel + 4));
+        argbTarget->UnlockRect();
+        level->Release();
+        texture->Release();
+    }
+    argbTarget->Release();
+}
+
+TEST_F(CopyFixture, RefusedSizesAndALostReadBack)
+{
+    test::Controls controls;
+    controls.lostOnReadBack = 2;
+    controls.profile.refusedTextureSizes = {{321, 240}};
+    test::SetControls(controls);
+    PresentParameters p;
+    p.backBufferWidth = p.backBufferHeight = 16;
+    p.backBufferFormat = Format::X8R8G8B8;
+    Device* other = nullptr;
+    ASSERT_EQ(d3d->CreateDevice(0, DeviceType::Hardware, 0, kCreateHardwareVertexProcessing, &p, &other), kOk);
+    test::ResetControls();
+    Texture* texture = nullptr;
+    EXPECT_NE(other->CreateTexture(321, 240, 1, kUsageDynamic, Format::A8R8G8B8, Pool::Default, &texture), kOk);
+    ASSERT_EQ(other->CreateTexture(320, 240, 1, kUsageDynamic, Format::A8R8G8B8, Pool::Default, &texture), kOk);
+    texture->Release();
+    Surface *rt = nullptr, *mem = nullptr;
+    ASSERT_EQ(other->CreateRenderTarget(4, 4, Format::X8R8G8B8, 0, true, &rt), kOk);
+    ASSERT_EQ(other->CreateOffscreenPlainSurface(4, 4, Format::X8R8G8B8, Pool::SystemMemory, &mem), kOk);
+    EXPECT_EQ(other->GetRenderTargetData(rt, mem), kOk);
+    EXPECT_EQ(other->GetRenderTargetData(rt, mem), kErrDeviceLost);
+    mem->Release();
+    rt->Release();
+    other->Release();
+}
+
+} // namespace
