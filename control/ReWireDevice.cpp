@@ -1,6 +1,7 @@
 #include "control/ReWireDevice.h"
 
 #include "core/TimeService.h"
+#include "platform/midi/MidiStreamParser.h"
 #include "core/Trace.h"
 
 #include <algorithm>
@@ -189,23 +190,12 @@ void ReWireDevice::ParseMidi(const std::uint8_t* bytes, std::size_t length)
     std::size_t at = 0;
     while (at < length) {
         const std::uint8_t status = bytes[at];
-        int size = 0;
-        switch (status & 0xF0) {
-        case 0x80:
-        case 0x90:
-        case 0xA0:
-        case 0xB0:
-        case 0xE0:
-            size = 3;
-            break;
-        case 0xC0:
-        case 0xD0:
-            size = 2;
-            break;
-        default: // system messages and data bytes: no running status here
+        // System messages and stray data bytes are skipped: no running status here.
+        if (status < 0x80 || status >= 0xF0) {
             ++at;
             continue;
         }
+        const std::size_t size = 1 + static_cast<std::size_t>(midi::MidiStreamParser::DataBytes(status));
         if (at + size > length)
             return; // the message runs past the end of the data
         PushEvent(new MidiEvent{status, bytes[at + 1], std::uint8_t(size == 3 ? bytes[at + 2] : 0)});
