@@ -6,7 +6,7 @@
 //
 // Contract for subclasses:
 //   - GetChannel(spec) returns the source's channel for the part of a channel
-//     address behind the device, or null when the spec means nothing to the
+//     address behind the device, or null when that text means nothing to the
 //     source. The source owns its channels (or, for on-screen controls, the
 //     controls do) and may create them on request.
 //   - IsAvailable says whether the source can be used now; an unavailable

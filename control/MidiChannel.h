@@ -1,7 +1,7 @@
 // A channel of a MIDI input: one controller, note, aftertouch, pitch bend or
-// activity of one MIDI channel (or of all, "omni"), named by the spec text
+// activity of one MIDI channel (or of all, "omni"), named by its address text
 // that created it ("0:cc+:16"). The decoding fields are set by the device
-// when the spec is asked for; the device applies messages to the channel on
+// when that text is asked for; the device applies messages to the channel on
 // the user-interface thread.
 #pragma once
 

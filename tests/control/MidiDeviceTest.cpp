@@ -76,7 +76,7 @@ TEST(MidiDeviceSpec, ControllerModesComeFromTheLatestSpec)
         EXPECT_EQ(channel->GetWrap(), c.wrap) << c.spec;
         EXPECT_EQ(channel->Get14Bit(), c.fine) << c.spec;
     }
-    EXPECT_EQ(first->GetName(), L"0:cc:5") << "the name is the spec that created it";
+    EXPECT_EQ(first->GetName(), L"0:cc:5") << "the name is the address text that created it";
 }
 
 TEST(MidiDeviceSpec, NoteAndNotePlusShareTheFirstOnesToggle)
