@@ -1,5 +1,5 @@
 // A channel of a MIDI input: one controller, note, aftertouch, pitch bend or
-// activity of one MIDI channel (or of all, "omni"), named by its address text
+// activity of one MIDI channel (or of all, "omni"), named by the address text
 // that created it ("0:cc+:16"). The decoding fields are set by the device
 // when that text is asked for; the device applies messages to the channel on
 // the user-interface thread.
