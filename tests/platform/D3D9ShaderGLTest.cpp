@@ -38,6 +38,8 @@ struct ShaderFixture : ::testing::Test {
     }
     void TearDown() override
     {
+        if (table)
+            table->Release();
         if (device) {
             EXPECT_EQ(device->Release(), 0u);
         }
