@@ -1,5 +1,6 @@
 // The idle walk over real windows.
 #include "core/ApplicationBase.h"
+#include "tests/support/IdleApplication.h"
 
 #include <gtest/gtest.h>
 
@@ -10,17 +11,6 @@
 
 namespace {
 
-class TestApplication : public ApplicationBase {
-public:
-    bool Init(int, wchar_t**) override { return true; }
-    bool InstallServices() override { return true; }
-    void Terminate() override {}
-    void UninstallServices() override {}
-    wxFrame* GetFrame() override { return nullptr; }
-    void OpenFile(const std::wstring&) override {}
-    void PostWakeUp() override {}
-    bool ProcessMainThreadWork() override { return false; }
-};
 
 // A panel that records its idle events in a shared journal and may ask for more.
 class IdlePanel : public wxPanel {
@@ -53,7 +43,7 @@ protected:
         frame->Destroy();
     }
     wxFrame* frame = nullptr;
-    TestApplication app;
+    IdleApplication app;
     std::string journal;
 };
 

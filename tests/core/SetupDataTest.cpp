@@ -2,6 +2,7 @@
 #include "FileTestSupport.h"
 
 #include "core/ApplicationBase.h"
+#include "tests/support/IdleApplication.h"
 #include "core/Path.h"
 #include "core/SetupData.h"
 #include "core/StringService.h"
@@ -12,16 +13,8 @@
 
 namespace {
 
-class PavoApplication : public ApplicationBase {
+class PavoApplication : public IdleApplication {
 public:
-    bool Init(int, wchar_t**) override { return true; }
-    bool InstallServices() override { return true; }
-    void Terminate() override {}
-    void UninstallServices() override {}
-    wxFrame* GetFrame() override { return nullptr; }
-    void OpenFile(const std::wstring&) override {}
-    void PostWakeUp() override {}
-    bool ProcessMainThreadWork() override { return false; }
     std::wstring GetTitle(bool withVersion) override { return withVersion ? L"Pavo 1.5" : L"Pavo"; }
 };
 

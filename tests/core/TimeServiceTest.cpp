@@ -1,6 +1,7 @@
 // The program clock over an installed millisecond clock, and the application
 // object that starts it.
 #include "core/ApplicationBase.h"
+#include "tests/support/IdleApplication.h"
 #include "core/SysTime.h"
 #include "core/TimeService.h"
 #include "tests/support/FakeSysTime.h"
@@ -19,17 +20,6 @@ protected:
     }
 };
 
-class MinimalApplication : public ApplicationBase {
-public:
-    bool Init(int, wchar_t**) override { return true; }
-    bool InstallServices() override { return true; }
-    void Terminate() override {}
-    void UninstallServices() override {}
-    wxFrame* GetFrame() override { return nullptr; }
-    void OpenFile(const std::wstring&) override {}
-    void PostWakeUp() override {}
-    bool ProcessMainThreadWork() override { return false; }
-};
 
 TEST_F(ClockFixture, AFakeMillisecondClockDrivesTheProgramTime)
 {
@@ -81,7 +71,7 @@ TEST_F(ClockFixture, ConstructingTheApplicationObjectStartsTheProgramClock)
     auto* clock = new FakeSysTime(777);
     SysTime::Install(clock);
     ASSERT_EQ(TimeService::PeekInstance(), nullptr);
-    MinimalApplication app;
+    IdleApplication app;
     ASSERT_NE(TimeService::PeekInstance(), nullptr);
     EXPECT_EQ(TimeService::GetInstance()->GetTime(), 0.0);
     clock->Advance(1500);
