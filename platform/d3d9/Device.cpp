@@ -514,7 +514,11 @@ void Device::ApplyViewport()
 void Device::GetHalfPixelOffset(float* x, float* y) const
 {
     *x = 1.0f / static_cast<float>(m_viewport.width);
-    *y = -1.0f / static_cast<float>(m_viewport.height);
+    // Direct3D fills a pixel whose centre lies on a top edge and leaves it
+    // on a bottom edge; GL, with targets held top row first, does the
+    // opposite. Lifting everything by 1/256 pixel (the rasteriser's
+    // sub-pixel step) takes such centres off the edges on Direct3D's side.
+    *y = -(1.0f - 2.0f / 256.0f) / static_cast<float>(m_viewport.height);
 }
 
 Result Device::SetRenderState(RenderState state, std::uint32_t value)
