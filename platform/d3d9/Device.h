@@ -231,6 +231,8 @@ private:
     std::map<std::uint32_t, LightSlot> m_lights;
     unsigned m_pipeline = 0, m_vertexArray = 0, m_vertexBuffer = 0, m_constantBuffers[2] = {};
     unsigned m_samplers[kMaxSamplers] = {};
+    // The values last given to each GL sampler; 0 (no address mode) forces a set.
+    std::uint32_t m_appliedSamplerStates[kMaxSamplers][static_cast<int>(SamplerState::Count)] = {};
     std::size_t m_vertexBufferSize = 0;
     // Fixed-function programs (vertex, pixel) by the key of their states.
     std::map<FixedKey, unsigned> m_fixedPrograms[2];

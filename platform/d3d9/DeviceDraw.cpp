@@ -216,6 +216,7 @@ bool Device::PrepareDraw()
         for (int s = 0; s < 2; ++s)
             glNamedBufferStorage(m_constantBuffers[s], sizeof m_constants[s], nullptr, GL_DYNAMIC_STORAGE_BIT);
         glCreateSamplers(kMaxSamplers, m_samplers);
+        std::memset(m_appliedSamplerStates, 0, sizeof m_appliedSamplerStates);
         // Direct3D reads white for a diffuse or specular colour the vertices lack.
         glVertexAttrib4f(kDiffuseAttribute, 1, 1, 1, 1);
         glVertexAttrib4f(kSpecularAttribute, 1, 1, 1, 1);
@@ -254,11 +255,21 @@ bool Device::PrepareDraw()
             continue;
         const std::uint32_t* s = m_samplerStates[unit];
         const GLuint sampler = m_samplers[unit];
-        glSamplerParameteri(sampler, GL_TEXTURE_WRAP_S, gl::AddressMode(s[static_cast<int>(SamplerState::AddressU)]));
-        glSamplerParameteri(sampler, GL_TEXTURE_WRAP_T, gl::AddressMode(s[static_cast<int>(SamplerState::AddressV)]));
-        glSamplerParameteri(sampler, GL_TEXTURE_WRAP_R, gl::AddressMode(s[static_cast<int>(SamplerState::AddressW)]));
-        glSamplerParameteri(sampler, GL_TEXTURE_MIN_FILTER, gl::FilterMode(s[static_cast<int>(SamplerState::MinFilter)]));
-        glSamplerParameteri(sampler, GL_TEXTURE_MAG_FILTER, gl::FilterMode(s[static_cast<int>(SamplerState::MagFilter)]));
+        // A sampler changed while earlier draws still use it makes GL finish
+        // them first, so only changed values are set.
+        std::uint32_t* applied = m_appliedSamplerStates[unit];
+        const auto apply = [&](SamplerState state, GLenum name, GLint value) {
+            const auto i = static_cast<int>(state);
+            if (applied[i] == s[i])
+                return;
+            applied[i] = s[i];
+            glSamplerParameteri(sampler, name, value);
+        };
+        apply(SamplerState::AddressU, GL_TEXTURE_WRAP_S, gl::AddressMode(s[static_cast<int>(SamplerState::AddressU)]));
+        apply(SamplerState::AddressV, GL_TEXTURE_WRAP_T, gl::AddressMode(s[static_cast<int>(SamplerState::AddressV)]));
+        apply(SamplerState::AddressW, GL_TEXTURE_WRAP_R, gl::AddressMode(s[static_cast<int>(SamplerState::AddressW)]));
+        apply(SamplerState::MinFilter, GL_TEXTURE_MIN_FILTER, gl::FilterMode(s[static_cast<int>(SamplerState::MinFilter)]));
+        apply(SamplerState::MagFilter, GL_TEXTURE_MAG_FILTER, gl::FilterMode(s[static_cast<int>(SamplerState::MagFilter)]));
         glBindSampler(u, sampler);
     }
     return true;
