@@ -227,6 +227,46 @@ TEST_F(FixedFunctionFixture, EachStageOperationCombinesSolidColours)
     ExpectPixel(ReadPixel(4, 4), 0xFF000000u);
 }
 
+TEST_F(FixedFunctionFixture, EachStageReadsItsOwnCoordinateSetAndVerticesWithoutColourAreWhite)
+{
+    struct TwoSets {
+        float x, y, z;
+        float u0, v0, u1, v1;
+    };
+    // Set 0 picks the left texel of its texture, set 1 the right one of the other.
+    const auto quad = [](float u0, float u1) {
+        return std::vector<TwoSets>{{-1, 1, 0.5f, u0, 0.5f, u1, 0.5f}, {1, 1, 0.5f, u0, 0.5f, u1, 0.5f},
+                                    {-1, -1, 0.5f, u0, 0.5f, u1, 0.5f}, {1, -1, 0.5f, u0, 0.5f, u1, 0.5f}};
+    };
+    device->SetTexture(0, MakeTexture(2, 1, {0xFFFF0000u, 0xFF0000FFu}));
+    device->SetTexture(1, MakeTexture(2, 1, {0xFF000000u, 0xFF00FF00u}));
+    for (std::uint32_t s = 0; s < 2; ++s) {
+        device->SetSamplerState(s, SamplerState::MinFilter, Value(TextureFilter::Point));
+        device->SetSamplerState(s, SamplerState::MagFilter, Value(TextureFilter::Point));
+    }
+    SetStage(0, TextureOp::SelectArg1, kTaTexture, kTaCurrent, TextureOp::SelectArg1, kTaTexture, kTaCurrent);
+    SetStage(1, TextureOp::Add, kTaCurrent, kTaTexture, TextureOp::SelectArg1, kTaCurrent, kTaCurrent);
+    const std::vector<TwoSets> vertices = quad(0.25f, 0.75f);
+    Clear(0);
+    ASSERT_EQ(device->BeginScene(), kOk);
+    device->SetFVF(kFvfXyz | (2u << kFvfTexCountShift));
+    EXPECT_EQ(device->DrawPrimitiveUP(PrimitiveType::TriangleStrip, 2, vertices.data(), sizeof(TwoSets)), kOk);
+    device->EndScene();
+    EXPECT_EQ(ReadPixel(4, 4), 0xFFFFFF00u);  // red from set 0 plus green from set 1
+
+    // Without a colour in the vertices the diffuse colour is white.
+    device->SetTexture(0, nullptr);
+    device->SetTexture(1, nullptr);
+    SetStage(0, TextureOp::SelectArg1, kTaDiffuse, kTaCurrent, TextureOp::SelectArg1, kTaDiffuse, kTaCurrent);
+    SetStage(1, TextureOp::Disable, kTaTexture, kTaCurrent, TextureOp::Disable, kTaTexture, kTaCurrent);
+    Clear(0);
+    ASSERT_EQ(device->BeginScene(), kOk);
+    device->SetFVF(kFvfXyz | (2u << kFvfTexCountShift));
+    EXPECT_EQ(device->DrawPrimitiveUP(PrimitiveType::TriangleStrip, 2, vertices.data(), sizeof(TwoSets)), kOk);
+    device->EndScene();
+    EXPECT_EQ(ReadPixel(4, 4), 0xFFFFFFFFu);
+}
+
 TEST_F(FixedFunctionFixture, EachBlendOperationMixesSourceAndTarget)
 {
     const std::uint32_t target = 0x804080C0u, source = 0x80C04040u;
