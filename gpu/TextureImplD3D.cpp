@@ -117,7 +117,9 @@ ErrorCode TextureImplD3D::CreateForPixelBuffer(const PixelBuffer* picture)
 
     const GPUCaps caps = m_renderer->GetCaps();
     const PixelKind kind = picture->GetPixelKind();
-    if ((kind == PixelKindUyvy && !caps.UyvyTextureSupport) || (kind == PixelKindYuy2 && !caps.Yuy2TextureSupport)) {
+    const bool yuvToRgb =
+        (kind == PixelKindUyvy && !caps.UyvyTextureSupport) || (kind == PixelKindYuy2 && !caps.Yuy2TextureSupport);
+    if (yuvToRgb) {
         m_format = d3d9::Format::A8R8G8B8;
         const d3d9::Format code = kind == PixelKindUyvy ? d3d9::Format::UYVY : d3d9::Format::YUY2;
         if (SharedYuvSurfaces::Acquire(device, picture->GetWidth(), picture->GetHeight(), code)) {
@@ -133,6 +135,12 @@ ErrorCode TextureImplD3D::CreateForPixelBuffer(const PixelBuffer* picture)
         }
     }
     if (!m_sharedSurface) {
+        // The blitter leaves the fourth byte of decoded YUV at 0: in an RGB
+        // format without alpha the picture samples opaque, as it does
+        // through the other two routes.
+        d3d9::Format rgb = d3d9::Format::Unknown;
+        if (yuvToRgb && Renderer3D()->GetTextureFormat(kFormatRGB32, &rgb) == kSuccess)
+            m_format = rgb;
         if (device->CreateTexture(width, height, 1, d3d9::kUsageDynamic, m_format, d3d9::Pool::Default,
                                   &m_deviceTexture) != d3d9::kOk) {
             m_deviceTexture = nullptr;

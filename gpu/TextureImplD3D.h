@@ -6,7 +6,8 @@
 // order of preference: a dynamic texture in the picture's own format when
 // the card takes it as a texture; a render-target texture fed through the
 // shared YUV surface of its code and converted by StretchRect; a dynamic
-// A8R8G8B8 texture into which the blitter converts each picture on the CPU.
+// X8R8G8B8 texture (A8R8G8B8 when the card refuses that) into which the
+// blitter converts each picture on the CPU.
 #pragma once
 
 #include "gpu/Texture.h"

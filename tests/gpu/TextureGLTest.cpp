@@ -60,10 +60,10 @@ TEST_F(TextureFixture, EachYuvRouteShowsThePictureAsTheCpuBlitterDecodesIt)
     const Case cases[] = {
         {"UYVY, native texture", PixelKindUyvy, true, true, Format::UYVY, false},
         {"UYVY, shared surface", PixelKindUyvy, false, true, Format::A8R8G8B8, true},
-        {"UYVY, CPU blitter", PixelKindUyvy, false, false, Format::A8R8G8B8, false},
+        {"UYVY, CPU blitter", PixelKindUyvy, false, false, Format::X8R8G8B8, false},
         {"YUY2, native texture", PixelKindYuy2, true, true, Format::YUY2, false},
         {"YUY2, shared surface", PixelKindYuy2, false, true, Format::A8R8G8B8, true},
-        {"YUY2, CPU blitter", PixelKindYuy2, false, false, Format::A8R8G8B8, false},
+        {"YUY2, CPU blitter", PixelKindYuy2, false, false, Format::X8R8G8B8, false},
     };
     for (const Case& c : cases) {
         d3d9::test::Controls controls;
@@ -81,7 +81,10 @@ TEST_F(TextureFixture, EachYuvRouteShowsThePictureAsTheCpuBlitterDecodesIt)
 
         auto target = Target(renderer, 4, 2);
         Sample(renderer, Impl(texture.get())->GetBaseTexture(), Impl(target.get())->GetDeviceTexture());
-        ExpectSameRgb(ReadLevel(Impl(target.get())->GetDeviceTexture()), CpuDecoded(picture.get()), c.what);
+        const std::vector<std::uint32_t> sampled = ReadLevel(Impl(target.get())->GetDeviceTexture());
+        ExpectSameRgb(sampled, CpuDecoded(picture.get()), c.what);
+        for (std::uint32_t pixel : sampled)
+            EXPECT_EQ(pixel >> 24, 0xFFu) << c.what;  // every route gives an opaque picture
         target.reset();
         texture.reset();
         EXPECT_EQ(GPU::SharedYuvSurfaces::GetCount(Format::UYVY) + GPU::SharedYuvSurfaces::GetCount(Format::YUY2), 0);
@@ -187,6 +190,37 @@ TEST_F(TextureFixture, ARefusedOddWidthIsRetriedOneColumnNarrower)
     EXPECT_EQ(level[239 * 320 + 319], 0xFF07EF3Fu);  // x 319 -> 0x3F, y 239 -> 0xEF
     texture.reset();
     EXPECT_TRUE(trace->Has(L"BitmapTexture2D 320x240 DELETED"));
+}
+
+TEST_F(TextureFixture, AnOddWidthYuvPictureRetriedNarrowerShowsItsEvenPart)
+{
+    struct Case {
+        const char* what;
+        bool yuvTexture, sharedSurface;
+    };
+    for (const Case& c : {Case{"native texture", true, false}, Case{"shared surface", false, true},
+                          Case{"CPU blitter", false, false}}) {
+        const bool sharedSurface = c.sharedSurface;
+        d3d9::test::Controls controls;
+        controls.profile.uyvyTexture = c.yuvTexture;
+        controls.profile.uyvySurface = c.yuvTexture || sharedSurface;
+        controls.profile.refusedTextureSizes = {{5, 2}};
+        GPU::RendererD3D* renderer = Make(controls);
+        Picture picture(5, 2, PixelKindUyvy);
+        FillYuvTestPicture(picture, true);
+        std::unique_ptr<GPU::BitmapTexture2D> texture(GPU::CreateBitmapTexture2D(renderer, picture.get()));
+        ASSERT_NE(texture, nullptr) << c.what;
+        EXPECT_EQ(texture->size, IntSize(4, 2));
+        EXPECT_EQ(Impl(texture.get())->UsesSharedSurface(), sharedSurface);
+        auto target = Target(renderer, 4, 2);
+        Sample(renderer, Impl(texture.get())->GetBaseTexture(), Impl(target.get())->GetDeviceTexture());
+        Picture even(4, 2, PixelKindUyvy);
+        FillYuvTestPicture(even, true);
+        ExpectSameRgb(ReadLevel(Impl(target.get())->GetDeviceTexture()), CpuDecoded(even.get()), c.what);
+        target.reset();
+        texture.reset();
+        renderers.clear();
+    }
 }
 
 TEST_F(TextureFixture, EmptyPicturesAndSidesOfZeroMakeNoTexture)
@@ -345,7 +379,7 @@ TEST_F(TextureFixture, AFailedGrowthLeavesTheSharedSurfaceWorking)
     ASSERT_NE(second, nullptr);
     EXPECT_TRUE(Impl(first.get())->UsesSharedSurface());
     EXPECT_FALSE(Impl(second.get())->UsesSharedSurface());
-    EXPECT_EQ(Impl(second.get())->GetDeviceFormat(), Format::A8R8G8B8);
+    EXPECT_EQ(Impl(second.get())->GetDeviceFormat(), Format::X8R8G8B8);
     EXPECT_EQ(GPU::SharedYuvSurfaces::GetCount(Format::UYVY), 1);
     EXPECT_EQ(first->Upload(), GPU::kSuccess);
     EXPECT_EQ(second->Upload(), GPU::kSuccess);
