@@ -223,6 +223,20 @@ TEST_F(TextureFixture, AnOddWidthYuvPictureRetriedNarrowerShowsItsEvenPart)
     }
 }
 
+TEST_F(TextureFixture, ALargerTextureFromTheUtilityLibraryIsNotTaken)
+{
+    // A card that needs powers of two: the utility library would round 6 by
+    // 2 up to 8 by 2, which cannot show the picture texel for texel.
+    d3d9::test::Controls controls;
+    controls.profile.nonPowerOfTwoTextures = false;
+    GPU::RendererD3D* renderer = Make(controls);
+    Picture odd(6, 2, PixelKindBgra32), square(8, 2, PixelKindBgra32);
+    EXPECT_EQ(GPU::CreateBitmapTexture2D(renderer, odd.get()), nullptr);
+    std::unique_ptr<GPU::BitmapTexture2D> texture(GPU::CreateBitmapTexture2D(renderer, square.get()));
+    ASSERT_NE(texture, nullptr);
+    EXPECT_TRUE(texture->powerOfTwo);
+}
+
 TEST_F(TextureFixture, EmptyPicturesAndSidesOfZeroMakeNoTexture)
 {
     GPU::RendererD3D* renderer = Make();
