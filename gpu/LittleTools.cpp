@@ -1,6 +1,22 @@
 #include "gpu/LittleTools.h"
 
+#include "core/Path.h"
+#include "core/VexResourcesService.h"
+
 #include <algorithm>
+#include <memory>
+
+std::wstring LittleTools::LoadTextResource(const Path& path) const
+{
+    VexResourcesService* resources = VexResourcesService::Get();
+    if (!resources)
+        return std::wstring();
+    std::size_t length = 0;
+    const std::unique_ptr<wchar_t[]> text(resources->ReadText(path, &length));
+    if (!text)
+        return std::wstring();
+    return std::wstring(text.get(), length);
+}
 
 std::wstring LittleTools::Trim(const std::wstring& text, wchar_t c) const
 {

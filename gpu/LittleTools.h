@@ -1,14 +1,21 @@
-// Text helpers of the GPU-side code: trimming and splitting for the
-// generator description reader. No state; callable from any thread.
+// Text helpers of the GPU-side code: whole text resources (the shader
+// sources), and trimming and splitting for the generator description reader.
+// No state; callable from any thread.
 #pragma once
 
 #include "core/Singleton.h"
+
+class Path;
 
 #include <string>
 #include <vector>
 
 class LittleTools : public T_Singleton<LittleTools> {
 public:
+    // The whole resource (an archive entry or a file) as text decoded by its
+    // byte-order mark, through the installed resources service. Empty when
+    // it cannot be read or no service is installed.
+    std::wstring LoadTextResource(const Path& path) const;
     // The text without the character repeated at its start and end; inner
     // occurrences and other characters stay.
     std::wstring Trim(const std::wstring& text, wchar_t c) const;

@@ -63,7 +63,7 @@ void MappingImplD3D::Free()
 
 ErrorCode MappingImplD3D::SetTexture(std::uint8_t stage, Texture* texture)
 {
-    stages[stage].texture = texture && texture->implementation ? texture->implementation->GetDeviceTexture() : nullptr;
+    stages[stage].texture = texture && texture->implementation ? texture->implementation->GetBaseTexture() : nullptr;
     return kSuccess;
 }
 

@@ -1,5 +1,6 @@
 #include "gpu/OutputSizers.h"
 
+#include "core/SetupData.h"
 #include "gpu/GPUEnginePreferencesService.h"
 
 #include <algorithm>
@@ -32,6 +33,16 @@ void ScaleDown(std::int32_t& width, std::int32_t& height, std::int32_t limit, st
 }
 
 } // namespace
+
+bool SetupDataSettings::GetInt(const std::wstring& key, int& value)
+{
+    return SetupData::GetInstance()->GetInt(key, value);
+}
+
+bool SetupDataSettings::SetInt(const std::wstring& key, int value)
+{
+    return SetupData::GetInstance()->SetInt(key, value);
+}
 
 void MovieSizer::Adjust(std::int32_t& width, std::int32_t& height)
 {

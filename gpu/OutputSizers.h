@@ -20,6 +20,13 @@ protected:
     ~IntegerSettings() = default;
 };
 
+// The integer settings of the settings store (SetupData).
+class SetupDataSettings final : public IntegerSettings {
+public:
+    bool GetInt(const std::wstring& key, int& value) override;
+    bool SetInt(const std::wstring& key, int value) override;
+};
+
 // The visual keeps its own size as far as the card allows.
 class MovieSizer final : public VisualSizer {
 public:

@@ -1,6 +1,6 @@
 #include "gpu/PVVisualSizer.h"
 
-PVVisualSizer::PVVisualSizer() : m_flashSizer(nullptr) {}
+PVVisualSizer::PVVisualSizer() : m_flashSizer(&m_settings) {}
 
 VisualSizer* PVVisualSizer::GetSizer(std::int32_t kind)
 {

@@ -1,5 +1,6 @@
 // The output sizers of the application, one per visual kind, created with
-// the boot services and kept until exit.
+// the boot services and kept until exit. The Flash maximum is read from the
+// settings store once, when the sizers are created (user-interface thread).
 #pragma once
 
 #include "core/Singleton.h"
@@ -17,6 +18,7 @@ private:
     friend class T_Singleton<PVVisualSizer>;
     PVVisualSizer();
 
+    SetupDataSettings m_settings;  // before the Flash sizer, which reads it
     ImageSizer m_imageSizer;
     MovieSizer m_movieSizer;
     FlashSizer m_flashSizer;

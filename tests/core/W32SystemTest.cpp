@@ -160,7 +160,8 @@ TEST_F(SystemFixture, PriorityLevelsOutsideTheRangeChangeNothing)
         afterLow = getpriority(PRIO_PROCESS, tid);
     }).join();
     EXPECT_EQ(afterBad, before);
-    EXPECT_EQ(afterLow, before > 10 ? before : 10);
+    // Only a privileged process may move back from a nicer level to 10.
+    EXPECT_EQ(afterLow, before > 10 && geteuid() != 0 ? before : 10);
 }
 
 TEST_F(SystemFixture, ByteOrderMainWindowAndInstance)

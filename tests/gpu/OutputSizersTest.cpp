@@ -1,6 +1,10 @@
 #include "ServiceFixture.h"
+#include "core/Path.h"
+#include "core/SetupData.h"
 #include "gpu/OutputSizers.h"
 #include "gpu/PVVisualSizer.h"
+#include "tests/core/FileTestSupport.h"
+#include "tests/support/IdleApplication.h"
 
 #include <map>
 #include <string>
@@ -23,6 +27,31 @@ public:
         return true;
     }
     std::map<std::wstring, int> values;
+};
+
+class PavoApplication : public IdleApplication {
+public:
+    std::wstring GetTitle(bool) override { return L"Pavo"; }
+};
+
+// A settings store of its own in a temporary "prefs:" folder, for as long
+// as the object lives.
+struct SettingsStoreScope {
+    SettingsStoreScope()
+    {
+        StringService::Install(new W32StringService);
+        SysFileSystem::Install(new WXWSysFileSystem);
+        ApplicationBase::Install(new PavoApplication);
+        Path::SetAlias(L"prefs", Wide(dir.Path()));
+    }
+    ~SettingsStoreScope()
+    {
+        DeleteSingleton<SetupData>();
+        ApplicationBase::Uninstall();
+        SysFileSystem::Uninstall();
+        StringService::Uninstall();
+    }
+    TempDir dir;
 };
 
 struct SizerTest : ServiceFixture {
@@ -76,8 +105,22 @@ TEST_F(SizerTest, FlashMaximumIsReadOnceWrittenBackWhenMissingAndAtLeastEight)
     EXPECT_EQ(defaults.GetMaxWidth(), 800);
 }
 
+TEST_F(SizerTest, TheApplicationsFlashSizerReadsTheSettingsStore)
+{
+    SettingsStoreScope store;
+    SetupData::GetInstance()->SetInt(L"MAXFLASHWIDTH", 400);
+    auto* flash = static_cast<FlashSizer*>(PVVisualSizer::GetInstance()->GetSizer(3));
+    EXPECT_EQ(flash->GetMaxWidth(), 400);
+    EXPECT_EQ(flash->GetMaxHeight(), 600);
+    int written = 0;
+    EXPECT_TRUE(SetupData::GetInstance()->GetInt(L"MAXFLASHHEIGHT", written));
+    EXPECT_EQ(written, 600);
+    DeleteSingleton<PVVisualSizer>();
+}
+
 TEST_F(SizerTest, EachKindHasItsSizer)
 {
+    SettingsStoreScope store;
     PVVisualSizer* sizers = PVVisualSizer::GetInstance();
     Prefs()->SetEngineSize(IntSize(1024, 768));
     EXPECT_EQ(Adjusted(*sizers->GetSizer(0), 3000, 500), IntSize(1024, 500));
