@@ -8,6 +8,7 @@
 #include "platform/d3d9/TestControls.h"
 #include "platform/d3d9/Texture.h"
 #include "platform/d3d9/VertexBuffer.h"
+#include "platform/d3d9/Volume.h"
 
 #include <gtest/gtest.h>
 
@@ -265,6 +266,37 @@ TEST_F(FixedFunctionFixture, EachStageReadsItsOwnCoordinateSetAndVerticesWithout
     EXPECT_EQ(device->DrawPrimitiveUP(PrimitiveType::TriangleStrip, 2, vertices.data(), sizeof(TwoSets)), kOk);
     device->EndScene();
     EXPECT_EQ(ReadPixel(4, 4), 0xFFFFFFFFu);
+}
+
+TEST_F(FixedFunctionFixture, AVolumeStageSamplesByThreeCoordinates)
+{
+    VolumeTexture* volume = nullptr;
+    ASSERT_EQ(device->CreateVolumeTexture(1, 1, 2, 1, 0, Format::A8R8G8B8, Pool::Managed, &volume), kOk);
+    LockedBox locked;
+    ASSERT_EQ(volume->LockBox(0, &locked, nullptr, 0), kOk);
+    const std::uint32_t front = 0xFFFF0000u, back = 0xFF0000FFu;
+    std::memcpy(locked.bits, &front, 4);
+    std::memcpy(static_cast<std::uint8_t*>(locked.bits) + locked.slicePitch, &back, 4);
+    ASSERT_EQ(volume->UnlockBox(0), kOk);
+    device->SetTexture(0, volume);
+    device->SetSamplerState(0, SamplerState::MinFilter, Value(TextureFilter::Point));
+    device->SetSamplerState(0, SamplerState::MagFilter, Value(TextureFilter::Point));
+    SetStage(0, TextureOp::SelectArg1, kTaTexture, kTaCurrent, TextureOp::SelectArg1, kTaTexture, kTaCurrent);
+    struct Vertex3 {
+        float x, y, z, u, v, w;
+    };
+    for (const float w : {0.25f, 0.75f}) {
+        const Vertex3 quad[4] = {{-1, 1, 0.5f, 0.5f, 0.5f, w}, {1, 1, 0.5f, 0.5f, 0.5f, w},
+                                 {-1, -1, 0.5f, 0.5f, 0.5f, w}, {1, -1, 0.5f, 0.5f, 0.5f, w}};
+        Clear(0);
+        ASSERT_EQ(device->BeginScene(), kOk);
+        device->SetFVF(kFvfXyz | (1u << kFvfTexCountShift) | FvfTexCoordSize(0, 3));
+        EXPECT_EQ(device->DrawPrimitiveUP(PrimitiveType::TriangleStrip, 2, quad, sizeof(Vertex3)), kOk);
+        device->EndScene();
+        EXPECT_EQ(ReadPixel(4, 4), w < 0.5f ? front : back);
+    }
+    device->SetTexture(0, nullptr);
+    volume->Release();
 }
 
 TEST_F(FixedFunctionFixture, EachBlendOperationMixesSourceAndTarget)
