@@ -5,6 +5,7 @@
 #include "gpu/Light.h"
 #include "gpu/Mapping.h"
 #include "gpu/MeshD3D.h"
+#include "gpu/Quad.h"
 #include "gpu/TransformationMatrix.h"
 
 namespace {
@@ -154,6 +155,28 @@ TEST_F(GeometryFixture, ALitCubeShowsEachFaceByItsAngleToTheLight)
     cube.Draw();
     End(renderer);
     EXPECT_EQ(ReadBackBuffer(renderer)[8 * 16 + 8], 0xFFFFFFFFu);
+}
+
+TEST_F(GeometryFixture, TheRenderersCullModesKeepOrDropAQuadByItsWinding)
+{
+    GPU::Renderer* renderer = Make(4, 4);
+    auto colours = VertexColours(renderer);
+    // The quad's strip winds counter-clockwise on screen.
+    GPU::Quad quad(renderer, colours.get(), GPU::MeshArraysConfiguration(true, false), IntSize(2, 2), Vector2(2, 2));
+    struct Case {
+        std::int32_t cull;
+        bool drawn;
+    };
+    for (const Case& c : {Case{GPU::kCullNone, true}, Case{GPU::kCullClockwise, true},
+                          Case{GPU::kCullCounterClockwise, false}}) {
+        SCOPED_TRACE(c.cull);
+        Begin(renderer);
+        renderer->SetCullMode(c.cull);
+        renderer->GetWorldMatrix()->Translate(Vector3(0, 0, 0.5f));
+        quad.Draw();
+        End(renderer);
+        EXPECT_EQ(ReadBackBuffer(renderer)[5], c.drawn ? 0xFFFFFFFFu : 0xFF000000u);
+    }
 }
 
 } // namespace
