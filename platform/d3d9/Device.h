@@ -197,7 +197,7 @@ private:
     bool PrepareDraw();
     // The cached fixed-function programs for the current states.
     unsigned FixedVertexProgram(const std::uint8_t* outputs);
-    unsigned FixedPixelProgram(const std::uint8_t* inputs, bool passThrough);
+    unsigned FixedPixelProgram(const std::uint8_t* inputs);
     void UploadFixedUniforms(unsigned vertexProgram);
     void ApplyVertexFormat(unsigned buffer, std::uint32_t offset, std::uint32_t stride);
     // The checks and preparation every draw shares.

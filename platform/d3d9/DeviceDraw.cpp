@@ -226,8 +226,7 @@ bool Device::PrepareDraw()
     ShaderObject* vs = m_shaders[0];
     ShaderObject* ps = m_shaders[1];
     const unsigned vertexProgram = vs ? vs->GetProgram() : FixedVertexProgram(ps ? ps->GetVaryings() : standard);
-    const unsigned pixelProgram =
-        ps ? ps->GetProgram() : FixedPixelProgram(vs ? vs->GetVaryings() : standard, vs != nullptr);
+    const unsigned pixelProgram = ps ? ps->GetProgram() : FixedPixelProgram(vs ? vs->GetVaryings() : standard);
     if (!vertexProgram || !pixelProgram)
         return false;
     glUseProgram(0);

@@ -41,12 +41,11 @@ unsigned Device::FixedVertexProgram(const std::uint8_t* outputs)
     return Cached(m_fixedPrograms[0], MakeKey(state), ShaderStage::Vertex, [&] { return FixedVertexGlsl(state); });
 }
 
-unsigned Device::FixedPixelProgram(const std::uint8_t* inputs, bool passThrough)
+unsigned Device::FixedPixelProgram(const std::uint8_t* inputs)
 {
     FixedPixelState state;
     std::copy(inputs, inputs + kVaryingLocations, state.inputs);
-    state.passThrough = passThrough;
-    for (int s = 0; s < kMaxTextureStages && !passThrough; ++s) {
+    for (int s = 0; s < kMaxTextureStages; ++s) {
         const std::uint32_t* v = m_stageStates[s];
         const auto value = [v](TextureStageState state) { return v[static_cast<int>(state)]; };
         if (value(TextureStageState::ColorOp) == static_cast<std::uint32_t>(TextureOp::Disable))

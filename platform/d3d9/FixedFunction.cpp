@@ -68,6 +68,18 @@ std::string Operation(std::uint32_t op, const std::string& a1, const std::string
     }
 }
 
+// Whether the operation reads the stage's texture among the arguments it uses.
+bool ReadsTexture(std::uint32_t op, std::uint32_t argument1, std::uint32_t argument2)
+{
+    const auto isTexture = [](std::uint32_t a) { return (a & kTaSourceMask) == kTaTexture; };
+    switch (static_cast<TextureOp>(op)) {
+    case TextureOp::Disable: return false;
+    case TextureOp::SelectArg1: return isTexture(argument1);
+    case TextureOp::SelectArg2: return isTexture(argument2);
+    default: return isTexture(argument1) || isTexture(argument2);
+    }
+}
+
 } // namespace
 
 void StandardFixedVaryings(std::uint8_t* varyings)
@@ -92,12 +104,12 @@ FixedKey MakeKey(const FixedVertexState& state)
 FixedKey MakeKey(const FixedPixelState& state)
 {
     FixedKey key{};
-    key[0] = state.passThrough ? 1 : 0;
-    key[1] = static_cast<std::uint32_t>(state.passThrough ? 0 : state.stageCount);
+    key[0] = 0;
+    key[1] = static_cast<std::uint32_t>(state.stageCount);
     for (int i = 0; i < kVaryingLocations; ++i)
         key[2 + static_cast<std::size_t>(i)] = state.inputs[i];
     std::size_t k = 2 + kVaryingLocations;
-    for (int s = 0; s < (state.passThrough ? 0 : state.stageCount); ++s) {
+    for (int s = 0; s < state.stageCount; ++s) {
         const FixedStage& stage = state.stages[s];
         for (std::uint32_t value : {stage.colorOp, stage.colorArg1, stage.colorArg2, stage.alphaOp, stage.alphaArg1,
                                     stage.alphaArg2, stage.texCoordIndex, stage.textureDimensions})
@@ -173,8 +185,6 @@ std::string FixedPixelGlsl(const FixedPixelState& state)
         return Widen(name, c);
     };
     std::string body = "    vec4 diffuse = " + input(kFirstColorVarying, "pavo_diffuse", "vec4(1.0)") + ";\n";
-    if (state.passThrough)
-        return text + "void main()\n{\n" + body + "    pavo_colour = diffuse;\n}\n";
     body += "    vec4 specular = " + input(kFirstColorVarying + 1, "pavo_specular", "vec4(1.0)") + ";\n";
     body += "    vec4 current = diffuse;\n";
     bool coordinateDeclared[8] = {};
@@ -182,7 +192,8 @@ std::string FixedPixelGlsl(const FixedPixelState& state)
         const FixedStage& stage = state.stages[s];
         const std::string texel = "texel" + std::to_string(s);
         if (stage.textureDimensions == 0) {
-            body += "    vec4 " + texel + " = vec4(0.0, 0.0, 0.0, 1.0);\n";
+            // Read only by operations that pass the current value on instead.
+            body += "    vec4 " + texel + " = current;\n";
         } else {
             const std::uint32_t set = stage.texCoordIndex & 0xFFFF;
             std::string coordinate = "vec4(0.0, 0.0, 0.0, 1.0)";
@@ -203,15 +214,21 @@ std::string FixedPixelGlsl(const FixedPixelState& state)
             body += "    vec4 " + texel + " = texture(" + sampler + ", (" + coordinate + ")" +
                     (volume ? ".xyz" : ".xy") + ");\n";
         }
-        const std::string rgb = Operation(stage.colorOp, Argument(stage.colorArg1, texel),
-                                          Argument(stage.colorArg2, texel), ".rgb");
+        const bool untextured = stage.textureDimensions == 0;
+        std::string rgb = "current.rgb";
+        if (!(untextured && ReadsTexture(stage.colorOp, stage.colorArg1, stage.colorArg2)))
+            rgb = Operation(stage.colorOp, Argument(stage.colorArg1, texel), Argument(stage.colorArg2, texel), ".rgb");
         // An alpha operation of Disable under an enabled colour one keeps the current alpha.
         std::string alpha = "current.a";
-        if (stage.colorOp == static_cast<std::uint32_t>(TextureOp::DotProduct3))
-            alpha = Operation(stage.colorOp, Argument(stage.colorArg1, texel), Argument(stage.colorArg2, texel), ".a");
-        else if (stage.alphaOp != static_cast<std::uint32_t>(TextureOp::Disable))
+        if (stage.colorOp == static_cast<std::uint32_t>(TextureOp::DotProduct3)) {
+            if (!untextured || !ReadsTexture(stage.colorOp, stage.colorArg1, stage.colorArg2))
+                alpha = Operation(stage.colorOp, Argument(stage.colorArg1, texel), Argument(stage.colorArg2, texel),
+                                  ".a");
+        } else if (stage.alphaOp != static_cast<std::uint32_t>(TextureOp::Disable) &&
+                   !(untextured && ReadsTexture(stage.alphaOp, stage.alphaArg1, stage.alphaArg2))) {
             alpha = Operation(stage.alphaOp, Argument(stage.alphaArg1 & ~kTaAlphaReplicate, texel),
                               Argument(stage.alphaArg2 & ~kTaAlphaReplicate, texel), ".a");
+        }
         body += "    current = clamp(vec4(" + rgb + ", " + alpha + "), 0.0, 1.0);\n";
     }
     return text + "void main()\n{\n" + body + "    pavo_colour = current;\n}\n";

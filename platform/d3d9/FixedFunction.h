@@ -13,14 +13,17 @@
 // Pixel stage: the texture stages in order, each combining its arguments by
 // its colour and alpha operations; the first stage whose colour operation is
 // Disable ends the chain (the diffuse colour comes out when stage 0 does),
-// stage n reads the coordinate set its TexCoordIndex names, and a stage
-// without a texture reads (0, 0, 0, 1). Results are clamped to 0..1 after
-// every stage.
+// and stage n reads the coordinate set its TexCoordIndex names. A stage
+// without a texture passes the current colour (alpha) on where its colour
+// (alpha) operation would read the texture, as Direct3D 9 draws untextured
+// vertices in its default states (stage 0 modulating texture and diffuse)
+// in their diffuse colour; operations that do not read the texture apply.
+// Results are clamped to 0..1 after every stage.
 //
 // Either stage can also stand in for the half a shader program lacks: the
 // vertex stage then writes exactly the inputs the pixel shader reads, and
-// the pixel stage outputs the diffuse colour the vertex shader writes
-// (white without one), without texture stages.
+// the pixel stage reads the colour and coordinate sets the vertex shader
+// writes (white and (0, 0, 0, 1) for those it does not).
 #pragma once
 
 #include "platform/d3d9/Semantics.h"
@@ -57,7 +60,6 @@ struct FixedVertexState {
 struct FixedPixelState {
     // Per varying location, the components the vertex side writes.
     std::uint8_t inputs[kVaryingLocations] = {};
-    bool passThrough = false;  // the half of a program with a vertex shader
     int stageCount = 0;        // stages before the first disabled one
     FixedStage stages[kMaxTextureStages];
 };

@@ -10,8 +10,7 @@
 
 namespace {
 
-// One stage that passes the vertex colour on: a stage without a texture
-// would otherwise read opaque black.
+// One stage that shows the vertex colour.
 std::unique_ptr<GPU::Mapping> VertexColours(GPU::Renderer* renderer)
 {
     auto mapping = std::make_unique<GPU::Mapping>(renderer, 1);

@@ -4,6 +4,8 @@
 #include "platform/d3d9/Device.h"
 #include "platform/d3d9/Direct3D.h"
 #include "platform/d3d9/IndexBuffer.h"
+#include "platform/d3d9/Shader.h"
+#include "platform/d3d9/ShaderCompiler.h"
 #include "platform/d3d9/Surface.h"
 #include "platform/d3d9/TestControls.h"
 #include "platform/d3d9/Texture.h"
@@ -63,7 +65,6 @@ struct FixedFunctionFixture : ::testing::Test {
         ASSERT_EQ(device->SetRenderTarget(0, level), kOk);
         device->SetRenderState(RenderState::Lighting, 0);
         device->SetRenderState(RenderState::CullMode, Value(Cull::None));
-        // Stage 0 would modulate by a texture there is none of: black.
         SetStage(0, TextureOp::Disable, kTaTexture, kTaCurrent, TextureOp::Disable, kTaTexture, kTaCurrent);
     }
     void TearDown() override
@@ -218,14 +219,24 @@ TEST_F(FixedFunctionFixture, EachStageOperationCombinesSolidColours)
     device->EndScene();
     ExpectPixel(ReadPixel(4, 4), 0x80E080A0u);
 
-    // A stage without a texture reads opaque black.
+    // A stage without a texture passes the current value on where its
+    // operation would read the texture; other operations apply.
     device->SetTexture(0, nullptr);
     SetStage(1, TextureOp::Disable, T, C, TextureOp::Disable, T, C);
-    Clear(0);
-    ASSERT_EQ(device->BeginScene(), kOk);
-    DrawFullTarget(diffuse);
-    device->EndScene();
-    ExpectPixel(ReadPixel(4, 4), 0xFF000000u);
+    const Case untextured[] = {
+        {TextureOp::SelectArg1, T, C, TextureOp::SelectArg1, T, C, 0x40204080u},
+        {TextureOp::Modulate, T, C, TextureOp::Modulate, C, T, 0x40204080u},
+        {TextureOp::Add, C, D, TextureOp::Add, C, D, 0x804080FFu},
+    };
+    for (const Case& c : untextured) {
+        SCOPED_TRACE(testing::Message() << "untextured colour op " << Value(c.colorOp));
+        SetStage(0, c.colorOp, c.c1, c.c2, c.alphaOp, c.a1, c.a2);
+        Clear(0);
+        ASSERT_EQ(device->BeginScene(), kOk);
+        DrawFullTarget(diffuse);
+        device->EndScene();
+        ExpectPixel(ReadPixel(4, 4), c.expected);
+    }
 }
 
 TEST_F(FixedFunctionFixture, EachStageReadsItsOwnCoordinateSetAndVerticesWithoutColourAreWhite)
@@ -297,6 +308,46 @@ TEST_F(FixedFunctionFixture, AVolumeStageSamplesByThreeCoordinates)
     }
     device->SetTexture(0, nullptr);
     volume->Release();
+}
+
+TEST_F(FixedFunctionFixture, AVertexShaderAloneFeedsTheTextureStages)
+{
+    const char source[] = R"(
+struct Out { float4 position : POSITION; float2 uv : TEXCOORD0; };
+Out main(float4 position : POSITION, float2 uv : TEXCOORD0)
+{
+    Out o;
+    o.position = position;
+    o.uv = float2(1.0, 1.0) - uv;
+    return o;
+}
+)";
+    Buffer* code = nullptr;
+    Buffer* messages = nullptr;
+    ConstantTable* constants = nullptr;
+    ASSERT_EQ(CompileShader(source, sizeof source - 1, nullptr, nullptr, "main", "vs_2_0", 0, &code, &messages,
+                            &constants),
+              kOk);
+    if (messages)
+        messages->Release();
+    if (constants)
+        constants->Release();
+    VertexShader* shader = nullptr;
+    ASSERT_EQ(device->CreateVertexShader(code->GetBufferPointer(), &shader), kOk);
+    code->Release();
+    // The shader mirrors the coordinates: (0.25, 0.5) samples the right texel.
+    device->SetTexture(0, MakeTexture(2, 1, {0xFFFF0000u, 0xFF00FF00u}));
+    device->SetSamplerState(0, SamplerState::MinFilter, Value(TextureFilter::Point));
+    device->SetSamplerState(0, SamplerState::MagFilter, Value(TextureFilter::Point));
+    SetStage(0, TextureOp::SelectArg1, kTaTexture, kTaCurrent, TextureOp::SelectArg1, kTaTexture, kTaCurrent);
+    ASSERT_EQ(device->SetVertexShader(shader), kOk);
+    Clear(0);
+    ASSERT_EQ(device->BeginScene(), kOk);
+    DrawFullTarget(0xFFFFFFFFu, 0.5f, 0.25f, 0.25f);
+    device->EndScene();
+    EXPECT_EQ(ReadPixel(4, 4), 0xFF00FF00u);
+    device->SetVertexShader(nullptr);
+    shader->Release();
 }
 
 TEST_F(FixedFunctionFixture, EachBlendOperationMixesSourceAndTarget)
