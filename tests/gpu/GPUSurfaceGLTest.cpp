@@ -110,7 +110,7 @@ TEST_F(GeometryFixture, AGridCopiesATextureTexelForTexel)
     auto texture = MakeTexture(renderer, 5, 3, Pattern());
     GPU::GPUGrid grid(renderer, 1, kTextured, IntSize(3, 2), Vector2(1, 1));
     grid.SetTexture(0, texture.get());
-    grid.GetMapping()->SetFiltering(0, GPU::Filtering(GPU::kFilterPoint, GPU::kFilterPoint));
+    // Linear filtering shows any sampling position off a texel's centre.
     Begin(renderer);
     grid.Draw();
     End(renderer);
