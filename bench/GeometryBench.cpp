@@ -72,14 +72,17 @@ void FullTargetTexturedPass(benchmark::State& state)
     }
     GPU::GPUSurface surface(scene.renderer.get(), 1, kTextured, Vector2(1, 1));
     surface.SetTexture(0, scene.texture.get());
-    for (auto _ : state) {
+    const auto pass = [&] {
         scene.renderer->BeginFrame();
         scene.renderer->BeginSceneOnBackBuffer();
         surface.Draw();
         scene.renderer->EndScene();
         scene.renderer->EndFrame();
         glFinish();
-    }
+    };
+    pass();  // builds the fixed-function programs outside the timing
+    for (auto _ : state)
+        pass();
     state.counters["passes"] = benchmark::Counter(static_cast<double>(state.iterations()), benchmark::Counter::kIsRate);
 }
 
@@ -93,7 +96,7 @@ void ThousandSmallQuads(benchmark::State& state)
     GPU::GPUSurface surface(scene.renderer.get(), 1, kTextured, Vector2(0.02f, 0.02f));
     surface.SetTexture(0, scene.texture.get());
     GPU::TransformationMatrix* world = scene.renderer->GetWorldMatrix();
-    for (auto _ : state) {
+    const auto frame = [&] {
         scene.renderer->BeginFrame();
         scene.renderer->BeginSceneOnBackBuffer();
         for (int i = 0; i < 1000; ++i) {
@@ -105,7 +108,10 @@ void ThousandSmallQuads(benchmark::State& state)
         scene.renderer->EndScene();
         scene.renderer->EndFrame();
         glFinish();
-    }
+    };
+    frame();  // builds the fixed-function programs outside the timing
+    for (auto _ : state)
+        frame();
     state.counters["frames"] = benchmark::Counter(static_cast<double>(state.iterations()), benchmark::Counter::kIsRate);
 }
 
