@@ -107,6 +107,33 @@ TEST_F(GeometryFixture, AnIndexedMeshDrawsTheIndicesLastUpdated)
     }
 }
 
+TEST_F(GeometryFixture, AMeshOf65535IndicesDrawsThroughThirtyTwoBitIndices)
+{
+    GPU::Renderer* renderer = Make(4, 4);
+    auto colours = VertexColours(renderer);
+    std::unique_ptr<GPU::MeshD3D> mesh(GPU::CreateIndexedMesh(renderer, 4, 65535, GPU::kPrimitiveTriangles,
+                                                              GPU::MeshArraysConfiguration(false, false)));
+    ASSERT_FALSE(mesh->errorFlag);
+    ASSERT_EQ(mesh->indexSize, 4);
+    const float corners[4][2] = {{-1, 1}, {1, 1}, {-1, -1}, {1, -1}};
+    for (int v = 0; v < 4; ++v) {
+        mesh->positions[3 * v] = corners[v][0];
+        mesh->positions[3 * v + 1] = corners[v][1];
+        mesh->positions[3 * v + 2] = 0.5f;
+    }
+    mesh->UpdatePositions();
+    // The two triangles of the square, over and over.
+    const std::uint32_t pattern[6] = {0, 1, 2, 2, 1, 3};
+    for (std::int32_t i = 0; i < 65535; ++i)
+        mesh->SetIndex(i, pattern[i % 6]);
+    mesh->UpdateIndices();
+    Begin(renderer);
+    renderer->BindMapping(colours.get());
+    EXPECT_EQ(renderer->DrawMesh(mesh.get()), GPU::kSuccess);
+    End(renderer);
+    EXPECT_EQ(ReadBackBuffer(renderer), std::vector<std::uint32_t>(16, 0xFFFFFFFFu));
+}
+
 TEST_F(GeometryFixture, ALitCubeShowsEachFaceByItsAngleToTheLight)
 {
     GPU::Renderer* renderer = Make(16, 16);
@@ -147,7 +174,14 @@ TEST_F(GeometryFixture, ALitCubeShowsEachFaceByItsAngleToTheLight)
         << std::hex << one.first << " " << one.second;
     EXPECT_EQ(other, (std::pair{one.second, one.first}));
 
-    // Switched off, the light leaves the cube dark; lighting off shows its colour.
+    // Any light switched off disables device light 0, even one never on.
+    bool enabled = false;
+    DeviceOf(renderer)->GetLightEnable(0, &enabled);
+    EXPECT_TRUE(enabled);
+    EXPECT_EQ(ahead->Off(), GPU::kSuccess);
+    DeviceOf(renderer)->GetLightEnable(0, &enabled);
+    EXPECT_FALSE(enabled);
+    // Without a light the cube is dark; lighting off shows its colour.
     fromRight->Off();
     EXPECT_EQ(draw(nullptr), (std::pair{dark, dark}));
     Begin(renderer);
