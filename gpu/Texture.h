@@ -1,6 +1,13 @@
 // The texture classes as the renderer sees them: a texture knows its
 // renderer, its dimension count and format kind, and its implementation
-// hands the device texture to scenes and mappings.
+// holds the device objects and hands the device texture to scenes, mappings
+// and the read-back.
+//
+// Tree: Texture > Texture2D > BitmapTexture2D (a picture uploaded from a
+// PixelBuffer), RenderTarget2D (drawn into); Texture > Texture3D >
+// BitmapTexture3D (a volume uploaded from depth slices). Textures are made,
+// uploaded and deleted on the thread that uses their renderer, and deleted
+// before it.
 #pragma once
 
 #include "core/ValueTypes.h"
@@ -8,9 +15,12 @@
 
 #include <cstdint>
 
+class PixelBuffer;
+
 namespace d3d9 {
+class BaseTexture;
 class Texture;
-}
+} // namespace d3d9
 
 namespace GPU {
 
@@ -25,12 +35,30 @@ enum TextureFormatKind : std::int32_t {
     kFormatYUY2 = 5,    // packed YUV 4:2:2, YUY2 order
 };
 
+// The device half of a texture. The operations a kind of implementation
+// cannot do answer kErrDeviceCall.
 class TextureImpl {
 public:
     TextureImpl(Texture* texture, Renderer* renderer) : m_texture(texture), m_renderer(renderer) {}
+    TextureImpl(const TextureImpl&) = delete;
+    TextureImpl& operator=(const TextureImpl&) = delete;
     virtual ~TextureImpl() = default;
-    // The device texture, null while there is none. Not owned by the caller.
+
+    // Lets go of the device objects (a borrowed texture keeps its device texture).
+    virtual void Release() {}
+    // Writes the picture into the device texture.
+    virtual ErrorCode Upload(const PixelBuffer* picture);
+    // Creates the device texture for the texture's size and format kind, then uploads the picture.
+    virtual ErrorCode CreateForPixelBuffer(const PixelBuffer* picture);
+    virtual ErrorCode CreateRenderTarget();
+    virtual ErrorCode UploadVolume(const PixelBuffer* picture);
+    virtual ErrorCode CreateVolume(const PixelBuffer* picture);
+
+    // The two-dimensional device texture, null while there is none (and for
+    // volumes). Not owned by the caller.
     virtual d3d9::Texture* GetDeviceTexture() = 0;
+    // The device texture that stages sample, two-dimensional or volume.
+    virtual d3d9::BaseTexture* GetBaseTexture();
 
 protected:
     Texture* m_texture;
@@ -40,13 +68,22 @@ protected:
 class Texture : public Object {
 public:
     Texture(Renderer* renderer, std::int32_t dimensions) : Object(L"Texture2D"), renderer(renderer), dimensionCount(dimensions) {}
-    ~Texture() override { delete implementation; }
+    // Releases the implementation's device objects, then deletes it.
+    ~Texture() override;
 
-    Renderer* renderer;
+    virtual bool IsBorrowed() const { return borrowed; }
+
+    Renderer* renderer;  // not owned
     std::int32_t dimensionCount;
     std::int32_t formatKind = kFormatARGB32;
+    // Handed through from the volume factory; nothing reads it.
+    std::uint32_t creationFlags = 0;
     TextureImpl* implementation = nullptr;  // owned
     bool renderTarget = false;
+    // Every side is a power of two; set once the size is known.
+    bool powerOfTwo = false;
+    // The device texture is not this texture's own; no constructor sets it.
+    bool borrowed = false;
 };
 
 class Texture2D : public Texture {
@@ -54,5 +91,14 @@ public:
     explicit Texture2D(Renderer* renderer) : Texture(renderer, 2) {}
     IntSize size;
 };
+
+class Texture3D : public Texture {
+public:
+    explicit Texture3D(Renderer* renderer) : Texture(renderer, 3) {}
+    IntSize3 size;
+};
+
+// The implementation for the renderer's kind of device (TextureImplD3D).
+TextureImpl* CreateTextureImpl(Texture* texture, Renderer* renderer);
 
 } // namespace GPU

@@ -37,6 +37,7 @@ class ShaderObject;
 class Surface;
 class Texture;
 class VertexShader;
+class VolumeTexture;
 
 class Device : public Unknown, public TransformStore, public ConstantStore {
 public:
@@ -61,6 +62,11 @@ public:
     // needs them, or refused by the test controls answer an error.
     Result CreateTexture(std::uint32_t width, std::uint32_t height, std::uint32_t levels, std::uint32_t usage,
                          Format format, Pool pool, Texture** texture);
+    // A volume texture of one level in the managed pool, no usage, in an
+    // RGB, A8 or A8L8 format (Volume.cpp). Sides above the maximum volume
+    // extent, or a format refused by the test controls, answer an error.
+    Result CreateVolumeTexture(std::uint32_t width, std::uint32_t height, std::uint32_t depth, std::uint32_t levels,
+                               std::uint32_t usage, Format format, Pool pool, VolumeTexture** volume);
     // An off-screen plain surface: RGB, or UYVY / YUY2 when the profile
     // accepts them as surfaces; default or system-memory pool.
     Result CreateOffscreenPlainSurface(std::uint32_t width, std::uint32_t height, Format format, Pool pool,

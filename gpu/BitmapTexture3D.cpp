@@ -1,0 +1,70 @@
+#include "gpu/BitmapTexture3D.h"
+
+#include "core/PixelBuffer.h"
+#include "core/Trace.h"
+#include "gpu/PowerOfTwo.h"
+
+#include <new>
+
+namespace GPU {
+
+BitmapTexture3D::BitmapTexture3D(Renderer* renderer, PixelBuffer* picture, IntSize3 volumeSize, std::int32_t kind,
+                                 std::uint32_t flags)
+    : Texture3D(renderer), m_picture(picture), m_geometry(PictureGeometry::Of(*picture))
+{
+    renderTarget = false;
+    size = volumeSize;
+    creationFlags = flags;
+    if (picture->GetWidth() != size.width || picture->GetHeight() != size.height * size.depth ||
+        (size.width == 0 && size.height == 0 && size.depth == 0)) {
+        SetError(kErrCreation);
+        return;
+    }
+    powerOfTwo = IsPowerOfTwo(size.width) && IsPowerOfTwo(size.height) && IsPowerOfTwo(size.depth);
+    formatKind = kind;
+    implementation = CreateTextureImpl(this, renderer);
+    if (!implementation || implementation->CreateVolume(picture) != kSuccess) {
+        if (implementation)
+            implementation->Release();
+        SetError(kErrCreation);
+        return;
+    }
+    TraceDebug(L"BitmapTexture3D %dx%d CREATED", size.width, size.height);
+}
+
+BitmapTexture3D::~BitmapTexture3D()
+{
+    if (!errorFlag)
+        TraceDebug(L"BitmapTexture3D %dx%d DELETED", size.width, size.height);
+}
+
+ErrorCode BitmapTexture3D::Upload()
+{
+    if (errorFlag || !implementation)
+        return kErrCreation;
+    const ErrorCode changed = PictureGeometry::Of(*m_picture).Compare(m_geometry);
+    if (changed != kSuccess)
+        return changed;
+    return implementation->UploadVolume(m_picture);
+}
+
+ErrorCode BitmapTexture3D::SetPixelBuffer(PixelBuffer* picture)
+{
+    if (!picture)
+        return kErrSize;
+    const ErrorCode changed = PictureGeometry::Of(*picture).Compare(m_geometry);
+    if (changed != kSuccess)
+        return changed;
+    m_picture = picture;
+    return kSuccess;
+}
+
+BitmapTexture3D* CreateBitmapTexture3D(Renderer* renderer, PixelBuffer* picture, IntSize3 size, std::int32_t formatKind,
+                                       std::uint32_t flags)
+{
+    if (!picture)
+        return nullptr;
+    return new (std::nothrow) BitmapTexture3D(renderer, picture, size, formatKind, flags);
+}
+
+} // namespace GPU

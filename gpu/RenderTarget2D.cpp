@@ -1,0 +1,42 @@
+#include "gpu/RenderTarget2D.h"
+
+#include "core/Trace.h"
+#include "gpu/PowerOfTwo.h"
+
+#include <new>
+
+namespace GPU {
+
+RenderTarget2D::RenderTarget2D(Renderer* renderer, IntSize targetSize, std::int32_t kind, const std::wstring& targetName)
+    : Texture2D(renderer)
+{
+    renderTarget = true;
+    name = targetName;
+    size = targetSize;
+    if (size.width <= 0 || size.height <= 0) {
+        SetError(kErrCreation);
+        return;
+    }
+    powerOfTwo = IsPowerOfTwo(size.width) && IsPowerOfTwo(size.height);
+    formatKind = kind;
+    implementation = CreateTextureImpl(this, renderer);
+    const ErrorCode result = implementation ? implementation->CreateRenderTarget() : kErrCreation;
+    if (result != kSuccess) {
+        SetError(result);
+        return;
+    }
+    TraceDebug(L"RenderTarget2D %dx%d CREATED for %ls", size.width, size.height, name);
+}
+
+RenderTarget2D::~RenderTarget2D()
+{
+    if (!errorFlag)
+        TraceDebug(L"RenderTarget2D %dx%d DELETED", size.width, size.height);
+}
+
+RenderTarget2D* CreateRenderTarget2D(Renderer* renderer, IntSize size, std::int32_t formatKind, const std::wstring& name)
+{
+    return new (std::nothrow) RenderTarget2D(renderer, size, formatKind, name);
+}
+
+} // namespace GPU

@@ -1,0 +1,124 @@
+// Reading textures back into pictures of the converter's size, scaled on
+// the card.
+#include "TextureFixture.h"
+
+#include "gpu/BitmapTexture2D.h"
+#include "gpu/RenderTarget2D.h"
+#include "gpu/TextureToBitmapConverter.h"
+
+#include <cstring>
+
+namespace {
+
+std::uint32_t PixelAt(const PixelBuffer* picture, int x, int y)
+{
+    std::uint32_t pixel = 0;
+    std::memcpy(&pixel, picture->GetRow(y) + x * 4, 4);
+    return pixel & 0x00FFFFFFu;  // the fourth byte has no meaning
+}
+
+// Clears the left half of a target to one colour and the right half to another.
+void PaintHalves(GPU::RendererD3D* renderer, GPU::RenderTarget2D* target, std::uint32_t left, std::uint32_t right)
+{
+    ASSERT_EQ(renderer->BeginSceneOnTexture(target), GPU::kSuccess);
+    const int w = target->size.width, h = target->size.height;
+    const d3d9::Rect halves[2] = {{0, 0, w / 2, h}, {w / 2, 0, w, h}};
+    renderer->GetDevice()->Clear(1, &halves[0], d3d9::kClearTarget, left, 1.0f, 0);
+    renderer->GetDevice()->Clear(1, &halves[1], d3d9::kClearTarget, right, 1.0f, 0);
+    ASSERT_EQ(renderer->EndScene(), GPU::kSuccess);
+}
+
+TEST_F(TextureFixture, ALargeTargetIsReadBackScaledToTheConverterSize)
+{
+    GPU::RendererD3D* renderer = Make();
+    std::unique_ptr<GPU::RenderTarget2D> target(
+        GPU::CreateRenderTarget2D(renderer, IntSize(1024, 768), GPU::kFormatARGB32, L"master"));
+    PaintHalves(renderer, target.get(), 0xFFFF0000u, 0xFF0000FFu);
+
+    // 250 pixels of 4 bytes make a row the device pads to 1024 bytes.
+    struct Case {
+        IntSize size;
+        int bytesPerRow;
+    };
+    for (const Case& c : {Case{IntSize(256, 192), 1024}, Case{IntSize(250, 10), 1024}}) {
+        std::unique_ptr<GPU::TextureToBitmapConverter> converter(GPU::CreateTextureToBitmapConverter(renderer, c.size));
+        ASSERT_FALSE(converter->errorFlag);
+        EXPECT_EQ(converter->name, L"TextureToBitmapConverter");
+        PixelBuffer* picture = nullptr;
+        ASSERT_EQ(converter->Convert(target.get(), &picture), GPU::kSuccess);
+        ASSERT_NE(picture, nullptr);
+        EXPECT_EQ(picture->GetWidth(), c.size.width);
+        EXPECT_EQ(picture->GetHeight(), c.size.height);
+        EXPECT_EQ(picture->GetPixelKind(), PixelKindBgra32);
+        EXPECT_EQ(picture->GetBytesPerRow(), c.bytesPerRow);
+        EXPECT_FALSE(picture->OwnsData());
+        const int last = c.size.width - 1, bottom = c.size.height - 1;
+        EXPECT_EQ(PixelAt(picture, 0, 0), 0xFF0000u);
+        EXPECT_EQ(PixelAt(picture, c.size.width / 2 - 1, bottom), 0xFF0000u);
+        EXPECT_EQ(PixelAt(picture, c.size.width / 2, 0), 0x0000FFu);
+        EXPECT_EQ(PixelAt(picture, last, bottom), 0x0000FFu);
+    }
+}
+
+TEST_F(TextureFixture, SuccessiveConversionsRefillTheSamePicture)
+{
+    GPU::RendererD3D* renderer = Make();
+    std::unique_ptr<GPU::RenderTarget2D> target(
+        GPU::CreateRenderTarget2D(renderer, IntSize(64, 48), GPU::kFormatARGB32, L"deck"));
+    std::unique_ptr<GPU::TextureToBitmapConverter> converter(
+        GPU::CreateTextureToBitmapConverter(renderer, IntSize(32, 24)));
+    PixelBuffer* first = nullptr;
+    PixelBuffer* second = nullptr;
+    PaintHalves(renderer, target.get(), 0xFF00FF00u, 0xFF00FF00u);
+    ASSERT_EQ(converter->Convert(target.get(), &first), GPU::kSuccess);
+    EXPECT_EQ(PixelAt(first, 5, 5), 0x00FF00u);
+    PaintHalves(renderer, target.get(), 0xFF102030u, 0xFF102030u);
+    ASSERT_EQ(converter->Convert(target.get(), &second), GPU::kSuccess);
+    EXPECT_EQ(second, first);
+    EXPECT_EQ(PixelAt(second, 5, 5), 0x102030u);
+
+    // A bitmap texture comes back the same way.
+    Picture picture(4, 4, PixelKindBgra32);
+    for (int y = 0; y < 4; ++y)
+        for (int x = 0; x < 4; ++x) {
+            const std::uint8_t bgra[4] = {0x44, 0x33, 0x22, 0xFF};
+            std::memcpy(picture.Row(y) + x * 4, bgra, 4);
+        }
+    std::unique_ptr<GPU::BitmapTexture2D> bitmap(
+        GPU::CreateBitmapTexture2DWithFormat(renderer, picture.get(), GPU::kFormatRGB32));
+    ASSERT_EQ(converter->Convert(bitmap.get(), &second), GPU::kSuccess);
+    EXPECT_EQ(PixelAt(second, 31, 23), 0x223344u);
+}
+
+TEST_F(TextureFixture, ReadBackFailuresAreReportedWithTheirCodes)
+{
+    d3d9::test::Controls controls;
+    controls.lostOnReadBack = 2;
+    controls.profile.refusedTextureSizes = {{100, 100}};
+    GPU::RendererD3D* renderer = Make(controls);
+    GPU::RendererD3D* other = Make(controls);
+    std::unique_ptr<GPU::RenderTarget2D> target(
+        GPU::CreateRenderTarget2D(renderer, IntSize(64, 48), GPU::kFormatARGB32, L"deck"));
+    std::unique_ptr<GPU::RenderTarget2D> foreign(
+        GPU::CreateRenderTarget2D(other, IntSize(64, 48), GPU::kFormatARGB32, L"deck"));
+
+    for (IntSize size : {IntSize(100, 100), IntSize(0, 10)}) {
+        std::unique_ptr<GPU::TextureToBitmapConverter> failed(GPU::CreateTextureToBitmapConverter(renderer, size));
+        ASSERT_NE(failed, nullptr);
+        EXPECT_TRUE(failed->errorFlag);
+        EXPECT_EQ(failed->errorCode, GPU::kErrCreation);
+    }
+
+    std::unique_ptr<GPU::TextureToBitmapConverter> converter(
+        GPU::CreateTextureToBitmapConverter(renderer, IntSize(32, 24)));
+    PixelBuffer* picture = nullptr;
+    EXPECT_EQ(converter->Convert(foreign.get(), &picture), GPU::kErrOtherRenderer);
+    EXPECT_EQ(picture, nullptr);
+    EXPECT_EQ(converter->Convert(target.get(), &picture), GPU::kSuccess);
+    picture = nullptr;
+    EXPECT_EQ(converter->Convert(target.get(), &picture), GPU::kErrDeviceLost);
+    EXPECT_EQ(picture, nullptr);
+    EXPECT_TRUE(trace->Has(L"D3D Device is lost. The display will be reinitialized."));
+}
+
+} // namespace
