@@ -18,11 +18,13 @@
 
 #include "platform/d3d9/ConstantStore.h"
 #include "platform/d3d9/EglContext.h"
+#include "platform/d3d9/FixedFunction.h"
 #include "platform/d3d9/Resource.h"
 #include "platform/d3d9/TestControls.h"
 #include "platform/d3d9/TransformStore.h"
 #include "platform/d3d9/Types.h"
 
+#include <array>
 #include <map>
 #include <mutex>
 #include <string>
@@ -32,10 +34,12 @@
 namespace d3d9 {
 
 class BaseTexture;
+class IndexBuffer;
 class PixelShader;
 class ShaderObject;
 class Surface;
 class Texture;
+class VertexBuffer;
 class VertexShader;
 class VolumeTexture;
 
@@ -121,6 +125,30 @@ public:
     Result DrawPrimitiveUP(PrimitiveType type, std::uint32_t primitiveCount, const void* vertices,
                            std::uint32_t stride);
 
+    // Vertex and index buffers (DeviceDraw.cpp): default pool only; the
+    // usage is kept (dynamic, write-only) and changes nothing here. Index
+    // formats Index16 and Index32.
+    Result CreateVertexBuffer(std::uint32_t length, std::uint32_t usage, std::uint32_t fvf, Pool pool,
+                              VertexBuffer** buffer, void* sharedHandle);
+    Result CreateIndexBuffer(std::uint32_t length, std::uint32_t usage, Format format, Pool pool,
+                             IndexBuffer** buffer, void* sharedHandle);
+    // Streams 0 to 15 may be set or cleared; draws read stream 0 only.
+    Result SetStreamSource(std::uint32_t stream, VertexBuffer* buffer, std::uint32_t offset, std::uint32_t stride);
+    Result SetIndices(IndexBuffer* buffer);
+    // Inside a scene, in the format set last, from stream 0 (and the
+    // indices). A draw that would read past a buffer is refused.
+    Result DrawPrimitive(PrimitiveType type, std::uint32_t startVertex, std::uint32_t primitiveCount);
+    Result DrawIndexedPrimitive(PrimitiveType type, std::int32_t baseVertexIndex, std::uint32_t minVertexIndex,
+                                std::uint32_t numVertices, std::uint32_t startIndex, std::uint32_t primitiveCount);
+
+    // Lights of the fixed-function pipeline (DeviceFixedFunction.cpp). Any
+    // index; enabling one never set gives it Direct3D's default light
+    // (white, directional along +z). At most kMaxActiveLights are enabled.
+    Result SetLight(std::uint32_t index, const Light& light);
+    Result GetLight(std::uint32_t index, Light* light);
+    Result LightEnable(std::uint32_t index, bool enable);
+    Result GetLightEnable(std::uint32_t index, bool* enable);
+
     // Layer extras, for the shader and fixed-function code of this layer.
     // The clip-space shift that puts GL pixel centres where Direct3D 9 has
     // them for the current viewport: (1 / width, -1 / height), times w.
@@ -167,8 +195,22 @@ private:
     Result BindShader(ShaderObject** slot, ShaderObject* shader);
     // Puts the programs, constants, textures and samplers of a draw in place.
     bool PrepareDraw();
-    unsigned FixedProgram(bool vertexStage, const std::uint8_t* otherVaryings);
-    void ApplyVertexFormat(std::uint32_t stride);
+    // The cached fixed-function programs for the current states.
+    unsigned FixedVertexProgram(const std::uint8_t* outputs);
+    unsigned FixedPixelProgram(const std::uint8_t* inputs, bool passThrough);
+    void UploadFixedUniforms(unsigned vertexProgram);
+    void ApplyVertexFormat(unsigned buffer, std::uint32_t offset, std::uint32_t stride);
+    // The checks and preparation every draw shares.
+    bool BeginDraw(PrimitiveType type, std::uint32_t primitiveCount, std::uint32_t* vertexCount);
+
+    struct LightSlot {
+        Light light;
+        bool enabled = false;
+    };
+    struct Stream {
+        VertexBuffer* buffer = nullptr;  // a binding is held
+        std::uint32_t offset = 0, stride = 0;
+    };
 
     EglContext m_context;
     std::thread::id m_owner;
@@ -188,12 +230,16 @@ private:
     float m_constants[2][256][4] = {};
     bool m_constantsDirty[2] = {true, true};
     std::uint32_t m_fvf = 0;
-    std::uint32_t m_formatFvf = 0, m_formatStride = 0;
+    std::uint32_t m_formatFvf = 0;
+    bool m_formatValid = false;
+    Stream m_streams[16];
+    IndexBuffer* m_indices = nullptr;  // a binding is held
+    std::map<std::uint32_t, LightSlot> m_lights;
     unsigned m_pipeline = 0, m_vertexArray = 0, m_vertexBuffer = 0, m_constantBuffers[2] = {};
     unsigned m_samplers[kMaxSamplers] = {};
     std::size_t m_vertexBufferSize = 0;
-    // Fixed-function programs by the other stage's varyings.
-    std::map<std::string, unsigned> m_fixedPrograms[2];
+    // Fixed-function programs (vertex, pixel) by the key of their states.
+    std::map<FixedKey, unsigned> m_fixedPrograms[2];
     bool m_inScene = false;
     bool m_lost = false;
     int m_presentCount = 0;

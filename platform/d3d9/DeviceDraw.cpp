@@ -1,11 +1,11 @@
-// The device's shaders, constants and drawing from memory.
+// The device's shaders, constants, vertex and index buffers and draws.
 #include "platform/d3d9/Device.h"
 
-#include "platform/d3d9/FixedFunctionStage.h"
 #include "platform/d3d9/GLEnums.h"
-#include "platform/d3d9/MatrixMath.h"
+#include "platform/d3d9/IndexBuffer.h"
 #include "platform/d3d9/Shader.h"
 #include "platform/d3d9/Surface.h"
+#include "platform/d3d9/VertexBuffer.h"
 
 #include <cstring>
 #include <new>
@@ -113,36 +113,80 @@ Result Device::SetFVF(std::uint32_t fvf)
     return kOk;
 }
 
-unsigned Device::FixedProgram(bool vertexStage, const std::uint8_t* otherVaryings)
+Result Device::CreateVertexBuffer(std::uint32_t length, std::uint32_t usage, std::uint32_t fvf, Pool pool,
+                                  VertexBuffer** buffer, void* sharedHandle)
 {
-    const std::string key(reinterpret_cast<const char*>(otherVaryings), kVaryingLocations);
-    std::map<std::string, unsigned>& cache = m_fixedPrograms[vertexStage ? 0 : 1];
-    const auto found = cache.find(key);
-    if (found != cache.end())
-        return found->second;
-    const std::string glsl = vertexStage ? FixedVertexStageGlsl(otherVaryings) : FixedPixelStageGlsl(otherVaryings);
-    const unsigned program =
-        BuildStageProgram(vertexStage ? ShaderStage::Vertex : ShaderStage::Pixel, glsl.c_str(), nullptr);
-    cache[key] = program;
-    return program;
+    if (!buffer || sharedHandle || length == 0 || pool != Pool::Default || !Enter())
+        return kErrInvalidCall;
+    *buffer = new (std::nothrow) VertexBuffer(this, usage, fvf, pool);
+    if (!*buffer)
+        return kErrOutOfMemory;
+    if (!(*buffer)->Create(length)) {
+        (*buffer)->Release();
+        *buffer = nullptr;
+        return kErrOutOfVideoMemory;
+    }
+    return kOk;
 }
 
-void Device::ApplyVertexFormat(std::uint32_t stride)
+Result Device::CreateIndexBuffer(std::uint32_t length, std::uint32_t usage, Format format, Pool pool,
+                                 IndexBuffer** buffer, void* sharedHandle)
 {
-    if (m_formatFvf == m_fvf && m_formatStride == stride)
+    if (!buffer || sharedHandle || length == 0 || pool != Pool::Default ||
+        (format != Format::Index16 && format != Format::Index32) || !Enter())
+        return kErrInvalidCall;
+    *buffer = new (std::nothrow) IndexBuffer(this, usage, format, pool);
+    if (!*buffer)
+        return kErrOutOfMemory;
+    if (!(*buffer)->Create(length)) {
+        (*buffer)->Release();
+        *buffer = nullptr;
+        return kErrOutOfVideoMemory;
+    }
+    return kOk;
+}
+
+Result Device::SetStreamSource(std::uint32_t stream, VertexBuffer* buffer, std::uint32_t offset, std::uint32_t stride)
+{
+    if (!Enter() || stream >= 16 || (buffer && buffer->GetDevice() != this))
+        return kErrInvalidCall;
+    Stream& s = m_streams[stream];
+    if (buffer)
+        buffer->AddBinding();
+    if (s.buffer)
+        s.buffer->ReleaseBinding();
+    s = Stream{buffer, offset, stride};
+    return kOk;
+}
+
+Result Device::SetIndices(IndexBuffer* buffer)
+{
+    if (!Enter() || (buffer && buffer->GetDevice() != this))
+        return kErrInvalidCall;
+    if (buffer)
+        buffer->AddBinding();
+    if (m_indices)
+        m_indices->ReleaseBinding();
+    m_indices = buffer;
+    return kOk;
+}
+
+void Device::ApplyVertexFormat(unsigned buffer, std::uint32_t offset, std::uint32_t stride)
+{
+    glVertexArrayVertexBuffer(m_vertexArray, 0, buffer, offset, static_cast<GLsizei>(stride));
+    if (m_formatValid && m_formatFvf == m_fvf)
         return;
     m_formatFvf = m_fvf;
-    m_formatStride = stride;
+    m_formatValid = true;
     for (GLuint a = 0; a < 16; ++a)
         glDisableVertexArrayAttrib(m_vertexArray, a);
-    glVertexArrayVertexBuffer(m_vertexArray, 0, m_vertexBuffer, 0, static_cast<GLsizei>(stride));
-    GLuint offset = 0;
+    GLuint at = 0;
     const auto attribute = [&](int location, GLint size, GLenum type, GLboolean normalised, GLuint bytes) {
         const auto a = static_cast<GLuint>(location);
         glEnableVertexArrayAttrib(m_vertexArray, a);
-        glVertexArrayAttribFormat(m_vertexArray, a, size, type, normalised, offset);
+        glVertexArrayAttribFormat(m_vertexArray, a, size, type, normalised, at);
         glVertexArrayAttribBinding(m_vertexArray, a, 0);
-        offset += bytes;
+        at += bytes;
     };
     if (m_fvf & kFvfXyz)
         attribute(kPositionAttribute, 3, GL_FLOAT, GL_FALSE, 12);
@@ -172,14 +216,17 @@ bool Device::PrepareDraw()
         for (int s = 0; s < 2; ++s)
             glNamedBufferStorage(m_constantBuffers[s], sizeof m_constants[s], nullptr, GL_DYNAMIC_STORAGE_BIT);
         glCreateSamplers(kMaxSamplers, m_samplers);
-        // Direct3D reads white for a diffuse colour the vertices lack.
+        // Direct3D reads white for a diffuse or specular colour the vertices lack.
         glVertexAttrib4f(kDiffuseAttribute, 1, 1, 1, 1);
+        glVertexAttrib4f(kSpecularAttribute, 1, 1, 1, 1);
     }
-    static const std::uint8_t kNone[kVaryingLocations] = {};
+    std::uint8_t standard[kVaryingLocations];
+    StandardFixedVaryings(standard);
     ShaderObject* vs = m_shaders[0];
     ShaderObject* ps = m_shaders[1];
-    const unsigned vertexProgram = vs ? vs->GetProgram() : FixedProgram(true, ps ? ps->GetVaryings() : kNone);
-    const unsigned pixelProgram = ps ? ps->GetProgram() : FixedProgram(false, vs ? vs->GetVaryings() : kNone);
+    const unsigned vertexProgram = vs ? vs->GetProgram() : FixedVertexProgram(ps ? ps->GetVaryings() : standard);
+    const unsigned pixelProgram =
+        ps ? ps->GetProgram() : FixedPixelProgram(vs ? vs->GetVaryings() : standard, vs != nullptr);
     if (!vertexProgram || !pixelProgram)
         return false;
     glUseProgram(0);
@@ -189,13 +236,8 @@ bool Device::PrepareDraw()
     float hx = 0, hy = 0;
     GetHalfPixelOffset(&hx, &hy);
     glProgramUniform2f(vertexProgram, kHalfPixelUniform, hx, hy);
-    if (!vs) {
-        const Matrix& w = m_transforms[static_cast<int>(TransformState::World)];
-        const Matrix& v = m_transforms[static_cast<int>(TransformState::View)];
-        const Matrix& p = m_transforms[static_cast<int>(TransformState::Projection)];
-        const Matrix wvp = MatrixMultiply(MatrixMultiply(w, v), p);
-        glProgramUniformMatrix4fv(vertexProgram, kFixedTransformUniform, 1, GL_FALSE, &wvp.m[0][0]);
-    }
+    if (!vs)
+        UploadFixedUniforms(vertexProgram);
     const GLuint bindings[2] = {kVertexConstantBinding, kPixelConstantBinding};
     for (int s = 0; s < 2; ++s) {
         if (m_constantsDirty[s] && m_shaders[s] && m_shaders[s]->GetConstantRegisters() > 0) {
@@ -222,25 +264,71 @@ bool Device::PrepareDraw()
     return true;
 }
 
+bool Device::BeginDraw(PrimitiveType type, std::uint32_t primitiveCount, std::uint32_t* vertexCount)
+{
+    *vertexCount = VertexCount(type, primitiveCount);
+    if (!Enter() || !m_inScene || *vertexCount == 0 || !(m_fvf & kFvfXyz))
+        return false;
+    return PrepareDraw();
+}
+
 Result Device::DrawPrimitiveUP(PrimitiveType type, std::uint32_t primitiveCount, const void* vertices,
                                std::uint32_t stride)
 {
-    const std::uint32_t count = VertexCount(type, primitiveCount);
-    if (!Enter() || !m_inScene || !vertices || stride == 0 || count == 0 || !(m_fvf & kFvfXyz))
-        return kErrInvalidCall;
-    if (!PrepareDraw())
+    std::uint32_t count = 0;
+    if (!vertices || stride == 0 || !BeginDraw(type, primitiveCount, &count))
         return kErrInvalidCall;
     const std::size_t bytes = static_cast<std::size_t>(count) * stride;
     if (bytes > m_vertexBufferSize) {
         // Grows only; later draws reuse the storage.
         m_vertexBufferSize = bytes * 2;
         glNamedBufferData(m_vertexBuffer, static_cast<GLsizeiptr>(m_vertexBufferSize), nullptr, GL_STREAM_DRAW);
-        m_formatStride = 0;
     }
     glNamedBufferSubData(m_vertexBuffer, 0, static_cast<GLsizeiptr>(bytes), vertices);
-    ApplyVertexFormat(stride);
+    ApplyVertexFormat(m_vertexBuffer, 0, stride);
     glBindVertexArray(m_vertexArray);
     glDrawArrays(gl::PrimitiveMode(type), 0, static_cast<GLsizei>(count));
+    return glGetError() == GL_NO_ERROR ? kOk : kErrInvalidCall;
+}
+
+Result Device::DrawPrimitive(PrimitiveType type, std::uint32_t startVertex, std::uint32_t primitiveCount)
+{
+    const Stream& s = m_streams[0];
+    std::uint32_t count = 0;
+    if (!s.buffer || s.stride == 0 || !BeginDraw(type, primitiveCount, &count))
+        return kErrInvalidCall;
+    const std::uint64_t end = s.offset + (static_cast<std::uint64_t>(startVertex) + count) * s.stride;
+    if (end > s.buffer->GetSize())
+        return kErrInvalidCall;
+    ApplyVertexFormat(s.buffer->GetGLName(), s.offset, s.stride);
+    glBindVertexArray(m_vertexArray);
+    glDrawArrays(gl::PrimitiveMode(type), static_cast<GLint>(startVertex), static_cast<GLsizei>(count));
+    return glGetError() == GL_NO_ERROR ? kOk : kErrInvalidCall;
+}
+
+Result Device::DrawIndexedPrimitive(PrimitiveType type, std::int32_t baseVertexIndex, std::uint32_t minVertexIndex,
+                                    std::uint32_t numVertices, std::uint32_t startIndex, std::uint32_t primitiveCount)
+{
+    // The range is a hint in Direct3D; the indices themselves are checked.
+    (void)minVertexIndex;
+    (void)numVertices;
+    const Stream& s = m_streams[0];
+    std::uint32_t count = 0;
+    if (!s.buffer || s.stride == 0 || !m_indices || !BeginDraw(type, primitiveCount, &count))
+        return kErrInvalidCall;
+    const std::uint32_t indexSize = m_indices->GetIndexSize();
+    const std::uint64_t indexEnd = (static_cast<std::uint64_t>(startIndex) + count) * indexSize;
+    const std::int64_t largest = static_cast<std::int64_t>(baseVertexIndex) + m_indices->GetLargestIndex();
+    const std::int64_t vertices = (static_cast<std::int64_t>(s.buffer->GetSize()) - s.offset) / s.stride;
+    if (indexEnd > m_indices->GetSize() || baseVertexIndex < 0 || largest >= vertices)
+        return kErrInvalidCall;
+    ApplyVertexFormat(s.buffer->GetGLName(), s.offset, s.stride);
+    glVertexArrayElementBuffer(m_vertexArray, m_indices->GetGLName());
+    glBindVertexArray(m_vertexArray);
+    glDrawElementsBaseVertex(gl::PrimitiveMode(type), static_cast<GLsizei>(count),
+                             indexSize == 4 ? GL_UNSIGNED_INT : GL_UNSIGNED_SHORT,
+                             reinterpret_cast<const void*>(static_cast<std::uintptr_t>(startIndex) * indexSize),
+                             baseVertexIndex);
     return glGetError() == GL_NO_ERROR ? kOk : kErrInvalidCall;
 }
 
@@ -251,6 +339,14 @@ void Device::DestroyDrawState()
             shader->ReleaseBinding();
         shader = nullptr;
     }
+    for (Stream& stream : m_streams) {
+        if (stream.buffer)
+            stream.buffer->ReleaseBinding();
+        stream = Stream{};
+    }
+    if (m_indices)
+        m_indices->ReleaseBinding();
+    m_indices = nullptr;
     for (auto& cache : m_fixedPrograms) {
         for (const auto& entry : cache)
             if (entry.second)
@@ -265,6 +361,7 @@ void Device::DestroyDrawState()
         glDeleteSamplers(kMaxSamplers, m_samplers);
     }
     m_pipeline = 0;
+    m_formatValid = false;
 }
 
 } // namespace d3d9

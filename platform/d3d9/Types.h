@@ -35,6 +35,8 @@ enum class Format : std::int32_t {
     UYVY,
     YUY2,
     D16,
+    Index16,  // index buffers only
+    Index32,
 };
 
 enum class DeviceType : std::int32_t { Hardware = 1, Reference = 2 };
@@ -155,6 +157,41 @@ constexpr std::uint32_t FvfTexCoordSize(std::uint32_t set, std::uint32_t compone
     const std::uint32_t code = components == 1 ? 3 : components == 3 ? 1 : components == 4 ? 2 : 0;
     return code << (16 + 2 * set);
 }
+
+// Lights of the fixed-function pipeline; only directional lights are lit.
+enum class LightType : std::uint32_t { Point = 1, Spot, Directional };
+
+struct ColorValue {
+    float r = 0, g = 0, b = 0, a = 0;
+};
+
+struct Vector {
+    float x = 0, y = 0, z = 0;
+};
+
+struct Light {
+    LightType type = LightType::Directional;
+    ColorValue diffuse, specular, ambient;
+    Vector position, direction;
+    float range = 0, falloff = 0, attenuation0 = 0, attenuation1 = 0, attenuation2 = 0, theta = 0, phi = 0;
+};
+
+// Lights that may be enabled at once.
+constexpr int kMaxActiveLights = 8;
+
+struct VertexBufferDesc {
+    std::uint32_t usage = 0;
+    Pool pool = Pool::Default;
+    std::uint32_t size = 0;
+    std::uint32_t fvf = 0;
+};
+
+struct IndexBufferDesc {
+    Format format = Format::Index16;
+    std::uint32_t usage = 0;
+    Pool pool = Pool::Default;
+    std::uint32_t size = 0;
+};
 
 // Stages and samplers the device keeps state for.
 constexpr int kMaxTextureStages = 8;

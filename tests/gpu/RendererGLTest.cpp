@@ -233,12 +233,8 @@ TEST_F(RendererFixture, AMappingThatSamplesTheSceneTargetIsRefused)
     GPU::Renderer* renderer = Make(64, 64);
     auto target = MakeTarget(renderer, 16, 16);
     ASSERT_TRUE(target);
-    GPU::Mapping sampling(renderer);
-    sampling.stageCount = 2;
-    sampling.stageTextures = {target.get(), nullptr};
-    sampling.implementation = new GPU::MappingImplD3D;
-    sampling.implementation->stages.resize(2);
-    sampling.implementation->stages[0].texture = target->implementation->GetDeviceTexture();
+    GPU::Mapping sampling(renderer, 2);
+    ASSERT_EQ(sampling.SetTexture(0, target.get()), GPU::kSuccess);
 
     ASSERT_EQ(renderer->BeginSceneOnTexture(target.get()), GPU::kSuccess);
     EXPECT_EQ(renderer->GetSceneTarget(), target.get());

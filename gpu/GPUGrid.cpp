@@ -1,0 +1,82 @@
+#include "gpu/GPUGrid.h"
+
+#include "gpu/Mapping.h"
+#include "gpu/MeshD3D.h"
+#include "gpu/Renderer.h"
+
+namespace GPU {
+
+GPUGrid::GPUGrid(Renderer* owner, std::uint8_t stages, const MeshArraysConfiguration& config, const IntSize& cells,
+                 const Vector2& halfSize)
+    : GraphicalObject(owner), size(halfSize), grid(cells), textureStageCount(stages), configuration(config)
+{
+    mapping = CreateMapping(owner, stages);
+    if (mapping)
+        for (std::uint8_t stage = 0; stage < stages; ++stage)
+            mapping->SetAlphaOperation(stage, AlphaOperation(kAlphaSelectArg1, kAlphaArgCurrent, 0, 0));
+    Build();
+}
+
+GPUGrid::~GPUGrid()
+{
+    delete mapping;
+}
+
+void GPUGrid::Build()
+{
+    const std::int32_t w = grid.width, h = grid.height;
+    if (w < 1 || h < 1)
+        return;
+    mesh = CreateIndexedMesh(renderer, (w + 1) * (h + 1), h * (w + 3) * 2, kPrimitiveTriangleStrip, configuration);
+    if (!mesh)
+        return;
+    const float W = size.x, H = size.y;
+    for (std::int32_t i = 0; i <= h; ++i) {
+        for (std::int32_t j = 0; j <= w; ++j) {
+            float* p = mesh->positions + 3 * (j + i * (w + 1));
+            p[0] = 2 * W * static_cast<float>(j) / static_cast<float>(w) - W + texelOffset.x;
+            p[1] = H - 2 * H * static_cast<float>(i) / static_cast<float>(h) + texelOffset.y;
+            p[2] = 0;
+        }
+    }
+    mesh->UpdatePositions();
+    FillFrontNormals();
+    for (std::uint8_t set = 0; set < mesh->textureCoordinateSetCount; ++set)
+        WriteLatticeCoordinates(set, w, h, 1, 1, 0, 0, false);
+    std::int32_t at = 0;
+    for (std::int32_t b = 0; b < h; ++b) {
+        for (std::int32_t k = 0; k <= w; ++k) {
+            mesh->SetIndex(at++, static_cast<std::uint32_t>(k + (w + 1) * b));
+            mesh->SetIndex(at++, static_cast<std::uint32_t>(k + (w + 1) * (b + 1)));
+        }
+        // Degenerate triangles join this band to the next.
+        for (int twice = 0; twice < 2; ++twice)
+            mesh->SetIndex(at++, static_cast<std::uint32_t>(w + (w + 1) * b));
+        for (int twice = 0; twice < 2; ++twice)
+            mesh->SetIndex(at++, static_cast<std::uint32_t>((w + 1) * (b + 1)));
+    }
+    mesh->UpdateIndices();
+    SetColor(Color(1, 1, 1, 1));
+}
+
+void GPUGrid::Draw()
+{
+    const Vector2 offset = renderer->GetBackBufferTexelOffset();
+    if (offset.x != texelOffset.x || offset.y != texelOffset.y) {
+        ShiftPositions(offset.x - texelOffset.x, offset.y - texelOffset.y);
+        texelOffset = offset;
+    }
+    GraphicalObject::Draw();
+}
+
+ErrorCode GPUGrid::SetTexture(std::uint8_t stage, Texture* texture)
+{
+    return mapping ? mapping->SetTexture(stage, texture) : kErrMapping;
+}
+
+void GPUGrid::SetColor(const Color& color)
+{
+    FillColor(color);
+}
+
+} // namespace GPU

@@ -1,0 +1,73 @@
+#include "gpu/GPUSurface.h"
+
+#include "gpu/Mapping.h"
+#include "gpu/MeshD3D.h"
+#include "gpu/Renderer.h"
+
+namespace GPU {
+
+GPUSurface::GPUSurface(Renderer* owner, std::uint8_t stages, const MeshArraysConfiguration& config,
+                       const Vector2& halfSize)
+    : GraphicalObject(owner), size(halfSize), textureStageCount(stages), configuration(config)
+{
+    mapping = CreateMapping(owner, stages);
+    if (mapping)
+        for (std::uint8_t stage = 0; stage < stages; ++stage)
+            mapping->SetAlphaOperation(stage, AlphaOperation(kAlphaSelectArg1, kAlphaArgCurrent, 0, 0));
+    Build();
+}
+
+GPUSurface::~GPUSurface()
+{
+    delete mapping;
+}
+
+void GPUSurface::Build()
+{
+    mesh = CreateMesh(renderer, 4, kPrimitiveTriangleStrip, configuration);
+    if (!mesh)
+        return;
+    // Top left, bottom left, top right, bottom right.
+    static const float kCorners[4][2] = {{-1, 1}, {-1, -1}, {1, 1}, {1, -1}};
+    static const float kCoordinates[4][2] = {{0, 0}, {0, 1}, {1, 0}, {1, 1}};
+    for (int v = 0; v < 4; ++v) {
+        mesh->positions[3 * v] = kCorners[v][0] * size.x + texelOffset.x;
+        mesh->positions[3 * v + 1] = kCorners[v][1] * size.y + texelOffset.y;
+        mesh->positions[3 * v + 2] = 0;
+    }
+    mesh->UpdatePositions();
+    FillFrontNormals();
+    for (std::uint8_t set = 0; set < mesh->textureCoordinateSetCount; ++set) {
+        float* uv = mesh->GetTextureCoordinates(set);
+        if (!uv)
+            continue;
+        const auto d = static_cast<std::size_t>(configuration.dimensions[set]);
+        for (std::size_t v = 0; v < 4; ++v)
+            for (std::size_t k = 0; k < d; ++k)
+                uv[v * d + k] = k < 2 ? kCoordinates[v][k] : 0.0f;
+        mesh->UpdateTextureCoordinates(set);
+    }
+    SetColor(Color(1, 1, 1, 1));
+}
+
+void GPUSurface::Draw()
+{
+    const Vector2 offset = renderer->GetBackBufferTexelOffset();
+    if (offset.x != texelOffset.x || offset.y != texelOffset.y) {
+        ShiftPositions(offset.x - texelOffset.x, offset.y - texelOffset.y);
+        texelOffset = offset;
+    }
+    GraphicalObject::Draw();
+}
+
+ErrorCode GPUSurface::SetTexture(std::uint8_t stage, Texture* texture)
+{
+    return mapping ? mapping->SetTexture(stage, texture) : kErrMapping;
+}
+
+void GPUSurface::SetColor(const Color& color)
+{
+    FillColor(color);
+}
+
+} // namespace GPU

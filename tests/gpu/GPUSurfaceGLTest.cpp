@@ -1,0 +1,120 @@
+// The textured rectangle on Mesa's software GL: texel-exact copies and the
+// texel offset it follows.
+#include "GeometryFixture.h"
+
+#include "gpu/GPUGrid.h"
+#include "gpu/GPUSurface.h"
+#include "gpu/Mapping.h"
+#include "gpu/Mesh.h"
+
+namespace {
+
+// Five by three texels, every one different.
+std::vector<std::uint32_t> Pattern()
+{
+    std::vector<std::uint32_t> pixels;
+    for (std::uint32_t y = 0; y < 3; ++y)
+        for (std::uint32_t x = 0; x < 5; ++x)
+            pixels.push_back(0xFF000000u | (x * 60) << 16 | (y * 120) << 8 | (255 - 17 * (x + 5 * y)));
+    return pixels;
+}
+
+const GPU::MeshArraysConfiguration kTextured(false, false, {2});
+
+std::vector<float> Positions(const GPU::Mesh* mesh)
+{
+    return std::vector<float>(mesh->positions, mesh->positions + 3 * mesh->vertexCount);
+}
+
+TEST_F(GeometryFixture, ASurfaceCopiesATextureTexelForTexelWithEitherFilter)
+{
+    GPU::Renderer* renderer = Make(5, 3);
+    ASSERT_NE(renderer, nullptr);
+    auto texture = MakeTexture(renderer, 5, 3, Pattern());
+    ASSERT_TRUE(texture);
+    for (std::int32_t filter : {GPU::kFilterPoint, GPU::kFilterLinear}) {
+        SCOPED_TRACE(filter);
+        GPU::GPUSurface surface(renderer, 1, kTextured, Vector2(1, 1));
+        ASSERT_EQ(surface.SetTexture(0, texture.get()), GPU::kSuccess);
+        surface.GetMapping()->SetFiltering(0, GPU::Filtering(filter, filter));
+        Begin(renderer);
+        surface.Draw();
+        End(renderer);
+        EXPECT_EQ(ReadBackBuffer(renderer), Pattern());
+    }
+}
+
+TEST_F(GeometryFixture, ASurfaceTakesItsAlphaFromTheVertexColours)
+{
+    GPU::Renderer* renderer = Make(4, 4);
+    auto texture = MakeTexture(renderer, 1, 1, {0xFF20C040u});
+    GPU::GPUSurface surface(renderer, 1, GPU::MeshArraysConfiguration(true, false, {2}), Vector2(1, 1));
+    surface.SetTexture(0, texture.get());
+    surface.SetColor(GPU::Color(0, 0, 0, 0.5f));
+    Begin(renderer, GPU::Color(0, 0, 0, 1));
+    renderer->SetBlending(GPU::Blending(GPU::kBlendAdd, GPU::kFactorSourceAlpha, GPU::kFactorInverseSourceAlpha));
+    surface.Draw();
+    End(renderer);
+    // The texture's colour (not the black vertex colour) at half strength.
+    const std::uint32_t pixel = ReadBackBuffer(renderer)[5];
+    EXPECT_NEAR(static_cast<int>((pixel >> 16) & 0xFF), 0x10, 1);
+    EXPECT_NEAR(static_cast<int>((pixel >> 8) & 0xFF), 0x60, 1);
+    EXPECT_NEAR(static_cast<int>(pixel & 0xFF), 0x20, 1);
+}
+
+TEST_F(GeometryFixture, WrittenPositionsSurviveTheTexelOffsetAndItIsAddedOnce)
+{
+    GPU::Renderer* renderer = Make(8, 4);
+    GPU::GPUSurface surface(renderer, 1, kTextured, Vector2(1, 1));
+    GPU::Mesh* mesh = surface.GetMesh();
+    // A user shrinks the surface to its left half before the first draw.
+    for (int v = 0; v < 4; ++v)
+        mesh->positions[3 * v] = mesh->positions[3 * v] * 0.5f - 0.5f;
+    mesh->UpdatePositions();
+    std::vector<float> expected = Positions(mesh);
+    const Vector2 offset = renderer->GetBackBufferTexelOffset();
+    for (int v = 0; v < 4; ++v) {
+        expected[3 * v] += offset.x;
+        expected[3 * v + 1] += offset.y;
+    }
+    Begin(renderer);
+    surface.Draw();
+    EXPECT_EQ(Positions(mesh), expected);
+    surface.Draw();
+    EXPECT_EQ(Positions(mesh), expected);  // not moved again
+    End(renderer);
+
+    // A new viewport size moves the corners by the difference only.
+    renderer->SetViewportRect(IntSize(0, 0), IntSize(4, 2));
+    const Vector2 next = renderer->GetBackBufferTexelOffset();
+    Begin(renderer);
+    surface.Draw();
+    End(renderer);
+    for (int v = 0; v < 4; ++v) {
+        EXPECT_FLOAT_EQ(mesh->positions[3 * v], expected[3 * v] + next.x - offset.x);
+        EXPECT_FLOAT_EQ(mesh->positions[3 * v + 1], expected[3 * v + 1] + next.y - offset.y);
+    }
+
+    // Positions that already include the offset are marked so.
+    surface.MarkTexelOffsetApplied(renderer->GetBackBufferTexelOffset());
+    const std::vector<float> marked = Positions(mesh);
+    Begin(renderer);
+    surface.Draw();
+    End(renderer);
+    EXPECT_EQ(Positions(mesh), marked);
+}
+
+TEST_F(GeometryFixture, AGridCopiesATextureTexelForTexel)
+{
+    GPU::Renderer* renderer = Make(5, 3);
+    auto texture = MakeTexture(renderer, 5, 3, Pattern());
+    GPU::GPUGrid grid(renderer, 1, kTextured, IntSize(3, 2), Vector2(1, 1));
+    grid.SetTexture(0, texture.get());
+    grid.GetMapping()->SetFiltering(0, GPU::Filtering(GPU::kFilterPoint, GPU::kFilterPoint));
+    Begin(renderer);
+    grid.Draw();
+    End(renderer);
+    EXPECT_EQ(ReadBackBuffer(renderer), Pattern());
+}
+
+} // namespace
