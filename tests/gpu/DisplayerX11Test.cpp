@@ -29,6 +29,7 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <thread>
 
 // Last: Xlib's macros (None, Status, ...) would clash with the names above.
 #include <X11/Xlib.h>
@@ -194,6 +195,23 @@ TEST_F(WindowedDisplayer, AFailedReadBackSkipsOnlyItsPreview)
     EXPECT_EQ(Preview(0), 0x0000FFul);
     EXPECT_EQ(Preview(1), 0x00FF00ul) << "keeps its last picture";
     EXPECT_EQ(Preview(2), 0x0000FFul);
+}
+
+TEST_F(DisplayerFixture, TheRenderThreadOnlyHandsPicturesOver)
+{
+    std::thread renderThread([this] {
+        DisplayProperties offScreen;
+        std::unique_ptr<GPU::Renderer> renderer(service.CreateRenderer(offScreen, IntSize(64, 48), {}));
+        ASSERT_TRUE(renderer);
+        auto main = Target(renderer.get(), 0xFFFFFF00u);
+        std::unique_ptr<Displayer> displayer = MakeDisplayer(renderer.get());
+        EXPECT_EQ(displayer->Present(main.get(), nullptr, main.get()), GPU::kSuccess);
+    });
+    renderThread.join();
+    EXPECT_EQ(Paints(0), 0) << "nothing drawn until the user-interface thread runs its events";
+    EXPECT_EQ(Preview(0), 0xFFFF00ul);
+    EXPECT_EQ(Preview(1), 0x000000ul);
+    EXPECT_EQ(Preview(2), 0xFFFF00ul);
 }
 
 // Full screen on the first of two scripted monitors; the main window lies
