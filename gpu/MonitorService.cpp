@@ -98,7 +98,6 @@ bool W32MonitorService::ListMonitors()
     }
     TraceLog(L"Listing monitors");
     monitors::DisplaySystem& system = monitors::GetDisplaySystem();
-    m_byHandle.clear();
     for (int i = 0; i < count; ++i) {
         const MonitorList::Entry& entry = list.monitors[i];
         monitors::DisplayMode mode;
