@@ -54,11 +54,10 @@ struct DisplayerFixture : ::testing::Test {
         BlitterService::Install(new W32BlitterService);
         InstallW32MonitorService();
         frame = new wxFrame(nullptr, wxID_ANY, "main", wxPoint(0, 0), wxSize(3 * kPreviewWidth + 40, kPreviewHeight + 20));
-        int exposed = 0;
         for (int i = 0; i < 3; ++i) {
             previews[i] = new wxWindow(frame, wxID_ANY, wxPoint(10 + i * (kPreviewWidth + 10), 10),
                                        wxSize(kPreviewWidth, kPreviewHeight));
-            previews[i]->Bind(wxEVT_PAINT, [this, i, &exposed](wxPaintEvent&) {
+            previews[i]->Bind(wxEVT_PAINT, [this, i](wxPaintEvent&) {
                 wxPaintDC dc(previews[i]);
                 ++exposed;
             });
@@ -135,6 +134,7 @@ struct DisplayerFixture : ::testing::Test {
     Display* display = nullptr;
     wxFrame* frame = nullptr;
     wxWindow* previews[3] = {};
+    int exposed = 0;  // paints of the previews' own; later exposures count on
     GPU::ServiceD3D service;
 };
 

@@ -53,6 +53,7 @@ struct MonitorX11Fixture : ::testing::Test {
 
     Display* display = nullptr;
     W32Monitor* monitor = nullptr;
+    bool exposed = false;  // outlives the test's windows and their late paints
 };
 
 TEST_F(MonitorX11Fixture, ListsTheScreenWithItsModeAndName)
@@ -138,8 +139,7 @@ TEST_F(MonitorX11Fixture, DisplayPropertiesOfAUserInterfaceWindow)
     auto* frame = new wxFrame(nullptr, wxID_ANY, "preview", wxPoint(20, 20), wxSize(300, 200));
     auto* panel = new wxPanel(frame, wxID_ANY, wxPoint(10, 10), wxSize(160, 120));
     new wxPanel(frame, wxID_ANY, wxPoint(180, 10), wxSize(60, 60));  // keeps the first from filling the frame
-    bool exposed = false;
-    panel->Bind(wxEVT_PAINT, [&](wxPaintEvent&) {
+    panel->Bind(wxEVT_PAINT, [this, panel](wxPaintEvent&) {
         wxPaintDC dc(panel);
         exposed = true;
     });
