@@ -1,7 +1,8 @@
 # make test   installs the packages, builds and runs every test (what CI runs)
 # make asan   the tests under AddressSanitizer and UndefinedBehaviorSanitizer
 # make tsan   the tests under ThreadSanitizer
-# make bench  builds and runs the benchmarks of bench/
+# make bench  builds and runs the benchmarks of bench/ (under a virtual X server,
+#             for the display benchmark's windows)
 # make fuzz   builds the fuzz targets with clang under ASan and UBSan and runs
 #             each for FUZZ_SECONDS on its seed corpus (not part of make test)
 JOBS ?= $(shell nproc)
@@ -34,7 +35,7 @@ tsan: deps
 bench: deps
 	cmake -S . -B build-bench -G Ninja -DCMAKE_BUILD_TYPE=Release -DPAVO_BENCH=ON -DBUILD_TESTING=OFF
 	cmake --build build-bench -j $(JOBS)
-	@set -e; for b in build-bench/bench/*Bench; do [ -x "$$b" ] || continue; echo "== $$b"; $$b; done
+	@set -e; for b in build-bench/bench/*Bench; do [ -x "$$b" ] || continue; echo "== $$b"; xvfb-run -a -s "-screen 0 1920x1080x24" $$b; done
 
 # The XML reader's seeds are the XML fixtures; new inputs go to build-fuzz/corpus.
 fuzz: deps

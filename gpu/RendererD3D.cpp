@@ -359,15 +359,9 @@ ErrorCode RendererD3D::DoUnbindMapping()
 ErrorCode RendererD3D::DoPresent()
 {
     try {
-        if (m_display.outputWindow && !m_display.exclusive) {
-            d3d9::Surface* backBuffer = nullptr;
-            if (m_device->GetBackBuffer(0, 0, &backBuffer) == d3d9::kOk) {
-                d3d9::LockedRect locked;
-                if (backBuffer->LockRect(&locked, nullptr, 0) == d3d9::kOk)
-                    backBuffer->UnlockRect();
-                backBuffer->Release();
-            }
-        }
+        // The output window has a window surface of its own, whose swap ends
+        // the frame: no lock of the back buffer (a read-back and a write-back
+        // of the whole output here) is needed to push the frame out first.
         const d3d9::Result result = m_device->Present(nullptr, nullptr, 0, nullptr);
         if (result == d3d9::kOk) {
             // Off screen there is no window that could leave its adapter.

@@ -21,6 +21,8 @@ packages=(
   libegl-dev libgl-dev libgl1-mesa-dri libegl1-mesa libepoxy-dev libx11-dev
   # HLSL compiled in process: glslang's HLSL front end to SPIR-V, SPIRV-Cross to GLSL
   glslang-dev glslang-tools spirv-tools libspirv-cross-c-shared-dev
+  # monitors from wxDisplay and GDK; the full-screen output window over XCB
+  libgtk-3-dev libxcb1-dev
 )
 
 missing=()

@@ -38,6 +38,9 @@ EGLDisplay SurfacelessDisplay()
     return display;
 }
 
+// The X connection under the EGL display of windows, null until then.
+Display* g_x11 = nullptr;
+
 EGLDisplay X11Display()
 {
     static std::once_flag once;
@@ -47,6 +50,8 @@ EGLDisplay X11Display()
         Display* x = XOpenDisplay(nullptr);
         if (x)
             display = InitialiseDisplay(EGL_PLATFORM_X11_EXT, x);
+        if (display != EGL_NO_DISPLAY)
+            g_x11 = x;
     });
     return display;
 }
@@ -130,7 +135,13 @@ EglContext* EglContext::Current()
 
 bool EglContext::SwapBuffers()
 {
-    return m_surface && eglSwapBuffers(m_display, m_surface);
+    if (!m_surface || !eglSwapBuffers(m_display, m_surface))
+        return false;
+    // The software rasteriser's picture may still wait in the connection's
+    // queue; the frame is shown once the server has taken it, not a frame late.
+    if (g_x11)
+        XSync(g_x11, False);
+    return true;
 }
 
 bool EglContext::GetWindowSize(int* width, int* height) const

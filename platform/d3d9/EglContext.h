@@ -29,7 +29,8 @@ public:
     static EglContext* Current();
 
     bool HasWindow() const { return m_surface != nullptr; }
-    // Shows the window surface's back buffer.
+    // Shows the window surface's back buffer; the X server has the frame
+    // when it returns.
     bool SwapBuffers();
     // The window's size now, or false without a window.
     bool GetWindowSize(int* width, int* height) const;

@@ -34,7 +34,8 @@ public:
 // shows it). Only a mutex destroy at the top of a report is silenced; std::mutex
 // never calls it. GTK and the libraries beneath it (GLib's worker threads,
 // fontconfig) synchronise inside uninstrumented code, which the sanitizer
-// reports as races in window tests.
+// reports as races in window tests. So does Mesa's software rasteriser with
+// its own worker threads, once a read-back waits for them.
 extern "C" const char* __tsan_default_suppressions()
 {
     return "race_top:pthread_mutex_destroy\n"
@@ -44,7 +45,8 @@ extern "C" const char* __tsan_default_suppressions()
            "race:libdbus-1.so\n"
            "race:libgtk-3.so\n"
            "race:libgdk-3.so\n"
-           "race:libfontconfig.so\n";
+           "race:libfontconfig.so\n"
+           "race:swrast_dri.so\n";
 }
 
 #ifdef PAVO_TEST_GUI

@@ -1,0 +1,30 @@
+#include "gpu/DisplayerService.h"
+
+#include "gpu/DisplayerD3D.h"
+
+#include <new>
+
+DisplayerService::~DisplayerService()
+{
+    for (std::shared_ptr<PreviewWindow>& preview : m_previews)
+        if (preview)
+            preview->Detach();
+}
+
+void DisplayerService::SetPreviewWindows(wxWindow* master, wxWindow* deckA, wxWindow* deckB)
+{
+    wxWindow* windows[] = {master, deckA, deckB};
+    for (int i = 0; i < 3; ++i) {
+        if (m_previews[i])
+            m_previews[i]->Detach();
+        m_windows[i] = windows[i];
+        m_previews[i] = PreviewWindow::Create(windows[i]);
+    }
+}
+
+Displayer* DisplayerService::CreateDisplayer(GPU::Renderer* renderer)
+{
+    if (!renderer)
+        return nullptr;
+    return new (std::nothrow) DisplayerD3D(renderer, m_previews[0], m_previews[1], m_previews[2]);
+}

@@ -1,0 +1,178 @@
+#include "platform/monitors/OutputWindow.h"
+
+#include <wx/window.h>
+
+#include <gdk/gdkx.h>
+#include <gtk/gtk.h>
+#include <xcb/xcb.h>
+
+#include <cstdlib>
+#include <cstring>
+#include <mutex>
+
+namespace monitors {
+namespace {
+
+struct Connection {
+    xcb_connection_t* connection = nullptr;
+    xcb_screen_t* screen = nullptr;
+};
+
+// Opened on first use and kept for the process: XCB connections are
+// thread-safe, and a window's id is valid on every connection to its server.
+const Connection& GetConnection()
+{
+    static std::once_flag once;
+    static Connection c;
+    std::call_once(once, [] {
+        int screenNumber = 0;
+        xcb_connection_t* connection = xcb_connect(nullptr, &screenNumber);
+        if (!connection || xcb_connection_has_error(connection)) {
+            if (connection)
+                xcb_disconnect(connection);
+            return;
+        }
+        xcb_screen_iterator_t it = xcb_setup_roots_iterator(xcb_get_setup(connection));
+        for (int i = 0; i < screenNumber && it.rem; ++i)
+            xcb_screen_next(&it);
+        if (!it.rem) {
+            xcb_disconnect(connection);
+            return;
+        }
+        c.connection = connection;
+        c.screen = it.data;
+    });
+    return c;
+}
+
+xcb_atom_t Atom(xcb_connection_t* connection, const char* name)
+{
+    xcb_intern_atom_reply_t* reply = xcb_intern_atom_reply(
+        connection, xcb_intern_atom(connection, 0, static_cast<std::uint16_t>(std::strlen(name)), name), nullptr);
+    const xcb_atom_t atom = reply ? reply->atom : static_cast<xcb_atom_t>(XCB_ATOM_NONE);
+    std::free(reply);
+    return atom;
+}
+
+void SetStringProperty(xcb_connection_t* connection, xcb_window_t window, xcb_atom_t property, xcb_atom_t type,
+                       const std::string& value)
+{
+    xcb_change_property(connection, XCB_PROP_MODE_REPLACE, window, property, type, 8,
+                        static_cast<std::uint32_t>(value.size()), value.data());
+}
+
+// A cursor whose only pixel is masked out: the pointer vanishes over the window.
+xcb_cursor_t TransparentCursor(xcb_connection_t* connection, xcb_window_t root)
+{
+    const xcb_pixmap_t pixmap = xcb_generate_id(connection);
+    xcb_create_pixmap(connection, 1, pixmap, root, 1, 1);
+    const xcb_gcontext_t gc = xcb_generate_id(connection);
+    const std::uint32_t black = 0;
+    xcb_create_gc(connection, gc, pixmap, XCB_GC_FOREGROUND, &black);
+    const xcb_rectangle_t all{0, 0, 1, 1};
+    xcb_poly_fill_rectangle(connection, pixmap, gc, 1, &all);
+    const xcb_cursor_t cursor = xcb_generate_id(connection);
+    xcb_create_cursor(connection, cursor, pixmap, pixmap, 0, 0, 0, 0, 0, 0, 0, 0);
+    xcb_free_gc(connection, gc);
+    xcb_free_pixmap(connection, pixmap);
+    return cursor;
+}
+
+} // namespace
+
+NativeWindow CreateOutputWindow(const std::string& name, std::int32_t x, std::int32_t y, std::uint32_t width,
+                                std::uint32_t height, NativeWindow owner)
+{
+    const Connection& c = GetConnection();
+    if (!c.connection || width == 0 || height == 0 || width > 0xFFFF || height > 0xFFFF)
+        return 0;
+    xcb_connection_t* connection = c.connection;
+    const xcb_window_t window = xcb_generate_id(connection);
+    const xcb_cursor_t cursor = TransparentCursor(connection, c.screen->root);
+    const std::uint32_t values[] = {c.screen->black_pixel, 1, XCB_EVENT_MASK_STRUCTURE_NOTIFY, cursor};
+    const xcb_void_cookie_t created = xcb_create_window_checked(
+        connection, XCB_COPY_FROM_PARENT, window, c.screen->root, static_cast<std::int16_t>(x),
+        static_cast<std::int16_t>(y), static_cast<std::uint16_t>(width), static_cast<std::uint16_t>(height), 0,
+        XCB_WINDOW_CLASS_INPUT_OUTPUT, c.screen->root_visual,
+        XCB_CW_BACK_PIXEL | XCB_CW_OVERRIDE_REDIRECT | XCB_CW_EVENT_MASK | XCB_CW_CURSOR, values);
+    xcb_free_cursor(connection, cursor);
+    if (xcb_generic_error_t* error = xcb_request_check(connection, created)) {
+        std::free(error);
+        return 0;
+    }
+    SetStringProperty(connection, window, XCB_ATOM_WM_NAME, XCB_ATOM_STRING, name);
+    // WM_CLASS holds the instance and the class name, each ending in a zero.
+    SetStringProperty(connection, window, XCB_ATOM_WM_CLASS, XCB_ATOM_STRING, name + '\0' + name + '\0');
+    if (owner) {
+        const auto ownerWindow = static_cast<xcb_window_t>(owner);
+        xcb_change_property(connection, XCB_PROP_MODE_REPLACE, window, XCB_ATOM_WM_TRANSIENT_FOR, XCB_ATOM_WINDOW,
+                            32, 1, &ownerWindow);
+    }
+    const xcb_atom_t state = Atom(connection, "_NET_WM_STATE");
+    const xcb_atom_t above = Atom(connection, "_NET_WM_STATE_ABOVE");
+    if (state != XCB_ATOM_NONE && above != XCB_ATOM_NONE)
+        xcb_change_property(connection, XCB_PROP_MODE_REPLACE, window, state, XCB_ATOM_ATOM, 32, 1, &above);
+    const xcb_void_cookie_t mapped = xcb_map_window_checked(connection, window);
+    if (xcb_generic_error_t* error = xcb_request_check(connection, mapped)) {
+        std::free(error);
+        xcb_destroy_window(connection, window);
+        xcb_flush(connection);
+        return 0;
+    }
+    return window;
+}
+
+void DestroyOutputWindow(NativeWindow window)
+{
+    const Connection& c = GetConnection();
+    if (!c.connection || !window)
+        return;
+    xcb_generic_error_t* error =
+        xcb_request_check(c.connection, xcb_destroy_window_checked(c.connection, static_cast<xcb_window_t>(window)));
+    std::free(error);
+}
+
+bool GetWindowRect(NativeWindow window, Rect* rect)
+{
+    const Connection& c = GetConnection();
+    if (!c.connection || !window || !rect)
+        return false;
+    const auto w = static_cast<xcb_window_t>(window);
+    xcb_get_geometry_reply_t* geometry =
+        xcb_get_geometry_reply(c.connection, xcb_get_geometry(c.connection, w), nullptr);
+    if (!geometry)
+        return false;
+    xcb_translate_coordinates_reply_t* origin = xcb_translate_coordinates_reply(
+        c.connection, xcb_translate_coordinates(c.connection, w, geometry->root, 0, 0), nullptr);
+    const bool ok = origin != nullptr;
+    if (ok) {
+        rect->left = origin->dst_x;
+        rect->top = origin->dst_y;
+        rect->right = origin->dst_x + geometry->width;
+        rect->bottom = origin->dst_y + geometry->height;
+    }
+    std::free(origin);
+    std::free(geometry);
+    return ok;
+}
+
+NativeWindow NativeWindowOf(wxWindow* window)
+{
+    if (!window)
+        return 0;
+    // A top-level window is its own X window; a child draws into its area.
+    GdkWindow* drawing = window->IsTopLevel() ? nullptr : window->GTKGetDrawingWindow();
+    if (!drawing) {
+        GtkWidget* widget = static_cast<GtkWidget*>(window->GetHandle());
+        drawing = widget ? gtk_widget_get_window(widget) : nullptr;
+    }
+    if (!drawing || !GDK_IS_X11_WINDOW(drawing) || !gdk_window_ensure_native(drawing))
+        return 0;
+    const NativeWindow id = gdk_x11_window_get_xid(drawing);
+    // GDK may just have made the window; other connections see it once the
+    // server has GDK's requests.
+    gdk_display_sync(gdk_window_get_display(drawing));
+    return id;
+}
+
+} // namespace monitors

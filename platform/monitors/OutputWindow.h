@@ -1,0 +1,34 @@
+// The full-screen output window and the native windows of the user
+// interface, over X11.
+//
+// The output window is an X window of its own, not a toolkit window, so
+// that the GPU layer's EGL window surface alone draws into it: no border,
+// kept above the other windows by being override-redirect (no window
+// manager places, decorates or focuses it, so the keyboard stays with the
+// main window), a black background and a cursor without a visible pixel.
+// It is made over the stand-in's own XCB connection, which is thread-safe.
+#pragma once
+
+#include "platform/monitors/Displays.h"
+
+#include <string>
+
+class wxWindow;
+
+namespace monitors {
+
+// Opens and shows the window at (x, y) with the given size, titled and
+// classed `name`, transient for `owner` (0: none). 0 when there is no X
+// display or the server refuses.
+NativeWindow CreateOutputWindow(const std::string& name, std::int32_t x, std::int32_t y, std::uint32_t width,
+                                std::uint32_t height, NativeWindow owner);
+void DestroyOutputWindow(NativeWindow window);
+// The window's rectangle on the desktop (its root window); false when the
+// window does not exist. Any thread.
+bool GetWindowRect(NativeWindow window, Rect* rect);
+// The X window of a wx window: a top-level window's own, a child's drawing
+// area (made a native window when GTK drew it client-side); 0 when it has
+// none yet. User-interface thread.
+NativeWindow NativeWindowOf(wxWindow* window);
+
+} // namespace monitors

@@ -1,0 +1,309 @@
+// The displayer on the virtual X server: previews read back into three
+// windows, the windowed renderer never presenting, and frames presented to
+// the full-screen output window; pictures are checked where the X server
+// shows them.
+#include "gpu/Displayer.h"
+#include "gpu/DisplayerService.h"
+#include "gpu/GPUEnginePreferencesService.h"
+#include "gpu/MonitorService.h"
+#include "gpu/RenderTarget2D.h"
+#include "gpu/RendererD3D.h"
+#include "gpu/Service.h"
+#include "gpu/W32Monitor.h"
+
+#include "core/Memory.h"
+#include "core/W32BlitterService.h"
+#include "platform/d3d9/Device.h"
+#include "platform/d3d9/TestControls.h"
+
+#include "FakeDisplays.h"
+#include "ServiceFixture.h"
+
+#include <wx/app.h>
+#include <wx/dcclient.h>
+#include <wx/dcmemory.h>
+#include <wx/frame.h>
+#include <wx/image.h>
+#include <wx/window.h>
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <thread>
+
+// Last: Xlib's macros (None, Status, ...) would clash with the names above.
+#include <X11/Xlib.h>
+#include <X11/Xutil.h>
+
+namespace {
+
+constexpr int kPreviewWidth = 160;
+constexpr int kPreviewHeight = 120;
+
+struct DisplayerFixture : ::testing::Test {
+    void SetUp() override
+    {
+        display = XOpenDisplay(nullptr);
+        ASSERT_NE(display, nullptr);
+        DeleteSingleton<DisplayerService>();
+        DeleteSingleton<GPUEnginePreferencesService>();
+        DeleteSingleton<GPULevelService>();
+        // Preview sizes are clamped to what the card holds.
+        GPULevelService::GetInstance()->ApplyCaps(ServiceFixture::Card(true, 4096));
+        Memory::Install(new WXWMemory);
+        BlitterService::Install(new W32BlitterService);
+        InstallW32MonitorService();
+        frame = new wxFrame(nullptr, wxID_ANY, "main", wxPoint(0, 0), wxSize(3 * kPreviewWidth + 40, kPreviewHeight + 20));
+        for (int i = 0; i < 3; ++i) {
+            previews[i] = new wxWindow(frame, wxID_ANY, wxPoint(10 + i * (kPreviewWidth + 10), 10),
+                                       wxSize(kPreviewWidth, kPreviewHeight));
+            previews[i]->Bind(wxEVT_PAINT, [this, i](wxPaintEvent&) {
+                wxPaintDC dc(previews[i]);
+                ++exposed;
+            });
+        }
+        frame->Show();
+        for (int i = 0; i < 100000 && exposed < 3; ++i)
+            wxTheApp->Yield(true);
+        ASSERT_GE(exposed, 3);
+        DisplayerService::GetInstance()->SetPreviewWindows(previews[0], previews[1], previews[2]);
+    }
+    void TearDown() override
+    {
+        d3d9::test::ResetControls();
+        DeleteSingleton<DisplayerService>();
+        DeleteSingleton<GPUEnginePreferencesService>();
+        DeleteSingleton<GPULevelService>();
+        if (frame)
+            frame->Destroy();
+        wxTheApp->Yield(true);
+        UninstallMonitorService();
+        BlitterService::Uninstall();
+        Memory::Uninstall();
+        if (display)
+            XCloseDisplay(display);
+    }
+
+    // A render target cleared to one colour (0xAARRGGBB).
+    std::unique_ptr<GPU::RenderTarget2D> Target(GPU::Renderer* renderer, std::uint32_t argb)
+    {
+        std::unique_ptr<GPU::RenderTarget2D> target(
+            GPU::CreateRenderTarget2D(renderer, IntSize(64, 48), GPU::kFormatARGB32, L"target"));
+        EXPECT_FALSE(target->errorFlag);
+        EXPECT_EQ(renderer->BeginSceneOnTexture(target.get()), GPU::kSuccess);
+        static_cast<GPU::RendererD3D*>(renderer)->GetDevice()->Clear(0, nullptr, d3d9::kClearTarget, argb, 1.0f, 0);
+        EXPECT_EQ(renderer->EndScene(), GPU::kSuccess);
+        return target;
+    }
+    static int PresentCount(GPU::Renderer* renderer)
+    {
+        return static_cast<GPU::RendererD3D*>(renderer)->GetDevice()->GetPresentCount();
+    }
+    // The window's pixel as 0xRRGGBB.
+    unsigned long Pixel(Window window, int x, int y)
+    {
+        XImage* image = XGetImage(display, window, x, y, 1, 1, AllPlanes, ZPixmap);
+        if (!image)
+            return 0xDEADBEEF;
+        const unsigned long pixel = XGetPixel(image, 0, 0) & 0xFFFFFF;
+        XDestroyImage(image);
+        return pixel;
+    }
+    // What preview i shows at its centre, after the queued repaints ran.
+    unsigned long Preview(int i)
+    {
+        wxTheApp->ProcessPendingEvents();
+        wxClientDC screen(previews[i]);
+        wxBitmap bitmap(1, 1, 24);
+        wxMemoryDC memory(bitmap);
+        memory.Blit(0, 0, 1, 1, &screen, kPreviewWidth / 2, kPreviewHeight / 2);
+        memory.SelectObject(wxNullBitmap);
+        const wxImage image = bitmap.ConvertToImage();
+        return (static_cast<unsigned long>(image.GetRed(0, 0)) << 16) | (image.GetGreen(0, 0) << 8) |
+               image.GetBlue(0, 0);
+    }
+    int Paints(int i) { return DisplayerService::GetInstance()->GetPreview(i)->GetPaintCount(); }
+    std::unique_ptr<Displayer> MakeDisplayer(GPU::Renderer* renderer)
+    {
+        std::unique_ptr<Displayer> displayer(DisplayerService::GetInstance()->CreateDisplayer(renderer));
+        EXPECT_TRUE(displayer);
+        EXPECT_FALSE(displayer->errorFlag);
+        return displayer;
+    }
+
+    Display* display = nullptr;
+    wxFrame* frame = nullptr;
+    wxWindow* previews[3] = {};
+    int exposed = 0;  // paints of the previews' own; later exposures count on
+    GPU::ServiceD3D service;
+};
+
+// Windowed: the renderer is made for the master preview window, as the
+// engine does without full-screen output.
+struct WindowedDisplayer : DisplayerFixture {
+    void SetUp() override
+    {
+        DisplayerFixture::SetUp();
+        ASSERT_TRUE(MonitorService::Get()->ListMonitors());
+        std::unique_ptr<DisplayProperties> p(MonitorService::Get()->GetDisplayProperties(previews[0]));
+        renderer.reset(service.CreateRenderer(*p, IntSize(p->width, p->height), {}));
+        ASSERT_TRUE(renderer);
+    }
+    void TearDown() override
+    {
+        renderer.reset();
+        DisplayerFixture::TearDown();
+    }
+    std::unique_ptr<GPU::Renderer> renderer;
+};
+
+TEST_F(WindowedDisplayer, ThreePreviewsShowTheReadBackPicturesWithoutPresenting)
+{
+    const std::unique_ptr<Displayer> displayer = MakeDisplayer(renderer.get());
+    EXPECT_EQ(displayer->name, L"Displayer");
+    EXPECT_EQ(displayer->previewSize, IntSize(kPreviewWidth, kPreviewHeight));
+    EXPECT_FALSE(displayer->previewsDisabled);
+    auto main = Target(renderer.get(), 0xFFFF0000u), deckA = Target(renderer.get(), 0xFF00FF00u),
+         deckB = Target(renderer.get(), 0xFF0000FFu);
+
+    EXPECT_EQ(displayer->Present(main.get(), deckA.get(), deckB.get()), GPU::kSuccess);
+    EXPECT_EQ(Preview(0), 0xFF0000ul);
+    EXPECT_EQ(Preview(1), 0x00FF00ul);
+    EXPECT_EQ(Preview(2), 0x0000FFul);
+    EXPECT_EQ(PresentCount(renderer.get()), 0);
+
+    EXPECT_EQ(displayer->Present(nullptr, nullptr, nullptr), GPU::kSuccess);
+    EXPECT_EQ(Preview(0), 0x000000ul);
+    EXPECT_EQ(Preview(1), 0x000000ul);
+    EXPECT_EQ(Preview(2), 0x000000ul);
+    EXPECT_EQ(PresentCount(renderer.get()), 0);
+}
+
+TEST_F(WindowedDisplayer, AFailedReadBackSkipsOnlyItsPreview)
+{
+    const std::unique_ptr<Displayer> displayer = MakeDisplayer(renderer.get());
+    auto main = Target(renderer.get(), 0xFFFF0000u), deck = Target(renderer.get(), 0xFF00FF00u);
+    ASSERT_EQ(displayer->Present(main.get(), deck.get(), deck.get()), GPU::kSuccess);
+    ASSERT_EQ(Preview(1), 0x00FF00ul);
+
+    // A texture of another renderer cannot be read back here.
+    DisplayProperties offScreen;
+    std::unique_ptr<GPU::Renderer> other(service.CreateRenderer(offScreen, IntSize(64, 48), {}));
+    auto foreign = Target(other.get(), 0xFFFFFFFFu);
+    auto blue = Target(renderer.get(), 0xFF0000FFu);
+    EXPECT_EQ(displayer->Present(blue.get(), foreign.get(), blue.get()), GPU::kErrOtherRenderer);
+    EXPECT_EQ(Preview(0), 0x0000FFul);
+    EXPECT_EQ(Preview(1), 0x00FF00ul) << "keeps its last picture";
+    EXPECT_EQ(Preview(2), 0x0000FFul);
+}
+
+TEST_F(DisplayerFixture, TheRenderThreadOnlyHandsPicturesOver)
+{
+    std::thread renderThread([this] {
+        DisplayProperties offScreen;
+        std::unique_ptr<GPU::Renderer> renderer(service.CreateRenderer(offScreen, IntSize(64, 48), {}));
+        ASSERT_TRUE(renderer);
+        auto main = Target(renderer.get(), 0xFFFFFF00u);
+        std::unique_ptr<Displayer> displayer = MakeDisplayer(renderer.get());
+        EXPECT_EQ(displayer->Present(main.get(), nullptr, main.get()), GPU::kSuccess);
+    });
+    renderThread.join();
+    EXPECT_EQ(Paints(0), 0) << "nothing drawn until the user-interface thread runs its events";
+    EXPECT_EQ(Preview(0), 0xFFFF00ul);
+    EXPECT_EQ(Preview(1), 0x000000ul);
+    EXPECT_EQ(Preview(2), 0xFFFF00ul);
+}
+
+// Full screen on the first of two scripted monitors; the main window lies
+// on the second unless a test moves it.
+struct FullScreenDisplayer : DisplayerFixture {
+    void SetUp() override
+    {
+        DisplayerFixture::SetUp();
+        displays.Add(L"OUT", L"Output", 400, 200, 320, 240, true);
+        displays.Add(L"MAIN", L"Main", 0, 0, 400, 200, false);
+        ASSERT_TRUE(MonitorService::Get()->ListMonitors());
+        monitor = static_cast<W32Monitor*>(MonitorService::Get()->GetFirst());
+        ASSERT_TRUE(monitor->StartFullScreen({false, 320, 240, false}));
+        displays.windows[monitor->GetWindow()] = 1;
+        displays.windows[DisplayerService::GetInstance()->GetPreview(0)->GetNativeWindow()] = 2;
+        renderer.reset(service.CreateRenderer(*monitor->GetDisplayProperties(), IntSize(320, 240), {}));
+        ASSERT_TRUE(renderer);
+    }
+    void TearDown() override
+    {
+        renderer.reset();
+        if (monitor)
+            monitor->StopFullScreen();
+        DisplayerFixture::TearDown();
+    }
+    unsigned long Output(int x, int y)
+    {
+        XSync(display, False);
+        return Pixel(monitor->GetWindow(), x, y);
+    }
+
+    FakeDisplays displays;
+    W32Monitor* monitor = nullptr;
+    std::unique_ptr<GPU::Renderer> renderer;
+};
+
+TEST_F(FullScreenDisplayer, FramesReachTheOutputWindowAndThePreviews)
+{
+    GPUEnginePreferencesService::GetInstance()->SetPreviewScale(0.5f);
+    const std::unique_ptr<Displayer> displayer = MakeDisplayer(renderer.get());
+    EXPECT_EQ(displayer->previewSize, IntSize(kPreviewWidth / 2, kPreviewHeight / 2));
+    auto main = Target(renderer.get(), 0xFFFF0000u), deck = Target(renderer.get(), 0xFF00FF00u);
+
+    EXPECT_EQ(displayer->Present(main.get(), deck.get(), nullptr), GPU::kSuccess);
+    EXPECT_EQ(PresentCount(renderer.get()), 1);
+    EXPECT_EQ(Output(4, 4), 0xFF0000ul);
+    EXPECT_EQ(Output(316, 236), 0xFF0000ul);
+    EXPECT_EQ(Preview(0), 0xFF0000ul);
+    EXPECT_EQ(Preview(1), 0x00FF00ul);
+    EXPECT_EQ(Preview(2), 0x000000ul);
+
+    EXPECT_EQ(displayer->Present(nullptr, nullptr, nullptr), GPU::kSuccess);
+    EXPECT_EQ(Output(160, 120), 0x000000ul);
+}
+
+TEST_F(FullScreenDisplayer, MainWindowOnTheOutputsAdapterGetsNoPreviews)
+{
+    displays.windows[DisplayerService::GetInstance()->GetPreview(0)->GetNativeWindow()] = 1;
+    const std::unique_ptr<Displayer> displayer = MakeDisplayer(renderer.get());
+    auto main = Target(renderer.get(), 0xFF00FF00u);
+    EXPECT_EQ(displayer->Present(main.get(), main.get(), main.get()), GPU::kSuccess);
+    wxTheApp->ProcessPendingEvents();
+    EXPECT_EQ(Output(160, 120), 0x00FF00ul);
+    for (int i = 0; i < 3; ++i)
+        EXPECT_EQ(Paints(i), 0);
+}
+
+TEST_F(FullScreenDisplayer, PreviewsOffAtOnePixelAndALostDeviceFirst)
+{
+    GPUEnginePreferencesService::GetInstance()->SetPreviewScale(0.0f);
+    {
+        const std::unique_ptr<Displayer> displayer = MakeDisplayer(renderer.get());
+        EXPECT_TRUE(displayer->previewsDisabled);
+        auto main = Target(renderer.get(), 0xFFFF0000u);
+        EXPECT_EQ(displayer->Present(main.get(), main.get(), main.get()), GPU::kSuccess);
+        EXPECT_EQ(Output(160, 120), 0xFF0000ul);
+        EXPECT_EQ(Preview(0), 0x000000ul);
+    }
+
+    // The second read-back finds the device lost: nothing more is drawn or
+    // presented, and the loss is what the frame reports.
+    GPUEnginePreferencesService::GetInstance()->SetPreviewScale(1.0f);
+    renderer.reset();
+    d3d9::test::Controls controls;
+    controls.lostOnReadBack = 2;
+    d3d9::test::SetControls(controls);
+    renderer.reset(service.CreateRenderer(*monitor->GetDisplayProperties(), IntSize(320, 240), {}));
+    ASSERT_TRUE(renderer);
+    const std::unique_ptr<Displayer> displayer = MakeDisplayer(renderer.get());
+    auto main = Target(renderer.get(), 0xFF0000FFu);
+    EXPECT_EQ(displayer->Present(main.get(), main.get(), main.get()), GPU::kErrDeviceLost);
+    EXPECT_EQ(PresentCount(renderer.get()), 0);
+}
+
+} // namespace
