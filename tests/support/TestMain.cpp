@@ -35,7 +35,9 @@ public:
 // never calls it. GTK and the libraries beneath it (GLib's worker threads,
 // fontconfig) synchronise inside uninstrumented code, which the sanitizer
 // reports as races in window tests. So does Mesa's software rasteriser with
-// its own worker threads, once a read-back waits for them.
+// its own worker threads, once a read-back waits for them. The X libraries,
+// GObject and Mesa's EGL take their own locks in orders that differ between
+// the toolkit's start-up and a window surface's present; none of them is ours.
 extern "C" const char* __tsan_default_suppressions()
 {
     return "race_top:pthread_mutex_destroy\n"
@@ -46,7 +48,12 @@ extern "C" const char* __tsan_default_suppressions()
            "race:libgtk-3.so\n"
            "race:libgdk-3.so\n"
            "race:libfontconfig.so\n"
-           "race:swrast_dri.so\n";
+           "race:swrast_dri.so\n"
+           "called_from_lib:swrast_dri.so\n"
+           "deadlock:libEGL_mesa.so\n"
+           "deadlock:libxcb.so\n"
+           "deadlock:libX11.so\n"
+           "deadlock:libgobject-2.0.so\n";
 }
 
 #ifdef PAVO_TEST_GUI
