@@ -414,4 +414,85 @@ float4 main(float2 uv : TEXCOORD0) : COLOR
     texture->Release();
 }
 
+const wchar_t kRed[] = L"float4 main() : COLOR { return float4(1, 0, 0, 1); }";
+
+TEST_F(ShaderFixture, ProgramsSharingAShaderKeepItUntilTheLastIsGone)
+{
+    GPU::PixelShaderHLSL* shader = Pixel(kRed);
+    EXPECT_EQ(shader->Release(), GPU::kErrShaderReleased);
+    EXPECT_EQ(shader->GetAcquisitionCount(), 0u);
+
+    std::unique_ptr<GPU::ShaderProgram> first(GPU::CreatePixelShaderProgramHLSL(shader));
+    std::unique_ptr<GPU::ShaderProgram> second(GPU::CreatePixelShaderProgramHLSL(shader));
+    EXPECT_EQ(shader->GetAcquisitionCount(), 2u);
+    // Releasing a program twice gives up its hold once.
+    EXPECT_EQ(first->Release(), GPU::kSuccess);
+    EXPECT_EQ(first->Release(), GPU::kSuccess);
+    EXPECT_EQ(shader->GetAcquisitionCount(), 1u);
+    first.reset();
+    EXPECT_EQ(shader->GetAcquisitionCount(), 1u);
+    ExpectColour(Draw(second.get()), {255, 0, 0}, "the remaining program still draws");
+    second.reset();
+    EXPECT_EQ(shader->GetAcquisitionCount(), 0u);
+    EXPECT_EQ(shader->Release(), GPU::kErrShaderReleased);
+}
+
+struct AssemblyCase {
+    const char* what;
+    bool vertex, vertexBroken, pixel, pixelBroken;
+    GPU::ErrorCode expected;
+};
+
+TEST_F(ShaderFixture, ProgramsOfShadersInErrorAreInErrorAndRefusedByTheRenderer)
+{
+    const std::vector<AssemblyCase> cases = {
+        {"pixel only, pixel broken", false, false, true, true, GPU::kErrPixelShader},
+        {"both, pixel broken", true, false, true, true, GPU::kErrCreation},
+        {"both, vertex broken", true, true, true, false, GPU::kErrCreation},
+        {"vertex only, vertex broken", true, true, false, false, GPU::kErrCreation},
+    };
+    for (const AssemblyCase& c : cases) {
+        GPU::VertexShaderHLSL* vertex =
+            c.vertex ? Keep(GPU::CreateVertexShaderHLSL(renderer.get(), c.vertexBroken ? L"oops" : kPassVertexShader,
+                                                        L"vs_2_0"))
+                     : nullptr;
+        GPU::PixelShaderHLSL* pixel =
+            c.pixel ? Keep(GPU::CreatePixelShaderHLSL(renderer.get(), c.pixelBroken ? L"oops" : kRed, L"ps_2_0"))
+                    : nullptr;
+        GPU::ShaderProgram* program = Program(vertex && pixel ? GPU::CreateShaderProgramHLSL(vertex, pixel)
+                                              : vertex        ? GPU::CreateVertexShaderProgramHLSL(vertex)
+                                                              : GPU::CreatePixelShaderProgramHLSL(pixel));
+        EXPECT_TRUE(program->errorFlag) << c.what;
+        EXPECT_EQ(program->errorCode, c.expected) << c.what;
+        ASSERT_EQ(renderer->BeginSceneOnBackBuffer(), GPU::kSuccess);
+        EXPECT_EQ(renderer->BindProgram(program), GPU::kErrProgram) << c.what;
+        EXPECT_EQ(renderer->EndScene(), GPU::kSuccess);
+        programs.pop_back();
+        EXPECT_EQ(vertex ? vertex->GetAcquisitionCount() : 0u, 0u) << c.what;
+        EXPECT_EQ(pixel ? pixel->GetAcquisitionCount() : 0u, 0u) << c.what;
+    }
+}
+
+TEST_F(ShaderFixture, AProgramOverTwoRenderersFailsWithoutTakingTheOtherShaderFromItsProgram)
+{
+    std::unique_ptr<GPU::Renderer> other(MakeRenderer());
+    ASSERT_NE(other, nullptr);
+    GPU::VertexShaderHLSL* vertex = Vertex(kPassVertexShader);
+    GPU::PixelShaderHLSL* foreign = Pixel(kRed, L"ps_2_0", other.get());
+    {
+        std::unique_ptr<GPU::ShaderProgram> good(GPU::CreatePixelShaderProgramHLSL(foreign));
+        EXPECT_EQ(good->renderer, other.get());
+        std::unique_ptr<GPU::ShaderProgram> mixed(GPU::CreateShaderProgramHLSL(vertex, foreign));
+        EXPECT_TRUE(mixed->errorFlag);
+        EXPECT_EQ(mixed->errorCode, GPU::kErrCreation);
+        mixed.reset();
+        EXPECT_EQ(vertex->GetAcquisitionCount(), 0u);
+        EXPECT_EQ(foreign->GetAcquisitionCount(), 1u);
+        ASSERT_EQ(renderer->BeginSceneOnBackBuffer(), GPU::kSuccess);
+        EXPECT_EQ(renderer->BindProgram(good.get()), GPU::kErrOtherRenderer);
+        EXPECT_EQ(renderer->EndScene(), GPU::kSuccess);
+    }
+    shaders.pop_back();  // the foreign shader goes before its renderer
+}
+
 } // namespace
