@@ -1,5 +1,6 @@
 #include "platform/d3d9/ShaderCompiler.h"
 
+#include "platform/d3d9/GlobalNames.h"
 #include "platform/d3d9/MacroBudget.h"
 #include "platform/d3d9/Semantics.h"
 
@@ -515,6 +516,7 @@ Result CompileShader(const char* source, std::size_t length, const void* defines
             try {
                 translated =
                     MacroExpansionWithin(withPrelude.data(), withPrelude.size(), kMaxExpandedTokens, &text) &&
+                    GlobalNamesDistinct(source, length, &text) &&
                     HlslToSpirv(source, length, stage, &spirv, &text) && SpirvToGlsl(spirv, stage, &translation, &text);
             } catch (const std::exception& e) {
                 text += std::string("error: ") + e.what() + "\n";

@@ -225,6 +225,7 @@ TEST(ShaderCompiler, HostileSourcesFailWithAMessageInsteadOfExhaustingTheProcess
                  s = "fmod(" + s + ", 2.0)";
              return s;
          }() + "; }", "expand beyond"},
+        {"a global declared again with another type", "float4x4 m; float4 m;\n" + head + "m; }", "declared twice"},
         {"more text than the compiler takes", head + "x; }" + std::string(70000, ' '), "longer than"},
     };
     for (const auto& t : cases) {
