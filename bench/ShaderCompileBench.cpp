@@ -1,9 +1,16 @@
 // Compiling a typical ps_2_0 shader in process (paid at start-up for every
-// shader the effects, transitions and generators create).
+// shader the effects, transitions and generators create): the compiler
+// alone, and a shader and its program made the way the effects make them.
+#include "core/TextConversions.h"
+#include "gpu/Renderer.h"
+#include "gpu/Service.h"
+#include "gpu/ShaderHLSL.h"
+#include "gpu/ShaderProgramHLSL.h"
 #include "platform/d3d9/ShaderCompiler.h"
 
 #include <benchmark/benchmark.h>
 
+#include <memory>
 #include <string>
 
 namespace {
@@ -62,6 +69,30 @@ void CompilePixelShader(benchmark::State& state)
     }
 }
 BENCHMARK(CompilePixelShader)->Unit(benchmark::kMillisecond);
+
+// Compiling, creating the device shader and linking it: what a shader
+// effect pays per pass when it creates its GPU resources.
+void CreatePixelShaderProgram(benchmark::State& state)
+{
+    GPU::ServiceD3D service;
+    DisplayProperties display;
+    display.width = display.height = 16;
+    std::unique_ptr<GPU::Renderer> renderer(service.CreateRenderer(display, IntSize(16, 16), {}));
+    if (!renderer) {
+        state.SkipWithError("no renderer");
+        return;
+    }
+    const std::wstring source = NarrowToWide(kShader);
+    for (auto _ : state) {
+        std::unique_ptr<GPU::PixelShaderHLSL> shader(GPU::CreatePixelShaderHLSLDefaultProfile(renderer.get(), source));
+        std::unique_ptr<GPU::ShaderProgramHLSL> program(GPU::CreatePixelShaderProgramHLSL(shader.get()));
+        if (!shader || shader->errorFlag || !program || program->errorFlag) {
+            state.SkipWithError("the shader does not compile");
+            break;
+        }
+    }
+}
+BENCHMARK(CreatePixelShaderProgram)->Unit(benchmark::kMillisecond);
 
 } // namespace
 BENCHMARK_MAIN();

@@ -1,11 +1,16 @@
 #include "platform/d3d9/ShaderCompiler.h"
 
+#include "platform/d3d9/GlobalNames.h"
+#include "platform/d3d9/MacroBudget.h"
 #include "platform/d3d9/Semantics.h"
 
+#include <glslang/MachineIndependent/localintermediate.h>
 #include <glslang/Public/ResourceLimits.h>
 #include <glslang/Public/ShaderLang.h>
 #include <glslang/SPIRV/GlslangToSpv.h>
 #include <spirv_cross/spirv_cross_c.h>
+
+#include <pthread.h>
 
 #include <cstring>
 #include <exception>
@@ -48,6 +53,39 @@ bool StageOfProfile(const std::string& profile, ShaderStage* stage)
 // which takes the sign of y. The line directive keeps message lines right.
 const char kPrelude[] = "#define fmod(x, y) ((x) - (y) * trunc((x) / (y)))\n#line 1\n";
 
+// The parsers recurse once per nesting level of the source. Shader text is
+// user input, so the translation runs on a stack that the longest accepted
+// source cannot exhaust, and what comes out of the front end nests no
+// deeper than the later stages (and the GL driver) handle on an ordinary
+// thread's stack.
+constexpr std::size_t kMaxSourceLength = 65536;
+constexpr std::size_t kCompilerStackBytes = 512u << 20;  // reserved address space; touched only as deep as used
+constexpr int kMaxNestingDepth = 1000;
+// Tokens the preprocessor may make of the source (what a long shader makes
+// with its macros many times over; parsing that many takes about a second).
+constexpr double kMaxExpandedTokens = 200000;
+
+// Runs work() on a thread of its own with the compiler's stack and waits
+// for it; false when no such thread can be made.
+template <class Work> bool RunOnCompilerStack(Work& work)
+{
+    pthread_attr_t attributes;
+    if (pthread_attr_init(&attributes) != 0)
+        return false;
+    pthread_t thread;
+    const bool started = pthread_attr_setstacksize(&attributes, kCompilerStackBytes) == 0 &&
+                         pthread_create(&thread, &attributes,
+                                        [](void* argument) -> void* {
+                                            (*static_cast<Work*>(argument))();
+                                            return nullptr;
+                                        },
+                                        &work) == 0;
+    pthread_attr_destroy(&attributes);
+    if (started)
+        pthread_join(thread, nullptr);
+    return started;
+}
+
 bool HlslToSpirv(const char* source, std::size_t length, ShaderStage stage, std::vector<std::uint32_t>* spirv,
                  std::string* messages)
 {
@@ -84,6 +122,16 @@ bool HlslToSpirv(const char* source, std::size_t length, ShaderStage stage, std:
     if (!program.link(rules) || !program.mapIO()) {
         *messages += program.getInfoLog();
         return false;
+    }
+    {
+        glslang::TIntermTraverser depth;
+        if (TIntermNode* root = program.getIntermediate(language)->getTreeRoot())
+            root->traverse(&depth);
+        if (depth.getMaxDepth() > kMaxNestingDepth) {
+            *messages += "error: expressions and statements nest deeper than " + std::to_string(kMaxNestingDepth) +
+                         " levels\n";
+            return false;
+        }
     }
     glslang::SpvOptions options;
     options.disableOptimizer = true;
@@ -456,10 +504,29 @@ Result CompileShader(const char* source, std::size_t length, const void* defines
     ShaderStage stage;
     if (!StageOfProfile(profile, &stage))
         return fail(std::string("error: unknown profile '") + profile + "'\n");
+    if (length > kMaxSourceLength)
+        return fail("error: the source is longer than " + std::to_string(kMaxSourceLength) + " bytes\n");
     try {
         std::vector<std::uint32_t> spirv;
         Translation translation;
-        if (!HlslToSpirv(source, length, stage, &spirv, &text) || !SpirvToGlsl(spirv, stage, &translation, &text))
+        bool translated = false;
+        // The prelude's macros count too: nested fmod calls double their arguments.
+        const std::string withPrelude = kPrelude + std::string(source, length);
+        auto translate = [&] {
+            try {
+                translated =
+                    MacroExpansionWithin(withPrelude.data(), withPrelude.size(), kMaxExpandedTokens, &text) &&
+                    GlobalNamesDistinct(source, length, &text) &&
+                    HlslToSpirv(source, length, stage, &spirv, &text) && SpirvToGlsl(spirv, stage, &translation, &text);
+            } catch (const std::exception& e) {
+                text += std::string("error: ") + e.what() + "\n";
+            } catch (...) {
+                text += "error: the compiler failed\n";
+            }
+        };
+        if (!RunOnCompilerStack(translate))
+            return fail("error: no thread for the compiler\n");
+        if (!translated)
             return fail(text.empty() ? "error: compilation failed\n" : text);
 
         std::string blob(sizeof(CodeHeader), '\0');

@@ -13,6 +13,12 @@
 //   uniform block per stage; sampler register N reads texture stage N;
 // - every vertex program ends by adding the device's half-pixel shift.
 //
+// Shader text may come from user files, so what would exhaust the process
+// fails with a message instead: sources over 64 KiB, macros that expand
+// beyond a bound or nest deeply (MacroBudget.h), and code nesting deeper
+// than 1000 levels. The parsers run on a thread of their own with a stack
+// that the longest accepted source cannot exhaust.
+//
 // Any thread may compile; the libraries are initialised once per process.
 #pragma once
 

@@ -195,6 +195,51 @@ TEST(ShaderCompiler, ErrorLinesCountFromTheFirstLineOfTheSource)
     EXPECT_NE(c.messages.find(":3:"), std::string::npos) << c.messages;
 }
 
+TEST(ShaderCompiler, HostileSourcesFailWithAMessageInsteadOfExhaustingTheProcess)
+{
+    const std::string head = "float4 main(float4 c : COLOR0) : COLOR { float x = c.x; return ";
+    std::string parentheses = head;
+    for (int i = 0; i < 8000; ++i)
+        parentheses += "(x+";
+    parentheses += "x" + std::string(8000, ')') + "; }";
+    std::string moderate = head;
+    for (int i = 0; i < 500; ++i)
+        moderate += "(x+";
+    moderate += "x" + std::string(500, ')') + "; }";
+    std::string doubling = "#define M0 x\n";
+    for (int i = 1; i <= 40; ++i)
+        doubling += "#define M" + std::to_string(i) + " M" + std::to_string(i - 1) + " + M" + std::to_string(i - 1) + "\n";
+    doubling += head + "M40; }";
+    const struct {
+        const char* what;
+        std::string source;
+        const char* messagePart;  // null: it compiles
+    } cases[] = {
+        {"8000 nested parentheses, deeper than an ordinary stack parses", parentheses, "nest deeper"},
+        {"60000 nested negations", head + std::string(60000, '!') + "x; }", "nest deeper"},
+        {"500 nested parentheses", moderate, nullptr},
+        {"macros doubling forty times", doubling, "expand beyond"},
+        {"fmod nested in its own arguments", head + [] {
+             std::string s = "x";
+             for (int i = 0; i < 30; ++i)
+                 s = "fmod(" + s + ", 2.0)";
+             return s;
+         }() + "; }", "expand beyond"},
+        {"a global declared again with another type", "float4x4 m; float4 m;\n" + head + "m; }", "declared twice"},
+        {"more text than the compiler takes", head + "x; }" + std::string(70000, ' '), "longer than"},
+    };
+    for (const auto& t : cases) {
+        Compiled c;
+        Compile(t.source, "ps_2_0", &c);
+        if (!t.messagePart) {
+            EXPECT_EQ(c.result, kOk) << t.what << ": " << c.messages;
+            continue;
+        }
+        EXPECT_EQ(c.result, kFail) << t.what;
+        EXPECT_NE(c.messages.find(t.messagePart), std::string::npos) << t.what << ": " << c.messages;
+    }
+}
+
 TEST(ConstantTable, SettersWriteRegistersSoThatTheShaderSeesTheGivenValues)
 {
     Compiled c;

@@ -1,0 +1,76 @@
+// A shader of one renderer, compiled from source text when it is created
+// (ShaderHLSL.h). It keeps named parameters and uploads them each time it
+// is bound; shader programs acquire it, and the first acquisition makes
+// the device shader object, the last release frees it.
+//
+// Ownership: the caller owns its shaders; every program made from a shader
+// is destroyed before the shader. Created, bound and destroyed on the
+// thread that owns the renderer; nothing is locked.
+#pragma once
+
+#include "gpu/Object.h"
+#include "gpu/ShaderImpl.h"
+#include "gpu/ShaderParameter.h"
+
+#include <cstdint>
+#include <memory>
+#include <string>
+
+namespace GPU {
+
+class Shader : public Object {
+public:
+    // Releases the device shader if a program still holds it.
+    ~Shader() override;
+
+    // Device object lifetime, for shader programs. Acquire makes the device
+    // shader when none is held (-100 on failure) and counts the holder even
+    // then, so that the matching Release stays balanced. Release: -71 when
+    // nothing holds the shader.
+    ErrorCode Acquire();
+    ErrorCode Release();
+    // Sets the shader on the device, then uploads the stored parameters in
+    // the order they were first stored; the first error is returned.
+    ErrorCode Bind();
+    ErrorCode Unbind();
+    ErrorCode Compile(const std::wstring& source);
+    // Keeps a copy of the parameter, replacing a stored one of the same
+    // (case-sensitive) name; -70 and nothing stored when the compiled shader
+    // has no constant of that name, as for every name when compiling failed.
+    // A value stored while the shader is bound reaches the device at its
+    // next binding.
+    ErrorCode SetParameter(const ShaderParameter& parameter);
+    // The compiler's messages (8-bit text); empty when there were none.
+    std::string GetCompilerErrors() const;
+    ShaderImpl* GetImplementation() const { return m_implementation.get(); }
+
+    Renderer* GetRenderer() const { return m_renderer; }
+    const std::wstring& GetSource() const { return m_source; }
+    const ShaderParameterList& GetParameters() const { return m_parameters; }
+    std::uint32_t GetAcquisitionCount() const { return m_acquisitions; }
+
+protected:
+    Shader(Renderer* renderer, std::wstring source);
+    // Called once by the subclass's constructor, before it compiles.
+    void SetImplementation(std::unique_ptr<ShaderImpl> implementation) { m_implementation = std::move(implementation); }
+
+private:
+    Renderer* m_renderer;
+    std::wstring m_source;
+    std::unique_ptr<ShaderImpl> m_implementation;
+    // Grows as needed: a shader effect's pass sets about thirty names.
+    ShaderParameterList m_parameters;
+    std::uint32_t m_acquisitions = 0;
+};
+
+class VertexShader : public Shader {
+protected:
+    using Shader::Shader;
+};
+
+class PixelShader : public Shader {
+protected:
+    using Shader::Shader;
+};
+
+} // namespace GPU

@@ -1,0 +1,12 @@
+#include "gpu/ShaderParameter.h"
+
+#include "core/TextConversions.h"
+
+namespace GPU {
+
+ShaderParameter::ShaderParameter(const std::wstring& name, ShaderParameterKind kind)
+    : m_name(name), m_narrowName(WideToNarrow(name)), m_kind(kind)
+{
+}
+
+} // namespace GPU
