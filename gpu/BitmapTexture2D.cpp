@@ -9,7 +9,7 @@
 namespace GPU {
 
 BitmapTexture2D::BitmapTexture2D(Renderer* renderer, PixelBuffer* picture, std::int32_t formatKind)
-    : Texture2D(renderer), m_picture(picture), m_geometry(PictureGeometry::Of(*picture))
+    : Texture2D(renderer), m_binding(picture)
 {
     renderTarget = false;
     size = IntSize(picture->GetWidth(), picture->GetHeight());
@@ -49,26 +49,20 @@ ErrorCode BitmapTexture2D::Upload()
 {
     if (errorFlag || !implementation)
         return kErrCreation;
-    const ErrorCode changed = PictureGeometry::Of(*m_picture).Compare(m_geometry);
+    const ErrorCode changed = m_binding.CheckUnchanged();
     if (changed != kSuccess)
         return changed;
-    return implementation->Upload(m_picture);
+    return implementation->Upload(m_binding.Get());
 }
 
 ErrorCode BitmapTexture2D::SetPixelBuffer(PixelBuffer* picture)
 {
-    if (!picture)
-        return kErrSize;
-    const ErrorCode changed = PictureGeometry::Of(*picture).Compare(m_geometry);
-    if (changed != kSuccess)
-        return changed;
-    m_picture = picture;
-    return kSuccess;
+    return m_binding.Replace(picture);
 }
 
 bool BitmapTexture2D::Shows(const PixelBuffer* picture) const
 {
-    return picture && picture == m_picture && PictureGeometry::Of(*picture).Compare(m_geometry) == kSuccess;
+    return m_binding.Shows(picture);
 }
 
 std::int32_t FormatKindOfPixelKind(std::int32_t pixelKind)

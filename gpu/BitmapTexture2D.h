@@ -27,15 +27,14 @@ public:
     // -23, -22 or -20 when the new buffer's geometry differs (the old buffer
     // stays); otherwise the texture shows the new buffer, without an upload.
     ErrorCode SetPixelBuffer(PixelBuffer* picture);
-    PixelBuffer* GetPixelBuffer() const { return m_picture; }
+    PixelBuffer* GetPixelBuffer() const { return m_binding.Get(); }
     // Whether this texture can go on showing `picture`: it is the texture's
     // buffer and still has the geometry the texture was made for. Whoever
     // keeps a texture per picture makes a new one when this is false.
     bool Shows(const PixelBuffer* picture) const;
 
 private:
-    PixelBuffer* m_picture;  // not owned
-    PictureGeometry m_geometry;
+    PictureBinding m_binding;
 };
 
 // A texture of the picture in the given format kind, or null when it cannot

@@ -10,7 +10,7 @@ namespace GPU {
 
 BitmapTexture3D::BitmapTexture3D(Renderer* renderer, PixelBuffer* picture, IntSize3 volumeSize, std::int32_t kind,
                                  std::uint32_t flags)
-    : Texture3D(renderer), m_picture(picture), m_geometry(PictureGeometry::Of(*picture))
+    : Texture3D(renderer), m_binding(picture)
 {
     renderTarget = false;
     size = volumeSize;
@@ -42,21 +42,15 @@ ErrorCode BitmapTexture3D::Upload()
 {
     if (errorFlag || !implementation)
         return kErrCreation;
-    const ErrorCode changed = PictureGeometry::Of(*m_picture).Compare(m_geometry);
+    const ErrorCode changed = m_binding.CheckUnchanged();
     if (changed != kSuccess)
         return changed;
-    return implementation->UploadVolume(m_picture);
+    return implementation->UploadVolume(m_binding.Get());
 }
 
 ErrorCode BitmapTexture3D::SetPixelBuffer(PixelBuffer* picture)
 {
-    if (!picture)
-        return kErrSize;
-    const ErrorCode changed = PictureGeometry::Of(*picture).Compare(m_geometry);
-    if (changed != kSuccess)
-        return changed;
-    m_picture = picture;
-    return kSuccess;
+    return m_binding.Replace(picture);
 }
 
 BitmapTexture3D* CreateBitmapTexture3D(Renderer* renderer, PixelBuffer* picture, IntSize3 size, std::int32_t formatKind,

@@ -24,11 +24,10 @@ public:
     // As BitmapTexture2D's, over the volume's buffer.
     ErrorCode Upload();
     ErrorCode SetPixelBuffer(PixelBuffer* picture);
-    PixelBuffer* GetPixelBuffer() const { return m_picture; }
+    PixelBuffer* GetPixelBuffer() const { return m_binding.Get(); }
 
 private:
-    PixelBuffer* m_picture;  // not owned
-    PictureGeometry m_geometry;
+    PictureBinding m_binding;
 };
 
 // A volume texture, in error or not (the caller tests it); null only when

@@ -35,4 +35,36 @@ struct PictureGeometry {
     }
 };
 
+// The buffer a bitmap texture shows (not owned), with the geometry the
+// texture was made for; both bitmap textures check and swap buffers through it.
+class PictureBinding {
+public:
+    explicit PictureBinding(PixelBuffer* picture) : m_picture(picture), m_geometry(PictureGeometry::Of(*picture)) {}
+
+    PixelBuffer* Get() const { return m_picture; }
+    // 0 while the buffer keeps the geometry; otherwise what Compare says.
+    ErrorCode CheckUnchanged() const { return PictureGeometry::Of(*m_picture).Compare(m_geometry); }
+    // -23 for no buffer; what Compare says for a buffer of another geometry
+    // (the old buffer stays); otherwise 0 and the new buffer is shown.
+    ErrorCode Replace(PixelBuffer* picture)
+    {
+        if (!picture)
+            return kErrSize;
+        const ErrorCode changed = PictureGeometry::Of(*picture).Compare(m_geometry);
+        if (changed != kSuccess)
+            return changed;
+        m_picture = picture;
+        return kSuccess;
+    }
+    // Whether `picture` is the bound buffer and still has the geometry.
+    bool Shows(const PixelBuffer* picture) const
+    {
+        return picture && picture == m_picture && PictureGeometry::Of(*picture).Compare(m_geometry) == kSuccess;
+    }
+
+private:
+    PixelBuffer* m_picture;
+    PictureGeometry m_geometry;
+};
+
 } // namespace GPU
