@@ -1,25 +1,14 @@
 #include "gpu/GPUGrid.h"
 
-#include "gpu/Mapping.h"
 #include "gpu/MeshD3D.h"
-#include "gpu/Renderer.h"
 
 namespace GPU {
 
 GPUGrid::GPUGrid(Renderer* owner, std::uint8_t stages, const MeshArraysConfiguration& config, const IntSize& cells,
                  const Vector2& halfSize)
-    : GraphicalObject(owner), size(halfSize), grid(cells), textureStageCount(stages), configuration(config)
+    : TexturedRectangle(owner, stages, config, halfSize), grid(cells)
 {
-    mapping = CreateMapping(owner, stages);
-    if (mapping)
-        for (std::uint8_t stage = 0; stage < stages; ++stage)
-            mapping->SetAlphaOperation(stage, AlphaOperation(kAlphaSelectArg1, kAlphaArgCurrent, 0, 0));
     Build();
-}
-
-GPUGrid::~GPUGrid()
-{
-    delete mapping;
 }
 
 void GPUGrid::Build()
@@ -57,26 +46,6 @@ void GPUGrid::Build()
     }
     mesh->UpdateIndices();
     SetColor(Color(1, 1, 1, 1));
-}
-
-void GPUGrid::Draw()
-{
-    const Vector2 offset = renderer->GetBackBufferTexelOffset();
-    if (offset.x != texelOffset.x || offset.y != texelOffset.y) {
-        ShiftPositions(offset.x - texelOffset.x, offset.y - texelOffset.y);
-        texelOffset = offset;
-    }
-    GraphicalObject::Draw();
-}
-
-ErrorCode GPUGrid::SetTexture(std::uint8_t stage, Texture* texture)
-{
-    return mapping ? mapping->SetTexture(stage, texture) : kErrMapping;
-}
-
-void GPUGrid::SetColor(const Color& color)
-{
-    FillColor(color);
 }
 
 } // namespace GPU

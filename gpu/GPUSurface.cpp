@@ -1,25 +1,14 @@
 #include "gpu/GPUSurface.h"
 
-#include "gpu/Mapping.h"
 #include "gpu/MeshD3D.h"
-#include "gpu/Renderer.h"
 
 namespace GPU {
 
 GPUSurface::GPUSurface(Renderer* owner, std::uint8_t stages, const MeshArraysConfiguration& config,
                        const Vector2& halfSize)
-    : GraphicalObject(owner), size(halfSize), textureStageCount(stages), configuration(config)
+    : TexturedRectangle(owner, stages, config, halfSize)
 {
-    mapping = CreateMapping(owner, stages);
-    if (mapping)
-        for (std::uint8_t stage = 0; stage < stages; ++stage)
-            mapping->SetAlphaOperation(stage, AlphaOperation(kAlphaSelectArg1, kAlphaArgCurrent, 0, 0));
     Build();
-}
-
-GPUSurface::~GPUSurface()
-{
-    delete mapping;
 }
 
 void GPUSurface::Build()
@@ -48,26 +37,6 @@ void GPUSurface::Build()
         mesh->UpdateTextureCoordinates(set);
     }
     SetColor(Color(1, 1, 1, 1));
-}
-
-void GPUSurface::Draw()
-{
-    const Vector2 offset = renderer->GetBackBufferTexelOffset();
-    if (offset.x != texelOffset.x || offset.y != texelOffset.y) {
-        ShiftPositions(offset.x - texelOffset.x, offset.y - texelOffset.y);
-        texelOffset = offset;
-    }
-    GraphicalObject::Draw();
-}
-
-ErrorCode GPUSurface::SetTexture(std::uint8_t stage, Texture* texture)
-{
-    return mapping ? mapping->SetTexture(stage, texture) : kErrMapping;
-}
-
-void GPUSurface::SetColor(const Color& color)
-{
-    FillColor(color);
 }
 
 } // namespace GPU
