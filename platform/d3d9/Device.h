@@ -192,6 +192,10 @@ private:
     void DestroyAll();
     void DestroyDrawState();
     Result CreateShader(ShaderObject* shader, const void* code);
+    // Hands out a new vertex or index buffer with storage of `length` bytes;
+    // one without memory or storage is released and null handed out.
+    template <typename Buffer>
+    Result StoreNewBuffer(Buffer* made, std::uint32_t length, Buffer** buffer);
     Result BindShader(ShaderObject** slot, ShaderObject* shader);
     // Puts the programs, constants, textures and samplers of a draw in place.
     bool PrepareDraw();

@@ -113,20 +113,26 @@ Result Device::SetFVF(std::uint32_t fvf)
     return kOk;
 }
 
+template <typename Buffer>
+Result Device::StoreNewBuffer(Buffer* made, std::uint32_t length, Buffer** buffer)
+{
+    *buffer = nullptr;
+    if (!made)
+        return kErrOutOfMemory;
+    if (!made->Create(length)) {
+        made->Release();
+        return kErrOutOfVideoMemory;
+    }
+    *buffer = made;
+    return kOk;
+}
+
 Result Device::CreateVertexBuffer(std::uint32_t length, std::uint32_t usage, std::uint32_t fvf, Pool pool,
                                   VertexBuffer** buffer, void* sharedHandle)
 {
     if (!buffer || sharedHandle || length == 0 || pool != Pool::Default || !Enter())
         return kErrInvalidCall;
-    *buffer = new (std::nothrow) VertexBuffer(this, usage, fvf, pool);
-    if (!*buffer)
-        return kErrOutOfMemory;
-    if (!(*buffer)->Create(length)) {
-        (*buffer)->Release();
-        *buffer = nullptr;
-        return kErrOutOfVideoMemory;
-    }
-    return kOk;
+    return StoreNewBuffer(new (std::nothrow) VertexBuffer(this, usage, fvf, pool), length, buffer);
 }
 
 Result Device::CreateIndexBuffer(std::uint32_t length, std::uint32_t usage, Format format, Pool pool,
@@ -135,15 +141,7 @@ Result Device::CreateIndexBuffer(std::uint32_t length, std::uint32_t usage, Form
     if (!buffer || sharedHandle || length == 0 || pool != Pool::Default ||
         (format != Format::Index16 && format != Format::Index32) || !Enter())
         return kErrInvalidCall;
-    *buffer = new (std::nothrow) IndexBuffer(this, usage, format, pool);
-    if (!*buffer)
-        return kErrOutOfMemory;
-    if (!(*buffer)->Create(length)) {
-        (*buffer)->Release();
-        *buffer = nullptr;
-        return kErrOutOfVideoMemory;
-    }
-    return kOk;
+    return StoreNewBuffer(new (std::nothrow) IndexBuffer(this, usage, format, pool), length, buffer);
 }
 
 Result Device::SetStreamSource(std::uint32_t stream, VertexBuffer* buffer, std::uint32_t offset, std::uint32_t stride)
