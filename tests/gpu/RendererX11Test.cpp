@@ -6,9 +6,8 @@
 
 #include <memory>
 
-// Last: Xlib's macros (None, Status, ...) would clash with the names above.
-#include <X11/Xlib.h>
-#include <X11/Xutil.h>
+// Last: it brings in Xlib, whose macros would clash with the names above.
+#include "X11PixelFixture.h"
 
 namespace {
 
@@ -41,12 +40,7 @@ struct WindowFixture : ::testing::Test {
     // The window's pixel as 0xRRGGBB.
     unsigned long Pixel(int x, int y)
     {
-        XImage* image = XGetImage(display, window, x, y, 1, 1, AllPlanes, ZPixmap);
-        if (!image)
-            return 0xDEADBEEF;
-        const unsigned long pixel = XGetPixel(image, 0, 0) & 0xFFFFFF;
-        XDestroyImage(image);
-        return pixel;
+        return WindowPixel(display, window, x, y);
     }
 
     Display* display = nullptr;
