@@ -1,25 +1,18 @@
-// What the animation tests share: a log that records its lines, animations
+// What the animation tests share: the recording trace, animations
 // read from XML text, and a test kind of item whose processor draws nothing,
 // so that stepping runs without a renderer.
 #pragma once
 
-#include "core/Trace.h"
 #include "core/XmlDocument.h"
 #include "effects/Animation.h"
 #include "effects/AnimationItemProcessor.h"
+#include "tests/support/RecordingTrace.h"
 
 #include <gtest/gtest.h>
 
 #include <memory>
 #include <string>
 #include <vector>
-
-class LogLines : public Trace {
-public:
-    void Debug(const wchar_t*) override {}
-    void Log(const wchar_t* message) override { lines.emplace_back(message); }
-    std::vector<std::wstring> lines;
-};
 
 // A processor of any item that keeps its values and draws nothing.
 class NullProcessor : public AnimationItemProcessor {
@@ -50,8 +43,8 @@ public:
 struct AnimationFixture : ::testing::Test {
     void SetUp() override
     {
-        log = new LogLines;
-        Trace::Install(log);
+        trace = new RecordingTrace;
+        Trace::Install(trace);
     }
     void TearDown() override { Trace::Uninstall(); }
 
@@ -85,6 +78,6 @@ struct AnimationFixture : ::testing::Test {
         return animation;
     }
 
-    LogLines* log = nullptr;
+    RecordingTrace* trace = nullptr;
     std::vector<std::unique_ptr<XmlDocument>> documents;
 };

@@ -30,7 +30,7 @@ TEST_F(AnimationReaderTest, ReadsItemsCuesAndTheirRecords)
         L"<Cue length=\"0\" interpolate=\"false\" clear=\"false\"><![CDATA[c.T1=\"0.25,0.75\"]]></Cue>"
         L"</Sequence></Animation>");
     ASSERT_TRUE(animation);
-    EXPECT_TRUE(log->lines.empty());
+    EXPECT_TRUE(trace->LogLines().empty());
     EXPECT_EQ(animation->loopMode, Animation::LoopPingPong);
     EXPECT_TRUE(animation->usePrivateRenderTarget);
     ASSERT_EQ(animation->items.GetCount(), 2);
@@ -112,7 +112,7 @@ TEST_F(AnimationReaderTest, ARecordMayAddressAnyItemDeclaredBeforeOrAfterInTheLi
     ASSERT_TRUE(animation);
     EXPECT_FALSE(Read(L"<Animation><Items><Item name=\"a\" type=\"SimpleQuad\"/><Item name=\"a\" type=\"CustomQuad\"/>"
                       L"</Items><Sequence><Cue>a.V1=\"1,1,1\"</Cue></Sequence></Animation>"));
-    EXPECT_EQ(log->lines, std::vector<std::wstring>{L"Error parsing AnimationItem, property \"V1\" not found in item \"a\""});
+    EXPECT_EQ(trace->LogLines(), std::vector<std::wstring>{L"Error parsing AnimationItem, property \"V1\" not found in item \"a\""});
 }
 
 struct Refusal {
@@ -161,9 +161,9 @@ TEST_F(AnimationReaderTest, EveryRefusalFailsTheAnimationWithItsOneMessage)
     };
     for (const Refusal& r : refusals) {
         SCOPED_TRACE(testing::Message() << r.xml);
-        log->lines.clear();
+        trace->Clear();
         EXPECT_FALSE(Read(r.xml));
-        EXPECT_EQ(log->lines, std::vector<std::wstring>{r.message});
+        EXPECT_EQ(trace->LogLines(), std::vector<std::wstring>{r.message});
     }
 }
 
@@ -179,7 +179,7 @@ TEST_F(AnimationReaderTest, NamesOfAnyLengthAreKeptWhole)
     // A name that only begins like a declared one is another name.
     EXPECT_FALSE(Read(L"<Animation><Items><Item name=\"" + longName + L"\" type=\"SimpleQuad\"/></Items><Sequence><Cue>" +
                       longName + L"x.Pos=\"1,2,3\"</Cue></Sequence></Animation>"));
-    EXPECT_EQ(log->lines, std::vector<std::wstring>{L"Error parsing AnimationCue: item \"" + longName + L"x\" not declared"});
+    EXPECT_EQ(trace->LogLines(), std::vector<std::wstring>{L"Error parsing AnimationCue: item \"" + longName + L"x\" not declared"});
 }
 
 TEST_F(AnimationReaderTest, RecordReaderChecksTheDeclarationItself)
@@ -187,7 +187,7 @@ TEST_F(AnimationReaderTest, RecordReaderChecksTheDeclarationItself)
     AnimationItemQuad quad(L"q");
     EXPECT_FALSE(ReadPropertyValueRecord(&quad, L"Speed", L"1"));
     EXPECT_FALSE(ReadPropertyValueRecord(&quad, L"Size", L"1"));
-    EXPECT_EQ(log->lines, (std::vector<std::wstring>{
+    EXPECT_EQ(trace->LogLines(), (std::vector<std::wstring>{
                               L"Error parsing property record, property \"Speed\" not declared in item \"q\"",
                               L"Error parsing property record: q.Size=\"1\""}));
     std::unique_ptr<PropertyValueRecord> record = ReadPropertyValueRecord(&quad, L"Size", L"3,4");
