@@ -16,6 +16,15 @@ void AnimationItem::Declare(const wchar_t* propertyName, PropertyType type, cons
     properties.Append(new AnimationItemProperty(propertyName, PropertyValue(type, defaultText)));
 }
 
+void AnimationItem::DeclareRotationColorAndModes()
+{
+    Declare(L"Rotation", PropertyVector3, L"0,0,0");
+    Declare(L"RGBA", PropertyVector4, L"1,1,1,1");
+    Declare(L"BlendingMode", PropertyText, L"ADD,ONE,ZERO");
+    Declare(L"ColorCombinationMode", PropertyText, L"REPLACE,TEXTURE_COLOR");
+    Declare(L"AlphaCombinationMode", PropertyText, L"REPLACE,TEXTURE_ALPHA");
+}
+
 std::unique_ptr<AnimationItem> ReadAnimationItem(const XmlElement* element)
 {
     const wchar_t* name = element->Attribute(L"name");

@@ -52,6 +52,10 @@ public:
 protected:
     // Kinds declare their properties in their constructors, in order.
     void Declare(const wchar_t* propertyName, PropertyType type, const wchar_t* defaultText);
+    // The declarations that both quad kinds end with: Rotation, RGBA and the
+    // three blending and stage modes, which by default replace the target
+    // with the texture.
+    void DeclareRotationColorAndModes();
 };
 
 // Reads an `Item` element into the item of its `type`; logs why and gives

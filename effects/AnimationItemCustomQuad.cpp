@@ -17,11 +17,7 @@ AnimationItemCustomQuad::AnimationItemCustomQuad(std::wstring itemName)
     Declare(L"T3", PropertyVector2, L"0,1");
     Declare(L"T4", PropertyVector2, L"1,1");
     Declare(L"Translation", PropertyVector3, L"0,0,0");
-    Declare(L"Rotation", PropertyVector3, L"0,0,0");
-    Declare(L"RGBA", PropertyVector4, L"1,1,1,1");
-    Declare(L"BlendingMode", PropertyText, L"ADD,ONE,ZERO");
-    Declare(L"ColorCombinationMode", PropertyText, L"REPLACE,TEXTURE_COLOR");
-    Declare(L"AlphaCombinationMode", PropertyText, L"REPLACE,TEXTURE_ALPHA");
+    DeclareRotationColorAndModes();
 }
 
 std::unique_ptr<AnimationItemProcessor> AnimationItemCustomQuad::CreateProcessor(GPU::Renderer*, Animation*)
