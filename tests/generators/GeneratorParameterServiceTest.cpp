@@ -133,7 +133,7 @@ TEST(GeneratorModuleLibraryTest, CameraModulesAreFoundTheSameWay)
     GeneratorCameraModuleLibrary* library = GeneratorCameraModuleLibrary::GetInstance();
     auto* rotating = new TestCameraModule(L"RotatingCamera", &calls);
     library->Append(rotating);
-    library->Append(new TestCameraModule(L"RotatingCamera", &calls));
+    library->Append(new TestCameraModule(L"RotatingCamera", &calls, false));
     EXPECT_EQ(library->FindModule(L"RotatingCamera"), rotating);
     EXPECT_EQ(library->FindModule(L"rotatingcamera"), nullptr);
     EXPECT_TRUE(library->CreateGPUResources(nullptr));

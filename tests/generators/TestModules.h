@@ -16,6 +16,30 @@ struct ModuleCalls {
     std::vector<std::wstring> created, released;
 };
 
+// A module of either kind that records its GPU set-up and release.
+template <class Module> class RecordingModule : public Module {
+public:
+    RecordingModule(std::wstring name, ModuleCalls* calls, bool gpuResult)
+        : Module(std::move(name)), m_calls(calls), m_gpuResult(gpuResult)
+    {
+    }
+    bool CreateGPUResources(GPU::Renderer*) override
+    {
+        if (m_calls)
+            m_calls->created.push_back(this->GetName());
+        return m_gpuResult;
+    }
+    void ReleaseGPUResources() override
+    {
+        if (m_calls)
+            m_calls->released.push_back(this->GetName());
+    }
+
+private:
+    ModuleCalls* m_calls;
+    bool m_gpuResult;
+};
+
 class TestProcessor : public GeneratorModuleProcessor {
 public:
     bool Start(double) override { return true; }
@@ -24,28 +48,13 @@ public:
     bool SetParameter(const std::wstring&, const std::wstring&) override { return true; }
 };
 
-class TestModule : public GeneratorModule {
+class TestModule : public RecordingModule<GeneratorModule> {
 public:
     TestModule(std::wstring name, ModuleCalls* calls = nullptr, bool gpuResult = true)
-        : GeneratorModule(std::move(name)), m_calls(calls), m_gpuResult(gpuResult)
+        : RecordingModule(std::move(name), calls, gpuResult)
     {
-    }
-    bool CreateGPUResources(GPU::Renderer*) override
-    {
-        if (m_calls)
-            m_calls->created.push_back(GetName());
-        return m_gpuResult;
-    }
-    void ReleaseGPUResources() override
-    {
-        if (m_calls)
-            m_calls->released.push_back(GetName());
     }
     GeneratorModuleProcessor* CreateProcessor() override { return new TestProcessor; }
-
-private:
-    ModuleCalls* m_calls;
-    bool m_gpuResult;
 };
 
 class TestCameraProcessor : public GeneratorCameraModuleProcessor {
@@ -56,27 +65,13 @@ public:
     bool SetParameter(const std::wstring&, const std::wstring&) override { return true; }
 };
 
-class TestCameraModule : public GeneratorCameraModule {
+class TestCameraModule : public RecordingModule<GeneratorCameraModule> {
 public:
-    TestCameraModule(std::wstring name, ModuleCalls* calls = nullptr)
-        : GeneratorCameraModule(std::move(name)), m_calls(calls)
+    TestCameraModule(std::wstring name, ModuleCalls* calls = nullptr, bool gpuResult = true)
+        : RecordingModule(std::move(name), calls, gpuResult)
     {
-    }
-    bool CreateGPUResources(GPU::Renderer*) override
-    {
-        if (m_calls)
-            m_calls->created.push_back(GetName());
-        return false;
-    }
-    void ReleaseGPUResources() override
-    {
-        if (m_calls)
-            m_calls->released.push_back(GetName());
     }
     GeneratorCameraModuleProcessor* CreateProcessor() override { return new TestCameraProcessor; }
-
-private:
-    ModuleCalls* m_calls;
 };
 
 class TestTexture : public GeneratorTexture {
