@@ -22,6 +22,7 @@
 
 #include <fcntl.h>
 #include <spawn.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -84,8 +85,14 @@ private:
         namespace fs = std::filesystem;
         std::error_code error;
         const fs::path folder = fs::temp_directory_path(error) / ("pavo-test-locales-" + std::to_string(getuid()));
-        if (fs::exists(folder / kName / "LC_NUMERIC", error))
-            return folder;
+        if (fs::exists(folder / kName / "LC_NUMERIC", error)) {
+            // Only a folder of this user's own is trusted with the locale data.
+            struct stat info {};
+            if (lstat(folder.c_str(), &info) == 0 && S_ISDIR(info.st_mode) && info.st_uid == getuid())
+                return folder;
+            m_reason = folder.string() + " belongs to someone else";
+            return {};
+        }
         // Built aside and renamed into place, so that test programs running
         // at the same time never see half a locale.
         std::string scratch = (folder.string() + ".XXXXXX");
