@@ -38,7 +38,7 @@ void GeneratorWaveformSystem::Update()
     m_allocated = true;
 }
 
-float GeneratorWaveformSystem::GetValue(float x)
+float GeneratorWaveformSystem::GetValue(float x) const
 {
     if (!m_allocated)
         return 0.0f;
@@ -68,7 +68,7 @@ void GeneratorSpectrumSystem::Update()
     m_count = count;
 }
 
-float GeneratorSpectrumSystem::GetValue(float x)
+float GeneratorSpectrumSystem::GetValue(float x) const
 {
     const std::int64_t p = IndexAt(float(m_count), x, std::int64_t(m_count) * kRows);
     if (p < 0)

@@ -16,7 +16,7 @@ class GeneratorAudioSystem {
 public:
     virtual ~GeneratorAudioSystem() = default;
     // The value at position x; 0 for a position outside the data, or not finite.
-    virtual float GetValue(float x) = 0;
+    virtual float GetValue(float x) const = 0;
     // Takes the analyser's latest data; nothing changes while it has none.
     virtual void Update() = 0;
 
@@ -32,7 +32,7 @@ protected:
 // buffer grows the data; buffers of other sample sizes are ignored.
 class GeneratorWaveformSystem : public GeneratorAudioSystem, public T_Singleton<GeneratorWaveformSystem> {
 public:
-    float GetValue(float x) override;
+    float GetValue(float x) const override;
     void Update() override;
 
 private:
@@ -48,7 +48,7 @@ class GeneratorSpectrumSystem : public GeneratorAudioSystem, public T_Singleton<
 public:
     static constexpr std::int32_t kRows = 10;
 
-    float GetValue(float x) override;
+    float GetValue(float x) const override;
     void Update() override;
 
 private:
