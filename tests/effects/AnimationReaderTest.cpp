@@ -2,6 +2,7 @@
 
 #include "effects/AnimationItemCustomQuad.h"
 #include "effects/AnimationItemQuad.h"
+#include "tests/support/DecimalCommaLocale.h"
 
 namespace {
 
@@ -196,6 +197,26 @@ TEST_F(AnimationReaderTest, RecordReaderChecksTheDeclarationItself)
     EXPECT_EQ(record->propertyName, L"Size");
     EXPECT_EQ(record->value.type, PropertyVector2);
     EXPECT_EQ(record->value.vector2.y, 4.0f);
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(AnimationReaderTest, NumbersReadWithThePointUnderADecimalCommaLocale)
+{
+    DecimalCommaLocale comma;
+    if (!comma.IsActive())
+        GTEST_SKIP() << comma.Reason();
+    std::unique_ptr<Animation> animation = Read(
+        L"<Animation><Items><Item name=\"q\" type=\"SimpleQuad\"/></Items><Sequence>"
+        L"<Cue length=\"0.5\">q.Pos=\"0.25,1.5,-0.75\"</Cue></Sequence></Animation>");
+    ASSERT_TRUE(animation);
+    EXPECT_EQ(animation->GetLength(), 0.5);
+    const PropertyValue* pos = animation->cues.GetFirst()->FindRecord(L"q", L"Pos");
+    ASSERT_TRUE(pos);
+    EXPECT_EQ(pos->vector3.y, 1.5f);
+    EXPECT_EQ(PropertyValue(PropertyVector2, L"0.5,2.5").vector2.y, 2.5f);
 }
 
 } // namespace
