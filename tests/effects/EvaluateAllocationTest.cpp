@@ -29,6 +29,19 @@ void* operator new[](std::size_t size)
     return operator new(size);
 }
 
+// The nothrow forms too, so that every block these deletes free came from malloc.
+void* operator new(std::size_t size, const std::nothrow_t&) noexcept
+{
+    if (t_counting)
+        ++t_allocations;
+    return std::malloc(size ? size : 1);
+}
+
+void* operator new[](std::size_t size, const std::nothrow_t& tag) noexcept
+{
+    return operator new(size, tag);
+}
+
 void operator delete(void* block) noexcept
 {
     std::free(block);
