@@ -330,6 +330,36 @@ TEST_F(ThreaderTest, NewPlayModeRestartsAnEndedPlayerOnTheCallingThread)
     player.Release();
 }
 
+// A player whose speed goes the way of players without the software clock:
+// through the worker while there is one.
+class SpeedPlayer : public GatedPlayer {
+public:
+    void SetSpeed(float speed) override { MoviePlayer::SetSpeed(speed); }
+    void ApplySpeed(float speed) override
+    {
+        ++applied;
+        appliedOn = std::this_thread::get_id();
+        GatedPlayer::ApplySpeed(speed);
+    }
+    int applied = 0;
+    std::thread::id appliedOn;
+};
+
+TEST_F(ThreaderTest, SpeedChangesGoThroughTheWorkerWhileThereIsOne)
+{
+    SpeedPlayer player;
+    ASSERT_TRUE(player.Acquire(true));
+    player.SetSpeed(1);  // the speed it has: nothing
+    player.SetSpeed(2);
+    player.Release();  // waits for the worker, so the change has run
+    EXPECT_EQ(player.applied, 1);
+    EXPECT_NE(player.appliedOn, std::this_thread::get_id());
+    EXPECT_EQ(player.GetSpeed(), 2);
+
+    player.SetSpeed(3);
+    EXPECT_EQ(player.appliedOn, std::this_thread::get_id());
+}
+
 TEST_F(ThreaderTest, ThumbnailOfAThreadedPlayerDecodesOnlyOnItsWorker)
 {
     GatedPlayer player;
