@@ -63,12 +63,8 @@ void MoviePlayer::SetSpeed(float speed)
 {
     if (speed == GetSpeed())
         return;
-    WorkerPin pin(*this);
-    switch (pin.GetState()) {
-    case WorkerPin::kSend: pin.Worker()->Send(ThreaderApplySpeed, speed, false); break;
-    case WorkerPin::kDirect: ApplySpeed(speed); break;
-    case WorkerPin::kStopping: break;
-    }
+    if (!SendToWorker(ThreaderApplySpeed, speed))
+        ApplySpeed(speed);
 }
 
 bool MoviePlayer::SetText(const std::wstring&)
@@ -80,12 +76,8 @@ void MoviePlayer::SetVolume(float) {}
 
 void MoviePlayer::SetPosition(double position)
 {
-    WorkerPin pin(*this);
-    switch (pin.GetState()) {
-    case WorkerPin::kSend: pin.Worker()->Send(ThreaderShowFrameAt, position, false); break;
-    case WorkerPin::kDirect: ShowFrameAt(position); break;
-    case WorkerPin::kStopping: break;
-    }
+    if (!SendToWorker(ThreaderShowFrameAt, position))
+        ShowFrameAt(position);
 }
 
 void MoviePlayer::SetRange(double in, double out)

@@ -262,12 +262,16 @@ void VisualSource::Tick(double time, bool direct)
         Advance(time);
         return;
     }
+    if (!SendToWorker(ThreaderAdvance, time))
+        Advance(time);
+}
+
+bool VisualSource::SendToWorker(ThreaderCommand code, double argument)
+{
     WorkerPin pin(*this);
-    switch (pin.GetState()) {
-    case WorkerPin::kSend: pin.Worker()->Send(ThreaderAdvance, time, false); break;
-    case WorkerPin::kDirect: Advance(time); break;
-    case WorkerPin::kStopping: break;
-    }
+    if (pin.GetState() == WorkerPin::kSend)
+        pin.Worker()->Send(code, argument, false);
+    return pin.GetState() != WorkerPin::kDirect;
 }
 
 VisualSource::WorkerPin::WorkerPin(VisualSource& source) : m_source(source)

@@ -38,6 +38,7 @@ class PixelBuffer;
 class VisualHandler;
 class VisualSourceThreader;
 class wxImage;
+enum ThreaderCommand : std::int32_t;
 
 namespace GPU {
 class BitmapTexture2D;
@@ -146,6 +147,11 @@ protected:
     static bool CopyToImage(const PixelBuffer& frame, wxImage& image);
     // What the debug trace names the source by: its given path.
     virtual std::wstring GetTraceName() const { return m_path.GetGivenPath(); }
+
+    // Hands a command to the worker without waiting; false when there is no
+    // worker, and the caller runs the operation itself. While the last
+    // Release stops the worker, nothing is sent and the answer is true.
+    bool SendToWorker(ThreaderCommand code, double argument);
 
     // While it lives, the worker (if any) is not stopped. kSend: hand
     // commands to Worker(); kDirect: no worker, run on this thread;
