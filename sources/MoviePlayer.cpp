@@ -147,7 +147,11 @@ PixelBuffer* MoviePlayer::GetThumbnailFrame()
     const double start = Now();
     bool acquired = false;
     if (m_playState.load() == PlayStateStopped) {
-        acquired = Acquire(true);
+        // A player that cannot be opened again has nothing to show, and
+        // positioning a closed decoder is not safe.
+        if (!Acquire(true))
+            return nullptr;
+        acquired = true;
         SetPlayState(PlayStatePaused);
         // Through the worker when there is one: two threads must never decode at once.
         SetPosition(GetDuration() * 0.5);

@@ -296,6 +296,14 @@ TEST_F(ThumbnailTest, MissingOrUnwritableFilesFailQuietly)
     EXPECT_EQ(logs->records, 0);
 }
 
+TEST_F(ThumbnailTest, APlayerThatCannotOpenAgainShowsNothingForIt)
+{
+    FakeMoviePlayer player(Media());
+    player.openResult = false;
+    EXPECT_EQ(player.GetThumbnailFrame(), nullptr);
+    EXPECT_TRUE(player.GetShown().empty());
+}
+
 TEST_F(ThumbnailTest, AFrozenClockEndsTheWaitForAFrame)
 {
     FakeMoviePlayer player(Media());
