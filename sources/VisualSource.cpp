@@ -116,10 +116,13 @@ bool VisualSource::CopyToImage(const PixelBuffer& frame, wxImage& image)
 
 bool VisualSource::OpenIfNeeded()
 {
-    UseLock lock = LockUse();
+    UseGuard use(*this);
     if (m_open.load())
         return true;
-    m_referenceCount = 0;
+    {
+        StateLock lock(m_stateMutex);
+        m_referenceCount = 0;
+    }
     const bool opened = Open();
     if (opened)
         m_open.store(true);
@@ -128,7 +131,7 @@ bool VisualSource::OpenIfNeeded()
 
 void VisualSource::CloseIfOpen()
 {
-    UseLock lock = LockUse();
+    UseGuard use(*this);
     if (m_open.load()) {
         m_lastTickTime.store(0);
         Close();
@@ -138,45 +141,51 @@ void VisualSource::CloseIfOpen()
 
 std::int32_t VisualSource::GetReferenceCount()
 {
-    UseLock lock = LockUse();
+    StateLock lock(m_stateMutex);
     return m_referenceCount;
 }
 
-VisualSource::UseLock VisualSource::LockUse()
-{
-    UseLock lock(m_useLock, std::defer_lock);
-    WaitServingMainThread([&](int timeoutMs) {
-        if (timeoutMs < 0) {
-            lock.lock();
-            return true;
-        }
-        return lock.try_lock_for(std::chrono::milliseconds(timeoutMs));
-    });
-    return lock;
-}
-
-template <class Done> void VisualSource::WaitForUse(UseLock& lock, Done done)
+template <class Done> void VisualSource::WaitForState(StateLock& lock, Done done)
 {
     if (!IsUserInterfaceThread()) {
-        m_useChanged.wait(lock, done);
+        m_stateChanged.wait(lock, done);
         return;
     }
-    while (!m_useChanged.wait_for(lock, std::chrono::milliseconds(kMainThreadWaitStepMs), done)) {
-        // The pending work must not run under the use lock: it may be a
-        // call that a worker of this very source waits for.
+    while (!m_stateChanged.wait_for(lock, std::chrono::milliseconds(kMainThreadWaitStepMs), done)) {
+        // Not under the state lock: the pending work may be a call that a
+        // worker of this very source waits for.
         lock.unlock();
         ServeMainThreadWork();
-        lock = LockUse();
+        lock.lock();
     }
+}
+
+VisualSource::UseGuard::UseGuard(VisualSource& source) : m_source(source)
+{
+    StateLock lock(m_source.m_stateMutex);
+    m_source.WaitForState(lock, [this] { return !m_source.m_inUse; });
+    m_source.m_inUse = true;
+}
+
+void VisualSource::UseGuard::Leave()
+{
+    if (!m_held)
+        return;
+    m_held = false;
+    StateLock lock(m_source.m_stateMutex);
+    m_source.m_inUse = false;
+    m_source.m_stateChanged.notify_all();
 }
 
 bool VisualSource::Acquire(bool wait)
 {
-    UseLock lock = LockUse();
-    WaitForUse(lock, [this] { return !m_stoppingWorker; });
-    if (m_referenceCount > 0) {
-        ++m_referenceCount;
-        return true;
+    UseGuard use(*this);
+    {
+        StateLock lock(m_stateMutex);
+        if (m_referenceCount > 0) {
+            ++m_referenceCount;
+            return true;
+        }
     }
     if (!m_open.load()) {
         TraceDebug(L"Reloading %ls", GetTraceName());
@@ -184,21 +193,29 @@ bool VisualSource::Acquire(bool wait)
             return false;
         m_open.store(true);
     }
-    ++m_referenceCount;
     MoviePlayer* player = IsThreaded() ? dynamic_cast<MoviePlayer*>(this) : nullptr;
-    if (!player)
+    if (!player) {
+        {
+            StateLock lock(m_stateMutex);
+            ++m_referenceCount;
+        }
         return Start();
-    if (!m_threader && !StartWorker(player)) {
-        --m_referenceCount;
-        return false;
     }
-    VisualSourceThreader* worker = m_threader;
-    ++m_workerPins;
-    lock.unlock();
+    if (!StartWorker(player))
+        return false;
+    VisualSourceThreader* worker;
+    {
+        StateLock lock(m_stateMutex);
+        ++m_referenceCount;
+        ++m_workerPins;
+        worker = m_threader;
+    }
+    // A Release may come while Start is on its way: it waits for this pin.
+    use.Leave();
     worker->Send(ThreaderStart, 0, wait);
-    lock = LockUse();
+    StateLock lock(m_stateMutex);
     --m_workerPins;
-    m_useChanged.notify_all();
+    m_stateChanged.notify_all();
     return true;
 }
 
@@ -210,32 +227,37 @@ bool VisualSource::StartWorker(MoviePlayer* player)
         delete worker;
         return false;
     }
+    StateLock lock(m_stateMutex);
     m_threader = worker;
     return true;
 }
 
 void VisualSource::Release()
 {
-    UseLock lock = LockUse();
-    if (m_referenceCount == 0)
-        return;
-    if (--m_referenceCount > 0)
-        return;
+    UseGuard use(*this);
+    VisualSourceThreader* worker;
+    {
+        StateLock lock(m_stateMutex);
+        if (m_referenceCount == 0 || --m_referenceCount > 0)
+            return;
+        worker = m_threader;
+        // From here senders send nothing more; those already sending finish.
+        m_stoppingWorker = worker != nullptr;
+    }
     DeleteTexture();
-    if (m_threader)
-        StopWorker(lock);
+    if (worker)
+        StopWorker(worker);
     else
         Stop();
     m_lastUseTime.store(Now());
 }
 
-void VisualSource::StopWorker(UseLock& lock)
+void VisualSource::StopWorker(VisualSourceThreader* worker)
 {
-    m_stoppingWorker = true;
-    WaitForUse(lock, [this] { return m_workerPins == 0; });
-    VisualSourceThreader* worker = m_threader;
-    lock.unlock();
-
+    {
+        StateLock lock(m_stateMutex);
+        WaitForState(lock, [this] { return m_workerPins == 0; });
+    }
     worker->Send(ThreaderStopAndEnd, 0, true);
     int steps = 0;
     while (!worker->HasFinished() && steps < kWorkerEndSteps) {
@@ -247,10 +269,10 @@ void VisualSource::StopWorker(UseLock& lock)
     else // its body may still run: deleting it would be a use after free
         TraceLog(L"Player worker of %ls did not end", worker->GetPlayer()->GetMediaPath());
 
-    lock = LockUse();
+    StateLock lock(m_stateMutex);
     m_threader = nullptr;
     m_stoppingWorker = false;
-    m_useChanged.notify_all();
+    m_stateChanged.notify_all();
 }
 
 void VisualSource::Tick(double time, bool direct)
@@ -276,7 +298,7 @@ bool VisualSource::SendToWorker(ThreaderCommand code, double argument)
 
 VisualSource::WorkerPin::WorkerPin(VisualSource& source) : m_source(source)
 {
-    UseLock lock = m_source.LockUse();
+    StateLock lock(m_source.m_stateMutex);
     if (m_source.m_stoppingWorker) {
         m_state = kStopping;
     } else if (m_source.m_threader) {
@@ -290,7 +312,7 @@ VisualSource::WorkerPin::~WorkerPin()
 {
     if (m_state != kSend)
         return;
-    UseLock lock = m_source.LockUse();
+    StateLock lock(m_source.m_stateMutex);
     --m_source.m_workerPins;
-    m_source.m_useChanged.notify_all();
+    m_source.m_stateChanged.notify_all();
 }

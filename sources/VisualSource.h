@@ -17,8 +17,8 @@
 // starts and stops through its own worker thread (VisualSourceThreader), and
 // while that exists its clock steps, positions and speeds are handed to it;
 // every other source runs Start, Stop and Advance on the caller's thread.
-// The user count and the worker pointer change under the source's use lock,
-// which is never held while waiting for the worker. Once the last Release has
+// The user count and the worker pointer change under the source's state
+// lock, which is never held while waiting for the worker. Once the last Release has
 // begun stopping the worker, nothing more is sent to it; an Acquire meanwhile
 // waits until the worker has ended and then starts a new one. Every wait of
 // these operations on the user-interface thread serves the application's
@@ -173,16 +173,36 @@ protected:
     };
 
 private:
-    using UseLock = std::unique_lock<std::timed_mutex>;
-    UseLock LockUse();
-    // Waits on the use lock's condition until done() is true.
-    template <class Done> void WaitForUse(UseLock& lock, Done done);
-    bool StartWorker(MoviePlayer* player);
-    void StopWorker(UseLock& lock);
+    using StateLock = std::unique_lock<std::mutex>;
+    // Waits on the state lock until done() is true.
+    template <class Done> void WaitForState(StateLock& lock, Done done);
 
-    // Guarded by m_useLock: users, the worker, its pins and the stop.
-    std::timed_mutex m_useLock;
-    std::condition_variable_any m_useChanged;
+    // Holds the source's use: opening, closing, starting, stopping and the
+    // changes of the user count run one at a time under it. A flag under the
+    // state lock rather than a mutex, so that the state lock is only ever
+    // held for moments and a wait for the use can serve the user-interface
+    // thread.
+    class UseGuard {
+    public:
+        explicit UseGuard(VisualSource& source);
+        ~UseGuard() { Leave(); }
+        UseGuard(const UseGuard&) = delete;
+        UseGuard& operator=(const UseGuard&) = delete;
+        void Leave();
+
+    private:
+        VisualSource& m_source;
+        bool m_held = true;
+    };
+
+    bool StartWorker(MoviePlayer* player);
+    void StopWorker(VisualSourceThreader* worker);
+
+    // Guarded by m_stateMutex: the use flag, users, the worker, its pins and
+    // the stop.
+    std::mutex m_stateMutex;
+    std::condition_variable m_stateChanged;
+    bool m_inUse = false;
     std::int32_t m_referenceCount = 0;
     VisualSourceThreader* m_threader = nullptr;  // owned
     int m_workerPins = 0;
