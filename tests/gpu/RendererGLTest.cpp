@@ -344,8 +344,8 @@ TEST_F(RendererFixture, TexelOffsetsAreHalfAPixelInClipSpace)
     float x = 0, y = 0;
     DeviceOf(renderer)->GetHalfPixelOffset(&x, &y);
     EXPECT_FLOAT_EQ(x, 1.0f / 400.0f);
-    // Lifted by 1/256 pixel, so that pixel centres on top edges are filled.
-    EXPECT_FLOAT_EQ(y, -(1.0f - 2.0f / 256.0f) / 300.0f);
+    // Exactly half a pixel: a lift would move every sampling position.
+    EXPECT_FLOAT_EQ(y, -1.0f / 300.0f);
 }
 
 TEST_F(RendererFixture, TheShaderMatrixIsWorldTimesProjectionTransposed)
