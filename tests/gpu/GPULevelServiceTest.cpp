@@ -196,16 +196,18 @@ TEST_F(LevelServiceTest, EngineSizeAndPreviewScaleReadWholeWhileAnotherThreadSet
     Level()->ApplyCaps(Card(true, 4096));
     const IntSize small(640, 480), large(1920, 1080);
     constexpr int kRounds = 20000;
+    // Made at boot, before the other threads start.
+    GPUEnginePreferencesService* prefs = Prefs();
     std::thread writer([&] {
         for (int i = 0; i < kRounds; ++i) {
-            Prefs()->SetEngineSize(i % 2 ? small : large);
-            Prefs()->SetPreviewScale(i % 2 ? 0.5f : 1.0f);
+            prefs->SetEngineSize(i % 2 ? small : large);
+            prefs->SetPreviewScale(i % 2 ? 0.5f : 1.0f);
         }
     });
     int torn = 0;
     for (int i = 0; i < kRounds; ++i) {
-        const IntSize engine = Prefs()->GetClampedEngineSize();
-        const IntSize preview = Prefs()->GetPreviewSize(IntSize(200, 100));
+        const IntSize engine = prefs->GetClampedEngineSize();
+        const IntSize preview = prefs->GetPreviewSize(IntSize(200, 100));
         torn += (engine != small && engine != large && engine != IntSize(800, 600)) ? 1 : 0;
         torn += (preview != IntSize(100, 50) && preview != IntSize(200, 100)) ? 1 : 0;
     }

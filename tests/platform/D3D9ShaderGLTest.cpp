@@ -68,6 +68,7 @@ struct ShaderFixture : ::testing::Test {
         if (table)
             table->Release();
         table = constants;
+        EXPECT_EQ(r == kOk, code != nullptr);
         return code;
     }
 
