@@ -89,6 +89,23 @@ void FullTargetTexturedPass(benchmark::State& state)
     state.counters["passes"] = benchmark::Counter(static_cast<double>(state.iterations()), benchmark::Counter::kIsRate);
 }
 
+// One frame of 1000 small rectangles in a 40 by 25 grid through the surface.
+void DrawThousandQuads(Scene& scene, GPU::GPUSurface& surface)
+{
+    GPU::TransformationMatrix* world = scene.renderer->GetWorldMatrix();
+    scene.renderer->BeginFrame();
+    scene.renderer->BeginSceneOnBackBuffer();
+    for (int i = 0; i < 1000; ++i) {
+        world->LoadIdentity();
+        world->Translate(
+            Vector3(static_cast<float>(i % 40) / 20.0f - 0.975f, static_cast<float>(i / 40) / 12.5f - 0.96f, 0));
+        surface.Draw();
+    }
+    scene.renderer->EndScene();
+    scene.renderer->EndFrame();
+    glFinish();
+}
+
 void ThousandSmallQuads(benchmark::State& state)
 {
     Scene scene;
@@ -98,20 +115,7 @@ void ThousandSmallQuads(benchmark::State& state)
     }
     GPU::GPUSurface surface(scene.renderer.get(), 1, kTextured, Vector2(0.02f, 0.02f));
     surface.SetTexture(0, scene.texture.get());
-    GPU::TransformationMatrix* world = scene.renderer->GetWorldMatrix();
-    const auto frame = [&] {
-        scene.renderer->BeginFrame();
-        scene.renderer->BeginSceneOnBackBuffer();
-        for (int i = 0; i < 1000; ++i) {
-            world->LoadIdentity();
-            world->Translate(Vector3(static_cast<float>(i % 40) / 20.0f - 0.975f,
-                                     static_cast<float>(i / 40) / 12.5f - 0.96f, 0));
-            surface.Draw();
-        }
-        scene.renderer->EndScene();
-        scene.renderer->EndFrame();
-        glFinish();
-    };
+    const auto frame = [&] { DrawThousandQuads(scene, surface); };
     frame();  // builds the fixed-function programs outside the timing
     for (auto _ : state)
         frame();
@@ -216,25 +220,12 @@ void ThousandSmallQuadsAgainstRawGL(benchmark::State& state)
     }
     GPU::GPUSurface surface(scene.renderer.get(), 1, kTextured, Vector2(0.02f, 0.02f));
     surface.SetTexture(0, scene.texture.get());
-    GPU::TransformationMatrix* world = scene.renderer->GetWorldMatrix();
     RawQuads raw;
     if (!raw.Create(scene.texture->implementation->GetDeviceTexture()->GetGLName())) {
         state.SkipWithError("no raw GL program");
         return;
     }
-    const auto frame = [&] {
-        scene.renderer->BeginFrame();
-        scene.renderer->BeginSceneOnBackBuffer();
-        for (int i = 0; i < 1000; ++i) {
-            world->LoadIdentity();
-            world->Translate(Vector3(static_cast<float>(i % 40) / 20.0f - 0.975f,
-                                     static_cast<float>(i / 40) / 12.5f - 0.96f, 0));
-            surface.Draw();
-        }
-        scene.renderer->EndScene();
-        scene.renderer->EndFrame();
-        glFinish();
-    };
+    const auto frame = [&] { DrawThousandQuads(scene, surface); };
     frame();
     raw.Frame();
     using Clock = std::chrono::steady_clock;
