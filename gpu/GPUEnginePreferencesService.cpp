@@ -29,12 +29,13 @@ IntSize GPUEnginePreferencesService::ClampSize(IntSize size) const
 
 IntSize GPUEnginePreferencesService::ClampSizeToEngine(IntSize size) const
 {
-    return ClampSize(IntSize(LimitTo(size.width, m_engineSize.width), LimitTo(size.height, m_engineSize.height)));
+    const IntSize engine = GetEngineSize();
+    return ClampSize(IntSize(LimitTo(size.width, engine.width), LimitTo(size.height, engine.height)));
 }
 
 IntSize GPUEnginePreferencesService::GetClampedEngineSize() const
 {
-    return ClampSize(m_engineSize);
+    return ClampSize(GetEngineSize());
 }
 
 IntSize GPUEnginePreferencesService::GetRendererTargetSize(const GPU::Renderer* renderer) const
@@ -52,8 +53,9 @@ IntSize GPUEnginePreferencesService::GetPreviewSize(wxWindow* window) const
 
 IntSize GPUEnginePreferencesService::GetPreviewSize(IntSize clientSize) const
 {
-    IntSize size = ClampSize(IntSize(static_cast<int>(static_cast<float>(clientSize.width) * m_previewScale),
-                                     static_cast<int>(static_cast<float>(clientSize.height) * m_previewScale)));
+    const float scale = GetPreviewScale();
+    IntSize size = ClampSize(IntSize(static_cast<int>(static_cast<float>(clientSize.width) * scale),
+                                     static_cast<int>(static_cast<float>(clientSize.height) * scale)));
     size.width = std::max(size.width, 1);
     size.height = std::max(size.height, 1);
     return size;

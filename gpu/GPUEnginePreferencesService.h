@@ -4,12 +4,17 @@
 // (GPULevelService::ClampTextureSize).
 //
 // Contract: the setters run on the user-interface thread while preferences
-// are applied; the getters are read from the user-interface and render
-// threads without a lock.
+// are applied; the getters may be called from any thread (the render and
+// loading threads read them while the user changes the preferences). Each
+// value is one atomic word, so a reader sees an engine size that was set as
+// a whole, never the width of one and the height of another.
 #pragma once
 
 #include "core/Singleton.h"
 #include "core/ValueTypes.h"
+
+#include <atomic>
+#include <cstdint>
 
 class wxWindow;
 
@@ -19,10 +24,10 @@ class Renderer;
 
 class GPUEnginePreferencesService : public T_Singleton<GPUEnginePreferencesService> {
 public:
-    void SetEngineSize(IntSize size) { m_engineSize = size; }
-    void SetPreviewScale(float scale) { m_previewScale = scale; }
-    IntSize GetEngineSize() const { return m_engineSize; }
-    float GetPreviewScale() const { return m_previewScale; }
+    void SetEngineSize(IntSize size) { m_engineSize.store(Pack(size)); }
+    void SetPreviewScale(float scale) { m_previewScale.store(scale); }
+    IntSize GetEngineSize() const { return Unpack(m_engineSize.load()); }
+    float GetPreviewScale() const { return m_previewScale.load(); }
 
     IntSize ClampSize(IntSize size) const;
     // Each side first limited to the engine size's, then clamped.
@@ -40,6 +45,16 @@ private:
     friend class T_Singleton<GPUEnginePreferencesService>;
     GPUEnginePreferencesService() = default;
 
-    IntSize m_engineSize{800, 600};
-    float m_previewScale = 1.0f;
+    static std::uint64_t Pack(IntSize size)
+    {
+        return static_cast<std::uint64_t>(static_cast<std::uint32_t>(size.width)) << 32 |
+               static_cast<std::uint32_t>(size.height);
+    }
+    static IntSize Unpack(std::uint64_t packed)
+    {
+        return IntSize(static_cast<std::int32_t>(packed >> 32), static_cast<std::int32_t>(packed & 0xFFFFFFFFu));
+    }
+
+    std::atomic<std::uint64_t> m_engineSize{Pack(IntSize(800, 600))};
+    std::atomic<float> m_previewScale{1.0f};
 };

@@ -6,6 +6,7 @@
 #include "platform/d3d9/IndexBuffer.h"
 #include "platform/d3d9/VertexBuffer.h"
 
+#include <cstdint>
 #include <cstring>
 #include <new>
 
@@ -67,17 +68,29 @@ MeshD3D::MeshD3D(Renderer* owner, bool isInterleaved, bool isIndexed, std::int32
     }
     fvf |= static_cast<std::uint32_t>(setOffsets.size()) << d3d9::kFvfTexCountShift;
 
-    if (!device || vertexCount == 0 || device->SetFVF(fvf) != d3d9::kOk ||
-        device->CreateVertexBuffer(static_cast<std::uint32_t>(vertexCount) * stride,
+    std::uint32_t vertexBytes = 0, indexBytes = 0;
+    if (!device || vertexCount == 0 || !DeviceBufferBytes(static_cast<std::uint64_t>(vertexCount), stride, &vertexBytes) ||
+        !DeviceBufferBytes(static_cast<std::uint64_t>(indexCount), static_cast<std::uint32_t>(indexSize), &indexBytes) ||
+        device->SetFVF(fvf) != d3d9::kOk ||
+        device->CreateVertexBuffer(vertexBytes,
                                    d3d9::kUsageDynamic | d3d9::kUsageWriteOnly, fvf, d3d9::Pool::Default,
                                    &vertexBuffer, nullptr) != d3d9::kOk ||
         (indexed && (indexCount == 0 ||
-                     device->CreateIndexBuffer(static_cast<std::uint32_t>(indices.size()),
+                     device->CreateIndexBuffer(indexBytes,
                                                d3d9::kUsageDynamic | d3d9::kUsageWriteOnly,
                                                indexSize == 4 ? d3d9::Format::Index32 : d3d9::Format::Index16,
                                                d3d9::Pool::Default, &indexBuffer, nullptr) != d3d9::kOk))) {
         SetError(kErrCreation);
     }
+}
+
+bool DeviceBufferBytes(std::uint64_t count, std::uint32_t elementBytes, std::uint32_t* bytes)
+{
+    *bytes = 0;
+    if (count > UINT32_MAX || count * elementBytes > UINT32_MAX)  // both factors below 2^32
+        return false;
+    *bytes = static_cast<std::uint32_t>(count * elementBytes);
+    return true;
 }
 
 MeshD3D::~MeshD3D()

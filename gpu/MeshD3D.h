@@ -52,6 +52,12 @@ public:
     std::int32_t primitiveCount = 0;
 };
 
+// The bytes of a device buffer of `count` elements: false when they exceed
+// the device's 32-bit lengths. Counts come from generator files, which
+// users write; a length wrapped to 32 bits would leave the next update
+// writing past the buffer, so such a mesh is in error instead.
+bool DeviceBufferBytes(std::uint64_t count, std::uint32_t elementBytes, std::uint32_t* bytes);
+
 // Each returns a new mesh (in error when the device objects cannot be
 // made), or null when memory runs out.
 MeshD3D* CreateMesh(Renderer* renderer, std::int32_t vertexCount, PrimitiveType type,

@@ -66,12 +66,16 @@ Result Device::Initialise(NativeWindow window, std::uint32_t behaviour, const Pr
         return kErrNotAvailable;
     t_devices.devices.push_back(this);
 
-    // Direct3D's clip space: y up with the upper-left origin, so targets
-    // hold the top row first; depth 0..1.
-    glClipControl(GL_UPPER_LEFT, GL_ZERO_TO_ONE);
-    // The clip-control flip also flips GL's winding; front faces are then
-    // the ones that are clockwise on screen, as in Direct3D.
-    glFrontFace(GL_CW);
+    // Direct3D's depth range 0..1. The vertex programs turn y over
+    // (kClipSpaceEnding), so targets hold the top row first as Direct3D
+    // locks them. That is done in the programs rather than with an
+    // upper-left clip origin, which would also turn over the rasteriser's
+    // rule for pixel centres on an edge: kept as it is, it fills those on a
+    // top edge and leaves those on a bottom edge, as Direct3D 9 does.
+    glClipControl(GL_LOWER_LEFT, GL_ZERO_TO_ONE);
+    // Turned over, a triangle that is clockwise on screen is counter-clockwise
+    // in GL's window space: those are Direct3D's front faces.
+    glFrontFace(GL_CCW);
 
     m_backBuffer = Surface::CreateTarget(this, false, parameters.backBufferWidth, parameters.backBufferHeight,
                                          parameters.backBufferFormat, kUsageRenderTarget,
@@ -81,6 +85,7 @@ Result Device::Initialise(NativeWindow window, std::uint32_t behaviour, const Pr
     m_backBuffer->AddBinding();
     m_renderTarget = m_backBuffer;
     glBindFramebuffer(GL_FRAMEBUFFER, m_renderTarget->GetFramebuffer());
+    ApplyColorMask(m_renderTarget->GetFormat());
 
     GLint maxTexture = 0;
     glGetIntegerv(GL_MAX_TEXTURE_SIZE, &maxTexture);
@@ -394,10 +399,8 @@ Result Device::CreateTexture(std::uint32_t width, std::uint32_t height, std::uin
         created->m_level = Surface::CreatePlain(this, false, width, height, format, usage, pool);
     } else {
         // What stages sample: RGB for the packed YUV formats.
-        glCreateTextures(GL_TEXTURE_2D, 1, &created->m_name);
-        glTextureStorage2D(created->m_name, 1, gl::IsYuv(format) ? GL_RGBA8 : gl::InternalFormat(format),
-                           static_cast<GLsizei>(width), static_cast<GLsizei>(height));
-        gl::ApplySwizzle(created->m_name, format);
+        created->m_name = gl::CreateTexture2D(gl::IsYuv(format) ? Format::A8R8G8B8 : format,
+                                              static_cast<GLsizei>(width), static_cast<GLsizei>(height));
         if (renderTarget) {
             created->m_level = Surface::CreateTarget(this, false, width, height, format, usage, true, created->m_name);
         } else if (gl::IsYuv(format)) {
@@ -410,7 +413,7 @@ Result Device::CreateTexture(std::uint32_t width, std::uint32_t height, std::uin
             }
         }
     }
-    if (!created->m_level || glGetError() != GL_NO_ERROR) {
+    if (!created->m_level || (pool != Pool::SystemMemory && !created->m_name) || glGetError() != GL_NO_ERROR) {
         created->Release();
         return kErrOutOfVideoMemory;
     }
@@ -468,6 +471,7 @@ Result Device::SetRenderTarget(std::uint32_t index, Surface* surface)
     m_renderTarget->ReleaseBinding();
     m_renderTarget = surface;
     glBindFramebuffer(GL_FRAMEBUFFER, surface->GetFramebuffer());
+    ApplyColorMask(surface->GetFormat());
     // Direct3D resets the viewport to the whole new target.
     m_viewport = Viewport{0, 0, surface->GetWidth(), surface->GetHeight(), 0.0f, 1.0f};
     ApplyViewport();
@@ -504,21 +508,27 @@ Result Device::GetViewport(Viewport* viewport)
 
 void Device::ApplyViewport()
 {
-    // Rows are counted from the top in both Direct3D and (after the
-    // clip-control flip) GL window space, so the rectangle carries over.
+    // Rows are counted from the top in both Direct3D and (with the programs'
+    // turn of y) GL window space, so the rectangle carries over.
     glViewport(static_cast<GLint>(m_viewport.x), static_cast<GLint>(m_viewport.y),
                static_cast<GLsizei>(m_viewport.width), static_cast<GLsizei>(m_viewport.height));
     glDepthRangef(m_viewport.minZ, m_viewport.maxZ);
 }
 
+void Device::ApplyColorMask(Format target)
+{
+    // X8R8G8B8 targets store an alpha (see gl::CreateTexture2D) that must
+    // stay 1, as the format has none.
+    glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, target == Format::X8R8G8B8 ? GL_FALSE : GL_TRUE);
+}
+
 void Device::GetHalfPixelOffset(float* x, float* y) const
 {
+    // Exactly half a pixel, so that a copy samples texel centres under
+    // linear filtering too (edges are filled as Direct3D 9 fills them, see
+    // Initialise).
     *x = 1.0f / static_cast<float>(m_viewport.width);
-    // Direct3D fills a pixel whose centre lies on a top edge and leaves it
-    // on a bottom edge; GL, with targets held top row first, does the
-    // opposite. Lifting everything by 1/256 pixel (the rasteriser's
-    // sub-pixel step) takes such centres off the edges on Direct3D's side.
-    *y = -(1.0f - 2.0f / 256.0f) / static_cast<float>(m_viewport.height);
+    *y = -1.0f / static_cast<float>(m_viewport.height);
 }
 
 Result Device::SetRenderState(RenderState state, std::uint32_t value)
@@ -561,7 +571,7 @@ void Device::ApplyRenderState(RenderState state)
     case RenderState::BlendOp: glBlendEquation(gl::BlendEquation(v)); break;
     case RenderState::FillMode: glPolygonMode(GL_FRONT_AND_BACK, gl::PolygonMode(v)); break;
     case RenderState::CullMode:
-        // Front faces are the clockwise ones (see Initialise).
+        // Front faces are the ones clockwise on screen (see Initialise).
         if (static_cast<Cull>(v) == Cull::None) {
             glDisable(GL_CULL_FACE);
         } else {

@@ -9,11 +9,12 @@
 // setting a render target resets the viewport to the whole target.
 //
 // Direct3D conventions kept over GL (each in one place, in Device.cpp):
-// clip space is Direct3D's (upper-left origin, depth 0..1), so target memory
-// holds the top row first, as Direct3D locks it; culling follows the
-// on-screen winding (GL front faces are the clockwise ones); every vertex
-// program adds `GetHalfPixelOffset` to its clip position, so pixel centres
-// fall where Direct3D 9 puts them.
+// clip space is Direct3D's (depth 0..1; every vertex program turns y over
+// for GL), so target memory holds the top row first, as Direct3D locks it;
+// culling follows the on-screen winding; every vertex program adds
+// `GetHalfPixelOffset` to its clip position, so pixel centres fall where
+// Direct3D 9 puts them, and pixel centres on an edge are filled by the
+// top-left rule as in Direct3D 9.
 #pragma once
 
 #include "platform/d3d9/ConstantStore.h"
@@ -151,7 +152,8 @@ public:
 
     // Layer extras, for the shader and fixed-function code of this layer.
     // The clip-space shift that puts GL pixel centres where Direct3D 9 has
-    // them for the current viewport: (1 / width, -1 / height), times w.
+    // them for the current viewport: (1 / width, -1 / height), times w, in
+    // Direct3D's clip space.
     void GetHalfPixelOffset(float* x, float* y) const;
     bool IsOwnerThread() const { return std::this_thread::get_id() == m_owner; }
     // Makes the device's context current on the owning thread; false elsewhere.
@@ -172,11 +174,13 @@ private:
                       const test::Controls& controls);
     void ApplyRenderState(RenderState state);
     void ApplyViewport();
+    // Colour writes for a target of that format.
+    static void ApplyColorMask(Format target);
     bool AllowsTexture(std::uint32_t width, std::uint32_t height, Format format) const;
     // Draws `source` (its rectangle) into a destination texture's rectangle
     // through the copy programs, restoring the device's GL state after.
     Result CopyPassDraw(Surface* source, const Rect& sourceRect, unsigned destinationFramebuffer,
-                        unsigned destinationTexture, const Rect& destinationRect);
+                        unsigned destinationTexture, Format destinationFormat, const Rect& destinationRect);
     // Converts a YUV texture level's bytes into the texture stages sample.
     Result ConvertYuv(Surface* level, unsigned sampledTexture);
     void DestroyCopyPass();

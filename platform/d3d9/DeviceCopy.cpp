@@ -87,7 +87,7 @@ void Device::DestroyCopyPass()
 }
 
 Result Device::CopyPassDraw(Surface* source, const Rect& s, unsigned destinationFramebuffer,
-                            unsigned destinationTexture, const Rect& d)
+                            unsigned destinationTexture, Format destinationFormat, const Rect& d)
 {
     if (!m_copyPass) {
         m_copyPass = new (std::nothrow) CopyPass;
@@ -106,6 +106,7 @@ Result Device::CopyPassDraw(Surface* source, const Rect& s, unsigned destination
     }
     const Format format = source->GetFormat();
     glBindFramebuffer(GL_FRAMEBUFFER, framebuffer);
+    ApplyColorMask(destinationFormat);
     glViewport(d.left, d.top, d.right - d.left, d.bottom - d.top);
     glDisable(GL_BLEND);
     glDisable(GL_DEPTH_TEST);
@@ -128,6 +129,7 @@ Result Device::CopyPassDraw(Surface* source, const Rect& s, unsigned destination
         glNamedFramebufferTexture(pass.scratch, GL_COLOR_ATTACHMENT0, 0, 0);
     // Back to the device's own target, viewport and states.
     glBindFramebuffer(GL_FRAMEBUFFER, m_renderTarget->GetFramebuffer());
+    ApplyColorMask(m_renderTarget->GetFormat());
     ApplyViewport();
     for (int state = 0; state < static_cast<int>(RenderState::Count); ++state)
         ApplyRenderState(static_cast<RenderState>(state));
@@ -137,7 +139,7 @@ Result Device::CopyPassDraw(Surface* source, const Rect& s, unsigned destination
 Result Device::ConvertYuv(Surface* level, unsigned sampledTexture)
 {
     const Rect whole{0, 0, static_cast<std::int32_t>(level->GetWidth()), static_cast<std::int32_t>(level->GetHeight())};
-    return CopyPassDraw(level, whole, 0, sampledTexture, whole);
+    return CopyPassDraw(level, whole, 0, sampledTexture, Format::A8R8G8B8, whole);
 }
 
 namespace {
@@ -169,7 +171,7 @@ Result Device::StretchRect(Surface* source, const Rect* sourceRect, Surface* des
     const Rect d = destinationRect ? *destinationRect : Whole(destination);
     if (!Within(s, source) || !Within(d, destination) || (gl::IsYuv(source->GetFormat()) && (s.left & 1)))
         return kErrInvalidCall;
-    return CopyPassDraw(source, s, destination->GetFramebuffer(), 0, d);
+    return CopyPassDraw(source, s, destination->GetFramebuffer(), 0, destination->GetFormat(), d);
 }
 
 Result Device::GetRenderTargetData(Surface* renderTarget, Surface* destination)

@@ -227,7 +227,8 @@ bool Device::PrepareDraw()
     const unsigned pixelProgram = ps ? ps->GetProgram() : FixedPixelProgram(vs ? vs->GetVaryings() : standard);
     if (!vertexProgram || !pixelProgram)
         return false;
-    glUseProgram(0);
+    // The pipeline is used only while no program is bound; the copy pass
+    // unbinds its own when it ends.
     glUseProgramStages(m_pipeline, GL_VERTEX_SHADER_BIT, vertexProgram);
     glUseProgramStages(m_pipeline, GL_FRAGMENT_SHADER_BIT, pixelProgram);
     glBindProgramPipeline(m_pipeline);

@@ -171,7 +171,7 @@ std::string FixedVertexGlsl(const FixedVertexState& state)
         }
         body += "    " + name + " = " + value + ";\n";
     }
-    return text + "void main()\n{\n" + body + "    gl_Position.xy += pavo_halfPixel * gl_Position.w;\n}\n";
+    return text + "void main()\n{\n" + body + kClipSpaceEnding + "}\n";
 }
 
 std::string FixedPixelGlsl(const FixedPixelState& state)

@@ -118,7 +118,39 @@ void ApplySwizzle(GLuint texture, Format format)
     } else if (format == Format::A8L8) {
         const GLint swizzle[4] = {GL_RED, GL_RED, GL_RED, GL_GREEN};
         glTextureParameteriv(texture, GL_TEXTURE_SWIZZLE_RGBA, swizzle);
+    } else if (format == Format::X8R8G8B8) {
+        glTextureParameteri(texture, GL_TEXTURE_SWIZZLE_A, GL_ONE);
     }
+}
+
+bool Is32Bit(Format format)
+{
+    return format == Format::X8R8G8B8 || format == Format::A8R8G8B8;
+}
+
+GLuint CreateTexture2D(Format format, GLsizei width, GLsizei height)
+{
+    GLuint texture = 0;
+    glCreateTextures(GL_TEXTURE_2D, 1, &texture);
+    if (Is32Bit(format)) {
+        // Immutable storage takes a sized format and no transfer order, so
+        // drivers pick R, G, B, A storage; a mutable level made from BGRA
+        // bytes keeps them as they are.
+        GLint bound = 0;
+        glGetIntegerv(GL_TEXTURE_BINDING_2D, &bound);
+        glBindTexture(GL_TEXTURE_2D, texture);
+        glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA, width, height, 0, GL_BGRA, GL_UNSIGNED_BYTE, nullptr);
+        glBindTexture(GL_TEXTURE_2D, static_cast<GLuint>(bound));
+        glTextureParameteri(texture, GL_TEXTURE_MAX_LEVEL, 0);
+    } else {
+        glTextureStorage2D(texture, 1, IsYuv(format) ? GL_RGBA8 : InternalFormat(format), width, height);
+    }
+    ApplySwizzle(texture, format);
+    if (glGetError() != GL_NO_ERROR) {
+        glDeleteTextures(1, &texture);
+        return 0;
+    }
+    return texture;
 }
 
 bool IsYuv(Format format)

@@ -33,6 +33,12 @@ constexpr int kVaryingLocations = 17;
 
 // The uniform location of the half-pixel shift in every vertex program.
 constexpr int kHalfPixelUniform = 0;
+// How every vertex program ends: the device's half-pixel shift puts pixel
+// centres where Direct3D 9 has them, then y turns over from Direct3D's clip
+// space (y up, the top row first in memory) to GL's with its window origin
+// at the bottom, where row 0 of a target is window row 0 (see Device.h).
+constexpr const char* kClipSpaceEnding = "    gl_Position.xy += pavo_halfPixel * gl_Position.w;\n"
+                                         "    gl_Position.y = -gl_Position.y;\n";
 // Uniform-block bindings of the constant registers of each stage.
 constexpr int kVertexConstantBinding = 0;
 constexpr int kPixelConstantBinding = 1;

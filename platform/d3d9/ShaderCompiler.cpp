@@ -163,6 +163,8 @@ private:
 constexpr const char* kPositionName = "pavo_position";
 constexpr const char* kPointSizeName = "pavo_pointsize";
 constexpr const char* kVposName = "pavo_vpos";
+constexpr const char* kDepthName = "pavo_depth";
+constexpr const char* kColorOutputNames[2] = {"pavo_color0", "pavo_color1"};
 
 struct Translation {
     std::string glsl;
@@ -171,6 +173,12 @@ struct Translation {
     std::uint8_t varyings[kVaryingLocations] = {};
     bool hasVpos = false;
     unsigned vposSize = 2;
+    // What the profile asks: vertex colours clamped to 0..1 before they are
+    // interpolated (vs_1_x and vs_2_x), a pixel depth output (ps_2_0 on).
+    bool clampsColors = false;
+    bool allowsDepth = false;
+    bool clampedColors[2] = {};
+    bool writesDepth = false;
 };
 
 const spvc_reflected_resource* Resources(spvc_resources resources, spvc_resource_type type, std::size_t* count)
@@ -214,6 +222,12 @@ bool LinkInterface(spvc_compiler compiler, spvc_resources resources, ShaderStage
                     continue;
                 }
                 location = VaryingLocation(semantic);
+                const spvc_type type = spvc_compiler_get_type_handle(compiler, list[i].type_id);
+                if (out->clampsColors && semantic.name == "COLOR" && (semantic.index == 0 || semantic.index == 1) &&
+                    spvc_type_get_basetype(type) == SPVC_BASETYPE_FP32) {
+                    spvc_compiler_set_name(compiler, id, kColorOutputNames[semantic.index]);
+                    out->clampedColors[semantic.index] = true;
+                }
             } else if (input) {
                 if (semantic.name == "VPOS" && semantic.index == 0) {
                     spvc_compiler_set_name(compiler, id, kVposName);
@@ -224,6 +238,15 @@ bool LinkInterface(spvc_compiler compiler, spvc_resources resources, ShaderStage
                 location = VaryingLocation(semantic);
             } else if (semantic.name == "COLOR" && semantic.index >= 0 && semantic.index < 4) {
                 location = semantic.index;
+            } else if (out->allowsDepth && semantic.name == "DEPTH" && semantic.index == 0) {
+                const spvc_type type = spvc_compiler_get_type_handle(compiler, list[i].type_id);
+                if (spvc_type_get_basetype(type) != SPVC_BASETYPE_FP32 || spvc_type_get_vector_size(type) != 1) {
+                    *messages += "error: the DEPTH output '" + std::string(list[i].name) + "' is not a float\n";
+                    return false;
+                }
+                spvc_compiler_set_name(compiler, id, kDepthName);
+                out->writesDepth = true;
+                continue;
             }
             if (location < 0) {
                 *messages += "error: unsupported " + std::string(input ? "input" : "output") + " semantic '" + text +
@@ -404,6 +427,8 @@ std::string FinishGlsl(const std::string& glsl, ShaderStage stage, const Transla
         lines.push_back(line);
     ReplaceDeclaration(&lines, kPositionName, "gl_Position");
     ReplaceDeclaration(&lines, kPointSizeName, "gl_PointSize");
+    if (t.writesDepth)
+        ReplaceDeclaration(&lines, kDepthName, "gl_FragDepth");
     if (t.hasVpos) {
         // Direct3D 9 gives the pixel's corner; GL's window position is its centre.
         const char* value = t.vposSize == 1   ? "(gl_FragCoord.x - 0.5)"
@@ -426,8 +451,11 @@ std::string FinishGlsl(const std::string& glsl, ShaderStage stage, const Transla
         text += '\n';
     }
     if (stage == ShaderStage::Vertex) {
-        // The device's half-pixel shift puts pixel centres where Direct3D 9 has them.
-        text += "\nvoid main()\n{\n    pavo_main();\n    gl_Position.xy += pavo_halfPixel * gl_Position.w;\n}\n";
+        text += "\nvoid main()\n{\n    pavo_main();\n";
+        for (int c = 0; c < 2; ++c)
+            if (t.clampedColors[c])
+                text += std::string("    ") + kColorOutputNames[c] + " = clamp(" + kColorOutputNames[c] + ", 0.0, 1.0);\n";
+        text += std::string(kClipSpaceEnding) + "}\n";
     }
     return text;
 }
@@ -509,6 +537,8 @@ Result CompileShader(const char* source, std::size_t length, const void* defines
     try {
         std::vector<std::uint32_t> spirv;
         Translation translation;
+        translation.clampsColors = profile[0] == 'v' && profile[3] != '3';
+        translation.allowsDepth = profile[0] == 'p' && profile[3] != '1';
         bool translated = false;
         // The prelude's macros count too: nested fmod calls double their arguments.
         const std::string withPrelude = kPrelude + std::string(source, length);

@@ -22,8 +22,7 @@ Surface* Surface::CreateTarget(Device* device, bool holdsDevice, std::uint32_t w
     surface->m_desc.height = height;
     const GLsizei w = static_cast<GLsizei>(width), h = static_cast<GLsizei>(height);
     if (colorTexture == 0) {
-        glCreateTextures(GL_TEXTURE_2D, 1, &surface->m_colorTexture);
-        glTextureStorage2D(surface->m_colorTexture, 1, internal, w, h);
+        surface->m_colorTexture = gl::CreateTexture2D(format, w, h);
         surface->m_ownsColorTexture = true;
     } else {
         surface->m_colorTexture = colorTexture;
@@ -36,11 +35,21 @@ Surface* Surface::CreateTarget(Device* device, bool holdsDevice, std::uint32_t w
         glNamedFramebufferRenderbuffer(surface->m_framebuffer, GL_DEPTH_ATTACHMENT, GL_RENDERBUFFER,
                                        surface->m_depthBuffer);
     }
-    if (glGetError() != GL_NO_ERROR ||
+    if (!surface->m_colorTexture || glGetError() != GL_NO_ERROR ||
         glCheckNamedFramebufferStatus(surface->m_framebuffer, GL_FRAMEBUFFER) != GL_FRAMEBUFFER_COMPLETE) {
         surface->DestroyGL();
         surface->Release();
         return nullptr;
+    }
+    if (format == Format::X8R8G8B8) {
+        // The texels keep an alpha; the device never writes it on such a
+        // target (see Device::ApplyColorMask), so blending and reads see 1.
+        GLboolean mask[4] = {};
+        glGetBooleanv(GL_COLOR_WRITEMASK, mask);
+        glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
+        const GLfloat opaque[4] = {0, 0, 0, 1};
+        glClearNamedFramebufferfv(surface->m_framebuffer, GL_COLOR, 0, opaque);
+        glColorMask(mask[0], mask[1], mask[2], mask[3]);
     }
     return surface;
 }
@@ -67,12 +76,10 @@ Surface* Surface::CreatePlain(Device* device, bool holdsDevice, std::uint32_t wi
         }
         return surface;
     }
-    glCreateTextures(GL_TEXTURE_2D, 1, &surface->m_colorTexture);
-    glTextureStorage2D(surface->m_colorTexture, 1, internal, static_cast<GLsizei>(gl::TexelWidth(format, width)),
-                       static_cast<GLsizei>(height));
-    gl::ApplySwizzle(surface->m_colorTexture, format);
+    surface->m_colorTexture =
+        gl::CreateTexture2D(format, static_cast<GLsizei>(gl::TexelWidth(format, width)), static_cast<GLsizei>(height));
     surface->m_ownsColorTexture = true;
-    if (glGetError() != GL_NO_ERROR) {
+    if (!surface->m_colorTexture) {
         surface->DestroyGL();
         surface->Release();
         return nullptr;

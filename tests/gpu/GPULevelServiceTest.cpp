@@ -3,6 +3,7 @@
 #include "tests/support/ServiceFixture.h"
 
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace {
@@ -186,6 +187,32 @@ TEST_F(LevelServiceTest, EngineSizesAreClampedToTheCard)
     Level()->ApplyCaps(Card(false, 2048));
     EXPECT_EQ(Prefs()->GetClampedEngineSize(), IntSize(1024, 512));
     EXPECT_EQ(Prefs()->ClampSizeToEngine(IntSize(4000, 700)), IntSize(1024, 512));
+}
+
+// The render and loading threads read the sizes while the user-interface
+// thread applies new preferences: each read is a size that was set, whole.
+TEST_F(LevelServiceTest, EngineSizeAndPreviewScaleReadWholeWhileAnotherThreadSetsThem)
+{
+    Level()->ApplyCaps(Card(true, 4096));
+    const IntSize small(640, 480), large(1920, 1080);
+    constexpr int kRounds = 20000;
+    // Made at boot, before the other threads start.
+    GPUEnginePreferencesService* prefs = Prefs();
+    std::thread writer([&] {
+        for (int i = 0; i < kRounds; ++i) {
+            prefs->SetEngineSize(i % 2 ? small : large);
+            prefs->SetPreviewScale(i % 2 ? 0.5f : 1.0f);
+        }
+    });
+    int torn = 0;
+    for (int i = 0; i < kRounds; ++i) {
+        const IntSize engine = prefs->GetClampedEngineSize();
+        const IntSize preview = prefs->GetPreviewSize(IntSize(200, 100));
+        torn += (engine != small && engine != large && engine != IntSize(800, 600)) ? 1 : 0;
+        torn += (preview != IntSize(100, 50) && preview != IntSize(200, 100)) ? 1 : 0;
+    }
+    writer.join();
+    EXPECT_EQ(torn, 0);
 }
 
 } // namespace

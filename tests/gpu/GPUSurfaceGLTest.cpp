@@ -44,6 +44,68 @@ TEST_F(GeometryFixture, ASurfaceCopiesATextureTexelForTexelWithEitherFilter)
     }
 }
 
+// Rows alternating black and white: the largest step between rows, so a
+// sampling position off the texel centres by the smallest amount shows.
+std::vector<std::uint32_t> Stripes(int width, int height)
+{
+    std::vector<std::uint32_t> pixels;
+    for (int y = 0; y < height; ++y)
+        pixels.insert(pixels.end(), static_cast<std::size_t>(width), y % 2 ? 0xFF000000u : 0xFFFFFFFFu);
+    return pixels;
+}
+
+TEST_F(GeometryFixture, ALinearCopyOfRowsAlternatingBlackAndWhiteIsExact)
+{
+    GPU::Renderer* renderer = Make(640, 480);
+    auto texture = MakeTexture(renderer, 640, 480, Stripes(640, 480));
+    ASSERT_TRUE(texture);
+    GPU::GPUSurface surface(renderer, 1, kTextured, Vector2(1, 1));
+    ASSERT_EQ(surface.SetTexture(0, texture.get()), GPU::kSuccess);
+    surface.GetMapping()->SetFiltering(0, GPU::Filtering(GPU::kFilterLinear, GPU::kFilterLinear));
+    Begin(renderer);
+    surface.Draw();
+    End(renderer);
+    const std::vector<std::uint32_t> pixels = ReadBackBuffer(renderer);
+    const std::vector<std::uint32_t> expected = Stripes(640, 480);
+    ASSERT_EQ(pixels.size(), expected.size());
+    std::size_t wrong = 0;
+    for (std::size_t i = 0; i < pixels.size(); ++i)
+        wrong += pixels[i] != expected[i] ? 1 : 0;
+    EXPECT_EQ(wrong, 0u) << "first pixels " << std::hex << pixels[0] << " " << pixels[640];
+}
+
+// Feedback effects copy a target into another and back every frame: after
+// 256 passes the stripes are still pure black and white.
+TEST_F(GeometryFixture, ARenderTargetPingPongOf256LinearPassesKeepsItsPixels)
+{
+    constexpr int kWidth = 64, kHeight = 48;
+    GPU::Renderer* renderer = Make(kWidth, kHeight);
+    auto first = MakeTarget(renderer, kWidth, kHeight);
+    auto second = MakeTarget(renderer, kWidth, kHeight);
+    ASSERT_TRUE(first && second);
+    auto stripes = MakeTexture(renderer, kWidth, kHeight, Stripes(kWidth, kHeight));
+    GPU::GPUSurface surface(renderer, 1, kTextured, Vector2(1, 1));
+    surface.GetMapping()->SetFiltering(0, GPU::Filtering(GPU::kFilterLinear, GPU::kFilterLinear));
+    const auto copy = [&](GPU::Texture2D* from, GPU::Texture2D* to) {
+        ASSERT_EQ(renderer->BeginSceneOnTexture(to), GPU::kSuccess);
+        ASSERT_EQ(surface.SetTexture(0, from), GPU::kSuccess);
+        surface.Draw();
+        ASSERT_EQ(renderer->EndScene(), GPU::kSuccess);
+    };
+    renderer->BeginFrame();
+    copy(stripes.get(), first.get());
+    for (int pass = 0; pass < 128; ++pass) {
+        copy(first.get(), second.get());
+        copy(second.get(), first.get());
+    }
+    renderer->EndFrame();
+    const std::vector<std::uint32_t> pixels = ReadTarget(first.get());
+    ASSERT_EQ(pixels.size(), static_cast<std::size_t>(kWidth * kHeight));
+    EXPECT_EQ(pixels[0], 0xFFFFFFFFu);
+    EXPECT_EQ(pixels[kWidth], 0xFF000000u);
+    EXPECT_EQ(pixels, Stripes(kWidth, kHeight));
+}
+
 TEST_F(GeometryFixture, ASurfaceTakesItsAlphaFromTheVertexColours)
 {
     GPU::Renderer* renderer = Make(4, 4);

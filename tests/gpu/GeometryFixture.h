@@ -1,6 +1,6 @@
 // What the geometry tests on Mesa's software GL share: off-screen renderers
-// of a given size, textures filled from packed pixels and the back buffer
-// read as Direct3D locks it.
+// of a given size, textures filled from packed pixels, render targets, and
+// the back buffer and targets read as Direct3D locks them.
 #pragma once
 
 #include "gpu/RendererD3D.h"
@@ -57,23 +57,54 @@ inline std::unique_ptr<GPU::Texture2D> MakeTexture(GPU::Renderer* renderer, int 
     return result;
 }
 
-inline std::vector<std::uint32_t> ReadBackBuffer(GPU::Renderer* renderer)
+// A render-target texture of the tests.
+inline std::unique_ptr<GPU::Texture2D> MakeTarget(GPU::Renderer* renderer, int width, int height)
 {
-    d3d9::Surface* backBuffer = nullptr;
-    DeviceOf(renderer)->GetBackBuffer(0, 0, &backBuffer);
+    d3d9::Texture* texture = nullptr;
+    if (DeviceOf(renderer)->CreateTexture(width, height, 1, d3d9::kUsageRenderTarget, d3d9::Format::A8R8G8B8,
+                                          d3d9::Pool::Default, &texture) != d3d9::kOk)
+        return nullptr;
+    auto target = std::make_unique<GPU::Texture2D>(renderer);
+    target->size = IntSize(width, height);
+    target->renderTarget = true;
+    target->implementation = new OwnedTextureImpl(target.get(), renderer, texture);
+    return target;
+}
+
+// Every pixel of a surface, packed 0xAARRGGBB as Direct3D locks it.
+inline std::vector<std::uint32_t> ReadPixels(d3d9::Surface* surface)
+{
     std::vector<std::uint32_t> pixels;
     d3d9::LockedRect locked;
-    if (backBuffer->LockRect(&locked, nullptr, d3d9::kLockReadOnly) == d3d9::kOk) {
+    if (surface->LockRect(&locked, nullptr, d3d9::kLockReadOnly) == d3d9::kOk) {
         const auto* bytes = static_cast<const std::uint8_t*>(locked.bits);
-        for (std::uint32_t y = 0; y < backBuffer->GetHeight(); ++y)
-            for (std::uint32_t x = 0; x < backBuffer->GetWidth(); ++x) {
+        for (std::uint32_t y = 0; y < surface->GetHeight(); ++y)
+            for (std::uint32_t x = 0; x < surface->GetWidth(); ++x) {
                 const std::uint8_t* p = bytes + y * static_cast<std::uint32_t>(locked.pitch) + x * 4;
                 pixels.push_back(static_cast<std::uint32_t>(p[3]) << 24 | static_cast<std::uint32_t>(p[2]) << 16 |
                                  static_cast<std::uint32_t>(p[1]) << 8 | p[0]);
             }
-        backBuffer->UnlockRect();
+        surface->UnlockRect();
     }
+    return pixels;
+}
+
+inline std::vector<std::uint32_t> ReadBackBuffer(GPU::Renderer* renderer)
+{
+    d3d9::Surface* backBuffer = nullptr;
+    DeviceOf(renderer)->GetBackBuffer(0, 0, &backBuffer);
+    std::vector<std::uint32_t> pixels = ReadPixels(backBuffer);
     backBuffer->Release();
+    return pixels;
+}
+
+inline std::vector<std::uint32_t> ReadTarget(GPU::Texture2D* target)
+{
+    d3d9::Surface* level = nullptr;
+    if (target->implementation->GetDeviceTexture()->GetSurfaceLevel(0, &level) != d3d9::kOk)
+        return {};
+    std::vector<std::uint32_t> pixels = ReadPixels(level);
+    level->Release();
     return pixels;
 }
 

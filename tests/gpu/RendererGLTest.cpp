@@ -1,4 +1,5 @@
 // The renderer on Mesa's software GL, off screen.
+#include "GeometryFixture.h"
 #include "core/Trace.h"
 #include "gpu/Mapping.h"
 #include "gpu/Mesh.h"
@@ -48,65 +49,6 @@ public:
     }
     int draws = 0;
 };
-
-// A render target on a device texture, as the texture classes make them.
-class TargetImpl : public GPU::TextureImpl {
-public:
-    TargetImpl(GPU::Texture* texture, GPU::Renderer* renderer, d3d9::Texture* deviceTexture)
-        : TextureImpl(texture, renderer), m_deviceTexture(deviceTexture)
-    {
-    }
-    ~TargetImpl() override { m_deviceTexture->Release(); }
-    d3d9::Texture* GetDeviceTexture() override { return m_deviceTexture; }
-
-private:
-    d3d9::Texture* m_deviceTexture;
-};
-
-d3d9::Device* DeviceOf(GPU::Renderer* renderer)
-{
-    return static_cast<GPU::RendererD3D*>(renderer)->GetDevice();
-}
-
-std::unique_ptr<GPU::Texture2D> MakeTarget(GPU::Renderer* renderer, int width, int height)
-{
-    d3d9::Texture* texture = nullptr;
-    if (DeviceOf(renderer)->CreateTexture(width, height, 1, d3d9::kUsageRenderTarget, d3d9::Format::A8R8G8B8,
-                                          d3d9::Pool::Default, &texture) != d3d9::kOk)
-        return nullptr;
-    auto target = std::make_unique<GPU::Texture2D>(renderer);
-    target->size = IntSize(width, height);
-    target->renderTarget = true;
-    target->implementation = new TargetImpl(target.get(), renderer, texture);
-    return target;
-}
-
-// Every pixel of a surface, packed as Direct3D locks it (0xAARRGGBB).
-std::vector<std::uint32_t> ReadPixels(d3d9::Surface* surface)
-{
-    d3d9::LockedRect locked;
-    std::vector<std::uint32_t> pixels;
-    if (surface->LockRect(&locked, nullptr, d3d9::kLockReadOnly) != d3d9::kOk)
-        return pixels;
-    const auto* bytes = static_cast<const std::uint8_t*>(locked.bits);
-    for (std::uint32_t y = 0; y < surface->GetHeight(); ++y)
-        for (std::uint32_t x = 0; x < surface->GetWidth(); ++x) {
-            const std::uint8_t* p = bytes + y * static_cast<std::uint32_t>(locked.pitch) + x * 4;
-            pixels.push_back(static_cast<std::uint32_t>(p[3]) << 24 | static_cast<std::uint32_t>(p[2]) << 16 |
-                             static_cast<std::uint32_t>(p[1]) << 8 | p[0]);
-        }
-    surface->UnlockRect();
-    return pixels;
-}
-
-std::vector<std::uint32_t> ReadBackBuffer(GPU::Renderer* renderer)
-{
-    d3d9::Surface* backBuffer = nullptr;
-    DeviceOf(renderer)->GetBackBuffer(0, 0, &backBuffer);
-    std::vector<std::uint32_t> pixels = ReadPixels(backBuffer);
-    backBuffer->Release();
-    return pixels;
-}
 
 DisplayProperties OffScreen(int width, int height)
 {
@@ -344,8 +286,8 @@ TEST_F(RendererFixture, TexelOffsetsAreHalfAPixelInClipSpace)
     float x = 0, y = 0;
     DeviceOf(renderer)->GetHalfPixelOffset(&x, &y);
     EXPECT_FLOAT_EQ(x, 1.0f / 400.0f);
-    // Lifted by 1/256 pixel, so that pixel centres on top edges are filled.
-    EXPECT_FLOAT_EQ(y, -(1.0f - 2.0f / 256.0f) / 300.0f);
+    // Exactly half a pixel: a lift would move every sampling position.
+    EXPECT_FLOAT_EQ(y, -1.0f / 300.0f);
 }
 
 TEST_F(RendererFixture, TheShaderMatrixIsWorldTimesProjectionTransposed)

@@ -102,6 +102,27 @@ TEST_F(ShapesTest, MeshesSizeTheirIndicesPrimitivesAndDeviceVertices)
     EXPECT_EQ(gap->GetTextureCoordinates(1), nullptr);
 }
 
+// Shape sizes come from generator files: 35,791,395 vertices of 120 bytes
+// are 4,294,967,400 bytes, which a 32-bit length would make 104.
+TEST(MeshBuffers, LengthsBeyondThirtyTwoBitsAreRefusedNotWrapped)
+{
+    struct Case {
+        std::uint64_t count;
+        std::uint32_t elementBytes;
+        bool fits;
+        std::uint32_t bytes;
+    };
+    for (const Case& c : {Case{35791394, 120, true, 4294967280u}, Case{35791395, 120, false, 0},
+                          Case{357913941, 12, true, 4294967292u}, Case{357913942, 12, false, 0},
+                          Case{2147483647, 4, false, 0}, Case{65535, 2, true, 131070}, Case{0, 120, true, 0},
+                          Case{std::uint64_t{1} << 32, 1, false, 0}}) {
+        SCOPED_TRACE(testing::Message() << c.count << " x " << c.elementBytes);
+        std::uint32_t bytes = 1;
+        EXPECT_EQ(GPU::DeviceBufferBytes(c.count, c.elementBytes, &bytes), c.fits);
+        EXPECT_EQ(bytes, c.bytes);
+    }
+}
+
 TEST_F(ShapesTest, AMappingStartsClampedLinearAndShowingItsTexture)
 {
     GPU::Mapping two(&renderer, 2);

@@ -151,46 +151,23 @@ TEST_F(DeviceFixture, CreationChecksItsParametersAndTheControls)
 
 // Draws one triangle given in clip space with a plain program, the way the
 // layer's own programs will.
-class TriangleDrawer {
-public:
-    TriangleDrawer()
-    {
-        const char* vs = "#version 450\nlayout(location=0) in vec2 p;\nvoid main(){gl_Position=vec4(p,0.5,1);}\n";
-        const char* fs = "#version 450\nout vec4 c;\nvoid main(){c=vec4(1,1,1,1);}\n";
-        m_program = glCreateProgram();
-        for (auto [type, text] : {std::pair{GL_VERTEX_SHADER, vs}, {GL_FRAGMENT_SHADER, fs}}) {
-            const GLuint shader = glCreateShader(type);
-            glShaderSource(shader, 1, &text, nullptr);
-            glCompileShader(shader);
-            glAttachShader(m_program, shader);
-            glDeleteShader(shader);
-        }
-        glLinkProgram(m_program);
-        glCreateVertexArrays(1, &m_vao);
-        glCreateBuffers(1, &m_buffer);
-        glNamedBufferStorage(m_buffer, 6 * sizeof(float), nullptr, GL_DYNAMIC_STORAGE_BIT);
-        glVertexArrayVertexBuffer(m_vao, 0, m_buffer, 0, 2 * sizeof(float));
-        glEnableVertexArrayAttrib(m_vao, 0);
-        glVertexArrayAttribFormat(m_vao, 0, 2, GL_FLOAT, GL_FALSE, 0);
-        glVertexArrayAttribBinding(m_vao, 0, 0);
-    }
-    ~TriangleDrawer()
-    {
-        glDeleteProgram(m_program);
-        glDeleteVertexArrays(1, &m_vao);
-        glDeleteBuffers(1, &m_buffer);
-    }
-    void Draw(const std::vector<float>& xy)
-    {
-        glNamedBufferSubData(m_buffer, 0, 6 * sizeof(float), xy.data());
-        glUseProgram(m_program);
-        glBindVertexArray(m_vao);
-        glDrawArrays(GL_TRIANGLES, 0, 3);
-    }
-
-private:
-    GLuint m_program = 0, m_vao = 0, m_buffer = 0;
-};
+// Draws a white triangle through the device: clip-space corners (x, y)
+// at depth 0.5, unlit, the vertex colour selected by stage 0.
+void DrawTriangle(Device* device, const std::vector<float>& xy)
+{
+    struct Vertex {
+        float x, y, z;
+        std::uint32_t diffuse;
+    };
+    Vertex corners[3];
+    for (std::size_t i = 0; i < 3; ++i)
+        corners[i] = Vertex{xy[2 * i], xy[2 * i + 1], 0.5f, 0xFFFFFFFFu};
+    device->SetRenderState(RenderState::Lighting, 0);
+    device->SetTextureStageState(0, TextureStageState::ColorOp, static_cast<std::uint32_t>(TextureOp::SelectArg1));
+    device->SetTextureStageState(0, TextureStageState::ColorArg1, kTaDiffuse);
+    device->SetFVF(kFvfXyz | kFvfDiffuse);
+    EXPECT_EQ(device->DrawPrimitiveUP(PrimitiveType::TriangleList, 1, corners, sizeof(Vertex)), kOk);
+}
 
 std::vector<std::uint32_t> ReadBackBuffer(Device* device)
 {
@@ -215,7 +192,6 @@ TEST_F(DeviceFixture, ClipSpaceAndCullingFollowDirect3D)
     Device* device = MakeDevice(d3d, 8, 8);
     ASSERT_NE(device, nullptr);
     ASSERT_TRUE(device->Enter());
-    auto drawer = std::make_unique<TriangleDrawer>();
     // Clockwise on screen (y up in clip space): top left, top right, and
     // the left edge's middle. It covers the upper-left corner only.
     const std::vector<float> clockwise = {-1, 1, 1, 1, -1, 0};
@@ -237,7 +213,7 @@ TEST_F(DeviceFixture, ClipSpaceAndCullingFollowDirect3D)
         ASSERT_EQ(device->BeginScene(), kOk);
         device->Clear(0, nullptr, kClearTarget | kClearZBuffer, 0xFF000000u, 1.0f, 0);
         device->SetRenderState(RenderState::CullMode, static_cast<std::uint32_t>(c.cull));
-        drawer->Draw(*c.triangle);
+        DrawTriangle(device, *c.triangle);
         device->EndScene();
         const std::vector<std::uint32_t> pixels = ReadBackBuffer(device);
         ASSERT_EQ(pixels.size(), 64u);
@@ -246,7 +222,6 @@ TEST_F(DeviceFixture, ClipSpaceAndCullingFollowDirect3D)
         EXPECT_EQ(pixels[7 * 8 + 0], 0xFF000000u);
         EXPECT_EQ(pixels[7 * 8 + 7], 0xFF000000u);
     }
-    drawer.reset();
     device->Release();
 }
 

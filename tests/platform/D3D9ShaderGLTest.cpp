@@ -49,29 +49,48 @@ struct ShaderFixture : ::testing::Test {
     // Compiles; the table is kept for the test.
     Buffer* Compile(const std::string& source, const char* profile)
     {
+        Buffer* code = TryCompile(source, profile);
+        EXPECT_NE(code, nullptr) << messages;
+        return code;
+    }
+
+    // Compiles, keeping the messages; null when the source is refused.
+    Buffer* TryCompile(const std::string& source, const char* profile)
+    {
         Buffer* code = nullptr;
         Buffer* messages = nullptr;
         ConstantTable* constants = nullptr;
         const Result r = CompileShader(source.data(), source.size(), nullptr, nullptr, "main", profile, 0, &code,
                                        &messages, &constants);
-        EXPECT_EQ(r, kOk) << (messages ? static_cast<const char*>(messages->GetBufferPointer()) : "");
+        this->messages = messages ? static_cast<const char*>(messages->GetBufferPointer()) : "";
         if (messages)
             messages->Release();
         if (table)
             table->Release();
         table = constants;
+        EXPECT_EQ(r == kOk, code != nullptr);
         return code;
     }
 
-    // Draws a triangle over the whole one-pixel back buffer and reads it.
-    std::uint32_t DrawAndRead(std::uint32_t diffuse = 0xFFFFFFFFu)
+    // Draws a triangle over the whole one-pixel back buffer at depth z.
+    void Draw(std::uint32_t diffuse, float z = 0)
     {
-        const Vertex triangle[3] = {{-1, -1, 0, diffuse, 0, 1}, {-1, 3, 0, diffuse, 0, -1}, {3, -1, 0, diffuse, 2, 1}};
-        EXPECT_EQ(device->Clear(0, nullptr, kClearTarget, 0xFF000000u, 1.0f, 0), kOk);
+        const Vertex triangle[3] = {{-1, -1, z, diffuse, 0, 1}, {-1, 3, z, diffuse, 0, -1}, {3, -1, z, diffuse, 2, 1}};
         EXPECT_EQ(device->BeginScene(), kOk);
         EXPECT_EQ(device->SetFVF(kFvfXyz | kFvfDiffuse | (1u << kFvfTexCountShift)), kOk);
         EXPECT_EQ(device->DrawPrimitiveUP(PrimitiveType::TriangleList, 1, triangle, sizeof(Vertex)), kOk);
         EXPECT_EQ(device->EndScene(), kOk);
+    }
+
+    std::uint32_t DrawAndRead(std::uint32_t diffuse = 0xFFFFFFFFu)
+    {
+        EXPECT_EQ(device->Clear(0, nullptr, kClearTarget, 0xFF000000u, 1.0f, 0), kOk);
+        Draw(diffuse);
+        return Read();
+    }
+
+    std::uint32_t Read()
+    {
         Surface* backBuffer = nullptr;
         device->GetBackBuffer(0, 0, &backBuffer);
         LockedRect locked;
@@ -91,6 +110,7 @@ struct ShaderFixture : ::testing::Test {
     Direct3D* d3d = nullptr;
     Device* device = nullptr;
     ConstantTable* table = nullptr;
+    std::string messages;
 };
 
 TEST_F(ShaderFixture, ConstantsReachThePixelShaderAsSet)
@@ -161,6 +181,99 @@ TEST_F(ShaderFixture, CodeOfTheOtherStageIsRefused)
     EXPECT_EQ(device->CreateVertexShader(code->GetBufferPointer(), &shader), kErrInvalidCall);
     EXPECT_EQ(shader, nullptr);
     code->Release();
+}
+
+// Vertex colours of the 1.x and 2.x vertex models are clamped to 0..1 at
+// each vertex, before interpolation; 3.0 interpolates them as written. The
+// one pixel's centre lies midway between the corners at y = -1 and y = 3,
+// whose colours are -2 and 2: 0 interpolated as written, a half clamped.
+TEST_F(ShaderFixture, VertexColoursOfTheOlderModelsAreClampedBeforeInterpolation)
+{
+    const char vertexSource[] = R"(
+struct Out { float4 position : POSITION; float4 colour : COLOR0; float4 second : COLOR1; };
+Out main(float4 position : POSITION)
+{
+    Out o;
+    o.position = position;
+    o.colour = float4(position.y - 1, 0, 0, 1);
+    o.second = float4(0, 1 - position.y, 0, 1);
+    return o;
+}
+)";
+    const char pixelSource[] = R"(
+float4 main(float4 colour : COLOR0, float4 second : COLOR1) : COLOR
+{
+    return float4(colour.r, second.g, 0, 1);
+}
+)";
+    Buffer* pixelCode = Compile(pixelSource, "ps_2_0");
+    ASSERT_NE(pixelCode, nullptr);
+    PixelShader* pixel = nullptr;
+    ASSERT_EQ(device->CreatePixelShader(pixelCode->GetBufferPointer(), &pixel), kOk);
+    pixelCode->Release();
+    ASSERT_EQ(device->SetPixelShader(pixel), kOk);
+    struct Case {
+        const char* profile;
+        int red, green;
+    };
+    for (const Case& c : {Case{"vs_1_1", 128, 128}, Case{"vs_2_0", 128, 128}, Case{"vs_2_a", 128, 128},
+                          Case{"vs_3_0", 0, 0}}) {
+        SCOPED_TRACE(c.profile);
+        Buffer* code = Compile(vertexSource, c.profile);
+        ASSERT_NE(code, nullptr);
+        VertexShader* shader = nullptr;
+        ASSERT_EQ(device->CreateVertexShader(code->GetBufferPointer(), &shader), kOk);
+        code->Release();
+        ASSERT_EQ(device->SetVertexShader(shader), kOk);
+        const std::uint32_t colour = DrawAndRead();
+        EXPECT_NEAR(static_cast<int>((colour >> 16) & 0xFF), c.red, 1);
+        EXPECT_NEAR(static_cast<int>((colour >> 8) & 0xFF), c.green, 1);
+        device->SetVertexShader(nullptr);
+        shader->Release();
+    }
+    device->SetPixelShader(nullptr);
+    pixel->Release();
+}
+
+// A pixel shader of 2.0 or later may write the depth; the 1.x models have
+// no such output. The shader puts 0.75 in the depth buffer over a triangle
+// at z = 0, so a later triangle of the vertex colour at z = 0.5 passes the
+// depth test and one at z = 0.9 does not.
+TEST_F(ShaderFixture, PixelShadersFromModelTwoOnWriteTheDepth)
+{
+    const char source[] = R"(
+struct Out { float4 colour : COLOR0; float depth : DEPTH; };
+Out main()
+{
+    Out o;
+    o.colour = float4(1, 0, 0, 1);
+    o.depth = 0.75;
+    return o;
+}
+)";
+    EXPECT_EQ(TryCompile(source, "ps_1_4"), nullptr);
+    EXPECT_NE(messages.find("DEPTH"), std::string::npos) << messages;
+    for (const char* profile : {"ps_2_0", "ps_2_b", "ps_3_0"}) {
+        SCOPED_TRACE(profile);
+        Buffer* code = Compile(source, profile);
+        ASSERT_NE(code, nullptr);
+        PixelShader* shader = nullptr;
+        ASSERT_EQ(device->CreatePixelShader(code->GetBufferPointer(), &shader), kOk);
+        code->Release();
+        for (const float z : {0.5f, 0.9f}) {
+            ASSERT_EQ(device->Clear(0, nullptr, kClearTarget | kClearZBuffer, 0xFF000000u, 1.0f, 0), kOk);
+            ASSERT_EQ(device->SetPixelShader(shader), kOk);
+            Draw(0xFFFFFFFFu);
+            ASSERT_EQ(device->SetPixelShader(nullptr), kOk);
+            device->SetRenderState(RenderState::Lighting, 0);
+            device->SetTextureStageState(0, TextureStageState::ColorArg1, kTaDiffuse);
+            Draw(0xFF00FF00u, z);
+            device->SetTextureStageState(0, TextureStageState::ColorArg1, kTaTexture);
+            device->SetRenderState(RenderState::Lighting, 1);
+            EXPECT_EQ(Read() & 0xFFFFFF, z < 0.75f ? 0x00FF00u : 0xFF0000u) << z;
+        }
+        shader->Release();
+    }
 }
 
 } // namespace
