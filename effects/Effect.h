@@ -25,7 +25,6 @@ public:
     // Fetches the thumbnail "res:bitmaps/effects/<name>.jpg" from the bitmap
     // cache (null when there is no such picture).
     explicit Effect(const wchar_t* name);
-    Effect(const Effect&) = delete;
     Effect& operator=(const Effect&) = delete;
     // Leaves the thumbnail, the shared icon and the category alone: the
     // bitmap cache and the library own them.
@@ -55,6 +54,10 @@ public:
     void TryCreateGPUResources(GPU::Renderer* renderer);
 
 protected:
+    // For copies made on the render thread: takes over the name, level,
+    // category and thumbnail as they are, asking neither the bitmap cache
+    // nor the toolkit.
+    Effect(const Effect&) = default;
     void SetRequiredLevel(std::int32_t level) { m_requiredLevel = level; }
 
 private:

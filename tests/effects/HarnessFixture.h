@@ -3,7 +3,7 @@
 // and library singletons, and ways to run one processor and read its output.
 #pragma once
 
-#include "tests/gpu/ServiceFixture.h"
+#include "tests/support/ServiceFixture.h"
 
 #include "core/BitmapResourceService.h"
 #include "effects/EffectLibrary.h"
