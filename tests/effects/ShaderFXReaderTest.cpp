@@ -389,3 +389,29 @@ TEST_F(ShaderFXReaderTest, ShapesAndShadersKeepTheirOrderAndDefaults)
 }
 
 } // namespace
+
+namespace {
+
+// The fuzz target's seeds: the full one must be a sound effect, the refused
+// ones refused, so that the fuzzer starts from both sides.
+TEST_F(ShaderFXReaderTest, TheSeedFilesReadAsTheySay)
+{
+    auto readFile = [&](const std::string& name) {
+        XmlDocument document;
+        EXPECT_TRUE(document.LoadFile(Wide("tests/data/shader_fx/" + name).c_str())) << name;
+        const XmlElement* element = document.FirstChildElement(L"shader_fx");
+        return element ? ReadShaderFXEffect(element) : nullptr;
+    };
+    trace->Clear();
+    auto full = readFile("full.xml");
+    ASSERT_NE(full, nullptr);
+    EXPECT_EQ(trace->LogLines(), std::vector<std::wstring>{});
+    EXPECT_EQ(full->Passes().GetCount(), 3);
+    EXPECT_EQ(full->GetParameterCount(), 2);
+    EXPECT_NE(readFile("minimal.xml"), nullptr);
+    EXPECT_EQ(readFile("refused-cross-reference.xml"), nullptr);
+    EXPECT_EQ(readFile("refused-variable.xml"), nullptr);
+    EXPECT_EQ(readFile("picture.xml"), nullptr);  // its picture lies elsewhere
+}
+
+} // namespace
