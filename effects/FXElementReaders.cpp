@@ -34,6 +34,18 @@ const wchar_t* Or(const wchar_t* text, const wchar_t* fallback)
     return text ? text : fallback;
 }
 
+// A required name: null, after logging the missing message or the limit,
+// when it is absent or too long.
+const wchar_t* RequiredName(const XmlElement* element, const wchar_t* attribute, const wchar_t* missing)
+{
+    const wchar_t* text = element->Attribute(attribute);
+    if (!text) {
+        TraceLog(missing);
+        return nullptr;
+    }
+    return CheckNameLength(text) ? text : nullptr;
+}
+
 bool IsReservedVariableName(const std::wstring& name)
 {
     return FindKeyword(name.c_str(), {L"timer", L"render_count", L"audio_level", L"bass_level", L"layer_width",
@@ -100,26 +112,20 @@ bool ReadEnumeration(const std::wstring& text, FXVariable& variable)
 std::unique_ptr<FXVariable> ReadFXVariable(const XmlElement* element)
 {
     auto variable = std::make_unique<FXVariable>();
-    const wchar_t* displayName = element->Attribute(L"display_name");
-    if (!displayName) {
-        TraceLog(L"Variable display name is not defined (\"display_name\").");
-        return nullptr;
-    }
-    if (!CheckNameLength(displayName))
+    const wchar_t* displayName =
+        RequiredName(element, L"display_name", L"Variable display name is not defined (\"display_name\").");
+    if (!displayName)
         return nullptr;
     variable->SetDisplayName(displayName);
 
-    const wchar_t* name = element->Attribute(L"variable_name");
-    if (!name) {
-        TraceLog(L"Variable display name is not defined (\"variable_name\").");
+    const wchar_t* name =
+        RequiredName(element, L"variable_name", L"Variable display name is not defined (\"variable_name\").");
+    if (!name)
         return nullptr;
-    }
     if (IsReservedVariableName(name)) {
         TraceLog(L"Variable name: %ls is reserved", name);
         return nullptr;
     }
-    if (!CheckNameLength(name))
-        return nullptr;
     variable->name = name;
 
     const wchar_t* type = Or(element->Attribute(L"type"), L"normal");
@@ -168,17 +174,13 @@ std::unique_ptr<FXVariable> ReadFXVariable(const XmlElement* element)
 std::unique_ptr<FXTexture_RenderTarget> ReadFXRenderTarget(const XmlElement* element)
 {
     auto target = std::make_unique<FXTexture_RenderTarget>();
-    const wchar_t* name = element->Attribute(L"name");
-    if (!name) {
-        TraceLog(L"Render Target name not defined.");
+    const wchar_t* name = RequiredName(element, L"name", L"Render Target name not defined.");
+    if (!name)
         return nullptr;
-    }
     if (IsReservedTextureName(name)) {
         TraceLog(L"Render Target name is reserved: \"%ls\"", name);
         return nullptr;
     }
-    if (!CheckNameLength(name))
-        return nullptr;
     target->name = name;
 
     if (const wchar_t* text = element->Attribute(L"size")) {
@@ -217,17 +219,13 @@ std::unique_ptr<FXTexture_FromFile> ReadFXPicture(const XmlElement* element)
     const std::size_t kMaxPathLength = 1023;
 
     auto picture = std::make_unique<FXTexture_FromFile>();
-    const wchar_t* name = element->Attribute(L"name");
-    if (!name) {
-        TraceLog(L"Picture name not defined");
+    const wchar_t* name = RequiredName(element, L"name", L"Picture name not defined");
+    if (!name)
         return nullptr;
-    }
     if (IsReservedTextureName(name)) {
         TraceLog(L"Picture name \"%ls\" is reserved", name);
         return nullptr;
     }
-    if (!CheckNameLength(name))
-        return nullptr;
     picture->name = name;
 
     const wchar_t* file = element->Attribute(L"file");
@@ -279,20 +277,12 @@ std::unique_ptr<FXTexture_FromFile> ReadFXPicture(const XmlElement* element)
 std::unique_ptr<FXSampler> ReadFXSampler(const XmlElement* element)
 {
     auto sampler = std::make_unique<FXSampler>();
-    const wchar_t* name = element->Attribute(L"name");
-    if (!name) {
-        TraceLog(L"Sampler name not defined");
-        return nullptr;
-    }
-    if (!CheckNameLength(name))
+    const wchar_t* name = RequiredName(element, L"name", L"Sampler name not defined");
+    if (!name)
         return nullptr;
     sampler->name = name;
-    const wchar_t* texture = element->Attribute(L"texture");
-    if (!texture) {
-        TraceLog(L"Sampler parameter texture name not defined");
-        return nullptr;
-    }
-    if (!CheckNameLength(texture))
+    const wchar_t* texture = RequiredName(element, L"texture", L"Sampler parameter texture name not defined");
+    if (!texture)
         return nullptr;
     sampler->textureName = texture;
 
@@ -332,12 +322,8 @@ std::unique_ptr<FXShader> ReadFXShader(const XmlElement* element)
 {
     auto shader = std::make_unique<FXShader>();
     shader->kind = element->ValueText() == L"vertex_shader" ? FXShader::Vertex : FXShader::Pixel;
-    const wchar_t* name = element->Attribute(L"name");
-    if (!name) {
-        TraceLog(L"Shader name not defined");
-        return nullptr;
-    }
-    if (!CheckNameLength(name))
+    const wchar_t* name = RequiredName(element, L"name", L"Shader name not defined");
+    if (!name)
         return nullptr;
     shader->name = name;
 
@@ -372,12 +358,8 @@ std::unique_ptr<FXShader> ReadFXShader(const XmlElement* element)
 std::unique_ptr<FXPresetShape> ReadFXPresetShape(const XmlElement* element)
 {
     auto shape = std::make_unique<FXPresetShape>();
-    const wchar_t* name = element->Attribute(L"name");
-    if (!name) {
-        TraceLog(L"Shape name not defined.");
-        return nullptr;
-    }
-    if (!CheckNameLength(name))
+    const wchar_t* name = RequiredName(element, L"name", L"Shape name not defined.");
+    if (!name)
         return nullptr;
     shape->name = name;
     const wchar_t* type = element->Attribute(L"type");

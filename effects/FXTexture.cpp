@@ -39,9 +39,9 @@ std::unique_ptr<FXTexture> FXTexture_FromFile::Clone() const
     return std::make_unique<FXTexture_FromFile>(*this);
 }
 
-FXTexture_WaveForm::FXTexture_WaveForm() : FXTexture(WaveForm)
+FXTexture_Audio::FXTexture_Audio(Kind kind, const wchar_t* textureName) : FXTexture(kind)
 {
-    name = L"input_waveform";
+    name = textureName;
     size[0] = kAudioTextureWidth;
     size[1] = 1.0f;
     format = kFormatAlpha8;
@@ -50,14 +50,6 @@ FXTexture_WaveForm::FXTexture_WaveForm() : FXTexture(WaveForm)
 std::unique_ptr<FXTexture> FXTexture_WaveForm::Clone() const
 {
     return std::make_unique<FXTexture_WaveForm>(*this);
-}
-
-FXTexture_Spectrum::FXTexture_Spectrum() : FXTexture(Spectrum)
-{
-    name = L"input_spectrum";
-    size[0] = kAudioTextureWidth;
-    size[1] = 1.0f;
-    format = kFormatAlpha8;
 }
 
 std::unique_ptr<FXTexture> FXTexture_Spectrum::Clone() const

@@ -63,16 +63,22 @@ public:
 };
 
 // The two audio textures, 512 by 1, named after the shader inputs.
-class FXTexture_WaveForm : public FXTexture {
+class FXTexture_Audio : public FXTexture {
+protected:
+    FXTexture_Audio(Kind kind, const wchar_t* textureName);
+    FXTexture_Audio(const FXTexture_Audio&) = default;
+};
+
+class FXTexture_WaveForm : public FXTexture_Audio {
 public:
-    FXTexture_WaveForm();
+    FXTexture_WaveForm() : FXTexture_Audio(WaveForm, L"input_waveform") {}
     FXTexture_WaveForm(const FXTexture_WaveForm&) = default;
     std::unique_ptr<FXTexture> Clone() const override;
 };
 
-class FXTexture_Spectrum : public FXTexture {
+class FXTexture_Spectrum : public FXTexture_Audio {
 public:
-    FXTexture_Spectrum();
+    FXTexture_Spectrum() : FXTexture_Audio(Spectrum, L"input_spectrum") {}
     FXTexture_Spectrum(const FXTexture_Spectrum&) = default;
     std::unique_ptr<FXTexture> Clone() const override;
 };

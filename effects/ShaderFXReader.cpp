@@ -34,6 +34,38 @@ template <class List, class Read> auto KeepOrDrop(List& list, Read read)
     };
 }
 
+// An absent container leaves the effect's empty list; a failing one
+// refuses the file.
+template <class List>
+bool ReadContainer(const XmlElement* parent, const wchar_t* name, std::unique_ptr<List> (*read)(const XmlElement*),
+                   ShaderFXEffect& effect, void (ShaderFXEffect::*set)(std::unique_ptr<List>))
+{
+    const XmlElement* child = parent->FirstChildElement(name);
+    if (!child)
+        return true;
+    std::unique_ptr<List> list = read(child);
+    if (!list)
+        return false;
+    (effect.*set)(std::move(list));
+    return true;
+}
+
+// Reads each child into the list; a member past the list's table refuses
+// the file with the limit.
+template <class List, class Read> auto KeepOrRefuse(List& list, Read read, const wchar_t* limit, int count)
+{
+    return [&list, read, limit, count](const XmlElement* child) {
+        auto member = read(child);
+        if (!member)
+            return false;
+        if (!list.Add(std::move(member))) {
+            TraceLog(limit, count);
+            return false;
+        }
+        return true;
+    };
+}
+
 // Inputs and targets of the passes that name a texture get a sampler of the
 // texture's name, unless a sampler of that name exists.
 bool MakeDefaultSamplers(ShaderFXEffect& effect)
@@ -166,16 +198,8 @@ std::unique_ptr<FXVariableList> ReadFXVariableList(const XmlElement* element)
 std::unique_ptr<FXShapeList> ReadFXShapeList(const XmlElement* element)
 {
     auto list = std::make_unique<FXShapeList>();
-    if (!ForEachChild(element, L"preset_shape", [&](const XmlElement* child) {
-            std::unique_ptr<FXPresetShape> shape = ReadFXPresetShape(child);
-            if (!shape)
-                return false;
-            if (!list->Add(std::move(shape))) {
-                TraceLog(L"Too many shapes (at most %d)", FXShapeList::kCapacity - 1);
-                return false;
-            }
-            return true;
-        }))
+    if (!ForEachChild(element, L"preset_shape",
+                      KeepOrRefuse(*list, ReadFXPresetShape, L"Too many shapes (at most %d)", FXShapeList::kCapacity - 1)))
         return nullptr;
     return list;
 }
@@ -201,16 +225,7 @@ std::unique_ptr<FXSamplerList> ReadFXSamplerList(const XmlElement* element)
 std::unique_ptr<FXShaderList> ReadFXShaderList(const XmlElement* element)
 {
     auto list = std::make_unique<FXShaderList>();
-    auto read = [&](const XmlElement* child) {
-        std::unique_ptr<FXShader> shader = ReadFXShader(child);
-        if (!shader)
-            return false;
-        if (!list->Add(std::move(shader))) {
-            TraceLog(L"Too many shaders (at most %d)", FXShaderList::kCapacity);
-            return false;
-        }
-        return true;
-    };
+    const auto read = KeepOrRefuse(*list, ReadFXShader, L"Too many shaders (at most %d)", FXShaderList::kCapacity);
     if (!ForEachChild(element, L"vertex_shader", read) || !ForEachChild(element, L"pixel_shader", read))
         return nullptr;
     return list;
@@ -265,38 +280,12 @@ std::unique_ptr<ShaderFXEffect> ReadShaderFXEffect(const XmlElement* element)
     }
     auto effect = std::make_unique<ShaderFXEffect>(ReadId(id), TranslateShaderFXText(name), category);
 
-    // An absent container leaves the effect's empty list; a failing one
-    // refuses the file.
-    if (const XmlElement* child = element->FirstChildElement(L"variables")) {
-        auto list = ReadFXVariableList(child);
-        if (!list)
-            return nullptr;
-        effect->SetVariables(std::move(list));
-    }
-    if (const XmlElement* child = element->FirstChildElement(L"shapes")) {
-        auto list = ReadFXShapeList(child);
-        if (!list)
-            return nullptr;
-        effect->SetShapes(std::move(list));
-    }
-    if (const XmlElement* child = element->FirstChildElement(L"textures")) {
-        auto list = ReadFXTextureList(child);
-        if (!list)
-            return nullptr;
-        effect->SetTextures(std::move(list));
-    }
-    if (const XmlElement* child = element->FirstChildElement(L"samplers")) {
-        auto list = ReadFXSamplerList(child);
-        if (!list)
-            return nullptr;
-        effect->SetSamplers(std::move(list));
-    }
-    if (const XmlElement* child = element->FirstChildElement(L"shaders")) {
-        auto list = ReadFXShaderList(child);
-        if (!list)
-            return nullptr;
-        effect->SetShaders(std::move(list));
-    }
+    if (!ReadContainer(element, L"variables", ReadFXVariableList, *effect, &ShaderFXEffect::SetVariables) ||
+        !ReadContainer(element, L"shapes", ReadFXShapeList, *effect, &ShaderFXEffect::SetShapes) ||
+        !ReadContainer(element, L"textures", ReadFXTextureList, *effect, &ShaderFXEffect::SetTextures) ||
+        !ReadContainer(element, L"samplers", ReadFXSamplerList, *effect, &ShaderFXEffect::SetSamplers) ||
+        !ReadContainer(element, L"shaders", ReadFXShaderList, *effect, &ShaderFXEffect::SetShaders))
+        return nullptr;
     const XmlElement* passes = element->FirstChildElement(L"passes");
     if (!passes) {
         TraceLog(L"No pass definition found. You must define at least one pass.");

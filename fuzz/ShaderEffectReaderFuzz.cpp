@@ -3,8 +3,9 @@
 // shader_fx element read; an accepted effect is copied as a processor would
 // copy it and its parameters asked for. Any crash, hang, leak or undefined
 // behaviour is a finding; refusals are expected.
+#include "fuzz/FuzzInput.h"
+
 #include "core/StringService.h"
-#include "core/WXVexFile.h"
 #include "core/XmlDocument.h"
 #include "core/XmlNode.h"
 #include "effects/ShaderFXList.h"
@@ -14,19 +15,6 @@
 #include <cstdio>
 #include <memory>
 #include <string>
-
-namespace {
-
-bool Decode(const std::uint8_t* data, std::size_t size, std::wstring& text)
-{
-    std::FILE* stream = fmemopen(const_cast<std::uint8_t*>(data), size, "rb");
-    if (!stream)
-        return false;
-    WXVexFile file(stream);
-    return file.ReadAll(text);
-}
-
-} // namespace
 
 extern "C" int LLVMFuzzerInitialize(int*, char***)
 {
@@ -38,7 +26,7 @@ extern "C" int LLVMFuzzerInitialize(int*, char***)
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
 {
     std::wstring text;
-    if (size == 0 || !Decode(data, size, text))
+    if (size == 0 || !DecodeFuzzInput(data, size, text))
         return 0;
     XmlDocument doc;
     doc.Parse(text.c_str());

@@ -71,10 +71,17 @@ struct ShaderFXFixture : LibraryFixture {
         EXPECT_EQ(trace->LogLines(), lines);
     }
     void WritePicture(const std::string& name) { WriteBytes(dir.File(name), Bytes{1, 2, 3}); }
-};
 
-struct RefusalCase {
-    const char* what;
-    std::wstring text;
-    std::vector<std::wstring> lines;
+    struct RefusalCase {
+        const char* what;
+        std::wstring text;
+        std::vector<std::wstring> lines;
+    };
+    void ExpectAll(const std::vector<RefusalCase>& cases)
+    {
+        for (const RefusalCase& c : cases) {
+            SCOPED_TRACE(c.what);
+            ExpectRefused(c.text, c.lines);
+        }
+    }
 };

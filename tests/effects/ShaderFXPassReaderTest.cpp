@@ -7,13 +7,6 @@
 namespace {
 
 struct ShaderFXPassReaderTest : ShaderFXFixture {
-    void ExpectAll(const std::vector<RefusalCase>& cases)
-    {
-        for (const RefusalCase& c : cases) {
-            SCOPED_TRACE(c.what);
-            ExpectRefused(c.text, c.lines);
-        }
-    }
     // The one pass of an accepted effect.
     FXPass ReadPass(const std::wstring& attributes, const std::wstring& body = L"")
     {

@@ -5,15 +5,7 @@
 
 namespace {
 
-struct ShaderFXReaderTest : ShaderFXFixture {
-    void ExpectAll(const std::vector<RefusalCase>& cases)
-    {
-        for (const RefusalCase& c : cases) {
-            SCOPED_TRACE(c.what);
-            ExpectRefused(c.text, c.lines);
-        }
-    }
-};
+struct ShaderFXReaderTest : ShaderFXFixture {};
 
 TEST_F(ShaderFXReaderTest, EffectAttributesAndPassesAreRequired)
 {
