@@ -2,7 +2,7 @@
 // thumbnail and the shared small icon.
 #include "LibraryFixture.h"
 
-#include "tests/core/ResourceTestSupport.h"
+#include "tests/support/ResourceTestSupport.h"
 
 #include "effects/InvertProcessor.h"
 

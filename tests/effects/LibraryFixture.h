@@ -3,8 +3,8 @@
 // a recording trace, and fresh level and library singletons.
 #pragma once
 
-#include "tests/core/FileTestSupport.h"
-#include "tests/gpu/ServiceFixture.h"
+#include "tests/support/FileTestSupport.h"
+#include "tests/support/ServiceFixture.h"
 
 #include "core/BitmapResourceService.h"
 #include "core/Path.h"
