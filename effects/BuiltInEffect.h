@@ -6,6 +6,7 @@
 #pragma once
 
 #include "effects/Effect.h"
+#include "effects/Processor.h"
 
 #include <array>
 #include <initializer_list>
@@ -37,6 +38,18 @@ private:
     std::array<BuiltInParameter, kMaxParameters> m_parameters{};
     int m_count = 0;
     GPU::Renderer* m_renderer = nullptr;  // not owned
+};
+
+// What the built-in processors share: they keep the frame time, which none
+// of them draws with, and have nothing to do at the end of a frame.
+class BuiltInProcessor : public Processor {
+public:
+    using Processor::Processor;
+    void SetTime(const double& time) override { m_time = time; }
+    void EndFrame() override {}
+
+protected:
+    double m_time = 0;
 };
 
 // A built-in effect whose processor is not part of the program yet: it is

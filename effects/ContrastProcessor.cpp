@@ -35,7 +35,7 @@ const GPU::ColorOperation kVertexColor(GPU::kColorSelectArg1, GPU::kColorArgCurr
 } // namespace
 
 ContrastProcessorGPULevel1::ContrastProcessorGPULevel1(GPU::Renderer* renderer, Contrast* effect)
-    : Processor(renderer), m_effect(effect)
+    : BuiltInProcessor(renderer), m_effect(effect)
 {
     LittleTools* tools = LittleTools::GetInstance();
     const std::wstring source = tools ? tools->LoadTextResource(Path(L"shaders:contrast_ps_1_3.psh", true)) : L"";
@@ -91,7 +91,7 @@ bool ContrastProcessorGPULevel1::Process(GPU::Renderer* renderer, GPU::Texture2D
 }
 
 ContrastProcessorGPULevel0::ContrastProcessorGPULevel0(GPU::Renderer* renderer, Contrast* effect)
-    : Processor(renderer), m_effect(effect)
+    : BuiltInProcessor(renderer), m_effect(effect)
 {
 }
 

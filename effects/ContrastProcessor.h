@@ -8,7 +8,6 @@
 #pragma once
 
 #include "effects/BuiltInEffect.h"
-#include "effects/Processor.h"
 #include "gpu/GPUSurface.h"
 #include "gpu/RenderTarget2D.h"
 #include "gpu/ShaderHLSL.h"
@@ -18,7 +17,7 @@
 
 class Contrast;
 
-class ContrastProcessorGPULevel1 : public Processor {
+class ContrastProcessorGPULevel1 : public BuiltInProcessor {
 public:
     // Compiles "shaders:contrast_ps_1_3.psh".
     ContrastProcessorGPULevel1(GPU::Renderer* renderer, Contrast* effect);
@@ -27,30 +26,25 @@ public:
     // False when the surface cannot be made or the shader did not compile.
     bool Start(GPU::Renderer* renderer, const double& startTime) override;
     void Stop() override;
-    void SetTime(const double& time) override { m_time = time; }
     bool Process(GPU::Renderer* renderer, GPU::Texture2D* output, GPU::Texture2D* input, int parameterCount,
                  const float* parameters) override;
-    void EndFrame() override {}
 
 private:
     std::unique_ptr<GPU::GPUSurface> m_surface;
     Contrast* m_effect;  // not owned
     GPU::PixelShaderHLSL* m_pixelShader = nullptr;  // owned
     GPU::ShaderProgramHLSL* m_program = nullptr;    // owned
-    double m_time = 0;
 };
 
-class ContrastProcessorGPULevel0 : public Processor {
+class ContrastProcessorGPULevel0 : public BuiltInProcessor {
 public:
     ContrastProcessorGPULevel0(GPU::Renderer* renderer, Contrast* effect);
 
     // False when the work target or a surface cannot be made.
     bool Start(GPU::Renderer* renderer, const double& startTime) override;
     void Stop() override;
-    void SetTime(const double& time) override { m_time = time; }
     bool Process(GPU::Renderer* renderer, GPU::Texture2D* output, GPU::Texture2D* input, int parameterCount,
                  const float* parameters) override;
-    void EndFrame() override {}
 
 private:
     std::unique_ptr<GPU::GPUSurface> m_plainSurface;
@@ -59,7 +53,6 @@ private:
     std::unique_ptr<GPU::GPUSurface> m_alphaSurface;
     Contrast* m_effect;  // not owned
     std::unique_ptr<GPU::RenderTarget2D> m_workTarget;
-    double m_time = 0;
 };
 
 // "Contrast": required level 2 on a device of level 2 or more, else 0; a

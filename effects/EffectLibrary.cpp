@@ -6,9 +6,14 @@
 
 namespace {
 
-bool SameText(const wchar_t* a, const wchar_t* b)
+// The first item whose name equals the text exactly.
+template <class T> T* FindNamed(T_SimpleList<T>& list, const wchar_t* name)
 {
-    return std::wcscmp(a ? a : L"", b ? b : L"") == 0;
+    IteratorPtr<T> it(list.CreateIterator());
+    for (; !it->IsDone(); it->Next())
+        if (std::wcscmp(it->Current()->GetName(), name ? name : L"") == 0)
+            return it->Current();
+    return nullptr;
 }
 
 } // namespace
@@ -29,7 +34,7 @@ void EffectLibrary::AddEffect(Effect* effect, const wchar_t* categoryName)
         delete effect;
         return;
     }
-    EffectCategory* category = FindCategory(categoryName);
+    EffectCategory* category = FindNamed(m_categories, categoryName);
     if (!category) {
         category = new EffectCategory(categoryName);
         m_categories.Append(category);
@@ -47,20 +52,7 @@ void EffectLibrary::AddEffect(Effect* effect, const wchar_t* categoryName)
 
 Effect* EffectLibrary::FindEffect(const wchar_t* name)
 {
-    IteratorPtr<Effect> it(m_effects.CreateIterator());
-    for (; !it->IsDone(); it->Next())
-        if (SameText(it->Current()->GetName(), name))
-            return it->Current();
-    return nullptr;
-}
-
-EffectCategory* EffectLibrary::FindCategory(const wchar_t* name)
-{
-    IteratorPtr<EffectCategory> it(m_categories.CreateIterator());
-    for (; !it->IsDone(); it->Next())
-        if (SameText(it->Current()->GetName(), name))
-            return it->Current();
-    return nullptr;
+    return FindNamed(m_effects, name);
 }
 
 I_Iterator<Effect>* EffectLibrary::CreateEffectIterator(bool reverse)

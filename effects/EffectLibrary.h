@@ -42,8 +42,6 @@ private:
     EffectLibrary() : m_effects(true, false), m_categories(true, false) {}
     ~EffectLibrary() override;
 
-    EffectCategory* FindCategory(const wchar_t* name);
-
     T_SimpleList<Effect> m_effects;
     T_SimpleList<EffectCategory> m_categories;
 };

@@ -2,28 +2,24 @@
 #pragma once
 
 #include "effects/BuiltInEffect.h"
-#include "effects/Processor.h"
 #include "gpu/GPUSurface.h"
 
 #include <memory>
 
-class InvertProcessor : public Processor {
+class InvertProcessor : public BuiltInProcessor {
 public:
-    explicit InvertProcessor(GPU::Renderer* renderer) : Processor(renderer) {}
+    explicit InvertProcessor(GPU::Renderer* renderer) : BuiltInProcessor(renderer) {}
 
     // False when a surface cannot be made.
     bool Start(GPU::Renderer* renderer, const double& startTime) override;
     void Stop() override;
-    void SetTime(const double& time) override { m_time = time; }
     bool Process(GPU::Renderer* renderer, GPU::Texture2D* output, GPU::Texture2D* input, int parameterCount,
                  const float* parameters) override;
-    void EndFrame() override {}
 
 private:
     std::unique_ptr<GPU::GPUSurface> m_copySurface;
     std::unique_ptr<GPU::GPUSurface> m_whiteSurface;
     std::unique_ptr<GPU::GPUSurface> m_blackSurface;
-    double m_time = 0;
 };
 
 class Invert : public BuiltInEffect {

@@ -5,27 +5,23 @@
 #pragma once
 
 #include "effects/BuiltInEffect.h"
-#include "effects/Processor.h"
 #include "gpu/GPUSurface.h"
 #include "gpu/RenderTarget2D.h"
 
 #include <memory>
 
-class MotionBlurProcessor : public Processor {
+class MotionBlurProcessor : public BuiltInProcessor {
 public:
-    explicit MotionBlurProcessor(GPU::Renderer* renderer) : Processor(renderer) {}
+    explicit MotionBlurProcessor(GPU::Renderer* renderer) : BuiltInProcessor(renderer) {}
 
     // False when the accumulator or a surface cannot be made. The next frame
     // fills the accumulator with its input.
     bool Start(GPU::Renderer* renderer, const double& startTime) override;
     void Stop() override;
-    void SetTime(const double& time) override { m_time = time; }
     bool Process(GPU::Renderer* renderer, GPU::Texture2D* output, GPU::Texture2D* input, int parameterCount,
                  const float* parameters) override;
-    void EndFrame() override {}
 
 private:
-    double m_time = 0;
     std::unique_ptr<GPU::GPUSurface> m_mixSurface;
     std::unique_ptr<GPU::GPUSurface> m_showSurface;
     std::unique_ptr<GPU::GPUSurface> m_liveSurface;

@@ -42,6 +42,16 @@ GPU::Color Unpack(std::uint32_t argb)
 
 } // namespace
 
+// Installs an Implementation of the interface unless one is installed; true
+// when it did.
+template <class Interface, class Implementation> bool InstallMissing()
+{
+    if (Interface::Get())
+        return false;
+    Interface::Install(new Implementation);
+    return true;
+}
+
 OffscreenHarness::OffscreenHarness() = default;
 
 OffscreenHarness::~OffscreenHarness()
@@ -51,26 +61,11 @@ OffscreenHarness::~OffscreenHarness()
 
 bool OffscreenHarness::Install(const HarnessOptions& options, std::string& error)
 {
-    if (!Memory::Get()) {
-        Memory::Install(new WXWMemory);
-        m_installedMemory = true;
-    }
-    if (!BlitterService::Get()) {
-        BlitterService::Install(new W32BlitterService);
-        m_installedBlitter = true;
-    }
-    if (!StringService::Get()) {
-        StringService::Install(new W32StringService);
-        m_installedStrings = true;
-    }
-    if (!SysFileSystem::Get()) {
-        SysFileSystem::Install(new WXWSysFileSystem);
-        m_installedFiles = true;
-    }
-    if (!VexResourcesService::Get()) {
-        VexWxResourcesService::Install();
-        m_installedResources = true;
-    }
+    m_installedMemory = InstallMissing<Memory, WXWMemory>();
+    m_installedBlitter = InstallMissing<BlitterService, W32BlitterService>();
+    m_installedStrings = InstallMissing<StringService, W32StringService>();
+    m_installedFiles = InstallMissing<SysFileSystem, WXWSysFileSystem>();
+    m_installedResources = InstallMissing<VexResourcesService, VexWxResourcesService>();
     const std::wstring folder = options.resourceFolder.empty() ? std::wstring(L"" PAVO_RESOURCE_FOLDER)
                                                                : options.resourceFolder;
     Path::SetAlias(L"res", folder);

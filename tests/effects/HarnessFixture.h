@@ -1,46 +1,40 @@
-// What the gl tests of the processors share: the off-screen harness at the
-// test's GPU level and engine size 64 by 48, a recording trace, fresh GPU
-// and library singletons, and ways to run one processor and read its output.
+// What the gl tests of the processors share: on top of the GPU objects
+// fixture, the off-screen harness at the test's GPU level and engine size 64
+// by 48, fresh library singletons, and ways to run one processor and read
+// its output.
 #pragma once
 
-#include "tests/support/ServiceFixture.h"
+#include "tests/support/GpuObjectsFixture.h"
 
 #include "core/BitmapResourceService.h"
 #include "effects/EffectLibrary.h"
 #include "effects/Processor.h"
 #include "effects/offscreen/OffscreenHarness.h"
 #include "gpu/BitmapTexture2D.h"
-#include "gpu/GPUResourceService.h"
 #include "gpu/RenderTarget2D.h"
-#include "gpu/RenderTargetPool.h"
-#include "platform/d3d9/TestControls.h"
 
 #include <cmath>
 #include <memory>
 #include <string>
 
-struct HarnessFixture : ServiceFixture {
+struct HarnessFixture : GpuObjectsFixture {
     static constexpr int kWidth = 64, kHeight = 48;
     static constexpr std::uint32_t kUntouched = 0xFF123456u;
 
     void SetUp() override
     {
-        ServiceFixture::SetUp();
-        d3d9::test::ResetControls();
+        GpuObjectsFixture::SetUp();
         DeleteShared();
     }
     void TearDown() override
     {
         harness.Close();
         DeleteShared();
-        d3d9::test::ResetControls();
-        ServiceFixture::TearDown();
+        GpuObjectsFixture::TearDown();
     }
     static void DeleteShared()
     {
         DeleteSingleton<EffectLibrary>();
-        DeleteSingleton<GPUResourceService>();
-        DeleteSingleton<RenderTargetPool>();
         DeleteSingleton<BitmapResourceService>();
     }
     // The harness at that level (below 0: the detected one).
