@@ -37,6 +37,16 @@ struct ShaderFXFixture : LibraryFixture {
     {
         return L"<passes><pass " + attributes + L"/></passes>";
     }
+    // A container of count elements, each the text before, its number and
+    // the text after.
+    static std::wstring Numbered(const std::wstring& container, const std::wstring& before, const std::wstring& after,
+                                 int count)
+    {
+        std::wstring body = L"<" + container + L">";
+        for (int i = 0; i < count; ++i)
+            body += before + std::to_wstring(i) + after;
+        return body + L"</" + container + L">";
+    }
     static std::wstring Repeat(const std::wstring& text, int count)
     {
         std::wstring out;

@@ -100,10 +100,7 @@ TEST_F(ShaderFXReaderTest, VariableKeepsItsDefaultsAndValues)
 TEST_F(ShaderFXReaderTest, ListsKeepTheirTablesAndDropWhatIsPast)
 {
     auto variables = [](int count) {
-        std::wstring body = L"<variables>";
-        for (int i = 0; i < count; ++i)
-            body += L"<ui_variable display_name='D' variable_name='v" + std::to_wstring(i) + L"'/>";
-        return body + L"</variables>";
+        return Numbered(L"variables", L"<ui_variable display_name='D' variable_name='v", L"'/>", count);
     };
     auto effect = ReadClean(Fx(variables(17) + OnePass()));
     ASSERT_NE(effect, nullptr);
@@ -118,12 +115,7 @@ TEST_F(ShaderFXReaderTest, ListsKeepTheirTablesAndDropWhatIsPast)
                      L"<ui_variable display_name='D' variable_name='timer'/></variables>" + OnePass()),
                   {L"Variable name: timer is reserved"});
 
-    auto targets = [](int count) {
-        std::wstring body = L"<textures>";
-        for (int i = 0; i < count; ++i)
-            body += L"<render_target name='t" + std::to_wstring(i) + L"'/>";
-        return body + L"</textures>";
-    };
+    auto targets = [](int count) { return Numbered(L"textures", L"<render_target name='t", L"'/>", count); };
     effect = ReadClean(Fx(targets(15) + OnePass()));
     ASSERT_NE(effect, nullptr);
     EXPECT_EQ(effect->Textures().GetCount(), 16);
@@ -131,10 +123,7 @@ TEST_F(ShaderFXReaderTest, ListsKeepTheirTablesAndDropWhatIsPast)
     EXPECT_EQ(effect->Textures().FindTexture(L"t14"), nullptr);
 
     auto samplers = [](int count) {
-        std::wstring body = L"<samplers>";
-        for (int i = 0; i < count; ++i)
-            body += L"<sampler name='s" + std::to_wstring(i) + L"' texture='input_waveform'/>";
-        return body + L"</samplers>";
+        return Numbered(L"samplers", L"<sampler name='s", L"' texture='input_waveform'/>", count);
     };
     effect = ReadClean(Fx(samplers(33) + OnePass()));
     ASSERT_NE(effect, nullptr);
@@ -150,18 +139,11 @@ TEST_F(ShaderFXReaderTest, ListsKeepTheirTablesAndDropWhatIsPast)
 
 TEST_F(ShaderFXReaderTest, ShapesShadersAndPassesPastTheirLimitRefuseTheFile)
 {
-    auto shapes = [](int count) {
-        std::wstring body = L"<shapes>";
-        for (int i = 0; i < count; ++i)
-            body += L"<preset_shape name='s" + std::to_wstring(i) + L"' type='cube'/>";
-        return body + L"</shapes>";
-    };
+    auto shapes = [](int count) { return Numbered(L"shapes", L"<preset_shape name='s", L"' type='cube'/>", count); };
     auto shaders = [](int count) {
-        std::wstring body = L"<shaders>";
-        for (int i = 0; i < count; ++i)
-            body += L"<pixel_shader name='p" + std::to_wstring(i) +
-                    L"'><HLSL_code profile='ps_2_0'>float4 main() : COLOR { return 0; }</HLSL_code></pixel_shader>";
-        return body + L"</shaders>";
+        return Numbered(L"shaders", L"<pixel_shader name='p",
+                        L"'><HLSL_code profile='ps_2_0'>float4 main() : COLOR { return 0; }</HLSL_code></pixel_shader>",
+                        count);
     };
     auto effect = ReadClean(Fx(shapes(15) + OnePass()));
     ASSERT_NE(effect, nullptr);
