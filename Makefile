@@ -38,7 +38,8 @@ bench: deps
 	@set -e; for b in build-bench/bench/*Bench; do [ -x "$$b" ] || continue; echo "== $$b"; xvfb-run -a -s "-screen 0 1920x1080x24" $$b; done
 
 # The XML reader's seeds are the XML fixtures, the shader compiler's the shader
-# fixtures (first byte: the profile); new inputs go to build-fuzz/corpus.
+# fixtures (first byte: the profile), the shader-effect reader's the effect
+# files of tests/data/shader_fx; new inputs go to build-fuzz/corpus.
 fuzz: deps
 	@command -v clang++ >/dev/null || { echo "make fuzz: clang++ is needed"; exit 1; }
 	cmake -S . -B build-fuzz -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_C_COMPILER=clang \
@@ -49,6 +50,9 @@ fuzz: deps
 	mkdir -p build-fuzz/corpus/ShaderCompilerFuzz
 	build-fuzz/fuzz/ShaderCompilerFuzz -max_total_time=$(FUZZ_SECONDS) -timeout=10 -rss_limit_mb=4096 \
 	  build-fuzz/corpus/ShaderCompilerFuzz tests/data/shaders
+	mkdir -p build-fuzz/corpus/ShaderEffectReaderFuzz
+	build-fuzz/fuzz/ShaderEffectReaderFuzz -max_total_time=$(FUZZ_SECONDS) -timeout=10 \
+	  build-fuzz/corpus/ShaderEffectReaderFuzz tests/data/shader_fx
 
 clean:
 	rm -rf build build-asan build-tsan build-bench build-fuzz

@@ -1,6 +1,8 @@
 // Feeds arbitrary bytes to the XML reader the way a file reaches it: decoded
 // by its byte-order mark, parsed, then cloned, printed and the printed text
 // parsed again. Any crash, leak or undefined behaviour is a finding.
+#include "fuzz/FuzzInput.h"
+
 #include "core/StringService.h"
 #include "core/WXVexFile.h"
 #include "core/XmlDocument.h"
@@ -12,16 +14,6 @@
 #include <string>
 
 namespace {
-
-// The bytes as text, through the file object's own decoding.
-bool Decode(const std::uint8_t* data, std::size_t size, std::wstring& text)
-{
-    std::FILE* stream = fmemopen(const_cast<std::uint8_t*>(data), size, "rb");
-    if (!stream)
-        return false;
-    WXVexFile file(stream);
-    return file.ReadAll(text);
-}
 
 // The tree printed as the file would hold it, without the byte-order mark.
 std::wstring Printed(const XmlDocument& doc)
@@ -54,7 +46,7 @@ extern "C" int LLVMFuzzerInitialize(int*, char***)
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
 {
     std::wstring text;
-    if (size == 0 || !Decode(data, size, text))
+    if (size == 0 || !DecodeFuzzInput(data, size, text))
         return 0;
     XmlDocument doc;
     doc.Parse(text.c_str());

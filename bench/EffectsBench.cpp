@@ -1,0 +1,118 @@
+// The built-in processors off screen at the engine sizes 640x480 and
+// 1280x720. A timed frame is SetTime, Process and EndFrame, waiting for the
+// GPU to finish. Each benchmark reports how many times faster than real time
+// at 60 frames per second the effect runs ("x_realtime_60fps"), and its cost
+// against a plain GPUSurface copy of the same input timed in the same run
+// ("x_copy").
+#include "effects/ContrastProcessor.h"
+#include "effects/MotionBlurProcessor.h"
+#include "effects/offscreen/OffscreenHarness.h"
+#include "gpu/BitmapTexture2D.h"
+#include "gpu/RenderTarget2D.h"
+#include "gpu/Renderer.h"
+
+#include <benchmark/benchmark.h>
+#include <epoxy/gl.h>
+#include <wx/init.h>
+
+#include <chrono>
+#include <memory>
+#include <string>
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+// Runs the effect's processor at the level on a ramp, with the parameters.
+void RunEffect(benchmark::State& state, std::int32_t level, Effect& effect, const float* parameters)
+{
+    OffscreenHarness harness;
+    HarnessOptions options;
+    options.level = level;
+    options.size = IntSize(static_cast<int>(state.range(0)), static_cast<int>(state.range(1)));
+    std::string error;
+    if (!harness.Open(options, error)) {
+        state.SkipWithError(error.c_str());
+        return;
+    }
+    GPU::Texture2D* input = harness.AddTexture(HarnessPictures::Ramp(options.size.width, options.size.height));
+    GPU::RenderTarget2D* output = harness.AddTarget();
+    effect.CreateGPUResources(harness.GetRenderer());
+    std::unique_ptr<Processor> processor(effect.CreateProcessor());
+    if (!input || !output || !processor || !processor->StartWithRenderer(0.0)) {
+        state.SkipWithError("the processor could not start");
+        return;
+    }
+    // A first frame builds the programs, which is not what is measured.
+    harness.RunFrame(*processor, 0.0, output, input, 2, parameters);
+    glFinish();
+
+    double time = 0;
+    const Clock::time_point effectStart = Clock::now();
+    for (auto _ : state) {
+        time += 1.0 / 60;
+        processor->SetTimeForward(time);
+        if (!processor->ProcessWithRenderer(output, input, 2, parameters)) {
+            state.SkipWithError("the processor drew nothing");
+            break;
+        }
+        processor->EndFrameForward();
+        glFinish();
+    }
+    const double effectSeconds = std::chrono::duration<double>(Clock::now() - effectStart).count();
+    const auto iterations = static_cast<double>(state.iterations());
+    processor->StopForward();
+
+    // The same number of plain copies, as the reference.
+    harness.CopyFrame(output, input);
+    glFinish();
+    const Clock::time_point copyStart = Clock::now();
+    for (std::int64_t i = 0; i < state.iterations(); ++i) {
+        harness.CopyFrame(output, input);
+        glFinish();
+    }
+    const double copySeconds = std::chrono::duration<double>(Clock::now() - copyStart).count();
+
+    if (effectSeconds > 0 && copySeconds > 0) {
+        state.counters["x_realtime_60fps"] = iterations / 60.0 / effectSeconds;
+        state.counters["x_copy"] = effectSeconds / copySeconds;
+    }
+}
+
+void ContrastLevel1(benchmark::State& state)
+{
+    Contrast contrast;
+    const float parameters[2] = {0.7f, 0.3f};
+    RunEffect(state, 1, contrast, parameters);
+}
+
+void ContrastLevel0(benchmark::State& state)
+{
+    Contrast contrast;
+    const float parameters[2] = {0.7f, 0.3f};
+    RunEffect(state, 0, contrast, parameters);
+}
+
+void MotionBlurDefaults(benchmark::State& state)
+{
+    MotionBlur blur;
+    const float parameters[2] = {0.5f, 0.0f};
+    RunEffect(state, 0, blur, parameters);
+}
+
+BENCHMARK(ContrastLevel1)->Args({640, 480})->Args({1280, 720})->Unit(benchmark::kMicrosecond)->UseRealTime();
+BENCHMARK(ContrastLevel0)->Args({640, 480})->Args({1280, 720})->Unit(benchmark::kMicrosecond)->UseRealTime();
+BENCHMARK(MotionBlurDefaults)->Args({640, 480})->Args({1280, 720})->Unit(benchmark::kMicrosecond)->UseRealTime();
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    benchmark::Initialize(&argc, argv);
+    if (!wxEntryStart(argc, argv))
+        return 1;
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    wxEntryCleanup();
+    return 0;
+}

@@ -1,0 +1,61 @@
+#include "effects/InvertProcessor.h"
+
+#include "effects/ProcessorTools.h"
+#include "gpu/Mapping.h"
+
+#include <new>
+
+namespace {
+
+const GPU::ColorOperation kVertexColor(GPU::kColorSelectArg1, GPU::kColorArgCurrent, 0, 0);
+
+} // namespace
+
+bool InvertProcessor::Start(GPU::Renderer* renderer, const double& startTime)
+{
+    m_time = startTime;
+    m_copySurface = CreateFullTargetSurface(renderer, false);
+    m_whiteSurface = CreateFullTargetSurface(renderer, true);
+    m_blackSurface = CreateFullTargetSurface(renderer, true);
+    if (!m_copySurface || !m_whiteSurface || !m_blackSurface) {
+        Stop();
+        return false;
+    }
+    m_whiteSurface->SetColor(GPU::Color(1, 1, 1, 1));
+    m_whiteSurface->GetMapping()->SetColorOperation(0, kVertexColor);
+    m_blackSurface->SetColor(GPU::Color(0, 0, 0, 1));
+    m_blackSurface->GetMapping()->SetColorOperation(0, kVertexColor);
+    return true;
+}
+
+void InvertProcessor::Stop()
+{
+    m_copySurface.reset();
+    m_whiteSurface.reset();
+    m_blackSurface.reset();
+}
+
+bool InvertProcessor::Process(GPU::Renderer* renderer, GPU::Texture2D* output, GPU::Texture2D* input, int, const float*)
+{
+    if (!IsUsable(input) || !m_copySurface)
+        return false;
+    return DrawGuarded(renderer, L"Exception trapped doing invert", [&] {
+        renderer->BeginSceneOnTexture(output);
+        renderer->Enable(GPU::kStateDepthTest, false);
+        renderer->SetBlending(GPU::Blending(GPU::kBlendAdd, GPU::kFactorOne, GPU::kFactorZero));
+        DrawTexture(*m_copySurface, input);
+        // Source minus destination: 1 - input in every colour.
+        renderer->SetBlending(GPU::Blending(GPU::kBlendSubtract, GPU::kFactorOne, GPU::kFactorOne));
+        DrawTexture(*m_whiteSurface, input);
+        // Adds nothing to the colours and lifts the alpha to 1.
+        renderer->SetBlending(GPU::Blending(GPU::kBlendAdd, GPU::kFactorOne, GPU::kFactorOne));
+        m_blackSurface->Draw();
+        renderer->EndScene();
+        return true;
+    });
+}
+
+Processor* Invert::CreateProcessor()
+{
+    return new (std::nothrow) InvertProcessor(GetRenderer());
+}

@@ -1,0 +1,80 @@
+// An effect described by a shader-effect file: its passes draw the output
+// from the input with the effect's shaders, textures, samplers, shapes and
+// variables; parameter i is variable i.
+//
+// The lists are owned and always present. A copy (made on the render thread
+// for a processor) copies every list by kind and shares the thumbnail.
+#pragma once
+
+#include "core/FourCC.h"
+#include "effects/Effect.h"
+#include "effects/FXPass.h"
+#include "effects/FXSampler.h"
+#include "effects/FXShader.h"
+#include "effects/FXShape.h"
+#include "effects/FXTexture.h"
+#include "effects/FXVariable.h"
+
+#include <memory>
+#include <string>
+
+class ShaderFXEffect : public Effect {
+public:
+    // Longest effect name and category, in characters.
+    static constexpr std::size_t kMaxNameLength = 511;
+
+    // The name is shown as given (already translated by the reader).
+    ShaderFXEffect(FourCC id, const std::wstring& name, const std::wstring& category);
+    ShaderFXEffect(const ShaderFXEffect& other);
+
+    // The GPU set-up and processors of shader effects are not part of the
+    // program yet: such an effect is listed but cannot run.
+    bool CreateGPUResources(GPU::Renderer* renderer) override;
+    void ReleaseGPUResources() override {}
+    Processor* CreateProcessor() override { return nullptr; }
+
+    int GetParameterCount() override;
+    // The variable's display name, translated; null beyond the count.
+    const wchar_t* GetParameterName(int index) override;
+    // The variable's default placed in its range (0 at the minimum, 1 at
+    // the maximum); 0.5 beyond the count.
+    float GetParameterDefault(int index) override;
+
+    FourCC GetId() const { return m_id; }
+    const std::wstring& GetCategoryName() const { return m_category; }
+
+    FXShapeList& Shapes() { return *m_shapes; }
+    FXVariableList& Variables() { return *m_variables; }
+    FXTextureList& Textures() { return *m_textures; }
+    FXSamplerList& Samplers() { return *m_samplers; }
+    FXPassList& Passes() { return *m_passes; }
+    FXShaderList& Shaders() { return *m_shaders; }
+    const FXShapeList& Shapes() const { return *m_shapes; }
+    const FXVariableList& Variables() const { return *m_variables; }
+    const FXTextureList& Textures() const { return *m_textures; }
+    const FXSamplerList& Samplers() const { return *m_samplers; }
+    const FXPassList& Passes() const { return *m_passes; }
+    const FXShaderList& Shaders() const { return *m_shaders; }
+
+    // Each replaces the list; a null one leaves it as it was.
+    void SetShapes(std::unique_ptr<FXShapeList> list);
+    void SetVariables(std::unique_ptr<FXVariableList> list);
+    void SetTextures(std::unique_ptr<FXTextureList> list);
+    void SetSamplers(std::unique_ptr<FXSamplerList> list);
+    void SetPasses(std::unique_ptr<FXPassList> list);
+    void SetShaders(std::unique_ptr<FXShaderList> list);
+
+    // The highest GPU level among the profiles of the shaders the passes
+    // use (pixel then vertex shader of each pass); 0 without shaders.
+    void UpdateRequiredLevel();
+
+private:
+    FourCC m_id;
+    std::wstring m_category;
+    std::unique_ptr<FXShapeList> m_shapes;
+    std::unique_ptr<FXVariableList> m_variables;
+    std::unique_ptr<FXTextureList> m_textures;
+    std::unique_ptr<FXSamplerList> m_samplers;
+    std::unique_ptr<FXPassList> m_passes;
+    std::unique_ptr<FXShaderList> m_shaders;
+};

@@ -1,0 +1,44 @@
+// Readers of shader-effect files: each takes its XML element (or, for a
+// condition, its text) and returns the new part, or null after writing the
+// reason to the log in one line. A failing member fails its list and a
+// failing list fails the effect; only the first fault is reported and
+// nothing of a refused effect remains.
+//
+// Pictures are resolved against the folder of ShaderFXList's current file.
+#pragma once
+
+#include "effects/FXPass.h"
+#include "effects/FXPassCondition.h"
+#include "effects/FXSampler.h"
+#include "effects/FXShader.h"
+#include "effects/FXShape.h"
+#include "effects/FXTexture.h"
+#include "effects/FXVariable.h"
+#include "effects/ShaderFXEffect.h"
+
+#include <memory>
+#include <string>
+
+class XmlElement;
+
+// The "shader_fx" element: the checked effect with its required level.
+std::unique_ptr<ShaderFXEffect> ReadShaderFXEffect(const XmlElement* element);
+
+std::unique_ptr<FXVariableList> ReadFXVariableList(const XmlElement* element);
+std::unique_ptr<FXShapeList> ReadFXShapeList(const XmlElement* element);
+std::unique_ptr<FXTextureList> ReadFXTextureList(const XmlElement* element);
+std::unique_ptr<FXSamplerList> ReadFXSamplerList(const XmlElement* element);
+std::unique_ptr<FXShaderList> ReadFXShaderList(const XmlElement* element);
+// Null also, without a message of its own, when the element holds no pass.
+std::unique_ptr<FXPassList> ReadFXPassList(const XmlElement* element);
+
+std::unique_ptr<FXVariable> ReadFXVariable(const XmlElement* element);
+std::unique_ptr<FXTexture_RenderTarget> ReadFXRenderTarget(const XmlElement* element);
+std::unique_ptr<FXTexture_FromFile> ReadFXPicture(const XmlElement* element);
+std::unique_ptr<FXSampler> ReadFXSampler(const XmlElement* element);
+// The element's name ("vertex_shader" or "pixel_shader") gives the kind.
+std::unique_ptr<FXShader> ReadFXShader(const XmlElement* element);
+std::unique_ptr<FXPresetShape> ReadFXPresetShape(const XmlElement* element);
+std::unique_ptr<FXPass> ReadFXPass(const XmlElement* element);
+// Null, without a message, for a text without tokens.
+std::unique_ptr<FXPassCondition> ReadFXPassCondition(const std::wstring& text);

@@ -1,0 +1,86 @@
+// pavo-fx-render as a user runs it: good runs write one PNG per frame; bad
+// arguments exit with 2 and write nothing.
+#include "tests/support/FileTestSupport.h"
+
+#include "effects/offscreen/HarnessPicture.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <string>
+#include <sys/wait.h>
+
+namespace {
+
+struct FxRenderTool : ::testing::Test {
+    // The tool's exit status for the arguments, run in the test's folder.
+    int Run(const std::string& arguments)
+    {
+        const std::string command =
+            "cd '" + dir.Path() + "' && '" PAVO_FX_RENDER "' " + arguments + " >output.txt 2>&1";
+        const int status = std::system(command.c_str());
+        return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    }
+    std::string Output() const
+    {
+        const Bytes bytes = ReadBytes(dir.File("output.txt"));
+        return std::string(bytes.begin(), bytes.end());
+    }
+    std::vector<std::string> Pngs() const
+    {
+        std::vector<std::string> pngs;
+        for (const std::string& name : dir.Names())
+            if (name.size() > 4 && name.compare(name.size() - 4, 4, ".png") == 0)
+                pngs.push_back(name);
+        return pngs;
+    }
+
+    TempDir dir;
+};
+
+TEST_F(FxRenderTool, WritesOneRgbaPictureOfTheEngineSizePerFrame)
+{
+    ASSERT_EQ(Run("--level 0 --picture checker --size 32x24 --frames 3 --params 0.9,0.2 'Motion Blur' blur"), 0)
+        << Output();
+    EXPECT_EQ(Pngs(), (std::vector<std::string>{"blur-000.png", "blur-001.png", "blur-002.png"}));
+    HarnessPicture frame;
+    std::string error;
+    ASSERT_TRUE(ReadPicture(dir.File("blur-002.png"), frame, error)) << error;
+    EXPECT_EQ(frame.width, 32);
+    EXPECT_EQ(frame.height, 24);
+
+    // A picture file sets the engine size; Invert of the checker's white is black.
+    ASSERT_EQ(Run("--input blur-000.png --times 0.5 Invert inverted"), 0) << Output();
+    ASSERT_TRUE(ReadPicture(dir.File("inverted-000.png"), frame, error)) << error;
+    EXPECT_EQ(frame.width, 32);
+    EXPECT_EQ(frame.At(0, 0), 0xFF000000u);
+}
+
+TEST_F(FxRenderTool, BadArgumentsExitWithTwoAndWriteNothing)
+{
+    WriteBytes(dir.File("broken.jpg"), Bytes{'n', 'o', 't'});
+    struct Case {
+        const char* arguments;
+        const char* said;
+    };
+    const Case cases[] = {
+        {"contrast out", "Motion Blur"},  // names are case-sensitive; the known ones are listed
+        {"--input missing.png Invert out", "missing.png"},
+        {"--input broken.jpg Invert out", "broken.jpg"},
+        {"--params 0.5,nan Contrast out", "nan"},
+        {"--params 0.5,1e999 Contrast out", "1e999"},
+        {"--params 0.5x Contrast out", "0.5x"},
+        {"--params , Contrast out", "--params"},
+        {"--times 0,inf --frames 2 Invert out", "inf"},
+        {"--picture stripes Invert out", "stripes"},
+        {"Invert", "usage"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.arguments);
+        EXPECT_EQ(Run(c.arguments), 2) << Output();
+        EXPECT_NE(Output().find(c.said), std::string::npos) << Output();
+        EXPECT_TRUE(Pngs().empty());
+    }
+}
+
+} // namespace

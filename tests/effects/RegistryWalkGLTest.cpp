@@ -1,0 +1,53 @@
+// Every registered effect at every GPU level: those whose set-up succeeds
+// start, run three frames on every harness picture and stop. A new effect
+// is walked without editing this test.
+#include "HarnessFixture.h"
+
+#include <wx/string.h>
+
+#include <vector>
+
+namespace {
+
+TEST_F(HarnessFixture, EveryRunnableEffectStartsRunsThreeFramesAndStops)
+{
+    for (std::int32_t level = 0; level <= 4; ++level) {
+        SCOPED_TRACE(testing::Message() << "level " << level);
+        ASSERT_TRUE(Open(level));
+        EffectLibrary* library = EffectLibrary::GetInstance();
+        AddBuiltInEffectsToLibrary(library);
+        ASSERT_TRUE(library->CreateGPUResources(Renderer()));
+        GPU::BitmapTexture2D* inputs[] = {harness.AddTexture(HarnessPictures::Ramp(kWidth, kHeight)),
+                                          harness.AddTexture(HarnessPictures::Checker(kWidth, kHeight, 4)),
+                                          harness.AddTexture(HarnessPictures::Marker(kWidth, kHeight))};
+        GPU::RenderTarget2D* output = harness.AddTarget();
+        int walked = 0;
+        IteratorPtr<Effect> it(library->CreateEffectIterator(false));
+        for (; !it->IsDone(); it->Next()) {
+            Effect* effect = it->Current();
+            if (effect->HasFailed())
+                continue;
+            SCOPED_TRACE(wxString(effect->GetName()).utf8_str().data());
+            std::unique_ptr<Processor> processor(effect->CreateProcessor());
+            ASSERT_NE(processor, nullptr);
+            ASSERT_TRUE(processor->StartWithRenderer(0.0));
+            std::vector<float> parameters;
+            for (int i = 0; i < effect->GetParameterCount(); ++i)
+                parameters.push_back(1.0f - effect->GetParameterDefault(i));
+            for (int frame = 0; frame < 3; ++frame)
+                for (GPU::BitmapTexture2D* input : inputs) {
+                    harness.RunFrame(*processor, frame / 30.0, output, input, int(parameters.size()),
+                                     parameters.data());
+                    EXPECT_FALSE(Renderer()->IsInsideScene());
+                }
+            processor->StopForward();
+            ++walked;
+        }
+        EXPECT_GE(walked, 3);
+        library->ReleaseGPUResources();
+        DeleteSingleton<EffectLibrary>();
+        harness.Close();
+    }
+}
+
+} // namespace
