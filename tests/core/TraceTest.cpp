@@ -3,6 +3,7 @@
 #include "core/Trace.h"
 #include "core/ValueTypes.h"
 #include "core/WideFormat.h"
+#include "tests/support/DecimalCommaLocale.h"
 
 #include <gtest/gtest.h>
 
@@ -96,8 +97,7 @@ TEST(WideFormat, NumbersUseThePointWhateverTheProcessLocale)
 {
     const char* previous = std::setlocale(LC_NUMERIC, nullptr);
     const std::string saved = previous ? previous : "C";
-    if (!std::setlocale(LC_NUMERIC, "de_DE.UTF-8") && !std::setlocale(LC_NUMERIC, "fr_FR.UTF-8"))
-        GTEST_SKIP() << "no locale with a decimal comma on this machine";
+    ASSERT_TRUE(UseDecimalCommaLocale()) << "no decimal-comma locale, and localedef could not build one";
     EXPECT_EQ(FormatWideString(L"%f", 0.5), L"0.500000");
     std::setlocale(LC_NUMERIC, saved.c_str());
 }

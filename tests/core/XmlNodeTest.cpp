@@ -1,6 +1,7 @@
 #include "XmlTreeDump.h"
 
 #include "core/XmlDocument.h"
+#include "tests/support/DecimalCommaLocale.h"
 
 #include <gtest/gtest.h>
 
@@ -76,8 +77,7 @@ TEST(XmlNodeTest, NumbersIgnoreAProcessLocaleWithADecimalComma)
 {
     const char* previous = std::setlocale(LC_NUMERIC, nullptr);
     const std::string saved = previous ? previous : "C";
-    if (!std::setlocale(LC_NUMERIC, "de_DE.UTF-8") && !std::setlocale(LC_NUMERIC, "fr_FR.UTF-8"))
-        GTEST_SKIP() << "no locale with a decimal comma on this machine";
+    ASSERT_TRUE(UseDecimalCommaLocale()) << "no decimal-comma locale, and localedef could not build one";
     XmlElement e(L"e");
     e.SetDoubleAttribute(L"d", 0.5);
     const double back = e.FirstAttribute()->DoubleValue();
