@@ -1,8 +1,9 @@
 // The resources service over archives that the tests write.
-#include "ResourceTestSupport.h"
+#include "tests/support/ResourceTestSupport.h"
 
 #include "core/Dir.h"
 #include "core/Trace.h"
+#include "tests/support/RecordingTrace.h"
 
 #include <wx/log.h>
 
@@ -215,13 +216,6 @@ TEST_F(ResourcesTest, ReadTextDecodesWithinTheBytesOfTheEntry)
     EXPECT_EQ(std::wstring(disk.get()), L"u\u00e9");
 }
 
-class CountingTrace : public Trace {
-public:
-    void Debug(const wchar_t*) override {}
-    void Log(const wchar_t* message) override { log.push_back(message); }
-    std::vector<std::wstring> log;
-};
-
 // Offsets of the central directory headers of a ZIP file.
 std::vector<std::size_t> CentralHeaders(const Bytes& zip)
 {
@@ -234,7 +228,7 @@ std::vector<std::size_t> CentralHeaders(const Bytes& zip)
 
 TEST_F(ResourcesTest, ADamagedArchiveFailsCleanly)
 {
-    auto* trace = new CountingTrace;
+    auto* trace = new RecordingTrace;
     Trace::Install(trace);
     const std::vector<ZipItem> items = {{"a.txt", Bytes(3000, 'a')}, {"b.txt", Bytes(3000, 'b')}};
 
@@ -248,8 +242,8 @@ TEST_F(ResourcesTest, ADamagedArchiveFailsCleanly)
     WriteBytes(dir.File("huge.dat"), huge);
     resources->AddArchive(Path(dir.WideFile("huge.dat")));
     EXPECT_EQ(resources->Open(Path(L"res:a.txt", true)), nullptr);
-    ASSERT_FALSE(trace->log.empty());
-    EXPECT_NE(trace->log.back().find(L"a.txt"), std::wstring::npos);
+    ASSERT_FALSE(trace->LogLines().empty());
+    EXPECT_NE(trace->LogLines().back().find(L"a.txt"), std::wstring::npos);
     EXPECT_EQ(OpenBytes(resources, Path(L"res:b.txt", true)), Bytes(3000, 'b'));
 
     // A damaged byte inside a.txt's data: a.txt fails, b.txt still reads.
@@ -303,7 +297,7 @@ void ResetPeakMemory()
 
 TEST_F(ResourcesTest, ADeclaredSizeCostsNothingUntilTheDataArrives)
 {
-    auto* trace = new CountingTrace;
+    auto* trace = new RecordingTrace;
     Trace::Install(trace);
     WriteZip(dir.File("claims.dat"), {{"small.txt", Bytes(100, 's')}});
     Bytes zip = ReadBytes(dir.File("claims.dat"));
@@ -324,8 +318,8 @@ TEST_F(ResourcesTest, ADeclaredSizeCostsNothingUntilTheDataArrives)
         EXPECT_EQ(resources->ReadText(Path(L"res:small.txt", true), nullptr), nullptr);
     }
     EXPECT_LT(PeakMemoryKb() - before, 16 * 1024) << "kB more at the peak";
-    ASSERT_FALSE(trace->log.empty());
-    EXPECT_NE(trace->log.back().find(L"could not be read"), std::wstring::npos);
+    ASSERT_FALSE(trace->LogLines().empty());
+    EXPECT_NE(trace->LogLines().back().find(L"could not be read"), std::wstring::npos);
     Trace::Uninstall();
 }
 
