@@ -89,11 +89,9 @@ TEST(WideFormat, FixedBufferIsCutAndTerminated)
 
 TEST(WideFormat, NumbersUseThePointWhateverTheProcessLocale)
 {
-    const char* previous = std::setlocale(LC_NUMERIC, nullptr);
-    const std::string saved = previous ? previous : "C";
-    ASSERT_TRUE(UseDecimalCommaLocale()) << "no decimal-comma locale, and localedef could not build one";
+    DecimalCommaLocale comma;
+    ASSERT_TRUE(comma.IsActive()) << comma.Reason();
     EXPECT_EQ(FormatWideString(L"%f", 0.5), L"0.500000");
-    std::setlocale(LC_NUMERIC, saved.c_str());
 }
 
 TEST(Rand15, StaysInRangeAndRepeatsUnderASeed)

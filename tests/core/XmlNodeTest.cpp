@@ -75,13 +75,14 @@ TEST(XmlNodeTest, NumbersAreWrittenAndReadInTheCLocale)
 
 TEST(XmlNodeTest, NumbersIgnoreAProcessLocaleWithADecimalComma)
 {
-    const char* previous = std::setlocale(LC_NUMERIC, nullptr);
-    const std::string saved = previous ? previous : "C";
-    ASSERT_TRUE(UseDecimalCommaLocale()) << "no decimal-comma locale, and localedef could not build one";
     XmlElement e(L"e");
-    e.SetDoubleAttribute(L"d", 0.5);
-    const double back = e.FirstAttribute()->DoubleValue();
-    std::setlocale(LC_NUMERIC, saved.c_str());
+    double back = 0.0;
+    {
+        DecimalCommaLocale comma;
+        ASSERT_TRUE(comma.IsActive()) << comma.Reason();
+        e.SetDoubleAttribute(L"d", 0.5);
+        back = e.FirstAttribute()->DoubleValue();
+    }
     EXPECT_STREQ(e.Attribute(L"d"), L"0.500000");
     EXPECT_DOUBLE_EQ(back, 0.5);
 }
