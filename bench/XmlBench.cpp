@@ -1,6 +1,9 @@
 // Reading and writing a project-sized document: 16 banks of 9 cells, each
 // cell with a long text, about 2 MB as saved. Our reader parses the saved
-// bytes (decoding included); expat parses the same bytes for comparison.
+// bytes (decoding included), the printer writes the tree (encoding included);
+// expat parses the same bytes for comparison. After the table the run prints
+// our parse and our print against expat's parse, and print against parse
+// (the goal: print no slower than parse).
 #include "core/StringService.h"
 #include "core/WXVexFile.h"
 #include "core/XmlDocument.h"
@@ -10,6 +13,7 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <map>
 #include <memory>
 #include <string>
 #include <vector>
@@ -139,6 +143,33 @@ void BM_ExpatParse(benchmark::State& state)
 }
 BENCHMARK(BM_ExpatParse)->Unit(benchmark::kMillisecond);
 
+// The usual table, keeping each benchmark's time per iteration.
+class RatioReporter : public benchmark::ConsoleReporter {
+public:
+    void ReportRuns(const std::vector<Run>& runs) override
+    {
+        for (const Run& run : runs)
+            if (!run.error_occurred && run.run_type == Run::RT_Iteration)
+                times[run.benchmark_name()] = run.GetAdjustedRealTime();
+        ConsoleReporter::ReportRuns(runs);
+    }
+    std::map<std::string, double> times;
+};
+
 } // namespace
 
-BENCHMARK_MAIN();
+int main(int argc, char** argv)
+{
+    benchmark::Initialize(&argc, argv);
+    RatioReporter reporter;
+    benchmark::RunSpecifiedBenchmarks(&reporter);
+    const auto& t = reporter.times;
+    const auto parse = t.find("BM_XmlParse"), print = t.find("BM_XmlPrint"), expat = t.find("BM_ExpatParse");
+    if (parse != t.end() && print != t.end() && expat != t.end() && expat->second > 0.0 && parse->second > 0.0) {
+        std::printf("parse / expat parse: %.2f\n", parse->second / expat->second);
+        std::printf("print / expat parse: %.2f\n", print->second / expat->second);
+        std::printf("print / parse:       %.2f (goal: at most 1)\n", print->second / parse->second);
+    }
+    benchmark::Shutdown();
+    return 0;
+}

@@ -1,5 +1,6 @@
 #include "control/BeatDetection.h"
 
+#include "control/TempoService.h"
 #include "core/TimeService.h"
 
 #include <cstring>
@@ -13,6 +14,10 @@ BeatDetection::BeatDetection()
 
 BeatDetection::~BeatDetection()
 {
+    // The render thread may be asking the tempo through the service: it
+    // lets go of this source before any of it is torn down.
+    if (TempoService* service = TempoService::PeekInstance())
+        service->ForgetTempoSource(this);
     ReleaseTracker();
 }
 

@@ -10,7 +10,10 @@
 #include "control/MultiChannelAdapter.h"
 #include "core/Path.h"
 #include "core/Trace.h"
+#include "core/VexResourcesService.h"
 #include "core/XmlDocument.h"
+
+#include <memory>
 
 namespace {
 
@@ -38,8 +41,7 @@ bool ControlRoom::Setup()
 
     delete m_mappingDocument;
     m_mappingDocument = new XmlDocument;
-    const std::wstring file = Path(kMappingFile, true).Resolve();
-    if (!m_mappingDocument->LoadFile(file.c_str())) {
+    if (!ReadMappingDocument()) {
         TraceDebug(L"Could not load mapping file");
         delete m_mappingDocument;
         m_mappingDocument = nullptr;
@@ -77,6 +79,20 @@ bool ControlRoom::Setup()
     if (m_stager)
         m_stager->Init();
     return true;
+}
+
+bool ControlRoom::ReadMappingDocument()
+{
+    // Through the resources service, as every resource is read: the archive's
+    // entry when the archive holds one, else the file the alias names.
+    VexResourcesService* resources = VexResourcesService::Get();
+    if (!resources)
+        return false;
+    std::unique_ptr<wchar_t[]> text(resources->ReadText(Path(kMappingFile, true), nullptr));
+    if (!text)
+        return false;
+    m_mappingDocument->Parse(text.get());
+    return !m_mappingDocument->Error();
 }
 
 bool ControlRoom::LoadMapping(const std::wstring& className)

@@ -60,7 +60,7 @@ public:
     void DeleteStandardVariables();
 
     // Start-up: finds the controller (the installed MidiInterfaceFinder),
-    // reads "res:mappings.xml" and maps the controller's class ("Dravon
+    // reads "res:mappings.xml" through the resources service and maps the controller's class ("Dravon
     // Stager") or, without a controller, "NoInterface"; creates the standard
     // variables, the feedback and the controller's own service. False when
     // the mapping file cannot be read (then nothing is mapped). Call once,
@@ -91,6 +91,9 @@ private:
     friend class T_Singleton<ControlRoom>;
     ControlRoom() = default;
 
+    // Parses "res:mappings.xml" into the mapping document; false when it
+    // cannot be read or is not well-formed.
+    bool ReadMappingDocument();
     void MapItem(const XmlElement* item);
 
     XmlDocument* m_mappingDocument = nullptr;

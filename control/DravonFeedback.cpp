@@ -5,7 +5,6 @@
 #include "control/DeckEngine.h"
 #include "control/MidiOutDevice.h"
 #include "control/MixModel.h"
-#include "core/TextConversions.h"
 #include "core/Trace.h"
 
 #include <cstring>
@@ -209,7 +208,11 @@ std::vector<std::uint8_t> DravonFeedback::BuildValueMessage() const
 std::vector<std::uint8_t> DravonFeedback::BuildTextMessage() const
 {
     std::vector<std::uint8_t> message{0x01, 0x00, kTextLength};
-    std::string text = m_displayText ? WideToNarrow(m_displayText) : std::string();
+    // A byte of 80 or more inside a system-exclusive message would end it for
+    // the receiver: the display shows '?' for every character beyond ASCII.
+    std::string text;
+    for (const wchar_t* c = m_displayText; c && *c; ++c)
+        text += static_cast<std::uint32_t>(*c) < 0x80 ? static_cast<char>(*c) : '?';
     if (text.size() > std::size_t(kTextLength))
         text = text.substr(0, kTextLength - 1) + ".";
     text.resize(kTextLength, ' ');

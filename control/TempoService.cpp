@@ -3,6 +3,23 @@
 #include "core/TimeService.h"
 
 #include <cmath>
+#include <thread>
+
+namespace {
+
+// Counts a reader in for the length of one call through the source.
+class ReaderCount {
+public:
+    explicit ReaderCount(std::atomic<int>& readers) : m_readers(readers) { m_readers.fetch_add(1); }
+    ~ReaderCount() { m_readers.fetch_sub(1, std::memory_order_release); }
+    ReaderCount(const ReaderCount&) = delete;
+    ReaderCount& operator=(const ReaderCount&) = delete;
+
+private:
+    std::atomic<int>& m_readers;
+};
+
+} // namespace
 
 TempoSource::~TempoSource()
 {
@@ -10,14 +27,30 @@ TempoSource::~TempoSource()
         service->ForgetTempoSource(this);
 }
 
+void TempoService::WaitForReaders() const
+{
+    // A reader that counted itself in after the source changed reads the new
+    // one; the calls of those before are short.
+    while (m_readers.load(std::memory_order_acquire) != 0)
+        std::this_thread::yield();
+}
+
+void TempoService::SetTempoSource(TempoSource* source)
+{
+    m_source.store(source);
+    WaitForReaders();
+}
+
 void TempoService::ForgetTempoSource(TempoSource* source)
 {
     TempoSource* expected = source;
-    m_source.compare_exchange_strong(expected, nullptr);
+    if (m_source.compare_exchange_strong(expected, nullptr))
+        WaitForReaders();
 }
 
 float TempoService::GetBPM()
 {
+    ReaderCount reader(m_readers);
     if (TempoSource* source = m_source.load())
         return source->GetBPM();
     return m_tempo.load();
@@ -25,6 +58,7 @@ float TempoService::GetBPM()
 
 bool TempoService::IsBeat()
 {
+    ReaderCount reader(m_readers);
     if (TempoSource* source = m_source.load())
         return source->IsBeat();
     return m_beat.load();

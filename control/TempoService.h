@@ -5,7 +5,10 @@
 //
 // Threads: Update, SetBPM and the source changes run on the user-interface
 // thread; GetBPM and IsBeat may also be called from the render thread. The
-// source pointer, the tempo and the beat flag are atomic.
+// source pointer, the tempo and the beat flag are atomic. A reader counts
+// itself in while it calls through the source, and every change of source
+// returns only once no reader is left inside the old one, so its owner may
+// delete it as soon as it has detached it.
 #pragma once
 
 #include "control/TempoSource.h"
@@ -27,8 +30,8 @@ public:
     float GetOwnBPM() const { return m_tempo.load(); }
 
     // Null detaches.
-    void SetTempoSource(TempoSource* source) { m_source.store(source); }
-    void ClearTempoSource() { m_source.store(nullptr); }
+    void SetTempoSource(TempoSource* source);
+    void ClearTempoSource() { SetTempoSource(nullptr); }
     TempoSource* GetTempoSource() const { return m_source.load(); }
     // Detaches source only if it is the one attached.
     void ForgetTempoSource(TempoSource* source);
@@ -39,7 +42,11 @@ private:
     friend class T_Singleton<TempoService>;
     TempoService() = default;
 
+    // Returns once no reader is calling through a source it read before.
+    void WaitForReaders() const;
+
     std::atomic<TempoSource*> m_source{nullptr};
+    std::atomic<int> m_readers{0};
     double m_lastBeatTime = 0.0;
     std::atomic<bool> m_beat{false};
     std::atomic<float> m_tempo{120.0f};

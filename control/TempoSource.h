@@ -6,10 +6,11 @@
 // render thread; Update is called once per timer tick on the user-interface
 // thread and advances the source's notion of the current tick. The service
 // never deletes its source, and a source is never deleted through this
-// interface. A source that is destroyed while it is the service's source is
-// taken away from the service first (see ~TempoSource), but an owner clears
-// it itself (TempoService::ClearTempoSource) before it starts tearing the
-// source down.
+// interface. A source must be detached before its destruction starts, while
+// another thread may still be calling it: an implementation detaches itself
+// first thing in its own destructor (TempoService::ForgetTempoSource), which
+// returns once no call is left inside it. ~TempoSource detaches too, for
+// sources that nobody reads from another thread.
 #pragma once
 
 class TempoSource {

@@ -3,6 +3,9 @@
 #include "core/SysFileSystem.h"
 #include "core/VexResourcesService.h"
 
+#include <algorithm>
+#include <vector>
+
 int Dir::Read(const std::wstring& pattern)
 {
     ClearFromHead();
@@ -13,7 +16,12 @@ int Dir::Read(const std::wstring& pattern)
         VexResourcesService* resources = VexResourcesService::Get();
         if (!resources)
             return 0;
-        for (const Path& entry : resources->List(m_path, pattern)) {
+        // The archive lists in packing order; the library shows folders by
+        // name whichever way they were packed, as the disk listing does.
+        std::vector<Path> entries = resources->List(m_path, pattern);
+        std::stable_sort(entries.begin(), entries.end(),
+                         [](const Path& a, const Path& b) { return a.GetGivenPath() < b.GetGivenPath(); });
+        for (const Path& entry : entries) {
             Add(new Path(entry));
             ++added;
         }

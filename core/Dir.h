@@ -14,7 +14,8 @@ public:
     Path& GetPath() { return m_path; }
     // Replaces the entries by those of the folder that match the pattern
     // ('*', '?'; "*.*" every name); returns their number, 0 when the folder
-    // is not one. Each entry keeps its text and in-archive flag. Two threads
+    // is not one. Entries come sorted by name, from the archive as from
+    // disk. Each entry keeps its text and in-archive flag. Two threads
     // must not read disk folders at the same time (the file system's listing
     // is shared).
     int Read(const std::wstring& pattern);

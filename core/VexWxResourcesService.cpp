@@ -10,6 +10,7 @@
 #include <wx/wfstream.h>
 #include <wx/zipstrm.h>
 
+#include <algorithm>
 #include <cwchar>
 #include <mutex>
 #include <new>
@@ -126,14 +127,28 @@ bool VexWxResourcesService::ReadEntry(const Entry& entry, std::vector<char>& dat
     wxZipInputStream zip(*entry.archive, wxConvLocal);
     if (!zip.OpenEntry(*entry.zip))
         return false;
+    // The declared size is only a claim of the archive: the buffer grows with
+    // what really arrives (never past twice that plus one step), so a damaged
+    // size costs nothing before the entry is refused.
+    const std::size_t declared = static_cast<std::size_t>(size);
+    constexpr std::size_t kFirstStep = 64 * 1024;
+    std::size_t have = 0;
     try {
-        data.assign(static_cast<std::size_t>(size), 0);
+        data.clear();
+        while (have < declared) {
+            const std::size_t step = std::min(declared - have, std::max(have, kFirstStep));
+            data.resize(have + step);
+            zip.Read(data.data() + have, step);
+            const std::size_t got = zip.LastRead();
+            have += got;
+            if (got < step)
+                break;
+        }
     } catch (const std::bad_alloc&) {
         return false;
     }
-    if (size > 0)
-        zip.Read(data.data(), data.size());
-    const bool whole = size == 0 || zip.LastRead() == data.size();
+    data.resize(have);
+    const bool whole = have == declared;
     // The stream checks the length and the checksum once a read meets the
     // end of the entry: one more byte is asked for to get there.
     char beyond;

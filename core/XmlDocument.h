@@ -65,7 +65,7 @@ public:
     static const wchar_t* ErrorDescription(int id);
 
     XmlNode* Clone() const override;
-    void Print(VexFile* file, int depth) const override;
+    void PrintTo(XmlOutput& out, int depth) const override;
 
 private:
     bool m_error = false;

@@ -13,6 +13,7 @@
 #include <string>
 
 class VexFile;
+class XmlOutput;
 class XmlDocument;
 class XmlElement;
 class XmlText;
@@ -31,8 +32,11 @@ public:
     XmlBase(const XmlBase&) = delete;
     XmlBase& operator=(const XmlBase&) = delete;
 
-    // Writes the construct at an indentation of depth levels.
-    virtual void Print(VexFile* file, int depth) const = 0;
+    // Writes the construct at an indentation of depth levels. The text is
+    // gathered in one buffer that goes to the file in large pieces.
+    virtual void Print(VexFile* file, int depth) const;
+    // Appends the construct's text to the output.
+    virtual void PrintTo(XmlOutput& out, int depth) const = 0;
     // Reads one construct at p; returns the position after it, or null when
     // it failed (the error is recorded in the document).
     virtual const wchar_t* Parse(const wchar_t* p, XmlParsingData* data, XmlEncoding encoding) = 0;
@@ -78,7 +82,7 @@ public:
     // The document that parse errors are reported to.
     void SetDocument(XmlDocument* document) { m_document = document; }
 
-    void Print(VexFile* file, int depth) const override;
+    void PrintTo(XmlOutput& out, int depth) const override;
     // name=value, the value in single or double quotes or unquoted.
     const wchar_t* Parse(const wchar_t* p, XmlParsingData* data, XmlEncoding encoding) override;
 
@@ -219,7 +223,7 @@ public:
     const XmlAttribute* FirstAttribute() const;
 
     XmlNode* Clone() const override;
-    void Print(VexFile* file, int depth) const override;
+    void PrintTo(XmlOutput& out, int depth) const override;
     const wchar_t* Parse(const wchar_t* p, XmlParsingData* data, XmlEncoding encoding) override;
 
 private:
@@ -237,7 +241,7 @@ public:
     void SetCData(bool cdata) { m_cdata = cdata; }
 
     XmlNode* Clone() const override;
-    void Print(VexFile* file, int depth) const override;
+    void PrintTo(XmlOutput& out, int depth) const override;
     const wchar_t* Parse(const wchar_t* p, XmlParsingData* data, XmlEncoding encoding) override;
 
 private:
@@ -250,7 +254,7 @@ public:
     explicit XmlComment(const std::wstring& text) : XmlNode(Comment) { m_value = text; }
 
     XmlNode* Clone() const override;
-    void Print(VexFile* file, int depth) const override;
+    void PrintTo(XmlOutput& out, int depth) const override;
     const wchar_t* Parse(const wchar_t* p, XmlParsingData* data, XmlEncoding encoding) override;
 };
 
@@ -261,7 +265,7 @@ public:
     XmlUnknown() : XmlNode(Unknown) {}
 
     XmlNode* Clone() const override;
-    void Print(VexFile* file, int depth) const override;
+    void PrintTo(XmlOutput& out, int depth) const override;
     const wchar_t* Parse(const wchar_t* p, XmlParsingData* data, XmlEncoding encoding) override;
 };
 
@@ -278,7 +282,7 @@ public:
     const wchar_t* Standalone() const { return m_standalone.c_str(); }
 
     XmlNode* Clone() const override;
-    void Print(VexFile* file, int depth) const override;
+    void PrintTo(XmlOutput& out, int depth) const override;
     const wchar_t* Parse(const wchar_t* p, XmlParsingData* data, XmlEncoding encoding) override;
 
 private:

@@ -2,123 +2,174 @@
 // " />" for empty elements, an element whose only child is a text on one
 // line. Every text goes through PutText, so no value is ever cut or taken
 // as a format.
+//
+// The nodes append their text to one buffer, which is reused: it goes to the
+// file whenever it has grown past a large piece, so printing a document costs
+// a few large writes and no allocation per node.
 #include "core/VexFile.h"
-#include "core/WideFormat.h"
 #include "core/XmlDocument.h"
 
-namespace {
+#include <string>
 
-void Indent(VexFile* file, int depth)
-{
-    static const std::wstring kLevel = L"    ";
-    std::wstring blanks;
-    for (int i = 0; i < depth; ++i)
-        blanks += kLevel;
-    file->PutText(blanks);
-}
+class XmlOutput {
+public:
+    explicit XmlOutput(VexFile* file) : m_file(file) { m_text.reserve(kPiece + kPiece / 4); }
+    XmlOutput(const XmlOutput&) = delete;
+    XmlOutput& operator=(const XmlOutput&) = delete;
 
-// Characters below 32 become hexadecimal references, the five markup
-// characters their entities; '&' is always escaped, so a text that holds
-// "&#x" reads back as written.
-std::wstring Escape(const std::wstring& text)
-{
-    std::wstring out;
-    out.reserve(text.size());
-    for (wchar_t c : text) {
-        switch (c) {
-        case L'"': out += L"&quot;"; break;
-        case L'\'': out += L"&apos;"; break;
-        case L'<': out += L"&lt;"; break;
-        case L'>': out += L"&gt;"; break;
-        case L'&': out += L"&amp;"; break;
-        default:
-            if (c >= 0 && c < 32) {
-                wchar_t reference[8];
-                FormatWide(reference, 8, L"&#x%02X;", static_cast<unsigned>(c));
-                out += reference;
-            } else {
-                out += c;
+    void Put(wchar_t c) { m_text.push_back(c); }
+    void Put(const wchar_t* text) { m_text.append(text); }
+    void Put(const std::wstring& text) { m_text.append(text); }
+    void Indent(int depth)
+    {
+        if (depth > 0)
+            m_text.append(static_cast<std::size_t>(depth) * 4, L' ');
+    }
+    // Characters below 32 become hexadecimal references, the five markup
+    // characters their entities; '&' is always escaped, so a text that holds
+    // "&#x" reads back as written.
+    void PutEscaped(const std::wstring& text)
+    {
+        static const wchar_t kHex[] = L"0123456789ABCDEF";
+        for (wchar_t c : text) {
+            switch (c) {
+            case L'"': m_text.append(L"&quot;"); break;
+            case L'\'': m_text.append(L"&apos;"); break;
+            case L'<': m_text.append(L"&lt;"); break;
+            case L'>': m_text.append(L"&gt;"); break;
+            case L'&': m_text.append(L"&amp;"); break;
+            default:
+                if (c >= 0 && c < 32) {
+                    const wchar_t reference[] = {L'&', L'#', L'x', kHex[c >> 4], kHex[c & 15], L';'};
+                    m_text.append(reference, 6);
+                } else {
+                    m_text.push_back(c);
+                }
             }
         }
     }
-    return out;
+    // Called between nodes: a full buffer goes to the file.
+    void Step()
+    {
+        if (m_text.size() >= kPiece)
+            Flush();
+    }
+    void Flush()
+    {
+        if (m_file)
+            m_file->PutText(m_text);
+        m_text.clear();
+    }
+
+private:
+    static constexpr std::size_t kPiece = 64 * 1024;
+
+    VexFile* m_file;
+    std::wstring m_text;
+};
+
+void XmlBase::Print(VexFile* file, int depth) const
+{
+    XmlOutput out(file);
+    PrintTo(out, depth);
+    out.Flush();
 }
 
-} // namespace
-
-void XmlDocument::Print(VexFile* file, int) const
+void XmlDocument::PrintTo(XmlOutput& out, int) const
 {
     for (const XmlNode* node = FirstChild(); node; node = node->NextSibling()) {
-        node->Print(file, 0);
-        file->PutText(L"\n");
+        node->PrintTo(out, 0);
+        out.Put(L'\n');
+        out.Step();
     }
 }
 
-void XmlElement::Print(VexFile* file, int depth) const
+void XmlElement::PrintTo(XmlOutput& out, int depth) const
 {
-    Indent(file, depth);
-    file->PutText(L"<" + m_value);
+    out.Indent(depth);
+    out.Put(L'<');
+    out.Put(m_value);
     for (const XmlAttribute* a = m_attributes.First(); a; a = a->Next()) {
-        file->PutText(L" ");
-        a->Print(file, depth);
+        out.Put(L' ');
+        a->PrintTo(out, depth);
     }
     if (!m_firstChild) {
-        file->PutText(L" />");
+        out.Put(L" />");
         return;
     }
     if (m_firstChild == m_lastChild && m_firstChild->ToText()) {
-        file->PutText(L">");
-        m_firstChild->Print(file, depth + 1);
-        file->PutText(L"</" + m_value + L">");
+        out.Put(L'>');
+        m_firstChild->PrintTo(out, depth + 1);
+        out.Put(L"</");
+        out.Put(m_value);
+        out.Put(L'>');
         return;
     }
-    file->PutText(L">");
+    out.Put(L'>');
     for (const XmlNode* child = m_firstChild; child; child = child->NextSibling()) {
         if (!child->ToText())
-            file->PutText(L"\n");
-        child->Print(file, depth + 1);
+            out.Put(L'\n');
+        child->PrintTo(out, depth + 1);
+        out.Step();
     }
-    file->PutText(L"\n");
-    Indent(file, depth);
-    file->PutText(L"</" + m_value + L">");
+    out.Put(L'\n');
+    out.Indent(depth);
+    out.Put(L"</");
+    out.Put(m_value);
+    out.Put(L'>');
 }
 
-void XmlAttribute::Print(VexFile* file, int) const
+void XmlAttribute::PrintTo(XmlOutput& out, int) const
 {
-    const wchar_t* quote = m_value.find(L'"') == std::wstring::npos ? L"\"" : L"'";
-    file->PutText(Escape(m_name) + L"=" + quote + Escape(m_value) + quote);
+    const wchar_t quote = m_value.find(L'"') == std::wstring::npos ? L'"' : L'\'';
+    out.PutEscaped(m_name);
+    out.Put(L'=');
+    out.Put(quote);
+    out.PutEscaped(m_value);
+    out.Put(quote);
 }
 
-void XmlText::Print(VexFile* file, int depth) const
+void XmlText::PrintTo(XmlOutput& out, int depth) const
 {
     if (!m_cdata) {
-        file->PutText(Escape(m_value));
+        out.PutEscaped(m_value);
         return;
     }
-    file->PutText(L"\n");
-    Indent(file, depth);
-    file->PutText(L"<![CDATA[" + m_value + L"]]>\n");
+    out.Put(L'\n');
+    out.Indent(depth);
+    out.Put(L"<![CDATA[");
+    out.Put(m_value);
+    out.Put(L"]]>\n");
 }
 
-void XmlComment::Print(VexFile* file, int depth) const
+void XmlComment::PrintTo(XmlOutput& out, int depth) const
 {
-    Indent(file, depth);
-    file->PutText(L"<!--" + m_value + L"-->");
+    out.Indent(depth);
+    out.Put(L"<!--");
+    out.Put(m_value);
+    out.Put(L"-->");
 }
 
-void XmlUnknown::Print(VexFile* file, int depth) const
+void XmlUnknown::PrintTo(XmlOutput& out, int depth) const
 {
-    Indent(file, depth);
-    file->PutText(L"<" + m_value + L">");
+    out.Indent(depth);
+    out.Put(L'<');
+    out.Put(m_value);
+    out.Put(L'>');
 }
 
-void XmlDeclaration::Print(VexFile* file, int) const
+void XmlDeclaration::PrintTo(XmlOutput& out, int) const
 {
-    std::wstring out = L"<?xml ";
+    out.Put(L"<?xml ");
     const std::pair<const wchar_t*, const std::wstring*> fields[] = {
         {L"version", &m_version}, {L"encoding", &m_encoding}, {L"standalone", &m_standalone}};
-    for (const auto& [name, value] : fields)
-        if (!value->empty())
-            out += std::wstring(name) + L"=\"" + *value + L"\" ";
-    file->PutText(out + L"?>");
+    for (const auto& [name, value] : fields) {
+        if (value->empty())
+            continue;
+        out.Put(name);
+        out.Put(L"=\"");
+        out.Put(*value);
+        out.Put(L"\" ");
+    }
+    out.Put(L"?>");
 }

@@ -11,8 +11,9 @@ packages=(
   libwxgtk3.2-dev
   # MIDI ports through the ALSA sequencer, audio capture through ALSA PCM
   libasound2-dev
-  # tests and benchmarks
-  libgtest-dev libgmock-dev libbenchmark-dev
+  # tests and benchmarks; localedef and the locale sources build the
+  # decimal-comma locale of the number-format tests
+  libgtest-dev libgmock-dev libbenchmark-dev locales
   # the XML benchmark compares with expat
   libexpat1-dev
   # window tests run on a virtual X server

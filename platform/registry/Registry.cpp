@@ -1,5 +1,8 @@
 #include "platform/registry/Registry.h"
 
+#include <sys/stat.h>
+
+#include <cerrno>
 #include <cstdio>
 #include <cstring>
 #include <fstream>
@@ -20,7 +23,14 @@ namespace {
 using Bytes = std::vector<unsigned char>;
 
 // Key path -> (value name -> bytes). A key without values is still a key.
-using Store = std::map<std::string, std::map<std::string, Bytes>>;
+using Keys = std::map<std::string, std::map<std::string, Bytes>>;
+
+// The store's content: the keys read, and the lines that did not read,
+// which every save writes back as they were.
+struct Store {
+    Keys keys;
+    std::vector<std::string> unread;
+};
 
 std::mutex g_lock;
 std::string g_folder;
@@ -104,47 +114,64 @@ std::string AsText(const Bytes& bytes)
 }
 
 // Lines "K <key>" and "V <key> <name> <data>", every field in lower-case
-// hexadecimal ("-" when empty), so that no text can break the format. Lines that do not read
-// are skipped: a damaged store loses those values only.
-Store Load()
+// hexadecimal ("-" when empty), so that no text can break the format. A line
+// that does not read hides only its own value and is kept for the next save.
+// A missing file is an empty store; a file that exists but cannot be read is
+// a failure, so that nothing is ever saved over it.
+bool Load(Store& store)
 {
-    Store store;
-    std::ifstream in(StoreFile(), std::ios::binary);
+    store = Store();
+    const std::string file = StoreFile();
+    struct stat info {};
+    if (::stat(file.c_str(), &info) != 0)
+        return errno == ENOENT;
+    if (!S_ISREG(info.st_mode))
+        return false;
+    std::ifstream in(file, std::ios::binary);
+    if (!in.is_open())
+        return false;
     std::string line;
     while (std::getline(in, line)) {
         std::istringstream fields(line);
-        std::string tag, key, name, data;
+        std::string tag, key, name, data, extra;
         fields >> tag >> key;
         Bytes keyBytes, nameBytes, dataBytes;
-        if (!FromHex(key, keyBytes) || keyBytes.empty())
-            continue;
-        if (tag == "K") {
-            store[AsText(keyBytes)];
-        } else if (tag == "V") {
-            fields >> name >> data;
-            if (FromHex(name, nameBytes) && FromHex(data, dataBytes))
-                store[AsText(keyBytes)][AsText(nameBytes)] = dataBytes;
+        bool read = FromHex(key, keyBytes) && !keyBytes.empty();
+        if (read && tag == "K" && !(fields >> extra)) {
+            store.keys[AsText(keyBytes)];
+        } else if (read && tag == "V" && fields >> name >> data && !(fields >> extra) &&
+                   FromHex(name, nameBytes) && FromHex(data, dataBytes)) {
+            store.keys[AsText(keyBytes)][AsText(nameBytes)] = dataBytes;
+        } else if (!line.empty()) {
+            store.unread.push_back(line);
         }
     }
-    return store;
+    return !in.bad();
 }
 
+// Replaces the file through a temporary one that takes the file's mode.
 bool Save(const Store& store)
 {
     const std::string file = StoreFile();
     const std::string temporary = file + ".saving";
     {
         std::ofstream out(temporary, std::ios::binary | std::ios::trunc);
-        for (const auto& [key, values] : store) {
+        for (const auto& [key, values] : store.keys) {
             out << "K " << Field(key) << '\n';
             for (const auto& [name, data] : values)
                 out << "V " << Field(key) << ' ' << Field(name) << ' ' << Field(AsText(data)) << '\n';
         }
+        for (const std::string& line : store.unread)
+            out << line << '\n';
         out.flush();
-        if (!out)
+        if (!out) {
+            std::remove(temporary.c_str());
             return false;
+        }
     }
-    if (std::rename(temporary.c_str(), file.c_str()) != 0) {
+    struct stat info {};
+    const bool kept = ::stat(file.c_str(), &info) != 0 || ::chmod(temporary.c_str(), info.st_mode & 07777) == 0;
+    if (!kept || std::rename(temporary.c_str(), file.c_str()) != 0) {
         std::remove(temporary.c_str());
         return false;
     }
@@ -183,14 +210,16 @@ long CreateKey(Root root, const std::string& path, Key* key)
     std::lock_guard<std::mutex> lock(g_lock);
     if (g_folder.empty())
         return NotFound;
-    Store store = Load();
+    Store store;
+    if (!Load(store))
+        return AccessDenied;
     const std::string full = FullPath(root, path);
-    if (!store.count(full)) {
+    if (!store.keys.count(full)) {
         // The parents are keys too.
         std::string parent = RootName(root);
         for (const std::string& part : Parts(path)) {
             parent += "\\" + part;
-            store[parent];
+            store.keys[parent];
         }
         if (!Save(store))
             return AccessDenied;
@@ -208,7 +237,10 @@ long OpenKey(Root root, const std::string& path, Key* key)
     if (g_folder.empty())
         return NotFound;
     const std::string full = FullPath(root, path);
-    if (!Load().count(full))
+    Store store;
+    if (!Load(store))
+        return AccessDenied;
+    if (!store.keys.count(full))
         return NotFound;
     *key = new KeyHandle{full, false};
     return Success;
@@ -223,9 +255,11 @@ long SetValue(Key key, const std::string& name, const void* data, std::size_t by
     std::lock_guard<std::mutex> lock(g_lock);
     if (g_folder.empty())
         return NotFound;
-    Store store = Load();
+    Store store;
+    if (!Load(store))
+        return AccessDenied;
     const auto* p = static_cast<const unsigned char*>(data);
-    store[key->path][name] = Bytes(p, p + bytes);
+    store.keys[key->path][name] = Bytes(p, p + bytes);
     return Save(store) ? Success : AccessDenied;
 }
 
@@ -236,9 +270,11 @@ long QueryValue(Key key, const std::string& name, void* data, std::size_t* bytes
     std::lock_guard<std::mutex> lock(g_lock);
     if (g_folder.empty())
         return NotFound;
-    const Store store = Load();
-    const auto found = store.find(key->path);
-    if (found == store.end())
+    Store store;
+    if (!Load(store))
+        return AccessDenied;
+    const auto found = store.keys.find(key->path);
+    if (found == store.keys.end())
         return NotFound;
     const auto value = found->second.find(name);
     if (value == found->second.end())

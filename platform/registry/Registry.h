@@ -7,7 +7,9 @@
 // Contract: any thread; every call runs under one lock and reads the file
 // afresh, and every write replaces the file through a temporary one. Key
 // paths separate their parts with '\'; names compare exactly. Nothing is
-// logged: the results say what happened.
+// logged: the results say what happened. A store file that exists but cannot
+// be read fails every call and is never written over; lines of it that do not
+// read are kept through every save, and a save keeps the file's mode.
 #pragma once
 
 #include <cstddef>
@@ -23,7 +25,7 @@ enum Root : std::uint32_t {
 enum Status : long {
     Success = 0,
     NotFound = 2,     // no such key or value, or no store folder yet
-    AccessDenied = 5, // the store cannot be written
+    AccessDenied = 5, // the store cannot be read or written
     InvalidHandle = 6,
     MoreData = 234, // the value is larger than the buffer
 };

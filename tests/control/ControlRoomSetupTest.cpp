@@ -3,8 +3,12 @@
 #include "control/MidiInterfaceFinder.h"
 #include "control/MultiChannelAdapter.h"
 #include "core/Path.h"
+#include "core/VexWxResourcesService.h"
+#include "tests/support/ZipWriter.h"
 
 #include "ControllerFixture.h"
+
+#include <unistd.h>
 
 #include <filesystem>
 #include <fstream>
@@ -34,6 +38,7 @@ protected:
         folder = std::filesystem::temp_directory_path() / ("pavo-mapping-" + std::to_string(::getpid()));
         std::filesystem::create_directories(folder);
         Path::SetAlias(L"res", folder.wstring());
+        resources = VexWxResourcesService::Install();
         MidiInterfaceFinder::Install(finder);
         slider.SetName(L"ID_SLIDER");
         ui.Append(&slider);
@@ -43,13 +48,14 @@ protected:
         ui.Remove(&slider);
         MidiInterfaceFinder::Uninstall();
         ControllerTest::TearDown();
+        VexResourcesService::Uninstall();
         std::filesystem::remove_all(folder);
     }
-    void WriteMapping(const std::string& classes)
+    static std::string MappingText(const std::string& classes)
     {
-        std::ofstream(folder / "mappings.xml") << "<?xml version=\"1.0\" ?>\n<Pavo_MAPPING>\n" << classes
-                                               << "</Pavo_MAPPING>\n";
+        return "<?xml version=\"1.0\" ?>\n<Pavo_MAPPING>\n" + classes + "</Pavo_MAPPING>\n";
     }
+    void WriteMapping(const std::string& classes) { std::ofstream(folder / "mappings.xml") << MappingText(classes); }
     void WithController()
     {
         loop->AddController("Stager", Reply());
@@ -76,6 +82,7 @@ protected:
     }
 
     std::filesystem::path folder;
+    VexWxResourcesService* resources = nullptr;
     FakeFinder* finder = new FakeFinder;
     UIControllerSource ui;
     UIControlChannel slider;
@@ -232,20 +239,169 @@ TEST_F(ControlRoomSetupTest, StartTickAndShutdownWithTheController)
     ui.Remove(&fullButton);
 }
 
-TEST_F(ControlRoomSetupTest, TheShippedMappingFileLoadsCleanlyForBothClasses)
+TEST_F(ControlRoomSetupTest, TheArchivedMappingWinsOverFilesOfTheSameName)
 {
-    Path::SetAlias(L"res", (std::filesystem::current_path() / "res").wstring());
-    ASSERT_TRUE(std::filesystem::exists("res/mappings.xml")) << "run from the repository root";
+    const std::string archived =
+        MappingText(R"(<IF CLASS="NoInterface"><ITEM ID="FROM_ARCHIVE"><CHANNEL ID="ui:0:ID_SLIDER"/></ITEM></IF>
+)");
+    const std::string decoy =
+        MappingText(R"(<IF CLASS="NoInterface"><ITEM ID="DECOY"><CHANNEL ID="ui:0:ID_SLIDER"/></ITEM></IF>
+)");
+    WriteZip((folder / "resources.dat").string(), {{"mappings.xml", {archived.begin(), archived.end()}}});
+    resources->AddArchive(Path((folder / "resources.dat").wstring()));
+    std::ofstream(folder / "mappings.xml") << decoy;
+    // The working folder holds a decoy too, under the name the archive entry resolves to.
+    const std::filesystem::path work = folder / "work";
+    std::filesystem::create_directories(work);
+    std::ofstream(work / "mappings.xml") << decoy;
+    const std::filesystem::path previous = std::filesystem::current_path();
+    std::filesystem::current_path(work);
+    const bool set = room->Setup();
+    std::filesystem::current_path(previous);
+
+    ASSERT_TRUE(set);
+    EXPECT_EQ(room->FindChannel(L"FROM_ARCHIVE"), &slider);
+    EXPECT_EQ(room->FindChannel(L"DECOY"), nullptr);
+}
+
+// The names the mix looks up in the control room, with the mapping file's
+// say over them. "MIX_AB" is not among them: the set-up binds it to the
+// crossfader's own group whatever the file says.
+const wchar_t* const kLookedUpNames[] = {
+    L"FXA_CC_1", L"FXA_CC_2", L"FXB_CC_1", L"FXB_CC_2", L"FXM_CC_1", L"FXM_CC_2", L"FXM_MIX", L"FXF_CC_1",
+    L"FXF_CC_2", L"SPEED_A", L"SPEED_B", L"SCRATCH_A", L"SCRATCH_B", L"JOG_A", L"JOG_B", L"MIX_ABG",
+    L"FULL_A", L"FULL_B", L"BLEND_CC", L"AUTOFADE_SPEED", L"FADER_START", L"BLEND_UI",
+    L"LATCH_A", L"LATCH_B", L"AUTOMATION_A", L"AUTOMATION_B", L"SYNCHRO_A", L"SYNCHRO_B", L"INSTA_BLACK",
+    L"MASTER_FX", L"BPM_TAP", L"FADER_MODE", L"BANK_A", L"BANK_B", L"ID_DECKA_ENTER", L"ID_DECKB_ENTER",
+    L"FXM_SELECT", L"ID_DECKA_CELL1", L"ID_DECKA_CELL2", L"ID_DECKA_CELL3", L"ID_DECKA_CELL4", L"ID_DECKA_CELL5",
+    L"ID_DECKA_CELL6", L"ID_DECKA_CELL7", L"ID_DECKA_CELL8", L"ID_DECKA_CELL9", L"ID_DECKB_CELL1",
+    L"ID_DECKB_CELL2", L"ID_DECKB_CELL3", L"ID_DECKB_CELL4", L"ID_DECKB_CELL5", L"ID_DECKB_CELL6",
+    L"ID_DECKB_CELL7", L"ID_DECKB_CELL8", L"ID_DECKB_CELL9",
+};
+
+// The main window's skinned controls besides the crossfader slider, as it
+// appends them to the on-screen source before the set-up.
+class OnScreenControls {
+public:
+    explicit OnScreenControls(UIControllerSource& source) : m_source(source)
+    {
+        for (const wchar_t* name : {L"ID_DECKA_FX1", L"ID_DECKA_FX2", L"ID_DECKB_FX1", L"ID_DECKB_FX2",
+                                    L"ID_MASTER_FX1", L"ID_MASTER_FX2", L"ID_MASTER_MIX", L"ID_BRIGHTNESS_SLIDER",
+                                    L"ID_CONTRAST_SLIDER", L"ID_DECKA_MOVIESPEED", L"ID_DECKB_MOVIESPEED",
+                                    L"ID_DECKA_LATCH", L"ID_DECKB_LATCH", L"ID_DECKA_AUTO", L"ID_DECKB_AUTO",
+                                    L"ID_DECKA_SYNC", L"ID_DECKB_SYNC"}) {
+            m_controls.push_back(std::make_unique<UIControlChannel>());
+            m_controls.back()->SetName(name);
+            m_source.Append(m_controls.back().get());
+        }
+    }
+    ~OnScreenControls()
+    {
+        for (auto& control : m_controls)
+            m_source.Remove(control.get());
+    }
+    Channel* Get(const std::wstring& name) { return m_source.GetChannel(name); }
+
+private:
+    UIControllerSource& m_source;
+    std::vector<std::unique_ptr<UIControlChannel>> m_controls;
+};
+
+class ShippedMappingTest : public ControlRoomSetupTest {
+protected:
+    void SetUp() override
+    {
+        ControlRoomSetupTest::SetUp();
+        ASSERT_TRUE(std::filesystem::exists("res/mappings.xml")) << "run from the repository root";
+        Path::SetAlias(L"res", (std::filesystem::current_path() / "res").wstring());
+    }
+    // Every looked-up name resolves, and the file reads without complaint.
+    void ExpectEveryNameResolves()
+    {
+        for (const wchar_t* name : kLookedUpNames)
+            EXPECT_NE(room->FindChannel(name), nullptr) << name;
+        auto* mix = dynamic_cast<ControlVariable*>(room->FindVariable(MakeFourCC("MXAB")));
+        ASSERT_NE(mix, nullptr);
+        EXPECT_EQ(mix->GetChannel(), room->GetCrossfaderAdapter());
+        EXPECT_EQ(ErrorLines(), std::vector<std::wstring>{});
+    }
+    // Turning the on-screen knob of deck A's first effect parameter moves its
+    // variable up and back down.
+    void ExpectTheOnScreenKnobDrives()
+    {
+        for (float value : {0.8f, 0.2f}) {
+            controls.Get(L"ID_DECKA_FX1")->SetValue(value, true);
+            Tick();
+            EXPECT_FLOAT_EQ(Var("FXA1"), value);
+        }
+        controls.Get(L"ID_DECKB_MOVIESPEED")->SetValue(0.3f, true);
+        Tick();
+        EXPECT_FLOAT_EQ(Var("SPDB"), 0.3f);
+    }
+    float Var(const char (&id)[5]) { return room->FindVariable(MakeFourCC(id))->GetValue(); }
+
+    OnScreenControls controls{ui};
+};
+
+TEST_F(ShippedMappingTest, WithoutTheControllerTheOnScreenControlsDriveTheMix)
+{
+    ASSERT_TRUE(room->Setup());
+    EXPECT_EQ(trace->CountTagged(L"log: Found mapping for NoInterface"), 1);
+    ExpectEveryNameResolves();
+    Tick();
+    ExpectTheOnScreenKnobDrives();
+    controls.Get(L"ID_DECKA_LATCH")->SetValue(1.0f, true);
+    Tick();
+    EXPECT_FLOAT_EQ(room->FindChannel(L"LATCH_A")->GetValue(), 1.0f);
+}
+
+TEST_F(ShippedMappingTest, WithTheControllerBothItsKnobsAndTheOnScreenOnesDriveTheMix)
+{
     WithController();
     ASSERT_TRUE(room->Setup());
     EXPECT_EQ(trace->CountTagged(L"log: Found mapping for Dravon Stager"), 1);
     EXPECT_NE(room->GetFeedback(), nullptr);
-    for (const wchar_t* name : {L"BLEND_CC", L"FULL_A", L"FULL_B", L"AUTOFADE_SPEED", L"FADER_START", L"JOG_A",
-                                L"JOG_B", L"SPEED_A", L"SPEED_B", L"FXM_SELECT", L"BPM_TAP", L"MASTER_FX",
-                                L"INSTA_BLACK", L"ID_DECKB_CELL9", L"BLEND_UI"})
-        EXPECT_NE(room->FindChannel(name), nullptr) << name;
-    EXPECT_TRUE(room->LoadMapping(L"NoInterface"));
-    EXPECT_EQ(ErrorLines(), std::vector<std::wstring>{});
+    ExpectEveryNameResolves();
+    loop->Drain();
+    Tick();
+    ExpectTheOnScreenKnobDrives();
+
+    // The controller's knob moves the variable and the on-screen knob with it.
+    for (std::uint8_t value : {std::uint8_t(127), std::uint8_t(0)}) {
+        loop->Feed("Stager", {0xB0, 16, value});
+        loop->Drain();
+        Tick();
+        EXPECT_FLOAT_EQ(Var("FXA1"), value / 127.0f);
+        EXPECT_FLOAT_EQ(controls.Get(L"ID_DECKA_FX1")->GetValue(), value / 127.0f);
+    }
+}
+
+TEST_F(ShippedMappingTest, TheJogsTurnBothWaysWithoutEnd)
+{
+    WithController();
+    ASSERT_TRUE(room->Setup());
+    loop->Drain();
+    Tick();
+    // The encoder's first message only gives the jog its reference.
+    loop->Feed("Stager", {0xB0, 12, 127});
+    loop->Drain();
+    Tick();
+    JogVariable* jog = room->GetJogA();
+    ASSERT_EQ(jog->GetTarget(), 0.0f);
+    const float step = 16.0f / (JogVariable::kJogResolution / 2 - 1);
+    const struct {
+        std::uint8_t message; // two's complement: 127 is one step back
+        float target;
+    } turns[] = {{127, -30 * step}, {1, 0.0f}, {1, 30 * step}};
+    for (const auto& turn : turns) {
+        for (int i = 0; i < 30; ++i) {
+            loop->Feed("Stager", {0xB0, 12, turn.message});
+            loop->Drain();
+            Tick();
+        }
+        EXPECT_NEAR(jog->GetTarget(), turn.target, 1e-3f) << int(turn.message);
+    }
+    EXPECT_GT(Var("JOGA"), 0.0f);
 }
 
 } // namespace

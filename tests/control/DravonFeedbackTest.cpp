@@ -130,13 +130,15 @@ TEST_F(DravonFeedbackTest, DisplayTextsByControl)
     engine->playing[0] = FakeCell(2);
     engine->playing[1] = FakeCell(3);
     model->cellEffects[FakeCell(3)] = {L"Hue", L"Twist"};
+    model->cellEffects[FakeCell(2)] = {L"N\u00e9gatif", L"\u65e5\u672c"};
     model->masterName = L"Kaleidoscope";
     model->masterParameters[0] = L"Segments";
     const struct {
         const wchar_t* control;
         const char* text;
     } cases[] = {
-        {L"FXA_CC_1", "  --    "},   // deck A's cell has no effect
+        {L"FXA_CC_1", "N?gatif "},   // a system-exclusive byte never reaches 80
+        {L"FXA_CC_2", "??      "},
         {L"FXB_CC_2", "Twist   "},
         {L"FXM_CC_1", "Segments"},
         {L"FXM_SELECT", "Kaleido."}, // twelve characters: seven and a stop
@@ -155,6 +157,11 @@ TEST_F(DravonFeedbackTest, DisplayTextsByControl)
     // No text: the value display is blank too.
     const Bytes blank = Payloads("Stager")[1];
     EXPECT_EQ(Bytes(blank.begin() + 62, blank.end()), Bytes(5, 0));
+
+    engine->playing[0] = FakeCell(4); // a cell without an effect
+    loop->ClearSent();
+    Move(L"FXA_CC_1", value += 0.1f);
+    EXPECT_EQ(Text(Payloads("Stager")[2]), "  --    ");
 
     engine->playing[0] = nullptr;
     model->masterName = nullptr;

@@ -1,9 +1,13 @@
 #include "control/TempoService.h"
 
+#include "control/BeatDetection.h"
+
 #include "tests/support/FakeSysTime.h"
 
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <thread>
 #include <vector>
 
 namespace {
@@ -152,4 +156,28 @@ TEST_F(TempoServiceTest, UpdateReadsTheProgramClock)
     clock->Advance(30);
     service->Update();
     EXPECT_FALSE(service->IsBeat());
+}
+
+TEST_F(TempoServiceTest, TheBeatDetectionLetsGoBeforeItIsTornDownUnderARenderThreadsReads)
+{
+    // The render thread keeps asking while the user-interface thread attaches
+    // and deletes detections; ThreadSanitizer sees any read of a detection
+    // being destroyed.
+    std::atomic<bool> stop{false};
+    std::thread render([&] {
+        float sum = 0.0f;
+        while (!stop.load(std::memory_order_relaxed))
+            sum += service->GetBPM() + (service->IsBeat() ? 1.0f : 0.0f);
+        EXPECT_GE(sum, 0.0f);
+    });
+    for (int i = 0; i < 200; ++i) {
+        auto* detection = new BeatDetection;
+        service->SetTempoSource(detection);
+        for (int spin = 0; spin < 100; ++spin)
+            std::this_thread::yield();
+        delete detection;
+        EXPECT_EQ(service->GetTempoSource(), nullptr);
+    }
+    stop.store(true);
+    render.join();
 }

@@ -3,6 +3,7 @@
 #include "core/Trace.h"
 #include "core/ValueTypes.h"
 #include "core/WideFormat.h"
+#include "tests/support/DecimalCommaLocale.h"
 #include "tests/support/RecordingTrace.h"
 
 #include <gtest/gtest.h>
@@ -88,12 +89,9 @@ TEST(WideFormat, FixedBufferIsCutAndTerminated)
 
 TEST(WideFormat, NumbersUseThePointWhateverTheProcessLocale)
 {
-    const char* previous = std::setlocale(LC_NUMERIC, nullptr);
-    const std::string saved = previous ? previous : "C";
-    if (!std::setlocale(LC_NUMERIC, "de_DE.UTF-8") && !std::setlocale(LC_NUMERIC, "fr_FR.UTF-8"))
-        GTEST_SKIP() << "no locale with a decimal comma on this machine";
+    DecimalCommaLocale comma;
+    ASSERT_TRUE(comma.IsActive()) << comma.Reason();
     EXPECT_EQ(FormatWideString(L"%f", 0.5), L"0.500000");
-    std::setlocale(LC_NUMERIC, saved.c_str());
 }
 
 TEST(Rand15, StaysInRangeAndRepeatsUnderASeed)

@@ -8,6 +8,7 @@
 #include <wx/log.h>
 
 #include <filesystem>
+#include <fstream>
 #include <memory>
 
 namespace {
@@ -144,6 +145,25 @@ TEST_F(ResourcesTest, ListTakesAPlainPrefixAndMatchesWholeNames)
     EXPECT_EQ(listing.GetCount(), 0);
 }
 
+TEST_F(ResourcesTest, AFolderInTheArchiveListsByNameWhateverThePackingOrder)
+{
+    AddArchive("resources.dat", {{"fx/", {}},
+                                 {"fx/warp.xml", TextBytes("w")},
+                                 {"fx/Blur.xml", TextBytes("b")},
+                                 {"fx/blur.xml", TextBytes("b")},
+                                 {"fx/sub/", {}},
+                                 {"fx/sub/a.xml", TextBytes("a")},
+                                 {"fx/edge.xml", TextBytes("e")}});
+    Dir listing(Path(L"res:fx/", true));
+    ASSERT_EQ(listing.Read(L"*.xml"), 5);
+    std::vector<std::wstring> names;
+    IteratorPtr<Path> it(listing.CreateIterator());
+    for (; !it->IsDone(); it->Next())
+        names.push_back(it->Current()->GetGivenPath());
+    EXPECT_EQ(names, (std::vector<std::wstring>{L"fx/Blur.xml", L"fx/blur.xml", L"fx/edge.xml", L"fx/sub/a.xml",
+                                                L"fx/warp.xml"}));
+}
+
 TEST_F(ResourcesTest, ChildrenAndKindsOfArchivePaths)
 {
     AddArchive("resources.dat", kSkin);
@@ -256,6 +276,50 @@ TEST_F(ResourcesTest, ADamagedArchiveFailsCleanly)
         EXPECT_EQ(resources->Open(Path(L"res:a.txt", true)), nullptr) << "kept " << keep;
         EXPECT_FALSE(Path(L"res:b.txt", true).IsInArchive());
     }
+    Trace::Uninstall();
+}
+
+// The process's peak resident memory in kB since the last ResetPeakMemory.
+long PeakMemoryKb()
+{
+    std::ifstream status("/proc/self/status");
+    std::string line;
+    while (std::getline(status, line))
+        if (line.rfind("VmHWM:", 0) == 0)
+            return std::stol(line.substr(6));
+    return -1;
+}
+
+void ResetPeakMemory()
+{
+    std::ofstream("/proc/self/clear_refs") << "5";
+}
+
+TEST_F(ResourcesTest, ADeclaredSizeCostsNothingUntilTheDataArrives)
+{
+    auto* trace = new RecordingTrace;
+    Trace::Install(trace);
+    WriteZip(dir.File("claims.dat"), {{"small.txt", Bytes(100, 's')}});
+    Bytes zip = ReadBytes(dir.File("claims.dat"));
+    const std::vector<std::size_t> headers = CentralHeaders(zip);
+    ASSERT_EQ(headers.size(), 1u);
+    const std::uint32_t claimed = 250u * 1024 * 1024; // under the cap
+    for (int i = 0; i < 4; ++i)
+        zip[headers[0] + 24 + i] = static_cast<unsigned char>(claimed >> (8 * i));
+    WriteBytes(dir.File("claims.dat"), zip);
+    resources->AddArchive(Path(dir.WideFile("claims.dat")));
+
+    ResetPeakMemory();
+    const long before = PeakMemoryKb();
+    ASSERT_GT(before, 0);
+    {
+        wxLogNull quiet;
+        EXPECT_EQ(resources->Open(Path(L"res:small.txt", true)), nullptr);
+        EXPECT_EQ(resources->ReadText(Path(L"res:small.txt", true), nullptr), nullptr);
+    }
+    EXPECT_LT(PeakMemoryKb() - before, 16 * 1024) << "kB more at the peak";
+    ASSERT_FALSE(trace->LogLines().empty());
+    EXPECT_NE(trace->LogLines().back().find(L"could not be read"), std::wstring::npos);
     Trace::Uninstall();
 }
 

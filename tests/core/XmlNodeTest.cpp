@@ -1,6 +1,7 @@
 #include "XmlTreeDump.h"
 
 #include "core/XmlDocument.h"
+#include "tests/support/DecimalCommaLocale.h"
 
 #include <gtest/gtest.h>
 
@@ -74,14 +75,14 @@ TEST(XmlNodeTest, NumbersAreWrittenAndReadInTheCLocale)
 
 TEST(XmlNodeTest, NumbersIgnoreAProcessLocaleWithADecimalComma)
 {
-    const char* previous = std::setlocale(LC_NUMERIC, nullptr);
-    const std::string saved = previous ? previous : "C";
-    if (!std::setlocale(LC_NUMERIC, "de_DE.UTF-8") && !std::setlocale(LC_NUMERIC, "fr_FR.UTF-8"))
-        GTEST_SKIP() << "no locale with a decimal comma on this machine";
     XmlElement e(L"e");
-    e.SetDoubleAttribute(L"d", 0.5);
-    const double back = e.FirstAttribute()->DoubleValue();
-    std::setlocale(LC_NUMERIC, saved.c_str());
+    double back = 0.0;
+    {
+        DecimalCommaLocale comma;
+        ASSERT_TRUE(comma.IsActive()) << comma.Reason();
+        e.SetDoubleAttribute(L"d", 0.5);
+        back = e.FirstAttribute()->DoubleValue();
+    }
     EXPECT_STREQ(e.Attribute(L"d"), L"0.500000");
     EXPECT_DOUBLE_EQ(back, 0.5);
 }

@@ -3,9 +3,14 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <string>
 
 namespace {
@@ -25,6 +30,18 @@ struct RegistryTest : ::testing::Test {
     }
     std::string folder;
 };
+
+std::string ReadFile(const std::string& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), {});
+}
+
+unsigned ModeOf(const std::string& path)
+{
+    struct stat info {};
+    return ::stat(path.c_str(), &info) == 0 ? info.st_mode & 07777 : 0;
+}
 
 TEST_F(RegistryTest, KeysExistOnceWrittenWithTheirParents)
 {
@@ -85,6 +102,83 @@ TEST_F(RegistryTest, DamagedLinesOfTheStoreAreSkipped)
     bytes = sizeof buffer;
     EXPECT_EQ(registry::QueryValue(key, "b", buffer, &bytes), registry::NotFound);
     registry::CloseKey(key);
+
+    // The next save writes the lines it could not read back as they were.
+    ASSERT_EQ(registry::CreateKey(registry::LocalMachine, "K", &key), registry::Success);
+    ASSERT_EQ(registry::SetValue(key, "more", "yes", 3), registry::Success);
+    registry::CloseKey(key);
+    const std::string saved = ReadFile(folder + "/registry.txt");
+    for (const char* line : {"V zz 61 62\n", "V\n", "K 4\n", "garbage line\n",
+                             "V 484b45595f4c4f43414c5f4d414348494e455c4b 62 6\n"})
+        EXPECT_NE(saved.find(line), std::string::npos) << line;
+}
+
+TEST_F(RegistryTest, ASaveKeepsTheModeOfTheStore)
+{
+    registry::Key key = nullptr;
+    ASSERT_EQ(registry::CreateKey(registry::LocalMachine, "K", &key), registry::Success);
+    ::chmod((folder + "/registry.txt").c_str(), 0600);
+    ASSERT_EQ(registry::SetValue(key, "v", "1", 1), registry::Success);
+    registry::CloseKey(key);
+    EXPECT_EQ(ModeOf(folder + "/registry.txt"), 0600u);
+}
+
+// Runs the calls as a user who may replace the store but not read it: the
+// superuser reads every file, so it runs them in a child as "nobody". The
+// result is what the calls gave, or -1 when they could not be run.
+long AsUserWhoCannotRead(long (*calls)())
+{
+    if (::geteuid() != 0)
+        return calls();
+    const pid_t child = ::fork();
+    if (child == 0) {
+        if (::setgid(65534) != 0 || ::setuid(65534) != 0)
+            ::_exit(255);
+        ::_exit(static_cast<int>(calls()));
+    }
+    int status = 0;
+    if (child < 0 || ::waitpid(child, &status, 0) != child || !WIFEXITED(status) || WEXITSTATUS(status) == 255)
+        return -1;
+    return WEXITSTATUS(status);
+}
+
+TEST_F(RegistryTest, AStoreThatCannotBeReadIsNeverWrittenOver)
+{
+    registry::Key key = nullptr;
+    ASSERT_EQ(registry::CreateKey(registry::LocalMachine, "K", &key), registry::Success);
+    ASSERT_EQ(registry::SetValue(key, "A", "kept", 4), registry::Success);
+    registry::CloseKey(key);
+    const std::string file = folder + "/registry.txt";
+    const std::string before = ReadFile(file);
+    ::chmod(folder.c_str(), 0777); // anybody may replace the store
+    ::chmod(file.c_str(), 0600);   // but only its owner reads it
+
+    const struct Case {
+        const char* what;
+        long (*calls)();
+    } cases[] = {
+        {"create a new key",
+         [] {
+             registry::Key k = nullptr;
+             return registry::CreateKey(registry::LocalMachine, "New", &k);
+         }},
+        {"create the existing key and set a value",
+         [] {
+             registry::Key k = nullptr;
+             const long created = registry::CreateKey(registry::LocalMachine, "K", &k);
+             return created == registry::Success ? registry::SetValue(k, "B", "x", 1) : created;
+         }},
+        {"open the key",
+         [] {
+             registry::Key k = nullptr;
+             return registry::OpenKey(registry::LocalMachine, "K", &k);
+         }},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(AsUserWhoCannotRead(c.calls), registry::AccessDenied) << c.what;
+        EXPECT_EQ(ReadFile(file), before) << c.what;
+        EXPECT_EQ(ModeOf(file), 0600u) << c.what;
+    }
 }
 
 TEST(RegistryWithoutFolder, EveryCallIsNotFound)

@@ -6,41 +6,17 @@
 
 #include "core/Path.h"
 #include "core/VexWxResourcesService.h"
+#include "tests/support/ZipWriter.h"
 
 #include <wx/image.h>
 #include <wx/mstream.h>
-#include <wx/wfstream.h>
-#include <wx/zipstrm.h>
 
 #include <string>
 #include <vector>
 
-// One entry of a test archive: a name ending in '/' is a folder entry.
-struct ZipItem {
-    std::string name;
-    Bytes data;
-};
-
 inline Bytes TextBytes(const std::string& text)
 {
     return Bytes(text.begin(), text.end());
-}
-
-inline void WriteZip(const std::string& path, const std::vector<ZipItem>& items)
-{
-    wxFFileOutputStream file(path, "wb");
-    wxZipOutputStream zip(file);
-    for (const ZipItem& item : items) {
-        if (!item.name.empty() && item.name.back() == '/') {
-            zip.PutNextDirEntry(item.name);
-            continue;
-        }
-        zip.PutNextEntry(item.name);
-        if (!item.data.empty())
-            zip.Write(item.data.data(), item.data.size());
-    }
-    zip.Close();
-    file.Close();
 }
 
 // A PNG picture of the given size, one colour.
