@@ -45,6 +45,20 @@ void Compile(const std::string& source, const char* profile, Compiled* out)
     }
 }
 
+// Compiles for ps_2_0: a null messagePart expects success, any other a
+// failure whose messages hold it.
+void ExpectOutcome(const char* what, const std::string& source, const char* messagePart)
+{
+    Compiled c;
+    Compile(source, "ps_2_0", &c);
+    if (!messagePart) {
+        EXPECT_EQ(c.result, kOk) << what << ": " << c.messages;
+        return;
+    }
+    EXPECT_EQ(c.result, kFail) << what;
+    EXPECT_NE(c.messages.find(messagePart), std::string::npos) << what << ": " << c.messages;
+}
+
 // Records what the setters write, register by register.
 class RecordingStore : public ConstantStore {
 public:
@@ -235,16 +249,8 @@ TEST(ShaderCompiler, HostileSourcesFailWithAMessageInsteadOfExhaustingTheProcess
         {"a global declared again with another type", "float4x4 m; float4 m;\n" + head + "m; }", "declared twice"},
         {"more text than the compiler takes", head + "x; }" + std::string(70000, ' '), "longer than"},
     };
-    for (const auto& t : cases) {
-        Compiled c;
-        Compile(t.source, "ps_2_0", &c);
-        if (!t.messagePart) {
-            EXPECT_EQ(c.result, kOk) << t.what << ": " << c.messages;
-            continue;
-        }
-        EXPECT_EQ(c.result, kFail) << t.what;
-        EXPECT_NE(c.messages.find(t.messagePart), std::string::npos) << t.what << ": " << c.messages;
-    }
+    for (const auto& t : cases)
+        ExpectOutcome(t.what, t.source, t.messagePart);
 }
 
 TEST(ShaderCompiler, GlobalsInAnnotationsAndConditionalGroupsAreNoRedeclarations)
@@ -266,16 +272,8 @@ TEST(ShaderCompiler, GlobalsInAnnotationsAndConditionalGroupsAreNoRedeclarations
         {"a declaration in a branch and after the group", "#ifndef WIDE\nfloat k;\n#endif\nfloat4x4 k;\n" + body,
          "'k' is declared twice"},
     };
-    for (const auto& t : cases) {
-        Compiled c;
-        Compile(t.source, "ps_2_0", &c);
-        if (!t.messagePart) {
-            EXPECT_EQ(c.result, kOk) << t.what << ": " << c.messages;
-            continue;
-        }
-        EXPECT_EQ(c.result, kFail) << t.what;
-        EXPECT_NE(c.messages.find(t.messagePart), std::string::npos) << t.what << ": " << c.messages;
-    }
+    for (const auto& t : cases)
+        ExpectOutcome(t.what, t.source, t.messagePart);
 }
 
 // Texts on which the front end itself crashes (found by the fuzzer): each
