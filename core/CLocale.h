@@ -4,6 +4,9 @@
 
 #include <locale.h>
 
+// The C locale, made once, for the C library's *_l functions.
+locale_t GetCLocale();
+
 class CLocaleScope {
 public:
     CLocaleScope();

@@ -2,7 +2,7 @@
 #include "control/AudioControllerSource.h"
 #include "control/ControllerService.h"
 
-#include "FakeAudioSource.h"
+#include "tests/support/FakeAudioSource.h"
 #include "tests/support/FakeSysTime.h"
 
 #include <gtest/gtest.h>

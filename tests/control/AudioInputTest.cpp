@@ -6,6 +6,7 @@
 
 #include "platform/audio/CaptureSelection.h"
 #include "platform/audio/PacingClock.h"
+#include "tests/support/RecordingTrace.h"
 
 #include <gtest/gtest.h>
 
@@ -193,18 +194,6 @@ TEST(AudioInputEnumeratorTest, ListsTheDefaultInputOnlyWhenACaptureDeviceOpens)
 
 namespace {
 
-class RecordingTrace : public Trace {
-public:
-    void Debug(const wchar_t* message) override
-    {
-        std::lock_guard<std::mutex> lock(mutex);
-        lines.emplace_back(message);
-    }
-    void Log(const wchar_t*) override {}
-    std::mutex mutex;
-    std::vector<std::wstring> lines;
-};
-
 } // namespace
 
 TEST(AudioInputEnumeratorTest, AlsaLibsOwnComplaintsGoToTheDebugTrace)
@@ -216,7 +205,7 @@ TEST(AudioInputEnumeratorTest, AlsaLibsOwnComplaintsGoToTheDebugTrace)
     EXPECT_EQ(AudioInputEnumerator::Get()->GetCount(), 0);
     AudioInputEnumerator::Uninstall();
     bool sawAlsaLib = false;
-    for (const auto& line : trace->lines)
+    for (const auto& line : trace->DebugLines())
         sawAlsaLib = sawAlsaLib || line.rfind(L"ALSA ", 0) == 0;
     EXPECT_TRUE(sawAlsaLib);
     Trace::Uninstall();

@@ -81,17 +81,17 @@ TEST(ChannelAddress, Parses)
 // Which source of a small table an address reaches, and with which spec.
 TEST(ControllerService, FindChannelChoosesTheAddressedSource)
 {
-    FakeSource stopped(L"midi", L"A", false);
-    FakeSource a(L"midi", L"A");
-    FakeSource b(L"midi", L"B");
-    FakeSource audio(L"audio", L"AudioControllerSource");
-    FakeSource one(L"ui", L"1");
-    FakeSource uiSecond(L"ui", L"other");
+    FakeControllerSource stopped(L"midi", L"A", false);
+    FakeControllerSource a(L"midi", L"A");
+    FakeControllerSource b(L"midi", L"B");
+    FakeControllerSource audio(L"audio", L"AudioControllerSource");
+    FakeControllerSource one(L"ui", L"1");
+    FakeControllerSource uiSecond(L"ui", L"other");
     ControllerService* service = ControllerService::Get();
 
     struct Case {
         const wchar_t* address;
-        FakeSource* source; // null: no channel
+        FakeControllerSource* source; // null: no channel
         const wchar_t* spec;
     };
     const Case cases[] = {
@@ -112,7 +112,7 @@ TEST(ControllerService, FindChannelChoosesTheAddressedSource)
         {L"ui:123456789012345678901234567890:x", nullptr, L""},
     };
     for (const Case& c : cases) {
-        for (FakeSource* s : {&stopped, &a, &b, &audio, &one, &uiSecond})
+        for (FakeControllerSource* s : {&stopped, &a, &b, &audio, &one, &uiSecond})
             s->asked.clear();
         Channel* channel = service->FindChannel(c.address);
         if (!c.source) {
@@ -128,8 +128,8 @@ TEST(ControllerService, FindChannelChoosesTheAddressedSource)
 
 TEST(ControllerService, DigitNamesBeyondTheIndexBoundAreNames)
 {
-    FakeSource first(L"ui", L"first");
-    FakeSource longName(L"ui", L"123456789012345678901234567890");
+    FakeControllerSource first(L"ui", L"first");
+    FakeControllerSource longName(L"ui", L"123456789012345678901234567890");
     Channel* channel = ControllerService::Get()->FindChannel(L"ui:123456789012345678901234567890:x");
     ASSERT_NE(channel, nullptr);
     EXPECT_EQ(longName.asked, std::vector<std::wstring>{L"x"});
@@ -140,10 +140,10 @@ TEST(ControllerService, UpdatesUsableSourcesAndForgetsDestroyedOnes)
 {
     ControllerService* service = ControllerService::Get();
     const int before = service->GetCount();
-    FakeSource usable(L"midi", L"A");
-    FakeSource stopped(L"midi", L"B", false);
+    FakeControllerSource usable(L"midi", L"A");
+    FakeControllerSource stopped(L"midi", L"B", false);
     {
-        FakeSource gone(L"audio", L"x");
+        FakeControllerSource gone(L"audio", L"x");
         EXPECT_EQ(service->GetCount(), before + 3);
     }
     EXPECT_EQ(service->GetCount(), before + 2);

@@ -67,7 +67,7 @@ protected:
     std::vector<std::wstring> ErrorLines()
     {
         std::vector<std::wstring> bad;
-        for (const auto& line : trace->Lines())
+        for (const auto& line : trace->Tagged())
             if (line.find(L"Bad node") != std::wstring::npos || line.find(L"several channel") != std::wstring::npos ||
                 line.find(L"could not") != std::wstring::npos || line.find(L"Could not") != std::wstring::npos ||
                 line.find(L"Skipping") != std::wstring::npos || line.find(L"Failed") != std::wstring::npos)
@@ -87,8 +87,8 @@ TEST_F(ControlRoomSetupTest, WithoutAControllerOnlyNoInterfaceIsRead)
 <IF CLASS="NoInterface"><ITEM ID="BLEND_UI"><CHANNEL ID="ui:0:ID_SLIDER"/></ITEM></IF>
 )");
     ASSERT_TRUE(room->Setup());
-    EXPECT_EQ(trace->Count(L"log: Found mapping for NoInterface"), 1);
-    EXPECT_EQ(trace->Count(L"log: Found mapping for Dravon Stager"), 0);
+    EXPECT_EQ(trace->CountTagged(L"log: Found mapping for NoInterface"), 1);
+    EXPECT_EQ(trace->CountTagged(L"log: Found mapping for Dravon Stager"), 0);
     EXPECT_EQ(room->FindChannel(L"BLEND_UI"), &slider);
     EXPECT_EQ(room->FindChannel(L"BLEND_CC"), nullptr);
     EXPECT_EQ(room->GetFeedback(), nullptr);
@@ -119,13 +119,13 @@ TEST_F(ControlRoomSetupTest, ItemsAreReadAsTheFileGivesThem)
     auto* empty = dynamic_cast<MultiChannelAdapter*>(room->FindChannel(L"EMPTY_MULTI"));
     ASSERT_NE(empty, nullptr);
     EXPECT_EQ(empty->GetCount(), 0);
-    EXPECT_EQ(trace->Count(L"log: Skipping a MULTI mapping item without ID"), 1);
+    EXPECT_EQ(trace->CountTagged(L"log: Skipping a MULTI mapping item without ID"), 1);
     EXPECT_EQ(room->FindChannel(L"ORDER"), &slider);
     EXPECT_EQ(room->FindChannel(L"TWICE"), &slider);
-    EXPECT_EQ(trace->Count(L"debug: Error: several channel on non multi node"), 1);
+    EXPECT_EQ(trace->CountTagged(L"debug: Error: several channel on non multi node"), 1);
     EXPECT_EQ(room->FindChannel(L"DUP"), &slider);
     EXPECT_FLOAT_EQ(other.GetValue(), 0.5f) << "the second DUP still set its default";
-    EXPECT_EQ(trace->Count(L"debug: Bad node OTHER"), 1);
+    EXPECT_EQ(trace->CountTagged(L"debug: Bad node OTHER"), 1);
     room->Shutdown();
     ui.Remove(&other);
 }
@@ -147,14 +147,14 @@ TEST_F(ControlRoomSetupTest, ADefaultIsHeardAtTheFirstTick)
 TEST_F(ControlRoomSetupTest, AMissingOrDamagedFileMapsNothing)
 {
     ASSERT_FALSE(room->Setup());
-    EXPECT_EQ(trace->Count(L"debug: Could not load mapping file"), 1);
+    EXPECT_EQ(trace->CountTagged(L"debug: Could not load mapping file"), 1);
     EXPECT_EQ(room->FindVariable(MakeFourCC("MXAB")), nullptr);
     room->Update(2.5);
     EXPECT_EQ(room->GetLastTickTime(), 2.5);
 
     std::ofstream(folder / "mappings.xml") << "<Other/>";
     EXPECT_TRUE(room->Setup());
-    EXPECT_EQ(trace->Count(L"debug: could not find master node"), 1);
+    EXPECT_EQ(trace->CountTagged(L"debug: could not find master node"), 1);
 }
 
 TEST_F(ControlRoomSetupTest, AControllerWithoutItsClassFallsBackAndSendsNothing)
@@ -187,8 +187,8 @@ TEST_F(ControlRoomSetupTest, StartTickAndShutdownWithTheController)
     fullButton.SetName(L"ID_FULLA");
     ui.Append(&fullButton);
     ASSERT_TRUE(room->Setup());
-    EXPECT_EQ(trace->Count(L"log: Opened midi interface:Stager"), 1);
-    EXPECT_EQ(trace->Count(L"log: Using output device Stager"), 1);
+    EXPECT_EQ(trace->CountTagged(L"log: Opened midi interface:Stager"), 1);
+    EXPECT_EQ(trace->CountTagged(L"log: Using output device Stager"), 1);
     ASSERT_NE(room->GetFeedback(), nullptr);
     ASSERT_NE(room->GetStager(), nullptr);
     loop->Drain();
@@ -238,7 +238,7 @@ TEST_F(ControlRoomSetupTest, TheShippedMappingFileLoadsCleanlyForBothClasses)
     ASSERT_TRUE(std::filesystem::exists("res/mappings.xml")) << "run from the repository root";
     WithController();
     ASSERT_TRUE(room->Setup());
-    EXPECT_EQ(trace->Count(L"log: Found mapping for Dravon Stager"), 1);
+    EXPECT_EQ(trace->CountTagged(L"log: Found mapping for Dravon Stager"), 1);
     EXPECT_NE(room->GetFeedback(), nullptr);
     for (const wchar_t* name : {L"BLEND_CC", L"FULL_A", L"FULL_B", L"AUTOFADE_SPEED", L"FADER_START", L"JOG_A",
                                 L"JOG_B", L"SPEED_A", L"SPEED_B", L"FXM_SELECT", L"BPM_TAP", L"MASTER_FX",

@@ -194,7 +194,7 @@ TEST_F(DravonFeedbackTest, AnOutputThatDoesNotOpenFailsInit)
     loop->RefuseOpen("Stager", midi::kAllocated);
     feedback = new DravonFeedback(output);
     EXPECT_FALSE(feedback->Init());
-    EXPECT_EQ(trace->Count(L"log: Failed to open output device Stager"), 1);
+    EXPECT_EQ(trace->CountTagged(L"log: Failed to open output device Stager"), 1);
     feedback->Off();
     EXPECT_TRUE(loop->SentTo("Stager").empty());
     delete feedback;

@@ -5,39 +5,12 @@
 #include "control/Channel.h"
 #include "core/Trace.h"
 #include "platform/midi/LoopbackBackend.h"
+#include "tests/support/RecordingTrace.h"
 
 #include <gtest/gtest.h>
 
-#include <algorithm>
-#include <mutex>
 #include <string>
 #include <vector>
-
-class RecordingTrace : public Trace {
-public:
-    void Debug(const wchar_t* message) override { Add(L"debug: ", message); }
-    void Log(const wchar_t* message) override { Add(L"log: ", message); }
-
-    std::vector<std::wstring> Lines()
-    {
-        std::lock_guard<std::mutex> lock(m_mutex);
-        return m_lines;
-    }
-    int Count(const std::wstring& line)
-    {
-        const auto lines = Lines();
-        return int(std::count(lines.begin(), lines.end(), line));
-    }
-
-private:
-    void Add(const wchar_t* channel, const wchar_t* message)
-    {
-        std::lock_guard<std::mutex> lock(m_mutex);
-        m_lines.push_back(channel + std::wstring(message));
-    }
-    std::mutex m_mutex; // MIDI input logs from the driver's thread
-    std::vector<std::wstring> m_lines;
-};
 
 // Installs a recording trace and a loopback MIDI back end for each test.
 class MidiTest : public ::testing::Test {

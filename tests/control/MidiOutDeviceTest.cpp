@@ -37,7 +37,7 @@ TEST_F(W32MidiOutput, SystemExclusiveIsFramedAroundTheHeader)
     EXPECT_EQ(sent[1], (Bytes{0xF0, 0x00, 0x20, 0x3C, 0x7F, 0x20, 0xF7}));
     EXPECT_EQ(sent[2], (Bytes{0xF0, 0x7E, 0x7F, 0x06, 0x01, 0xF7}));
     EXPECT_EQ(sent[3], (Bytes{0xB0, 0x07, 0x7F}));
-    EXPECT_TRUE(trace->Lines().empty());
+    EXPECT_TRUE(trace->Tagged().empty());
     EXPECT_TRUE(out.Open()) << "reopening clears enabled";
     EXPECT_FALSE(out.IsEnabled());
 }
@@ -53,7 +53,7 @@ TEST_F(W32MidiOutput, PayloadLimit)
     ASSERT_EQ(sent.size(), 1u) << "250 bytes would overrun the 256-byte buffer";
     EXPECT_EQ(sent[0].size(), 256u);
     EXPECT_EQ(sent[0].back(), 0xF7);
-    EXPECT_EQ(trace->Lines(), std::vector<std::wstring>{L"debug: Sysex payload of 250 bytes refused: at most 249 fit"});
+    EXPECT_EQ(trace->Tagged(), std::vector<std::wstring>{L"debug: Sysex payload of 250 bytes refused: at most 249 fit"});
 }
 
 TEST_F(W32MidiOutput, ClosedDeviceDropsWithTheResultCodeTraces)
@@ -61,10 +61,10 @@ TEST_F(W32MidiOutput, ClosedDeviceDropsWithTheResultCodeTraces)
     W32MidiOutDevice out(L"Gone");
     EXPECT_FALSE(out.Open()) << "no port of that name";
     out.SendShort(0xB0, 0x07, 0x7F);
-    EXPECT_TRUE(trace->Lines().empty()) << "a short message on a closed device says nothing";
+    EXPECT_TRUE(trace->Tagged().empty()) << "a short message on a closed device says nothing";
     out.SendIdentityRequest();
     out.SendSysEx(kHeader, nullptr, 0);
-    EXPECT_EQ(trace->Lines(), (std::vector<std::wstring>{L"debug: Got invalid handle",
+    EXPECT_EQ(trace->Tagged(), (std::vector<std::wstring>{L"debug: Got invalid handle",
                                                          L"debug: Got MIDI error: invalid handle"}));
 }
 
@@ -94,12 +94,12 @@ TEST_F(W32MidiOutput, PrepareFailuresAreTracedPerResult)
         if (c.raw)
             expected.push_back(c.raw);
         expected.push_back(c.sysex);
-        EXPECT_EQ(lines->Lines(), expected) << int(c.code);
+        EXPECT_EQ(lines->Tagged(), expected) << int(c.code);
     }
     trace = static_cast<RecordingTrace*>(Trace::Get());
     EXPECT_TRUE(loop->SentTo("Stager").empty()) << "nothing is sent when preparing fails";
     out.SendRaw(raw, 0);
-    EXPECT_EQ(trace->Lines().back(), L"debug: Got invalid param") << "an empty raw message";
+    EXPECT_EQ(trace->Tagged().back(), L"debug: Got invalid param") << "an empty raw message";
 }
 
 } // namespace

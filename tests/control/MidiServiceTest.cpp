@@ -39,9 +39,9 @@ TEST_F(MidiServiceTest, OneDevicePerPortWithoutReWire)
     MidiService::Install(new W32MidiService);
     EXPECT_EQ(Names(MidiService::Get()->GetInputDevices()), (std::vector<std::wstring>{L"Keys", L"Stager"}));
     EXPECT_EQ(Names(MidiService::Get()->GetOutputDevices()), (std::vector<std::wstring>{L"Stager", L"Synth"}));
-    EXPECT_EQ(trace->Count(L"log: Error opening ReWire: Unable to load ReWire dll (9)"), 1);
-    EXPECT_EQ(trace->Count(L"debug: Found device Keys with pid=3 / mid=65"), 1);
-    EXPECT_EQ(trace->Count(L"debug: Found device Stager with pid=0 / mid=0"), 1);
+    EXPECT_EQ(trace->CountTagged(L"log: Error opening ReWire: Unable to load ReWire dll (9)"), 1);
+    EXPECT_EQ(trace->CountTagged(L"debug: Found device Keys with pid=3 / mid=65"), 1);
+    EXPECT_EQ(trace->CountTagged(L"debug: Found device Stager with pid=0 / mid=0"), 1);
 }
 
 TEST_F(MidiServiceTest, RunningMixerMakesReWireTheFirstInput)

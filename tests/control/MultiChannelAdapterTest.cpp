@@ -57,7 +57,7 @@ TEST_F(AdapterFixture, SetValueReachesEveryMemberSilently)
 
 TEST(MultiChannelAdapter, DetachesFromMembersAndAddsByAddress)
 {
-    FakeSource source(L"midi", L"A");
+    FakeControllerSource source(L"midi", L"A");
     Channel* member = nullptr;
     {
         MultiChannelAdapter adapter(L"GROUP", false);

@@ -57,7 +57,7 @@ TEST_F(ReWireTest, StartsTheLinkAndStopsOnTheHostsAnswer)
     EXPECT_EQ(host.loadedName, "Morivel");
     EXPECT_EQ(host.signature, "MRVL");
     EXPECT_EQ(host.sentCodes, std::vector<std::int32_t>{3});
-    EXPECT_EQ(trace->Count(L"debug: ReWire opened successfully"), 1);
+    EXPECT_EQ(trace->CountTagged(L"debug: ReWire opened successfully"), 1);
     device.Stop(); // the host answers code 4 with code 6
     EXPECT_EQ(waits, 0) << "no wait once the host has answered";
     EXPECT_EQ(host.sentCodes, (std::vector<std::int32_t>{3, 4}));
@@ -141,7 +141,7 @@ TEST_F(ReWireTest, VanishedHostIsNoticedAtThePoll)
     ASSERT_TRUE(device.Start());
     host.Vanish();
     device.Update(1.0);
-    EXPECT_EQ(trace->Count(L"log: Error: ReWire port not connected any more. Mixer application quitted unexpectedly"), 1);
+    EXPECT_EQ(trace->CountTagged(L"log: Error: ReWire port not connected any more. Mixer application quitted unexpectedly"), 1);
     EXPECT_FALSE(device.IsLinkRunning());
     EXPECT_TRUE(host.portConnected) << "a vanished port is forgotten, not disconnected";
     EXPECT_FALSE(host.deviceLoaded);
@@ -187,7 +187,7 @@ TEST_F(ReWireTest, FailedStartsUndoEverything)
         EXPECT_FALSE(failing.deviceLoaded) << c.what;
         EXPECT_FALSE(failing.portConnected) << c.what;
         if (c.line) {
-            EXPECT_EQ(lines->Count(c.line), 1) << c.what;
+            EXPECT_EQ(lines->CountTagged(c.line), 1) << c.what;
         }
         // Once the host behaves, the same device starts.
         failing = rewire::ScriptedHost();
@@ -201,14 +201,14 @@ TEST_F(ReWireTest, MixerQuestionAndStopFailuresAreLogged)
 {
     host.mixerQueryResult = 5;
     EXPECT_FALSE(device.IsMixerRunning());
-    EXPECT_EQ(trace->Count(L"log: Error checking is a ReWire mixer application is running: 5"), 1);
+    EXPECT_EQ(trace->CountTagged(L"log: Error checking is a ReWire mixer application is running: 5"), 1);
     EXPECT_FALSE(host.libraryOpen);
     host.mixerQueryResult = rewire::kOk;
     ASSERT_TRUE(device.Start());
     host.sendResult = 8;
     host.stopAnswer = 0;
     device.Stop();
-    EXPECT_EQ(trace->Count(L"log: Error trying to stop ReWire: 8"), 1);
+    EXPECT_EQ(trace->CountTagged(L"log: Error trying to stop ReWire: 8"), 1);
     ExpectNothingHeld();
 }
 
@@ -217,7 +217,7 @@ TEST_F(ReWireTest, ClosingFailureIsLogged)
     ASSERT_TRUE(device.Start());
     host.closeResult = 3;
     device.Stop();
-    EXPECT_EQ(trace->Count(L"log: Error closing ReWire: 3"), 1);
+    EXPECT_EQ(trace->CountTagged(L"log: Error closing ReWire: 3"), 1);
     host.closeResult = rewire::kOk;
 }
 

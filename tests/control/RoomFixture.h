@@ -84,7 +84,7 @@ public:
     FakeClock* clock = new FakeClock;
     FakeDeckEngine* engine = new FakeDeckEngine;
     ControlRoom* room = nullptr;
-    FakeSource controller{L"midi", L"Dravon"};
+    FakeControllerSource controller{L"midi", L"Dravon"};
     UIControllerSource ui;
     UIControlChannel slider;
 };

@@ -116,10 +116,10 @@ TEST_F(W32MidiInput, DamagedInputIsLoggedOnceAndCountedAtStop)
     loop->Drain();
     EXPECT_EQ(receptor.Messages(), (std::vector<Bytes>{{0xF0, 0x02, 0xF7}})) << "only whole messages reach receptors";
     keys.Stop();
-    EXPECT_EQ(trace->Count(L"log: MIDI input Keys dropped a system-exclusive message that was cut short or longer "
+    EXPECT_EQ(trace->CountTagged(L"log: MIDI input Keys dropped a system-exclusive message that was cut short or longer "
                            L"than 256 bytes"),
               1);
-    EXPECT_EQ(trace->Count(L"log: MIDI input Keys dropped 3 damaged messages"), 1);
+    EXPECT_EQ(trace->CountTagged(L"log: MIDI input Keys dropped 3 damaged messages"), 1);
     keys.Update(1.0);
     keys.Close();
 }

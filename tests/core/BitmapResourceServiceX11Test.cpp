@@ -1,5 +1,5 @@
 // The bitmap cache of the skinned controls, on a real display.
-#include "ResourceTestSupport.h"
+#include "tests/support/ResourceTestSupport.h"
 
 #include "core/BitmapResourceService.h"
 

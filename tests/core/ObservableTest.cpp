@@ -1,5 +1,6 @@
 #include "core/Observable.h"
 #include "core/Trace.h"
+#include "tests/support/RecordingTrace.h"
 
 #include <gtest/gtest.h>
 
@@ -25,13 +26,6 @@ struct Recorder : Observer {
     Observable* lastSource = nullptr;
     ObservableData* lastData = nullptr;
     bool detachSelf = false;
-};
-
-class CapturingTrace : public Trace {
-public:
-    void Debug(const wchar_t* message) override { debug.push_back(message); }
-    void Log(const wchar_t* message) override { log.push_back(message); }
-    std::vector<std::wstring> debug, log;
 };
 
 TEST(Observable, NotifiesOncePerMarkedChangeInAttachOrder)
@@ -86,7 +80,7 @@ TEST(Observable, AnObserverMayDetachItselfDuringNotification)
 
 TEST(Observable, EmptySubjectClearsItsFlagAndDestroyingAnObservedOneTraces)
 {
-    auto* trace = new CapturingTrace;
+    auto* trace = new RecordingTrace;
     Trace::Install(trace);
     {
         Observable lonely;
@@ -94,7 +88,7 @@ TEST(Observable, EmptySubjectClearsItsFlagAndDestroyingAnObservedOneTraces)
         lonely.NotifyObservers();
         EXPECT_FALSE(lonely.HasChanged());
     }
-    EXPECT_TRUE(trace->debug.empty());
+    EXPECT_TRUE(trace->DebugLines().empty());
 
     std::vector<std::string> calls;
     Recorder survivor(&calls, "S");
@@ -102,9 +96,9 @@ TEST(Observable, EmptySubjectClearsItsFlagAndDestroyingAnObservedOneTraces)
         Observable subject;
         subject.AddObserver(&survivor);
     }
-    ASSERT_EQ(trace->debug.size(), 1u);
-    EXPECT_EQ(trace->debug[0], L"ERROR: destroying an observable that is still observed");
-    EXPECT_TRUE(trace->log.empty());
+    ASSERT_EQ(trace->DebugLines().size(), 1u);
+    EXPECT_EQ(trace->DebugLines()[0], L"ERROR: destroying an observable that is still observed");
+    EXPECT_TRUE(trace->LogLines().empty());
     Trace::Uninstall();
 }
 

@@ -1,11 +1,12 @@
 // What a path answers with the file system's help: kinds, portable and
 // relative forms, file names, children; folder listings on disk.
-#include "ResourceTestSupport.h"
+#include "tests/support/ResourceTestSupport.h"
 
 #include "core/Dir.h"
 #include "core/Path.h"
 #include "core/TextConversions.h"
 #include "core/Trace.h"
+#include "tests/support/RecordingTrace.h"
 
 #include <filesystem>
 #include <memory>
@@ -92,21 +93,14 @@ TEST_F(PathQueriesTest, RelativePathsShareWholeFolderNamesAndKeepTheirCase)
     }
 }
 
-class DebugLines : public Trace {
-public:
-    void Debug(const wchar_t* message) override { lines.push_back(message); }
-    void Log(const wchar_t*) override {}
-    std::vector<std::wstring> lines;
-};
-
 TEST_F(PathQueriesTest, PathsOnOtherVolumesHaveNoRelativeForm)
 {
-    auto* trace = new DebugLines;
+    auto* trace = new RecordingTrace;
     Trace::Install(trace);
     Path path(L"d:/media/a.avi");
     Path base(L"c:/vj/projects/set.pavo");
     EXPECT_EQ(path.GetRelativePath(base, L'/'), nullptr);
-    EXPECT_EQ(trace->lines, (std::vector<std::wstring>{L"Incompatible volumes, returning 0"}));
+    EXPECT_EQ(trace->DebugLines(), (std::vector<std::wstring>{L"Incompatible volumes, returning 0"}));
     Path upper(L"C:/vj/a.avi");
     EXPECT_EQ(upper.GetRelativePath(base, L'/'), nullptr) << "volumes compare exactly";
     Trace::Uninstall();

@@ -1,6 +1,7 @@
 // Paths: alias resolution, the alias list, archive entries, equality.
 #include "core/Path.h"
 #include "core/Trace.h"
+#include "tests/support/RecordingTrace.h"
 
 #include <gtest/gtest.h>
 
@@ -129,23 +130,16 @@ TEST_F(PathFixture, CopiesStartWithoutTheDerivedTexts)
     EXPECT_EQ(assigned.GetGivenPath(), L"res:x.dat");
 }
 
-class CapturingTrace : public Trace {
-public:
-    void Debug(const wchar_t* message) override { lines.push_back(message); }
-    void Log(const wchar_t*) override {}
-    std::vector<std::wstring> lines;
-};
-
 TEST_F(PathFixture, AnAliasLoopEndsWithATraceLine)
 {
-    auto* trace = new CapturingTrace;
+    auto* trace = new RecordingTrace;
     Trace::Install(trace);
     Path::SetAlias(L"ping", L"pong:");
     Path::SetAlias(L"pong", L"ping:");
     const std::wstring resolved = Path(L"ping:a").GetFullPath();
     EXPECT_EQ(resolved.rfind(L"ping:", 0) == 0 || resolved.rfind(L"pong:", 0) == 0, true);
-    ASSERT_EQ(trace->lines.size(), 1u);
-    EXPECT_EQ(trace->lines[0].rfind(L"Alias loop while resolving ping:a", 0), 0u);
+    ASSERT_EQ(trace->DebugLines().size(), 1u);
+    EXPECT_EQ(trace->DebugLines()[0].rfind(L"Alias loop while resolving ping:a", 0), 0u);
     Trace::Uninstall();
 }
 

@@ -1,6 +1,6 @@
 #include "core/PixelBuffer.h"
 
-#include "tests/core/CountingMemory.h"
+#include "tests/support/CountingMemory.h"
 
 #include <gtest/gtest.h>
 

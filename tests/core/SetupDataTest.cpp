@@ -1,29 +1,18 @@
 // The settings store: its file, byte for byte, and the value encodings.
-#include "FileTestSupport.h"
+#include "tests/support/FileTestSupport.h"
 
 #include "core/ApplicationBase.h"
-#include "tests/support/IdleApplication.h"
+#include "tests/support/PavoApplication.h"
 #include "core/Path.h"
 #include "core/SetupData.h"
 #include "core/StringService.h"
 #include "core/TextConversions.h"
 #include "core/Trace.h"
+#include "tests/support/RecordingTrace.h"
 
 #include <cstring>
 
 namespace {
-
-class PavoApplication : public IdleApplication {
-public:
-    std::wstring GetTitle(bool withVersion) override { return withVersion ? L"Pavo 1.5" : L"Pavo"; }
-};
-
-class RecordingTrace : public Trace {
-public:
-    void Debug(const wchar_t* message) override { debug.push_back(message); }
-    void Log(const wchar_t* message) override { log.push_back(message); }
-    std::vector<std::wstring> debug, log;
-};
 
 // UTF-16LE with its mark, as the store writes its file.
 Bytes Utf16File(const std::wstring& text)
@@ -148,8 +137,8 @@ TEST_F(SetupDataTest, AnUnreadableFileIsKeptAsideAndTheStoreStartsAgain)
     EXPECT_EQ(text, L"2");
     EXPECT_EQ(ReadBytes(File() + ".bak"), damaged);
     EXPECT_EQ(ReadBytes(File()), Utf16File(L"<Settings>\n    <ENTRY KEY=\"B\" DATA=\"2\" />\n</Settings>\n"));
-    ASSERT_EQ(trace->log.size(), 1u);
-    EXPECT_NE(trace->log[0].find(L"Pavo_settings.xml"), std::wstring::npos);
+    ASSERT_EQ(trace->LogLines().size(), 1u);
+    EXPECT_NE(trace->LogLines()[0].find(L"Pavo_settings.xml"), std::wstring::npos);
 }
 
 TEST_F(SetupDataTest, EntriesWithoutDataAndFilesWithoutTheRootAreReported)
@@ -157,11 +146,11 @@ TEST_F(SetupDataTest, EntriesWithoutDataAndFilesWithoutTheRootAreReported)
     WriteBytes(File(), Utf16File(L"<Settings><ENTRY DATA=\"no key\" /><ENTRY KEY=\"A\" /></Settings>"));
     std::wstring text;
     EXPECT_FALSE(store->GetString(L"A", text));
-    EXPECT_EQ(trace->log, (std::vector<std::wstring>{L"Error: DATA attribute could not be read in Pavo_settings.xml file"}));
+    EXPECT_EQ(trace->LogLines(), (std::vector<std::wstring>{L"Error: DATA attribute could not be read in Pavo_settings.xml file"}));
 
     WriteBytes(File(), Utf16File(L"<Other />"));
     EXPECT_FALSE(store->GetString(L"A", text));
-    EXPECT_EQ(trace->debug, (std::vector<std::wstring>{L"Could not find settings master node"}));
+    EXPECT_EQ(trace->DebugLines(), (std::vector<std::wstring>{L"Could not find settings master node"}));
     // A readable file without the root gets one at its end.
     EXPECT_TRUE(store->SetString(L"A", L"1"));
     EXPECT_TRUE(store->GetString(L"A", text));

@@ -3,6 +3,7 @@
 #include "core/Trace.h"
 #include "core/WXWSysThreadExecuter.h"
 #include "core/WideFormat.h"
+#include "tests/support/RecordingTrace.h"
 
 #include <gtest/gtest.h>
 
@@ -14,39 +15,6 @@
 #include <vector>
 
 namespace {
-
-class RecordingTrace : public Trace {
-public:
-    void Debug(const wchar_t* message) override
-    {
-        std::lock_guard<std::mutex> lock(m_mutex);
-        m_lines.push_back(message);
-        m_changed.notify_all();
-    }
-    void Log(const wchar_t*) override {}
-
-    std::vector<std::wstring> Lines()
-    {
-        std::lock_guard<std::mutex> lock(m_mutex);
-        return m_lines;
-    }
-    // Blocks until a line equal to text has arrived.
-    void WaitFor(const std::wstring& text)
-    {
-        std::unique_lock<std::mutex> lock(m_mutex);
-        m_changed.wait(lock, [&] {
-            for (const auto& l : m_lines)
-                if (l == text)
-                    return true;
-            return false;
-        });
-    }
-
-private:
-    std::mutex m_mutex;
-    std::condition_variable m_changed;
-    std::vector<std::wstring> m_lines;
-};
 
 // Keeps the threads it is given and runs them when the test says: the moment
 // between Start and the new thread's first step, held open.
@@ -144,7 +112,7 @@ TEST_F(ThreadFixture, ABodyThatThrowsStillFinishesWithItsTraceLines)
     EXPECT_FALSE(body.ThreadMain());
     runner->pending.clear();
     EXPECT_TRUE(body.HasFinished());
-    EXPECT_EQ(trace->Lines(), (std::vector<std::wstring>{
+    EXPECT_EQ(trace->DebugLines(), (std::vector<std::wstring>{
                                   Line(L"Starting thread %08X", &body),
                                   Line(L"Exception in thread %08X, bailing out", &body),
                                   Line(L"Quitting thread %08X", &body),
@@ -163,7 +131,7 @@ TEST_F(ThreadFixture, AThreadThatCannotBeCreatedReportsFalseAndIsFinished)
     PollingBody refused;
     EXPECT_FALSE(refused.Start());
     EXPECT_TRUE(refused.HasFinished());
-    EXPECT_EQ(trace->Lines().back(), Line(L"Could not start thread %08X", &refused));
+    EXPECT_EQ(trace->DebugLines().back(), Line(L"Could not start thread %08X", &refused));
 }
 
 // The real runner. The test waits for the body's last trace line on a
@@ -193,7 +161,7 @@ TEST_F(ThreadFixture, TheWxRunnerSurvivesABodyThatThrows)
     ASSERT_TRUE(body->Start());
     WaitFinished(*trace, *body);
     delete body; // the owner may delete it as soon as it has finished
-    const auto lines = trace->Lines();
+    const auto lines = trace->DebugLines();
     ASSERT_EQ(lines.size(), 3u);
     EXPECT_EQ(lines[1].rfind(L"Exception in thread ", 0), 0u);
 }

@@ -3,6 +3,7 @@
 #include "core/Trace.h"
 #include "core/ValueTypes.h"
 #include "core/WideFormat.h"
+#include "tests/support/RecordingTrace.h"
 
 #include <gtest/gtest.h>
 
@@ -11,31 +12,24 @@
 
 namespace {
 
-class CapturingTrace : public Trace {
-public:
-    void Debug(const wchar_t* message) override { debug.push_back(message); }
-    void Log(const wchar_t* message) override { log.push_back(message); }
-    std::vector<std::wstring> debug, log;
-};
-
 class TraceFixture : public ::testing::Test {
 protected:
-    void SetUp() override { Trace::Install(trace = new CapturingTrace); }
+    void SetUp() override { Trace::Install(trace = new RecordingTrace); }
     void TearDown() override { Trace::Uninstall(); }
-    CapturingTrace* trace = nullptr;
+    RecordingTrace* trace = nullptr;
 };
 
 TEST_F(TraceFixture, MessagesAreCutAt4095Characters)
 {
     const std::wstring big(5000, L'x');
     EXPECT_EQ(TraceLog(L"%ls", big), 4095);
-    ASSERT_EQ(trace->log.size(), 1u);
-    EXPECT_EQ(trace->log[0], std::wstring(4095, L'x'));
+    ASSERT_EQ(trace->LogLines().size(), 1u);
+    EXPECT_EQ(trace->LogLines()[0], std::wstring(4095, L'x'));
 
     const std::string narrowBig(5000, 'y');
     EXPECT_EQ(TraceDebugNarrow("%s!", narrowBig), 4095);
-    ASSERT_EQ(trace->debug.size(), 1u);
-    EXPECT_EQ(trace->debug[0], std::wstring(4095, L'y'));
+    ASSERT_EQ(trace->DebugLines().size(), 1u);
+    EXPECT_EQ(trace->DebugLines()[0], std::wstring(4095, L'y'));
 }
 
 TEST_F(TraceFixture, DebugAndLogGoToTheirOwnChannels)
@@ -43,8 +37,8 @@ TEST_F(TraceFixture, DebugAndLogGoToTheirOwnChannels)
     TraceDebug(L"debug %d", 1);
     TraceLog(L"log %ls", std::wstring(L"two"));
     TraceDebugNarrow("narrow %s %d", "three", 3);
-    EXPECT_EQ(trace->debug, (std::vector<std::wstring>{L"debug 1", L"narrow three 3"}));
-    EXPECT_EQ(trace->log, (std::vector<std::wstring>{L"log two"}));
+    EXPECT_EQ(trace->DebugLines(), (std::vector<std::wstring>{L"debug 1", L"narrow three 3"}));
+    EXPECT_EQ(trace->LogLines(), (std::vector<std::wstring>{L"log two"}));
 }
 
 TEST(TraceWithoutService, FrontEndsReturnZero)

@@ -1,8 +1,9 @@
 // The resources service over archives that the tests write.
-#include "ResourceTestSupport.h"
+#include "tests/support/ResourceTestSupport.h"
 
 #include "core/Dir.h"
 #include "core/Trace.h"
+#include "tests/support/RecordingTrace.h"
 
 #include <wx/log.h>
 
@@ -195,13 +196,6 @@ TEST_F(ResourcesTest, ReadTextDecodesWithinTheBytesOfTheEntry)
     EXPECT_EQ(std::wstring(disk.get()), L"u\u00e9");
 }
 
-class CountingTrace : public Trace {
-public:
-    void Debug(const wchar_t*) override {}
-    void Log(const wchar_t* message) override { log.push_back(message); }
-    std::vector<std::wstring> log;
-};
-
 // Offsets of the central directory headers of a ZIP file.
 std::vector<std::size_t> CentralHeaders(const Bytes& zip)
 {
@@ -214,7 +208,7 @@ std::vector<std::size_t> CentralHeaders(const Bytes& zip)
 
 TEST_F(ResourcesTest, ADamagedArchiveFailsCleanly)
 {
-    auto* trace = new CountingTrace;
+    auto* trace = new RecordingTrace;
     Trace::Install(trace);
     const std::vector<ZipItem> items = {{"a.txt", Bytes(3000, 'a')}, {"b.txt", Bytes(3000, 'b')}};
 
@@ -228,8 +222,8 @@ TEST_F(ResourcesTest, ADamagedArchiveFailsCleanly)
     WriteBytes(dir.File("huge.dat"), huge);
     resources->AddArchive(Path(dir.WideFile("huge.dat")));
     EXPECT_EQ(resources->Open(Path(L"res:a.txt", true)), nullptr);
-    ASSERT_FALSE(trace->log.empty());
-    EXPECT_NE(trace->log.back().find(L"a.txt"), std::wstring::npos);
+    ASSERT_FALSE(trace->LogLines().empty());
+    EXPECT_NE(trace->LogLines().back().find(L"a.txt"), std::wstring::npos);
     EXPECT_EQ(OpenBytes(resources, Path(L"res:b.txt", true)), Bytes(3000, 'b'));
 
     // A damaged byte inside a.txt's data: a.txt fails, b.txt still reads.

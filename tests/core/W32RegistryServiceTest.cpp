@@ -1,5 +1,5 @@
 // The registry service over the store of platform/registry.
-#include "FileTestSupport.h"
+#include "tests/support/FileTestSupport.h"
 
 #include "core/Path.h"
 #include "core/W32RegistryService.h"

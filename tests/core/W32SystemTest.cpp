@@ -4,6 +4,7 @@
 #include "core/Trace.h"
 #include "core/W32System.h"
 #include "platform/win32/Shell.h"
+#include "tests/support/RecordingTrace.h"
 
 #include <gtest/gtest.h>
 
@@ -30,19 +31,12 @@ public:
     std::vector<std::vector<std::string>> calls;
 };
 
-class CapturingTrace : public Trace {
-public:
-    void Debug(const wchar_t* message) override { lines.push_back(message); }
-    void Log(const wchar_t*) override {}
-    std::vector<std::wstring> lines;
-};
-
 class SystemFixture : public ::testing::Test {
 protected:
     void SetUp() override
     {
         previous = win32::SetShellLauncher(&launcher);
-        Trace::Install(trace = new CapturingTrace);
+        Trace::Install(trace = new RecordingTrace);
         folder = std::filesystem::temp_directory_path() /
                  ("pavo-system-" + std::to_string(getpid()) + "-" +
                   ::testing::UnitTest::GetInstance()->current_test_info()->name());
@@ -72,7 +66,7 @@ protected:
 
     RecordingLauncher launcher;
     win32::ShellLauncher* previous = nullptr;
-    CapturingTrace* trace = nullptr;
+    RecordingTrace* trace = nullptr;
     std::filesystem::path folder;
 };
 
@@ -106,8 +100,8 @@ TEST_F(SystemFixture, ProcessMemoryTracesThePeakAndReturnsTheCurrentUse)
 {
     W32System system = WithMemInfo("MemTotal: 1 kB\nMemAvailable: 1 kB\n");
     EXPECT_EQ(system.GetProcessMemoryMB(), 100);
-    ASSERT_EQ(trace->lines.size(), 1u);
-    EXPECT_EQ(trace->lines[0], L"PeakPagefileUsage:300.000000");
+    ASSERT_EQ(trace->DebugLines().size(), 1u);
+    EXPECT_EQ(trace->DebugLines()[0], L"PeakPagefileUsage:300.000000");
     // The real files of this process give a plausible figure.
     EXPECT_GT(W32System().GetProcessMemoryMB(), 0);
     EXPECT_GT(W32System().GetTotalMemoryMB(), 0);

@@ -1,5 +1,5 @@
 // The log file "log:log.txt" as the installed trace service writes it.
-#include "FileTestSupport.h"
+#include "tests/support/FileTestSupport.h"
 
 #include "core/Path.h"
 #include "core/TextConversions.h"

@@ -1,4 +1,4 @@
-#include "FileTestSupport.h"
+#include "tests/support/FileTestSupport.h"
 #include "XmlTreeDump.h"
 
 #include "core/WXVexFile.h"

@@ -17,7 +17,7 @@
 #include "platform/d3d9/TestControls.h"
 
 #include "FakeDisplays.h"
-#include "ServiceFixture.h"
+#include "tests/support/ServiceFixture.h"
 
 #include <wx/app.h>
 #include <wx/dcclient.h>

@@ -1,6 +1,6 @@
 // The GPU level probe on Mesa's software GL, over capability profiles of the
 // Direct3D-shaped layer.
-#include "ServiceFixture.h"
+#include "tests/support/ServiceFixture.h"
 #include "gpu/Service.h"
 #include "platform/d3d9/TestControls.h"
 
@@ -95,7 +95,7 @@ TEST_F(ProbeTest, LevelsOverCapabilityProfiles)
     };
     for (const auto& c : cases) {
         DeleteSingleton<GPULevelService>();
-        trace->lines.clear();
+        trace->Clear();
         UseProfile(c.profile);
         EXPECT_EQ(Level()->DetectLevel(nullptr), c.level >= 0) << c.name;
         EXPECT_EQ(Level()->GetLevel(), c.level) << c.name;
@@ -117,7 +117,7 @@ TEST_F(ProbeTest, NoDeviceGivesNoLevel)
     EXPECT_EQ(Level()->GetCaps().TextureSizeMax, 0);
 
     GPU::Service::Uninstall();
-    trace->lines.clear();
+    trace->Clear();
     EXPECT_FALSE(Level()->DetectLevel(nullptr));
     EXPECT_TRUE(trace->Has(L"Invalid renderer"));
 }

@@ -1,6 +1,6 @@
 // The level rules, the capability dump and the size clamps, on capability
 // records given directly (the probe itself is in the gl tests).
-#include "ServiceFixture.h"
+#include "tests/support/ServiceFixture.h"
 
 #include <string>
 #include <vector>
@@ -55,7 +55,7 @@ TEST_F(LevelServiceTest, MissingBaseFeaturesGiveNoLevelWhateverTheShaders)
     GPUCaps noNpot = Shaders(3, 0, 3, 0);
     noNpot.NpotTextureSupport = false;
     for (const GPUCaps& caps : {oneUnit, noTargets, noNpot}) {
-        trace->lines.clear();
+        trace->Clear();
         EXPECT_FALSE(Level()->ApplyCaps(caps));
         EXPECT_EQ(Level()->GetLevel(), -1);
         EXPECT_TRUE(trace->Has(L"GPU Level : not supported GPU"));
@@ -70,7 +70,7 @@ TEST_F(LevelServiceTest, OutcomeLineTellsFullSupport)
 
     GPUCaps noMinMax = Shaders(3, 0, 3, 0);
     noMinMax.BlendMinMaxSupport = false;
-    trace->lines.clear();
+    trace->Clear();
     EXPECT_TRUE(Level()->ApplyCaps(noMinMax));
     EXPECT_FALSE(Level()->IsFullySupported());
     EXPECT_EQ(Level()->GetLevel(), 4);
@@ -107,7 +107,7 @@ TEST_F(LevelServiceTest, DumpListsEveryCapabilityOnceInRecordOrderWithoutYuvFlag
         L"   PixelShaderConstantIntCount=0",
         L"GPU Level : 4",
     };
-    EXPECT_EQ(trace->lines, expected);
+    EXPECT_EQ(trace->Lines(), expected);
 }
 
 TEST_F(LevelServiceTest, VersionStringsOfOtherLengthsHaveNoLevel)

@@ -1,5 +1,5 @@
 // The shared GPU resources on Mesa's software GL.
-#include "GpuObjectsFixture.h"
+#include "tests/support/GpuObjectsFixture.h"
 #include "core/PixelBuffer.h"
 #include "gpu/BitmapTexture2D.h"
 #include "gpu/BitmapTexture3D.h"

@@ -1,10 +1,10 @@
 // The CPU side of the shared GPU resources: the colour tables.
-#include "ServiceFixture.h"
+#include "tests/support/ServiceFixture.h"
 #include "core/Memory.h"
 #include "core/PixelBuffer.h"
 #include "gpu/ColorTables.h"
 #include "gpu/GPUResourceService.h"
-#include "tests/core/CountingMemory.h"
+#include "tests/support/CountingMemory.h"
 
 #include <cstring>
 

@@ -1,5 +1,5 @@
 #include "gpu/LittleTools.h"
-#include "tests/core/ResourceTestSupport.h"
+#include "tests/support/ResourceTestSupport.h"
 
 #include <gtest/gtest.h>
 

@@ -4,7 +4,7 @@
 #include "gpu/W32Monitor.h"
 
 #include "FakeDisplays.h"
-#include "ServiceFixture.h"
+#include "tests/support/ServiceFixture.h"
 
 #include <gtest/gtest.h>
 

@@ -1,10 +1,10 @@
-#include "ServiceFixture.h"
+#include "tests/support/ServiceFixture.h"
 #include "core/Path.h"
 #include "core/SetupData.h"
 #include "gpu/OutputSizers.h"
 #include "gpu/PVVisualSizer.h"
-#include "tests/core/FileTestSupport.h"
-#include "tests/support/IdleApplication.h"
+#include "tests/support/FileTestSupport.h"
+#include "tests/support/PavoApplication.h"
 
 #include <map>
 #include <string>
@@ -27,11 +27,6 @@ public:
         return true;
     }
     std::map<std::wstring, int> values;
-};
-
-class PavoApplication : public IdleApplication {
-public:
-    std::wstring GetTitle(bool) override { return L"Pavo"; }
 };
 
 // A settings store of its own in a temporary "prefs:" folder, for as long

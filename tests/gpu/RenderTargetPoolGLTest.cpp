@@ -1,5 +1,5 @@
 // The render-target pool on Mesa's software GL.
-#include "GpuObjectsFixture.h"
+#include "tests/support/GpuObjectsFixture.h"
 #include "gpu/RenderTarget2D.h"
 
 #include <set>
@@ -25,17 +25,17 @@ TEST_F(PoolTest, PoolTargetsAreCreatedOnceAndReusedAfterTheFrame)
         EXPECT_EQ(target->formatKind, GPU::kFormatARGB32);
     }
     for (int n = 1; n <= 3; ++n)
-        EXPECT_EQ(Count(L"Added new RT in pool (" + std::to_wstring(n) + L")"), 1);
+        EXPECT_EQ(trace->Count(L"Added new RT in pool (" + std::to_wstring(n) + L")"), 1);
 
     Pool()->EndFrame();
-    trace->lines.clear();
+    trace->Clear();
     std::vector<GPU::RenderTarget2D*> second;
     for (int i = 0; i < 3; ++i)
         second.push_back(Pool()->Acquire(L"Generator"));
     EXPECT_EQ(second, first);
     EXPECT_EQ(Pool()->GetCount(), 3);
     EXPECT_EQ(std::wstring(Pool()->GetOwner(0)), L"Generator");
-    EXPECT_TRUE(trace->lines.empty());
+    EXPECT_TRUE(trace->Lines().empty());
 }
 
 TEST_F(PoolTest, ReleasedTargetsAreLentAgainWithinTheFrame)
@@ -65,10 +65,10 @@ TEST_F(PoolTest, TheTwentyFirstTargetOfAFrameIsRefused)
         lent.insert(Pool()->Acquire(L"Shader FX"));
     EXPECT_EQ(lent.size(), 20u);
     EXPECT_EQ(lent.count(nullptr), 0u);
-    trace->lines.clear();
+    trace->Clear();
     EXPECT_EQ(Pool()->Acquire(L"Shader FX"), nullptr);
     EXPECT_EQ(Pool()->GetCount(), 20);
-    EXPECT_TRUE(trace->lines.empty());
+    EXPECT_TRUE(trace->Lines().empty());
     Pool()->EndFrame();
     EXPECT_EQ(lent.count(Pool()->Acquire(L"Generator")), 1u);
 }
@@ -91,9 +91,9 @@ TEST_F(PoolTest, ReleaseAllDeletesEveryTarget)
     Pool()->Init(renderer.get(), IntSize(40, 30));
     for (int i = 0; i < 3; ++i)
         ASSERT_NE(Pool()->Acquire(L"Shader FX"), nullptr);
-    trace->lines.clear();
+    trace->Clear();
     Pool()->ReleaseAll();
-    EXPECT_EQ(Count(L"RenderTarget2D 40x30 DELETED"), 3);
+    EXPECT_EQ(trace->Count(L"RenderTarget2D 40x30 DELETED"), 3);
     Pool()->Init(renderer.get(), IntSize(40, 30));
     EXPECT_EQ(Pool()->GetCount(), 0);
 }

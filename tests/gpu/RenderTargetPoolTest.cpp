@@ -1,5 +1,5 @@
 #include "gpu/RenderTargetPool.h"
-#include "ServiceFixture.h"
+#include "tests/support/ServiceFixture.h"
 
 namespace {
 

@@ -10,6 +10,7 @@
 #include "platform/d3d9/Device.h"
 #include "platform/d3d9/Surface.h"
 #include "platform/d3d9/TestControls.h"
+#include "tests/support/RecordingTrace.h"
 
 #include <gtest/gtest.h>
 
@@ -19,20 +20,6 @@
 #include <vector>
 
 namespace {
-
-class RecordingTrace : public Trace {
-public:
-    void Debug(const wchar_t* message) override { lines.emplace_back(message); }
-    void Log(const wchar_t* message) override { lines.emplace_back(message); }
-    bool Has(const std::wstring& line) const
-    {
-        for (const std::wstring& l : lines)
-            if (l == line)
-                return true;
-        return false;
-    }
-    std::vector<std::wstring> lines;
-};
 
 class FakeProgram : public GPU::ShaderProgram {
 public:
@@ -519,7 +506,7 @@ TEST_F(RendererFixture, DeviceCreationFallsBackToSoftwareVertexProcessing)
 
     controls.creationFailure = d3d9::test::CreationFailure::Both;
     d3d9::test::SetControls(controls);
-    trace->lines.clear();
+    trace->Clear();
     EXPECT_EQ(service->CreateRenderer(OffScreen(320, 240), IntSize(320, 240), {}), nullptr);
     EXPECT_TRUE(trace->Has(L"ERROR: Could not create Direct3D device, error 0x8876086A."));
     EXPECT_FALSE(trace->Has(L"allocating renderer"));

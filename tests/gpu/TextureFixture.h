@@ -15,6 +15,7 @@
 #include "platform/d3d9/Surface.h"
 #include "platform/d3d9/TestControls.h"
 #include "platform/d3d9/Texture.h"
+#include "tests/support/RecordingTrace.h"
 
 #include <gtest/gtest.h>
 
@@ -23,18 +24,6 @@
 #include <memory>
 #include <string>
 #include <vector>
-
-class TextureTrace : public Trace {
-public:
-    void Debug(const wchar_t* message) override { lines.emplace_back(message); }
-    void Log(const wchar_t* message) override { lines.emplace_back(message); }
-    bool Has(const std::wstring& line) const { return std::find(lines.begin(), lines.end(), line) != lines.end(); }
-    bool HasPrefix(const std::wstring& prefix) const
-    {
-        return std::any_of(lines.begin(), lines.end(), [&](const std::wstring& l) { return l.rfind(prefix, 0) == 0; });
-    }
-    std::vector<std::wstring> lines;
-};
 
 // A picture that owns its bytes, with rows padded beyond width x bytes.
 struct Picture {
@@ -56,7 +45,7 @@ struct TextureFixture : ::testing::Test {
     void SetUp() override
     {
         d3d9::test::ResetControls();
-        trace = new TextureTrace;
+        trace = new RecordingTrace;
         Trace::Install(trace);
         BlitterService::Install(new W32BlitterService);
         service = std::make_unique<GPU::ServiceD3D>();
@@ -175,7 +164,7 @@ struct TextureFixture : ::testing::Test {
         level->Release();
     }
 
-    TextureTrace* trace = nullptr;
+    RecordingTrace* trace = nullptr;
     std::unique_ptr<GPU::ServiceD3D> service;
     std::vector<std::unique_ptr<GPU::Renderer>> renderers;
     d3d9::PixelShader* shader = nullptr;

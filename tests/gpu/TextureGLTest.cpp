@@ -245,7 +245,7 @@ TEST_F(TextureFixture, EmptyPicturesAndSidesOfZeroMakeNoTexture)
     EXPECT_EQ(GPU::CreateBitmapTexture2DWithFormat(renderer, empty.get(), GPU::kFormatRGB32), nullptr);
     EXPECT_EQ(GPU::CreateBitmapTexture2D(renderer, nullptr), nullptr);
 
-    trace->lines.clear();
+    trace->Clear();
     for (IntSize size : {IntSize(0, 16), IntSize(16, -1)}) {
         std::unique_ptr<GPU::RenderTarget2D> target(
             GPU::CreateRenderTarget2D(renderer, size, GPU::kFormatARGB32, L"empty"));
@@ -254,7 +254,7 @@ TEST_F(TextureFixture, EmptyPicturesAndSidesOfZeroMakeNoTexture)
         EXPECT_EQ(target->errorCode, GPU::kErrCreation);
         EXPECT_EQ(target->name, L"empty");
     }
-    EXPECT_TRUE(trace->lines.empty());
+    EXPECT_TRUE(trace->Lines().empty());
 }
 
 TEST_F(TextureFixture, RenderTargetsFailWithTheFormatOrDeviceCode)

@@ -2,30 +2,13 @@
 // and fresh level and preference singletons for every test.
 #pragma once
 
-#include "core/Singleton.h"
 #include "core/Trace.h"
 #include "gpu/GPUEnginePreferencesService.h"
 #include "gpu/GPULevelService.h"
+#include "tests/support/DeleteSingleton.h"
+#include "tests/support/RecordingTrace.h"
 
 #include <gtest/gtest.h>
-
-#include <algorithm>
-#include <string>
-#include <vector>
-
-class RecordingTrace : public Trace {
-public:
-    void Debug(const wchar_t* message) override { lines.emplace_back(message); }
-    void Log(const wchar_t* message) override { lines.emplace_back(message); }
-    bool Has(const std::wstring& line) const { return std::find(lines.begin(), lines.end(), line) != lines.end(); }
-    std::vector<std::wstring> lines;
-};
-
-template <class T> void DeleteSingleton()
-{
-    if (T* old = T::PeekInstance())
-        SingletonRegistry::GetInstance().Remove(old, true);
-}
 
 struct ServiceFixture : ::testing::Test {
     void SetUp() override

@@ -2,7 +2,7 @@
 // pictures, and the services a resource needs.
 #pragma once
 
-#include "FileTestSupport.h"
+#include "tests/support/FileTestSupport.h"
 
 #include "core/Path.h"
 #include "core/VexWxResourcesService.h"

@@ -3,7 +3,7 @@
 // level service keeps, the services textures need, and fresh singletons.
 #pragma once
 
-#include "ServiceFixture.h"
+#include "tests/support/ServiceFixture.h"
 #include "core/Memory.h"
 #include "core/System.h"
 #include "core/W32BlitterService.h"
@@ -61,7 +61,6 @@ struct GpuObjectsFixture : ServiceFixture {
     }
     static GPUResourceService* Resources() { return GPUResourceService::GetInstance(); }
     static RenderTargetPool* Pool() { return RenderTargetPool::GetInstance(); }
-    int Count(const std::wstring& line) const { return int(std::count(trace->lines.begin(), trace->lines.end(), line)); }
 
     std::unique_ptr<GPU::ServiceD3D> service;
     std::unique_ptr<GPU::Renderer> renderer;

@@ -1,0 +1,17 @@
+#include "effects/AnimationItemQuad.h"
+
+#include "effects/AnimationItemProcessor.h"
+
+AnimationItemQuad::AnimationItemQuad(std::wstring itemName) : AnimationItem(std::move(itemName), KindSimpleQuad)
+{
+    // The defaults draw the bound texture over the whole target.
+    Declare(L"Visible", PropertyBool, L"true");
+    Declare(L"Pos", PropertyVector3, L"0,0,0");
+    Declare(L"Size", PropertyVector2, L"2,2");
+    DeclareRotationColorAndModes();
+}
+
+std::unique_ptr<AnimationItemProcessor> AnimationItemQuad::CreateProcessor(GPU::Renderer*, Animation*)
+{
+    return nullptr;
+}

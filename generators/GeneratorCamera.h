@@ -1,0 +1,34 @@
+// A camera of a generator: a name and the processor its camera module made
+// (owned). Modules that draw 3D geometry find it by name and call Apply
+// while they draw; the generator drives the rest. Everything forwards to the
+// processor.
+#pragma once
+
+#include "generators/GeneratorCameraModule.h"
+
+#include <memory>
+#include <string>
+
+class GeneratorCamera {
+public:
+    GeneratorCamera(std::wstring name, GeneratorCameraModuleProcessor* processor)
+        : m_processor(processor), m_name(std::move(name))
+    {
+    }
+    virtual ~GeneratorCamera() = default;
+    GeneratorCamera(const GeneratorCamera&) = delete;
+    GeneratorCamera& operator=(const GeneratorCamera&) = delete;
+
+    const std::wstring& GetName() const { return m_name; }
+    GeneratorCameraModuleProcessor* GetProcessor() const { return m_processor.get(); }
+
+    bool CreateGPUResources(GPU::Renderer* renderer) { return m_processor->CreateGPUResources(renderer); }
+    void ReleaseGPUResources() { m_processor->ReleaseGPUResources(); }
+    bool Start() { return m_processor->Start(); }
+    void Stop() { m_processor->Stop(); }
+    void Apply(double time) { m_processor->Apply(time); }
+
+private:
+    std::unique_ptr<GeneratorCameraModuleProcessor> m_processor;
+    std::wstring m_name;
+};

@@ -1,0 +1,318 @@
+#include "sources/VisualSource.h"
+
+#include "core/BlitterService.h"
+#include "core/PixelBuffer.h"
+#include "core/TimeService.h"
+#include "core/Trace.h"
+#include "gpu/BitmapTexture2D.h"
+#include "sources/MainThreadWork.h"
+#include "sources/MoviePlayer.h"
+#include "sources/VisualSourceThreader.h"
+
+#include <wx/image.h>
+
+#include <chrono>
+#include <limits>
+
+namespace {
+
+// A worker that has not ended after this many steps of 10 ms is given up.
+constexpr int kWorkerEndSteps = 1000;
+
+double Now()
+{
+    return TimeService::GetInstance()->GetTime();
+}
+
+} // namespace
+
+VisualSource::VisualSource() : m_lastUseTime(Now()) {}
+
+VisualSource::~VisualSource()
+{
+    DeleteTexture();
+    // A worker still running uses this object; deleting it would pull its
+    // thread's state away from under it.
+    if (m_threader && m_threader->HasFinished())
+        delete m_threader;
+}
+
+std::int32_t VisualSource::GetByteSize() const
+{
+    const std::int64_t bytes = std::int64_t(GetWidth()) * GetHeight() * 4;
+    return bytes > std::numeric_limits<std::int32_t>::max() ? std::numeric_limits<std::int32_t>::max()
+                                                            : static_cast<std::int32_t>(bytes);
+}
+
+bool VisualSource::CanDeinterlace() const
+{
+    const VisualKind kind = GetKind();
+    return (kind == VisualKindMovie || kind == VisualKindLive) && GetHeight() % 2 == 0;
+}
+
+void VisualSource::SetParameter(std::int32_t, float) {}
+
+void VisualSource::DeleteTexture()
+{
+    delete m_texture;
+    m_texture = nullptr;
+    delete m_fieldView;
+    m_fieldView = nullptr;
+}
+
+GPU::BitmapTexture2D* VisualSource::GetTexture(GPU::Renderer* renderer)
+{
+    PixelBuffer* frame = GetFrame();
+    if (frame != m_lastFrame)
+        DeleteTexture();
+    m_lastFrame = frame;
+    if (!frame)
+        return m_texture;
+
+    PixelBuffer* picture = frame;
+    if (m_interlaced) {
+        if (!m_fieldView)
+            m_fieldView = PixelBuffer::CreateEmpty();
+        if (!m_fieldView)
+            return nullptr;
+        // Set again every time: a frame refilled in place may have moved its data.
+        m_fieldView->Set(frame->GetWidth(), frame->GetHeight() / 2, frame->GetData(), frame->GetPixelKind(),
+                         frame->GetBytesPerRow() * 2, false);
+        picture = m_fieldView;
+    }
+    // The same buffer object may have been given another size in place, or
+    // be a new buffer at a freed one's address; the texture cannot take it.
+    if (m_texture && !m_texture->Shows(picture)) {
+        delete m_texture;
+        m_texture = nullptr;
+    }
+    if (!m_texture) {
+        const PixelKind kind = picture->GetPixelKind();
+        // Other kinds go to 32-bit RGB without alpha: a source's alpha bytes are not used.
+        m_texture = kind == PixelKindUyvy || kind == PixelKindYuy2
+                        ? GPU::CreateBitmapTexture2D(renderer, picture)
+                        : GPU::CreateBitmapTexture2DWithFormat(renderer, picture, GPU::kFormatRGB32);
+        if (!m_texture)
+            return nullptr;
+        ++m_texturesMade;
+    }
+    m_texture->Upload();
+    return m_texture;
+}
+
+bool VisualSource::GetThumbnailImage(wxImage& image)
+{
+    PixelBuffer* frame = GetThumbnailFrame();
+    return frame && CopyToImage(*frame, image);
+}
+
+bool VisualSource::CopyToImage(const PixelBuffer& frame, wxImage& image)
+{
+    if (!image.Create(frame.GetWidth(), frame.GetHeight(), true))
+        return false;
+    BlitterService::Get()->ToImage(&frame, image);
+    return true;
+}
+
+bool VisualSource::OpenIfNeeded()
+{
+    UseGuard use(*this);
+    if (m_open.load())
+        return true;
+    {
+        StateLock lock(m_stateMutex);
+        m_referenceCount = 0;
+    }
+    const bool opened = Open();
+    if (opened)
+        m_open.store(true);
+    return opened;
+}
+
+void VisualSource::CloseIfOpen()
+{
+    UseGuard use(*this);
+    if (m_open.load()) {
+        m_lastTickTime.store(0);
+        Close();
+    }
+    m_open.store(false);
+}
+
+std::int32_t VisualSource::GetReferenceCount()
+{
+    StateLock lock(m_stateMutex);
+    return m_referenceCount;
+}
+
+template <class Done> void VisualSource::WaitForState(StateLock& lock, Done done)
+{
+    if (!IsUserInterfaceThread()) {
+        m_stateChanged.wait(lock, done);
+        return;
+    }
+    while (!m_stateChanged.wait_for(lock, std::chrono::milliseconds(kMainThreadWaitStepMs), done)) {
+        // Not under the state lock: the pending work may be a call that a
+        // worker of this very source waits for.
+        lock.unlock();
+        ServeMainThreadWork();
+        lock.lock();
+    }
+}
+
+VisualSource::UseGuard::UseGuard(VisualSource& source) : m_source(source)
+{
+    StateLock lock(m_source.m_stateMutex);
+    m_source.WaitForState(lock, [this] { return !m_source.m_inUse; });
+    m_source.m_inUse = true;
+}
+
+void VisualSource::UseGuard::Leave()
+{
+    if (!m_held)
+        return;
+    m_held = false;
+    StateLock lock(m_source.m_stateMutex);
+    m_source.m_inUse = false;
+    m_source.m_stateChanged.notify_all();
+}
+
+bool VisualSource::Acquire(bool wait)
+{
+    UseGuard use(*this);
+    {
+        StateLock lock(m_stateMutex);
+        if (m_referenceCount > 0) {
+            ++m_referenceCount;
+            return true;
+        }
+    }
+    if (!m_open.load()) {
+        TraceDebug(L"Reloading %ls", GetTraceName());
+        if (!Open())
+            return false;
+        m_open.store(true);
+    }
+    MoviePlayer* player = IsThreaded() ? dynamic_cast<MoviePlayer*>(this) : nullptr;
+    if (!player) {
+        {
+            StateLock lock(m_stateMutex);
+            ++m_referenceCount;
+        }
+        return Start();
+    }
+    if (!StartWorker(player))
+        return false;
+    VisualSourceThreader* worker;
+    {
+        StateLock lock(m_stateMutex);
+        ++m_referenceCount;
+        ++m_workerPins;
+        worker = m_threader;
+    }
+    // A Release may come while Start is on its way: it waits for this pin.
+    use.Leave();
+    worker->Send(ThreaderStart, 0, wait);
+    StateLock lock(m_stateMutex);
+    --m_workerPins;
+    m_stateChanged.notify_all();
+    return true;
+}
+
+bool VisualSource::StartWorker(MoviePlayer* player)
+{
+    auto* worker = new VisualSourceThreader(player);
+    if (!worker->Start()) {
+        // Nothing runs it: every command sent to it would wait forever.
+        delete worker;
+        return false;
+    }
+    StateLock lock(m_stateMutex);
+    m_threader = worker;
+    return true;
+}
+
+void VisualSource::Release()
+{
+    UseGuard use(*this);
+    VisualSourceThreader* worker;
+    {
+        StateLock lock(m_stateMutex);
+        if (m_referenceCount == 0 || --m_referenceCount > 0)
+            return;
+        worker = m_threader;
+        // From here senders send nothing more; those already sending finish.
+        m_stoppingWorker = worker != nullptr;
+    }
+    DeleteTexture();
+    if (worker)
+        StopWorker(worker);
+    else
+        Stop();
+    m_lastUseTime.store(Now());
+}
+
+void VisualSource::StopWorker(VisualSourceThreader* worker)
+{
+    {
+        StateLock lock(m_stateMutex);
+        WaitForState(lock, [this] { return m_workerPins == 0; });
+    }
+    worker->Send(ThreaderStopAndEnd, 0, true);
+    int steps = 0;
+    while (!worker->HasFinished() && steps < kWorkerEndSteps) {
+        SleepServingMainThread();
+        ++steps;
+    }
+    if (worker->HasFinished())
+        delete worker;
+    else // its body may still run: deleting it would be a use after free
+        TraceLog(L"Player worker of %ls did not end", worker->GetPlayer()->GetMediaPath());
+
+    StateLock lock(m_stateMutex);
+    m_threader = nullptr;
+    m_stoppingWorker = false;
+    m_stateChanged.notify_all();
+}
+
+void VisualSource::Tick(double time, bool direct)
+{
+    if (time == m_lastTickTime.load())
+        return;
+    m_lastTickTime.store(time);
+    if (direct) {
+        Advance(time);
+        return;
+    }
+    if (!SendToWorker(ThreaderAdvance, time))
+        Advance(time);
+}
+
+bool VisualSource::SendToWorker(ThreaderCommand code, double argument)
+{
+    WorkerPin pin(*this);
+    if (pin.GetState() == WorkerPin::kSend)
+        pin.Worker()->Send(code, argument, false);
+    return pin.GetState() != WorkerPin::kDirect;
+}
+
+VisualSource::WorkerPin::WorkerPin(VisualSource& source) : m_source(source)
+{
+    StateLock lock(m_source.m_stateMutex);
+    if (m_source.m_stoppingWorker) {
+        m_state = kStopping;
+    } else if (m_source.m_threader) {
+        m_state = kSend;
+        m_worker = m_source.m_threader;
+        ++m_source.m_workerPins;
+    }
+}
+
+VisualSource::WorkerPin::~WorkerPin()
+{
+    if (m_state != kSend)
+        return;
+    StateLock lock(m_source.m_stateMutex);
+    --m_source.m_workerPins;
+    m_source.m_stateChanged.notify_all();
+}

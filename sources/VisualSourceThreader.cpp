@@ -1,0 +1,72 @@
+#include "sources/VisualSourceThreader.h"
+
+#include "sources/MainThreadWork.h"
+#include "sources/MoviePlayer.h"
+
+namespace {
+
+// Takes the semaphore, in steps on the user-interface thread.
+void Take(wxSemaphore& semaphore)
+{
+    WaitServingMainThread([&](int timeoutMs) {
+        if (timeoutMs < 0)
+            return semaphore.Wait() == wxSEMA_NO_ERROR;
+        return semaphore.WaitTimeout(static_cast<unsigned long>(timeoutMs)) == wxSEMA_NO_ERROR;
+    });
+}
+
+} // namespace
+
+VisualSourceThreader::VisualSourceThreader(MoviePlayer* player) : m_player(player)
+{
+    m_ready.Post();
+}
+
+void VisualSourceThreader::TakeSlot()
+{
+    Take(m_ready);
+}
+
+void VisualSourceThreader::GiveBackSlot()
+{
+    m_ready.Post();
+}
+
+void VisualSourceThreader::Send(ThreaderCommand code, double argument, bool wait)
+{
+    TakeSlot();
+    m_argument = argument;
+    m_code = code;
+    m_go.Post();
+    if (wait) {
+        // Completion: the worker posts ready once the command has run.
+        Take(m_ready);
+        m_ready.Post();
+    }
+    if (code == ThreaderStopAndEnd)
+        m_go.Post();
+}
+
+bool VisualSourceThreader::Run()
+{
+    for (;;) {
+        m_go.Wait();
+        const ThreaderCommand code = m_code;
+        const double argument = m_argument;
+        switch (code) {
+        case ThreaderStart: m_player->Start(); break;
+        case ThreaderStopAndEnd: m_player->Stop(); break;
+        case ThreaderAdvance: m_player->Advance(argument); break;
+        case ThreaderShowFrameAt: m_player->ShowFrameAt(argument); break;
+        case ThreaderApplySpeed: m_player->ApplySpeed(static_cast<float>(argument)); break;
+        default: break;
+        }
+        m_code = ThreaderNone;
+        m_ready.Post();
+        if (code == ThreaderStopAndEnd)
+            break;
+    }
+    // The sender of command 2 posts go once more after it saw completion.
+    m_go.Wait();
+    return true;
+}

@@ -1,0 +1,375 @@
+// Player worker threads on a gated fake player: the order of commands, who
+// waits for what, the hand-over around the last Release, waits on the
+// user-interface thread that serve its pending work, and a thread runner
+// that refuses. Every test runs under a watchdog, so a hang fails instead of
+// stalling the suite.
+#include "SourcesFixture.h"
+
+#include "core/ApplicationBase.h"
+#include "tests/support/FakeMoviePlayer.h"
+#include "tests/support/IdleApplication.h"
+
+#include <wx/thread.h>
+
+#include <chrono>
+#include <condition_variable>
+#include <cstdio>
+#include <cstdlib>
+#include <mutex>
+#include <string>
+#include <thread>
+#include <vector>
+
+namespace {
+
+// Aborts the test program when the scope has not ended in time.
+class Watchdog {
+public:
+    Watchdog()
+        : m_thread([this] {
+              std::unique_lock<std::mutex> lock(m_mutex);
+              if (!m_done.wait_for(lock, std::chrono::seconds(60), [this] { return m_finished; })) {
+                  std::fprintf(stderr, "watchdog: %s hung\n",
+                               ::testing::UnitTest::GetInstance()->current_test_info()->name());
+                  std::abort();
+              }
+          })
+    {
+    }
+    ~Watchdog()
+    {
+        {
+            std::lock_guard<std::mutex> lock(m_mutex);
+            m_finished = true;
+        }
+        m_done.notify_all();
+        m_thread.join();
+    }
+
+private:
+    std::mutex m_mutex;
+    std::condition_variable m_done;
+    bool m_finished = false;
+    std::thread m_thread;
+};
+
+// Holds the threads that pass it while it is closed.
+class Gate {
+public:
+    explicit Gate(bool open = true) : m_open(open) {}
+    void Pass()
+    {
+        std::unique_lock<std::mutex> lock(m_mutex);
+        ++m_held;
+        m_changed.notify_all();
+        m_changed.wait(lock, [this] { return m_open; });
+        --m_held;
+    }
+    void Close()
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        m_open = false;
+    }
+    void Open()
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        m_open = true;
+        m_changed.notify_all();
+    }
+    void WaitUntilHeld()
+    {
+        std::unique_lock<std::mutex> lock(m_mutex);
+        m_changed.wait(lock, [this] { return m_held > 0; });
+    }
+
+private:
+    std::mutex m_mutex;
+    std::condition_variable m_changed;
+    bool m_open;
+    int m_held = 0;
+};
+
+// A threaded fake whose Start and Advance pass gates, recording every call
+// in order with its thread.
+class GatedPlayer : public FakeMoviePlayer {
+public:
+    GatedPlayer() : FakeMoviePlayer(L"gated.mov", 100, true) {}
+
+    struct Call {
+        std::string what;
+        std::thread::id thread;
+    };
+
+    bool Start() override
+    {
+        Record("start");
+        startGate.Pass();
+        const bool started = FakeMoviePlayer::Start();
+        Record("started");
+        return started;
+    }
+    void Stop() override
+    {
+        Record("stop");
+        FakeMoviePlayer::Stop();
+    }
+    void Advance(const double& now) override
+    {
+        Record("advance " + std::to_string(int(now)));
+        advanceGate.Pass();
+        FakeMoviePlayer::Advance(now);
+    }
+    void ShowFrameAt(double position) override
+    {
+        if (position == kNeedsUserInterface)
+            userInterfaceGate.Pass();
+        FakeMoviePlayer::ShowFrameAt(position);
+        std::lock_guard<std::mutex> lock(m_mutex);
+        m_changed.notify_all();
+    }
+
+    std::vector<Call> Calls()
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        return m_calls;
+    }
+    std::vector<std::string> CallNames()
+    {
+        std::vector<std::string> names;
+        for (const Call& c : Calls())
+            names.push_back(c.what);
+        return names;
+    }
+    // Waits until a frame at the position has been shown; its thread.
+    std::thread::id WaitForShown(double position)
+    {
+        std::unique_lock<std::mutex> lock(m_mutex);
+        std::thread::id thread;
+        m_changed.wait(lock, [&] {
+            for (const Shown& s : GetShown())
+                if (s.position == position) {
+                    thread = s.thread;
+                    return true;
+                }
+            return false;
+        });
+        return thread;
+    }
+
+    static constexpr double kNeedsUserInterface = 0.125;
+    Gate startGate, advanceGate, userInterfaceGate{false};
+
+private:
+    void Record(const std::string& what)
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        m_calls.push_back({what, std::this_thread::get_id()});
+    }
+    std::mutex m_mutex;
+    std::condition_variable m_changed;
+    std::vector<Call> m_calls;
+};
+
+struct ThreaderTest : SourcesFixture {
+    Watchdog watchdog;
+};
+
+TEST_F(ThreaderTest, TicksSentWhileTheWorkerDecodesRunInOrder)
+{
+    GatedPlayer player;
+    ASSERT_TRUE(player.Acquire(true));
+    player.advanceGate.Close();
+    std::thread sender([&] {
+        for (double t : {1.0, 2.0, 3.0})
+            player.Tick(t, false);
+    });
+    player.advanceGate.WaitUntilHeld();
+    player.advanceGate.Open();
+    sender.join();
+    player.Release();
+    EXPECT_EQ(player.CallNames(),
+              (std::vector<std::string>{"start", "started", "advance 1", "advance 2", "advance 3", "stop"}));
+    for (const GatedPlayer::Call& c : player.Calls())
+        EXPECT_NE(c.thread, std::this_thread::get_id()) << c.what;
+}
+
+TEST_F(ThreaderTest, AcquireWithoutWaitingReturnsWhileStartRunsAndATickWaitsForIt)
+{
+    GatedPlayer player;
+    player.startGate.Close();
+    ASSERT_TRUE(player.Acquire(false));
+    player.startGate.WaitUntilHeld();  // Acquire returned with Start still held
+    std::thread sender([&] { player.Tick(7, false); });
+    player.startGate.Open();
+    sender.join();
+    player.Release();
+    EXPECT_EQ(player.CallNames(), (std::vector<std::string>{"start", "started", "advance 7", "stop"}));
+}
+
+TEST_F(ThreaderTest, LastReleaseReturnsOnceTheWorkerThreadHasEnded)
+{
+    GatedPlayer player;
+    ASSERT_TRUE(player.Acquire(true));
+    ASSERT_TRUE(player.Acquire(true));
+    player.Release();
+    EXPECT_FALSE(trace->HasPrefix(L"Quitting thread"));
+    player.Release();
+    EXPECT_TRUE(trace->HasPrefix(L"Quitting thread"));
+    EXPECT_EQ(player.GetPlayState(), PlayStateStopped);
+
+    // Without a worker the player steps on the caller's thread again.
+    player.Tick(9, false);
+    EXPECT_EQ(player.Calls().back().thread, std::this_thread::get_id());
+}
+
+TEST_F(ThreaderTest, SendersAndAnAcquireRacingTheLastReleaseNeitherHangNorLoseThePlayer)
+{
+    GatedPlayer player;
+    ASSERT_TRUE(player.Acquire(true));
+    for (int round = 0; round < 30; ++round) {
+        SCOPED_TRACE(round);
+        std::thread ticker([&] {
+            for (int i = 1; i <= 20; ++i)
+                player.Tick(round * 100 + i, false);
+        });
+        std::thread positioner([&] {
+            for (int i = 0; i < 20; ++i)
+                player.SetPosition(2 + i * 0.01);
+        });
+        bool acquired = false;
+        std::thread acquirer([&] { acquired = player.Acquire(true); });
+        player.Release();
+        ticker.join();
+        positioner.join();
+        acquirer.join();
+        ASSERT_TRUE(acquired);
+        ASSERT_EQ(player.GetReferenceCount(), 1);
+        EXPECT_EQ(player.GetPlayState(), PlayStatePlaying);
+        // A worker runs it: a position goes to another thread.
+        const double probe = 1000 + round;
+        player.SetPosition(probe);
+        EXPECT_NE(player.WaitForShown(probe), std::this_thread::get_id());
+    }
+    player.Release();
+    EXPECT_EQ(player.GetPlayState(), PlayStateStopped);
+}
+
+// An application whose pending work frees the worker waiting for the
+// user-interface thread.
+class ServingApplication : public IdleApplication {
+public:
+    explicit ServingApplication(Gate& gate) : m_gate(gate) {}
+    bool ProcessMainThreadWork() override
+    {
+        if (!wxIsMainThread())
+            return false;
+        ++served;
+        m_gate.Open();
+        return true;
+    }
+    int served = 0;
+
+private:
+    Gate& m_gate;
+};
+
+TEST_F(ThreaderTest, UserInterfaceThreadSendingServesAWorkerThatWaitsForIt)
+{
+    GatedPlayer player;
+    auto* application = new ServingApplication(player.userInterfaceGate);
+    ApplicationBase::Install(application);
+    ASSERT_TRUE(player.Acquire(true));
+    player.SetPosition(GatedPlayer::kNeedsUserInterface);
+    player.userInterfaceGate.WaitUntilHeld();
+    player.SetPosition(2);  // needs the slot, which the held worker keeps
+    EXPECT_GE(application->served, 1);
+    player.Release();
+    EXPECT_EQ(player.GetShownPositions(), (std::vector<double>{0, 0.125, 2}));
+    ApplicationBase::Uninstall();
+}
+
+class RefusingRunner : public SysThreadExecuter {
+public:
+    bool Execute(SysThread*) override { return false; }
+};
+
+TEST_F(ThreaderTest, AWorkerThatCannotStartMakesAcquireFail)
+{
+    GatedPlayer player;
+    SysThreadExecuter::Install(new RefusingRunner);
+    EXPECT_FALSE(player.Acquire(true));
+    EXPECT_EQ(player.GetReferenceCount(), 0);
+    EXPECT_EQ(player.starts, 0);
+    player.Tick(3, false);  // no worker was kept: runs here
+    EXPECT_EQ(player.Calls().back().thread, std::this_thread::get_id());
+
+    SysThreadExecuter::Install(new WXWSysThreadExecuter);
+    EXPECT_TRUE(player.Acquire(true));
+    player.Release();
+}
+
+TEST_F(ThreaderTest, NewPlayModeRestartsAnEndedPlayerOnTheCallingThread)
+{
+    GatedPlayer player;
+    ASSERT_TRUE(player.OpenIfNeeded());
+    ASSERT_TRUE(player.Acquire(true));
+    player.SetRange(0, 1);
+    player.SetPlayMode(PlayModeOnce);
+    player.Tick(10, false);
+    player.Tick(12, false);
+    player.WaitForShown(1);
+    ASSERT_TRUE(player.HasReachedEnd());
+
+    player.SetPlayMode(PlayModeLoop);
+    const std::vector<GatedPlayer::Call> calls = player.Calls();
+    ASSERT_GE(calls.size(), 3u);
+    EXPECT_EQ(calls[calls.size() - 3].what, "stop");
+    EXPECT_EQ(calls[calls.size() - 3].thread, std::this_thread::get_id());
+    EXPECT_EQ(calls.back().what, "started");
+    EXPECT_FALSE(player.HasReachedEnd());
+    player.Release();
+}
+
+// A player whose speed goes the way of players without the software clock:
+// through the worker while there is one.
+class SpeedPlayer : public GatedPlayer {
+public:
+    void SetSpeed(float speed) override { MoviePlayer::SetSpeed(speed); }
+    void ApplySpeed(float speed) override
+    {
+        ++applied;
+        appliedOn = std::this_thread::get_id();
+        GatedPlayer::ApplySpeed(speed);
+    }
+    int applied = 0;
+    std::thread::id appliedOn;
+};
+
+TEST_F(ThreaderTest, SpeedChangesGoThroughTheWorkerWhileThereIsOne)
+{
+    SpeedPlayer player;
+    ASSERT_TRUE(player.Acquire(true));
+    player.SetSpeed(1);  // the speed it has: nothing
+    player.SetSpeed(2);
+    player.Release();  // waits for the worker, so the change has run
+    EXPECT_EQ(player.applied, 1);
+    EXPECT_NE(player.appliedOn, std::this_thread::get_id());
+    EXPECT_EQ(player.GetSpeed(), 2);
+
+    player.SetSpeed(3);
+    EXPECT_EQ(player.appliedOn, std::this_thread::get_id());
+}
+
+TEST_F(ThreaderTest, ThumbnailOfAThreadedPlayerDecodesOnlyOnItsWorker)
+{
+    GatedPlayer player;
+    ASSERT_TRUE(player.OpenIfNeeded());
+    ASSERT_NE(player.GetThumbnailFrame(), nullptr);
+    EXPECT_EQ(player.GetReferenceCount(), 0);
+    ASSERT_FALSE(player.GetShown().empty());
+    for (const FakeMoviePlayer::Shown& s : player.GetShown())
+        EXPECT_NE(s.thread, std::this_thread::get_id()) << s.position;
+    EXPECT_EQ(player.GetShownPositions().back(), 50);
+}
+
+} // namespace
