@@ -1,8 +1,13 @@
 // The one place that lists the built-in effects: a new one is a row here.
 #include "effects/ContrastProcessor.h"
+#include "effects/EarthQuakeProcessor.h"
 #include "effects/EffectLibrary.h"
 #include "effects/InvertProcessor.h"
+#include "effects/LarsenSimpleProcessor.h"
 #include "effects/MotionBlurProcessor.h"
+#include "effects/RGBCycleProcessor.h"
+#include "effects/StroboscopeProcessor.h"
+#include "effects/StripsProcessor.h"
 #include "effects/UnavailableEffects.h"
 
 void AddBuiltInEffectsToLibrary(EffectLibrary* library)

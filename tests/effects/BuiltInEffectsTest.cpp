@@ -6,6 +6,8 @@
 #include <wx/string.h>
 
 #include <memory>
+#include <set>
+#include <string>
 
 namespace {
 
@@ -68,7 +70,11 @@ TEST_F(BuiltInEffectsTest, RegistrationFilesTheSixteenInOrderWithTheirParameters
     EXPECT_TRUE(it->IsDone());
 }
 
-TEST_F(BuiltInEffectsTest, OnlyMotionBlurInvertAndContrastCanRunYet)
+// The built-in effects whose processors exist; the others cannot run.
+const std::set<std::wstring> kRunnable = {L"Motion Blur", L"Invert", L"Contrast", L"Stroboscope", L"RGB Cycle",
+                                          L"EarthQuake", L"Strips", L"Larsen"};
+
+TEST_F(BuiltInEffectsTest, OnlyTheEffectsWithProcessorsCanRun)
 {
     Level()->ForceLevel(1);
     AddBuiltInEffectsToLibrary(Library());
@@ -76,7 +82,7 @@ TEST_F(BuiltInEffectsTest, OnlyMotionBlurInvertAndContrastCanRunYet)
     IteratorPtr<Effect> it(Library()->CreateEffectIterator(false));
     for (; !it->IsDone(); it->Next()) {
         const std::wstring name = it->Current()->GetName();
-        const bool runs = name == L"Motion Blur" || name == L"Invert" || name == L"Contrast";
+        const bool runs = kRunnable.count(name) != 0;
         EXPECT_EQ(it->Current()->HasFailed(), !runs);
         if (!runs) {
             EXPECT_EQ(it->Current()->CreateProcessor(), nullptr);
