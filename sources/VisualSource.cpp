@@ -7,6 +7,7 @@
 #include "gpu/BitmapTexture2D.h"
 #include "sources/MainThreadWork.h"
 #include "sources/MoviePlayer.h"
+#include "sources/VisualSourceService.h"
 #include "sources/VisualSourceThreader.h"
 
 #include <wx/image.h>
@@ -315,4 +316,9 @@ VisualSource::WorkerPin::~WorkerPin()
     StateLock lock(m_source.m_stateMutex);
     --m_source.m_workerPins;
     m_source.m_stateChanged.notify_all();
+}
+
+VisualSizer* VisualSource::GetOutputSizer(std::int32_t kind) const
+{
+    return AppliesSizers() ? VisualSourceService::GetInstance()->GetSizer(kind) : nullptr;
 }

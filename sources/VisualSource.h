@@ -36,6 +36,7 @@
 class MoviePlayer;
 class PixelBuffer;
 class VisualHandler;
+class VisualSizer;
 class VisualSourceThreader;
 class wxImage;
 enum ThreaderCommand : std::int32_t;
@@ -137,6 +138,15 @@ public:
     // The loader that created the source, or null. Not owned.
     VisualHandler* GetLoader() const { return m_loader; }
     void SetLoader(VisualHandler* loader) { m_loader = loader; }
+    // Whether the source opens at the output size of its kind (true, the
+    // start value) or at its natural size; set before it is opened.
+    void SetApplySizers(bool apply) { m_applySizers.store(apply); }
+    bool AppliesSizers() const { return m_applySizers.load(); }
+    // The sizer a player sizes its frames with: the service's sizer of that
+    // kind, or null for a source opened at its natural size. Players read
+    // their sizer only here, so a natural-size open never touches the
+    // service's shared table.
+    VisualSizer* GetOutputSizer(std::int32_t kind) const;
     // How many textures GetTexture has made so far.
     int GetTexturesMade() const { return m_texturesMade; }
 
@@ -213,6 +223,7 @@ private:
     std::atomic<bool> m_open{false};
     std::atomic<double> m_lastUseTime;
     VisualHandler* m_loader = nullptr;
+    std::atomic<bool> m_applySizers{true};
     bool m_interlaced = false;
 
     // Render thread: the frame the texture was made from (not owned), the

@@ -1,6 +1,11 @@
 #include "sources/VisualSourceService.h"
 
 #include "core/FourCC.h"
+#include "sources/CameraHandler.h"
+#include "sources/VisualHandler.h"
+#include "sources/VisualSource.h"
+
+#include <memory>
 
 VisualSourceService::VisualSourceService()
     : DeviceContainer(MakeFourCC("VISS"), L"Visual source service", true)
@@ -49,4 +54,53 @@ void VisualSourceService::SetSizer(std::int32_t kind, VisualSizer* sizer)
 VisualSizer* VisualSourceService::GetSizer(std::int32_t kind) const
 {
     return kind >= 0 && kind < kSizerCount ? m_sizers[kind].load() : nullptr;
+}
+
+void VisualSourceService::InstallHandlers(bool)
+{
+    RegisterLoaders();
+}
+
+void VisualSourceService::RegisterLoaders()
+{
+    // The service must exist before the first loader, which joins it as it
+    // is constructed; construction order is the order of trial. The still
+    // image, movie and Flash loaders take their places around the camera
+    // loader as their players are built.
+    GetInstance();
+    new CameraHandler;
+}
+
+VisualSource* VisualSourceService::CreateSource(Path& path, bool applySizers)
+{
+    const MediaKind kind = path.GetKind();
+    IteratorPtr<Device> it(CreateIterator());
+    for (; !it->IsDone(); it->Next()) {
+        auto* loader = dynamic_cast<VisualHandler*>(it->Current());
+        if (!loader || !loader->Accepts(kind))
+            continue;
+        VisualSource* source = loader->CreateSource(path);
+        if (!source)
+            continue;
+        // A camera belongs to its enumerator, whatever happens here.
+        const bool enumerated = source->GetPath().GetGivenPath().rfind(L"#", 0) == 0;
+        std::unique_ptr<VisualSource> owned(enumerated ? nullptr : source);
+        source->SetApplySizers(applySizers);
+        if (source->OpenIfNeeded()) {
+            source->SetPath(path);
+            owned.release();
+            return source;
+        }
+    }
+    return nullptr;
+}
+
+VisualHandler* VisualSourceService::FindHandler(FourCC id)
+{
+    IteratorPtr<Device> it(CreateIterator());
+    for (; !it->IsDone(); it->Next())
+        if (it->Current()->GetId() == id)
+            if (auto* loader = dynamic_cast<VisualHandler*>(it->Current()))
+                return loader;
+    return nullptr;
 }

@@ -1,5 +1,6 @@
-// The visual source service: the container of the loaders (which it owns)
-// and the table of sizers that players consult when they size their frames
+// The visual source service: the container of the loaders (which it owns,
+// in registration order), which turn paths into open sources, and the table
+// of sizers that players consult when they size their frames
 // (by visual kind, 4 for generated visuals) and their thumbnails.
 //
 // Created on first use and deleted by the singleton registry at exit. The
@@ -13,11 +14,29 @@
 #include <atomic>
 #include <cstdint>
 
+class Path;
+class VisualHandler;
 class VisualSizer;
+class VisualSource;
 
 class VisualSourceService : public DeviceContainer, public T_Singleton<VisualSourceService> {
 public:
     static constexpr std::int32_t kSizerCount = 5;
+
+    // Registers the loaders built into the program. The start-up sequence
+    // calls it once, then constructs the folder loader.
+    void InstallHandlers(bool option);
+
+    // An open source for the path from the first loader, in registration
+    // order, that accepts its media kind and whose source opens; null when
+    // none does (nothing is logged: each player logs its own failure). A
+    // source that fails to open is deleted and the next loader tried, except
+    // a camera, which stays with its enumerator. With applySizers false the
+    // source opens at its natural size (see VisualSource::GetOutputSizer).
+    // The caller owns what it gets, cameras excepted.
+    VisualSource* CreateSource(Path& path, bool applySizers = true);
+    // The first registered loader with that id, or null.
+    VisualHandler* FindHandler(FourCC id);
 
     // Each forwards to every loader in registration order; Init and IsReady
     // answer true whatever the loaders answer.
@@ -35,6 +54,7 @@ public:
 private:
     friend class T_Singleton<VisualSourceService>;
     VisualSourceService();
+    static void RegisterLoaders();
 
     std::atomic<VisualSizer*> m_sizers[kSizerCount] = {};
     std::atomic<VisualSizer*> m_snapshotSizer{nullptr};
