@@ -2,7 +2,14 @@
 #include "effects/ContrastProcessor.h"
 #include "effects/EffectLibrary.h"
 #include "effects/InvertProcessor.h"
+#include "effects/IrisationProcessor.h"
+#include "effects/KaleidoProcessor.h"
+#include "effects/MirrorProcessor.h"
 #include "effects/MotionBlurProcessor.h"
+#include "effects/RotoZoomProcessor.h"
+#include "effects/SplitScrollingProcessor.h"
+#include "effects/TilingProcessor.h"
+#include "effects/TwirlFeedbackProcessor.h"
 #include "effects/UnavailableEffects.h"
 
 void AddBuiltInEffectsToLibrary(EffectLibrary* library)

@@ -6,6 +6,7 @@
 #include <wx/string.h>
 
 #include <memory>
+#include <set>
 
 namespace {
 
@@ -68,15 +69,18 @@ TEST_F(BuiltInEffectsTest, RegistrationFilesTheSixteenInOrderWithTheirParameters
     EXPECT_TRUE(it->IsDone());
 }
 
-TEST_F(BuiltInEffectsTest, OnlyMotionBlurInvertAndContrastCanRunYet)
+TEST_F(BuiltInEffectsTest, OnlyTheEffectsWithProcessorsCanRun)
 {
+    const std::set<std::wstring> running = {
+        L"Motion Blur", L"Invert", L"Contrast", L"Mirror", L"Tiling", L"Kaleido", L"RotoZoom", L"Irisation", L"Split Scrolling", L"Twirl Feedback",
+    };
     Level()->ForceLevel(1);
     AddBuiltInEffectsToLibrary(Library());
     Library()->CreateGPUResources(nullptr);
     IteratorPtr<Effect> it(Library()->CreateEffectIterator(false));
     for (; !it->IsDone(); it->Next()) {
         const std::wstring name = it->Current()->GetName();
-        const bool runs = name == L"Motion Blur" || name == L"Invert" || name == L"Contrast";
+        const bool runs = running.count(name) > 0;
         EXPECT_EQ(it->Current()->HasFailed(), !runs);
         if (!runs) {
             EXPECT_EQ(it->Current()->CreateProcessor(), nullptr);
