@@ -21,12 +21,6 @@ void KaleidoProcessor::Stop()
     m_mapping.reset();
 }
 
-void KaleidoProcessor::SetTime(const double& time)
-{
-    m_step = time - m_time;
-    m_time = time;
-}
-
 bool KaleidoProcessor::Process(GPU::Renderer* renderer, GPU::Texture2D* output, GPU::Texture2D* input,
                                int parameterCount, const float* parameters)
 {

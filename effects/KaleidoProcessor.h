@@ -10,22 +10,20 @@
 #include <memory>
 #include <vector>
 
-class KaleidoProcessor : public BuiltInProcessor {
+class KaleidoProcessor : public SteppedBuiltInProcessor {
 public:
     static constexpr std::size_t kQuadCount = 400;
 
-    explicit KaleidoProcessor(GPU::Renderer* renderer) : BuiltInProcessor(renderer) {}
+    explicit KaleidoProcessor(GPU::Renderer* renderer) : SteppedBuiltInProcessor(renderer) {}
 
     // False when the mapping or a quad cannot be made. The turn goes on from
     // where the last run left it.
     bool Start(GPU::Renderer* renderer, const double& startTime) override;
     void Stop() override;
-    void SetTime(const double& time) override;
     bool Process(GPU::Renderer* renderer, GPU::Texture2D* output, GPU::Texture2D* input, int parameterCount,
                  const float* parameters) override;
 
 private:
-    double m_step = 0;
     std::unique_ptr<GPU::Mapping> m_mapping;
     std::vector<std::unique_ptr<GPU::Quad>> m_quads;
     float m_angle = 0;  // radians

@@ -29,12 +29,6 @@ void RotoZoomProcessor::Stop()
     m_mapping.reset();
 }
 
-void RotoZoomProcessor::SetTime(const double& time)
-{
-    m_step = time - m_time;
-    m_time = time;
-}
-
 void RotoZoomProcessor::DrawGrid(std::vector<std::unique_ptr<GPU::Quad>>& tiles, float phase, Vector2 offset,
                                  float alpha)
 {

@@ -11,23 +11,21 @@
 #include <memory>
 #include <vector>
 
-class RotoZoomProcessor : public BuiltInProcessor {
+class RotoZoomProcessor : public SteppedBuiltInProcessor {
 public:
     static constexpr int kMaxTiles = 20;
 
-    explicit RotoZoomProcessor(GPU::Renderer* renderer) : BuiltInProcessor(renderer) {}
+    explicit RotoZoomProcessor(GPU::Renderer* renderer) : SteppedBuiltInProcessor(renderer) {}
 
     // False when the mapping or a tile cannot be made.
     bool Start(GPU::Renderer* renderer, const double& startTime) override;
     void Stop() override;
-    void SetTime(const double& time) override;
     bool Process(GPU::Renderer* renderer, GPU::Texture2D* output, GPU::Texture2D* input, int parameterCount,
                  const float* parameters) override;
 
 private:
     void DrawGrid(std::vector<std::unique_ptr<GPU::Quad>>& tiles, float phase, Vector2 offset, float alpha);
 
-    double m_step = 0;
     std::unique_ptr<GPU::Mapping> m_mapping;
     std::vector<std::unique_ptr<GPU::Quad>> m_first;  // tile (i, j) at 20 j + i
     std::vector<std::unique_ptr<GPU::Quad>> m_second;

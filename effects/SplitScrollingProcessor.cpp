@@ -22,12 +22,6 @@ void SplitScrollingProcessor::Stop()
     m_mapping.reset();
 }
 
-void SplitScrollingProcessor::SetTime(const double& time)
-{
-    m_step = time - m_time;
-    m_time = time;
-}
-
 bool SplitScrollingProcessor::Process(GPU::Renderer* renderer, GPU::Texture2D* output, GPU::Texture2D* input,
                                       int parameterCount, const float* parameters)
 {

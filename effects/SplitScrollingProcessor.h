@@ -12,22 +12,20 @@
 #include <memory>
 #include <vector>
 
-class SplitScrollingProcessor : public BuiltInProcessor {
+class SplitScrollingProcessor : public SteppedBuiltInProcessor {
 public:
     static constexpr int kRows = 5, kTilesPerRow = 10;
 
-    explicit SplitScrollingProcessor(GPU::Renderer* renderer) : BuiltInProcessor(renderer) {}
+    explicit SplitScrollingProcessor(GPU::Renderer* renderer) : SteppedBuiltInProcessor(renderer) {}
 
     // False when the mapping or a tile cannot be made. The bands start
     // unscrolled.
     bool Start(GPU::Renderer* renderer, const double& startTime) override;
     void Stop() override;
-    void SetTime(const double& time) override;
     bool Process(GPU::Renderer* renderer, GPU::Texture2D* output, GPU::Texture2D* input, int parameterCount,
                  const float* parameters) override;
 
 private:
-    double m_step = 0;
     std::unique_ptr<GPU::Mapping> m_mapping;
     std::vector<std::unique_ptr<GPU::Quad>> m_tiles;  // tile k of row i at 10 i + k
     std::array<float, 3> m_offsets{};
