@@ -39,20 +39,26 @@ bench: deps
 
 # The XML reader's seeds are the XML fixtures, the shader compiler's the shader
 # fixtures (first byte: the profile), the shader-effect reader's the effect
-# files of tests/data/shader_fx; new inputs go to build-fuzz/corpus.
+# files of tests/data/shader_fx; new inputs go to build-fuzz/corpus. Each
+# target runs its full time in a forked worker: an input that crashes, hangs or
+# runs out of memory is written to build-fuzz/artifacts/TARGET/ and the run goes
+# on, so a run ends with all its findings and none of them in the project root.
+FUZZ_RUN = -max_total_time=$(FUZZ_SECONDS) -fork=1 -ignore_crashes=1 -ignore_timeouts=1 -ignore_ooms=1
 fuzz: deps
 	@command -v clang++ >/dev/null || { echo "make fuzz: clang++ is needed"; exit 1; }
 	cmake -S . -B build-fuzz -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_C_COMPILER=clang \
 	  -DCMAKE_CXX_COMPILER=clang++ -DPAVO_SANITIZE=address -DPAVO_FUZZ=ON -DBUILD_TESTING=OFF
 	cmake --build build-fuzz -j $(JOBS)
-	mkdir -p build-fuzz/corpus/XmlParserFuzz
-	build-fuzz/fuzz/XmlParserFuzz -max_total_time=$(FUZZ_SECONDS) build-fuzz/corpus/XmlParserFuzz tests/data/xml
-	mkdir -p build-fuzz/corpus/ShaderCompilerFuzz
-	build-fuzz/fuzz/ShaderCompilerFuzz -max_total_time=$(FUZZ_SECONDS) -timeout=10 -rss_limit_mb=4096 \
-	  build-fuzz/corpus/ShaderCompilerFuzz tests/data/shaders
-	mkdir -p build-fuzz/corpus/ShaderEffectReaderFuzz
-	build-fuzz/fuzz/ShaderEffectReaderFuzz -max_total_time=$(FUZZ_SECONDS) -timeout=10 \
-	  build-fuzz/corpus/ShaderEffectReaderFuzz tests/data/shader_fx
+	mkdir -p build-fuzz/corpus/XmlParserFuzz build-fuzz/artifacts/XmlParserFuzz
+	build-fuzz/fuzz/XmlParserFuzz $(FUZZ_RUN) -artifact_prefix=build-fuzz/artifacts/XmlParserFuzz/ \
+	  build-fuzz/corpus/XmlParserFuzz tests/data/xml
+	mkdir -p build-fuzz/corpus/ShaderCompilerFuzz build-fuzz/artifacts/ShaderCompilerFuzz
+	build-fuzz/fuzz/ShaderCompilerFuzz $(FUZZ_RUN) -timeout=60 -rss_limit_mb=4096 \
+	  -artifact_prefix=build-fuzz/artifacts/ShaderCompilerFuzz/ build-fuzz/corpus/ShaderCompilerFuzz tests/data/shaders
+	mkdir -p build-fuzz/corpus/ShaderEffectReaderFuzz build-fuzz/artifacts/ShaderEffectReaderFuzz
+	build-fuzz/fuzz/ShaderEffectReaderFuzz $(FUZZ_RUN) -timeout=10 \
+	  -artifact_prefix=build-fuzz/artifacts/ShaderEffectReaderFuzz/ build-fuzz/corpus/ShaderEffectReaderFuzz tests/data/shader_fx
+	@echo "make fuzz: findings, if any, are in build-fuzz/artifacts/"; ls -R build-fuzz/artifacts
 
 clean:
 	rm -rf build build-asan build-tsan build-bench build-fuzz

@@ -1,17 +1,24 @@
-// Compiling a typical ps_2_0 shader in process (paid at start-up for every
-// shader the effects, transitions and generators create): the compiler
-// alone, and a shader and its program made the way the effects make them.
+// Compiling a typical ps_2_0 shader (paid at start-up for every shader the
+// effects, transitions and generators create). The compiler translates in
+// a process of its own and keeps each outcome by text, so three costs are
+// timed side by side: the translation run in this process (what the
+// compiler cost before it moved out), a text compiled for the first time
+// (goal: at most twice that) and a text compiled again (goal: no more than
+// that). Then a shader and its program made the way the effects make them.
 #include "core/TextConversions.h"
 #include "gpu/Renderer.h"
 #include "gpu/Service.h"
 #include "gpu/ShaderHLSL.h"
 #include "gpu/ShaderProgramHLSL.h"
 #include "platform/d3d9/ShaderCompiler.h"
+#include "platform/d3d9/translator/HlslTranslation.h"
 
 #include <benchmark/benchmark.h>
+#include <glslang/Public/ShaderLang.h>
 
 #include <memory>
 #include <string>
+#include <thread>
 
 namespace {
 
@@ -50,25 +57,63 @@ float4 main(float2 uv : TEXCOORD0, float4 colour : COLOR0) : COLOR
 }
 )";
 
-void CompilePixelShader(benchmark::State& state)
+bool Compile(const std::string& source)
 {
+    d3d9::Buffer* code = nullptr;
+    d3d9::Buffer* messages = nullptr;
+    d3d9::ConstantTable* table = nullptr;
+    if (d3d9::CompileShader(source.data(), source.size(), nullptr, nullptr, "main", "ps_2_0", 0, &code, &messages,
+                            &table) != d3d9::kOk)
+        return false;
+    code->Release();
+    table->Release();
+    if (messages)
+        messages->Release();
+    return true;
+}
+
+// The translation alone, on a thread of its own as the compiler ran it.
+void TranslateInProcess(benchmark::State& state)
+{
+    glslang::InitializeProcess();
     const std::string source = kShader;
     for (auto _ : state) {
-        d3d9::Buffer* code = nullptr;
-        d3d9::Buffer* messages = nullptr;
-        d3d9::ConstantTable* table = nullptr;
-        if (d3d9::CompileShader(source.data(), source.size(), nullptr, nullptr, "main", "ps_2_0", 0, &code, &messages,
-                                &table) != d3d9::kOk) {
+        d3d9::TranslationResult result;
+        std::thread([&] { d3d9::TranslateHlsl(source.data(), source.size(), d3d9::ShaderStage::Pixel, &result); })
+            .join();
+        if (!result.translated) {
             state.SkipWithError("the shader does not compile");
             break;
         }
-        code->Release();
-        table->Release();
-        if (messages)
-            messages->Release();
     }
 }
-BENCHMARK(CompilePixelShader)->Unit(benchmark::kMillisecond);
+BENCHMARK(TranslateInProcess)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// A new text each time: a comment with a count makes it one.
+void CompileNewPixelShader(benchmark::State& state)
+{
+    static int count = 0;
+    for (auto _ : state) {
+        if (!Compile(kShader + std::string("// ") + std::to_string(++count) + "\n")) {
+            state.SkipWithError("the shader does not compile");
+            break;
+        }
+    }
+}
+BENCHMARK(CompileNewPixelShader)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+void CompileKnownPixelShader(benchmark::State& state)
+{
+    const std::string source = kShader;
+    Compile(source);
+    for (auto _ : state) {
+        if (!Compile(source)) {
+            state.SkipWithError("the shader does not compile");
+            break;
+        }
+    }
+}
+BENCHMARK(CompileKnownPixelShader)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 // Compiling, creating the device shader and linking it: what a shader
 // effect pays per pass when it creates its GPU resources.
@@ -92,7 +137,7 @@ void CreatePixelShaderProgram(benchmark::State& state)
         }
     }
 }
-BENCHMARK(CreatePixelShaderProgram)->Unit(benchmark::kMillisecond);
+BENCHMARK(CreatePixelShaderProgram)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 } // namespace
 BENCHMARK_MAIN();

@@ -52,20 +52,6 @@ protected:
     double m_time = 0;
 };
 
-// A built-in processor that moves with the time passed since the last frame.
-class SteppedBuiltInProcessor : public BuiltInProcessor {
-public:
-    using BuiltInProcessor::BuiltInProcessor;
-    void SetTime(const double& time) override
-    {
-        m_step = time - m_time;
-        m_time = time;
-    }
-
-protected:
-    double m_step = 0;
-};
-
 // A built-in effect whose processor is not part of the program yet: it is
 // listed, but its GPU set-up fails, so no element runs it.
 class UnavailableBuiltInEffect : public BuiltInEffect {

@@ -4,17 +4,18 @@
 #pragma once
 
 #include "effects/BuiltInEffect.h"
+#include "effects/SteppedProcessor.h"
 #include "gpu/Mapping.h"
 #include "gpu/Quad.h"
 
 #include <memory>
 #include <vector>
 
-class KaleidoProcessor : public SteppedBuiltInProcessor {
+class KaleidoProcessor : public SteppedProcessor {
 public:
     static constexpr std::size_t kQuadCount = 400;
 
-    explicit KaleidoProcessor(GPU::Renderer* renderer) : SteppedBuiltInProcessor(renderer) {}
+    explicit KaleidoProcessor(GPU::Renderer* renderer) : SteppedProcessor(renderer) {}
 
     // False when the mapping or a quad cannot be made. The turn goes on from
     // where the last run left it.

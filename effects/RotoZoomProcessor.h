@@ -5,17 +5,18 @@
 #pragma once
 
 #include "effects/BuiltInEffect.h"
+#include "effects/SteppedProcessor.h"
 #include "gpu/Mapping.h"
 #include "gpu/Quad.h"
 
 #include <memory>
 #include <vector>
 
-class RotoZoomProcessor : public SteppedBuiltInProcessor {
+class RotoZoomProcessor : public SteppedProcessor {
 public:
     static constexpr int kMaxTiles = 20;
 
-    explicit RotoZoomProcessor(GPU::Renderer* renderer) : SteppedBuiltInProcessor(renderer) {}
+    explicit RotoZoomProcessor(GPU::Renderer* renderer) : SteppedProcessor(renderer) {}
 
     // False when the mapping or a tile cannot be made.
     bool Start(GPU::Renderer* renderer, const double& startTime) override;

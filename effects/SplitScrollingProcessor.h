@@ -5,6 +5,7 @@
 #pragma once
 
 #include "effects/BuiltInEffect.h"
+#include "effects/SteppedProcessor.h"
 #include "gpu/Mapping.h"
 #include "gpu/Quad.h"
 
@@ -12,11 +13,11 @@
 #include <memory>
 #include <vector>
 
-class SplitScrollingProcessor : public SteppedBuiltInProcessor {
+class SplitScrollingProcessor : public SteppedProcessor {
 public:
     static constexpr int kRows = 5, kTilesPerRow = 10;
 
-    explicit SplitScrollingProcessor(GPU::Renderer* renderer) : SteppedBuiltInProcessor(renderer) {}
+    explicit SplitScrollingProcessor(GPU::Renderer* renderer) : SteppedProcessor(renderer) {}
 
     // False when the mapping or a tile cannot be made. The bands start
     // unscrolled.

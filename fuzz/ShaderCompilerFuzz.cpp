@@ -1,7 +1,9 @@
 // Feeds arbitrary bytes to the HLSL compiler as shader text, the way a
 // shader effect's code reaches it: the first byte picks a vertex or a
 // pixel profile, the rest is the source. A crash, a hang or undefined
-// behaviour is a finding; a failed compile is not.
+// behaviour is a finding; a failed compile is not, and neither is a crash
+// of the shader libraries, which the compiler runs in its translator
+// process and reports as a failed compile.
 #include "platform/d3d9/ShaderCompiler.h"
 
 #include <cstdint>

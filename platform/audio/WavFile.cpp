@@ -88,27 +88,33 @@ bool ParseWav(const unsigned char* data, std::size_t size, WavSamples& out, std:
     return true;
 }
 
-bool ReadWavFile(const std::string& path, WavSamples& out, std::string& error)
+bool ReadWavFile(const std::string& path, WavSamples& out, std::string& error, bool* unreadable)
 {
+    bool readError = false, tooLarge = false;
+    std::vector<unsigned char> bytes;
     std::FILE* file = std::fopen(path.c_str(), "rb");
     if (!file) {
         error = "cannot open the file";
-        return false;
-    }
-    std::vector<unsigned char> bytes;
-    bool ok = std::fseek(file, 0, SEEK_END) == 0;
-    const long size = ok ? std::ftell(file) : -1;
-    if (size < 0 || size > kMaxWavBytes) {
-        ok = false;
-        error = size < 0 ? "cannot read the file" : "the file is too large";
+        readError = true;
     } else {
-        bytes.resize(std::size_t(size));
-        ok = std::fseek(file, 0, SEEK_SET) == 0 && std::fread(bytes.data(), 1, bytes.size(), file) == bytes.size();
-        if (!ok)
+        const long size = std::fseek(file, 0, SEEK_END) == 0 ? std::ftell(file) : -1;
+        if (size < 0) {
             error = "cannot read the file";
+            readError = true;
+        } else if (size > kMaxWavBytes) {
+            error = "the file is too large";
+            tooLarge = true;
+        } else {
+            bytes.resize(std::size_t(size));
+            readError = std::fseek(file, 0, SEEK_SET) != 0 || std::fread(bytes.data(), 1, bytes.size(), file) != bytes.size();
+            if (readError)
+                error = "cannot read the file";
+        }
+        std::fclose(file);
     }
-    std::fclose(file);
-    return ok && ParseWav(bytes.data(), bytes.size(), out, error);
+    if (unreadable)
+        *unreadable = readError;
+    return !readError && !tooLarge && ParseWav(bytes.data(), bytes.size(), out, error);
 }
 
 } // namespace platform_audio

@@ -12,7 +12,9 @@ struct WavSamples {
     std::vector<float> mono;
 };
 
-bool ReadWavFile(const std::string& path, WavSamples& out, std::string& error);
+// `unreadable`, when given, tells a file that could not be opened or read
+// (true) from one whose contents were refused (false).
+bool ReadWavFile(const std::string& path, WavSamples& out, std::string& error, bool* unreadable = nullptr);
 // The same from bytes already in memory.
 bool ParseWav(const unsigned char* data, std::size_t size, WavSamples& out, std::string& error);
 

@@ -25,14 +25,63 @@ bool EndsDeclarator(const std::string& text)
 
 bool GlobalNamesDistinct(const char* source, std::size_t length, std::string* reason)
 {
+    // The tokens outside "#if 0" groups, with a mark where each other
+    // conditional group begins, changes branch and ends.
     std::vector<Token> tokens;
-    for (Line& line : Tokenize(source, length))
-        if (line.tokens.empty() || line.tokens[0].text != "#")
+    std::vector<bool> skipping;  // per open #if: whether this branch is left out
+    for (Line& line : Tokenize(source, length)) {
+        const bool directive = !line.tokens.empty() && line.tokens[0].text == "#";
+        const std::string word = directive && line.tokens.size() > 1 ? line.tokens[1].text : "";
+        const bool outerSkipped = !skipping.empty() && skipping.back();
+        if (word == "if" || word == "ifdef" || word == "ifndef") {
+            const bool never = word == "if" && line.tokens.size() == 3 && line.tokens[2].text == "0";
+            skipping.push_back(outerSkipped || never);
+            tokens.push_back(Token{"#if", false});
+        } else if ((word == "elif" || word == "else") && !skipping.empty()) {
+            skipping.back() = skipping.size() > 1 && skipping[skipping.size() - 2];
+            tokens.push_back(Token{"#else", false});
+        } else if (word == "endif" && !skipping.empty()) {
+            skipping.pop_back();
+            tokens.push_back(Token{"#endif", false});
+        } else if (!directive && !outerSkipped) {
             tokens.insert(tokens.end(), line.tokens.begin(), line.tokens.end());
+        }
+    }
+    // Names declared in one branch of a group do not clash with those of
+    // another: each branch starts from the names before the group.
+    struct Group {
+        std::set<std::string> before, branches;
+    };
+    std::vector<Group> groups;
     std::set<std::string> declared;
     int braces = 0, parentheses = 0;
+    bool initializer = false;  // between a file-scope '=' and its ';'
     for (std::size_t i = 0; i < tokens.size(); ++i) {
         const Token& t = tokens[i];
+        if (t.text == "#if") {
+            groups.push_back({declared, {}});
+            continue;
+        }
+        if ((t.text == "#else" || t.text == "#endif") && !groups.empty()) {
+            groups.back().branches.insert(declared.begin(), declared.end());
+            declared = t.text == "#else" ? groups.back().before : groups.back().branches;
+            if (t.text == "#endif")
+                groups.pop_back();
+            continue;
+        }
+        if (braces == 0 && parentheses == 0) {
+            if (t.text == "=") {
+                initializer = true;
+            } else if (t.text == ";") {
+                initializer = false;
+            } else if (t.text == "<" && !initializer) {
+                // An annotation block, "< string UIName = "..."; >", or a
+                // template's arguments: neither declares a global.
+                while (i + 1 < tokens.size() && tokens[i + 1].text != ">")
+                    ++i;
+                continue;
+            }
+        }
         if (t.text == "{")
             ++braces;
         else if (t.text == "}")

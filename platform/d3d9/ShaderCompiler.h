@@ -1,25 +1,14 @@
-// The HLSL compiler of the layer's utility library, in process: glslang's
-// HLSL front end (Direct3D 9 compatibility) makes SPIR-V, and SPIRV-Cross
-// turns it into GLSL 4.50 and reflects the constants. Nothing outside the
-// process runs, and every failure of either library, exceptions included,
-// is a failed compile with a message.
-//
-// What the GLSL keeps of Direct3D 9:
-// - vertex outputs and pixel inputs meet by semantic (Semantics.h); a
-//   vertex output POSITION is the clip position, a pixel input VPOS the
-//   pixel's window position (its top-left corner, not its centre);
-// - fmod keeps the sign of its first argument;
-// - constants sit in float4 registers (ConstantTable.h) read from one
-//   uniform block per stage; sampler register N reads texture stage N;
-// - every vertex program ends by adding the device's half-pixel shift.
+// The HLSL compiler of the layer's utility library. The translation to
+// GLSL 4.50 runs in a process of its own (ShaderTranslator.h), which
+// translator/HlslTranslation.h describes; every failure there, a crash of
+// the shader libraries included, is a failed compile with a message.
 //
 // Shader text may come from user files, so what would exhaust the process
 // fails with a message instead: sources over 64 KiB, macros that expand
 // beyond a bound or nest deeply (MacroBudget.h), and code nesting deeper
-// than 1000 levels. The parsers run on a thread of their own with a stack
-// that the longest accepted source cannot exhaust.
+// than 1000 levels.
 //
-// Any thread may compile; the libraries are initialised once per process.
+// Any thread may compile.
 #pragma once
 
 #include "platform/d3d9/ConstantStore.h"

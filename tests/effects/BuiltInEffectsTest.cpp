@@ -7,6 +7,7 @@
 
 #include <memory>
 #include <set>
+#include <string>
 
 namespace {
 
@@ -69,18 +70,21 @@ TEST_F(BuiltInEffectsTest, RegistrationFilesTheSixteenInOrderWithTheirParameters
     EXPECT_TRUE(it->IsDone());
 }
 
+// The built-in effects whose processors exist; the others cannot run.
+const std::set<std::wstring> kRunnable = {L"Motion Blur", L"Invert", L"Contrast", L"Stroboscope", L"RGB Cycle",
+                                          L"EarthQuake", L"Strips", L"Larsen", L"Mirror", L"Tiling",
+                                          L"Kaleido", L"RotoZoom", L"Irisation", L"Split Scrolling",
+                                          L"Twirl Feedback"};
+
 TEST_F(BuiltInEffectsTest, OnlyTheEffectsWithProcessorsCanRun)
 {
-    const std::set<std::wstring> running = {
-        L"Motion Blur", L"Invert", L"Contrast", L"Mirror", L"Tiling", L"Kaleido", L"RotoZoom", L"Irisation", L"Split Scrolling", L"Twirl Feedback",
-    };
     Level()->ForceLevel(1);
     AddBuiltInEffectsToLibrary(Library());
     Library()->CreateGPUResources(nullptr);
     IteratorPtr<Effect> it(Library()->CreateEffectIterator(false));
     for (; !it->IsDone(); it->Next()) {
         const std::wstring name = it->Current()->GetName();
-        const bool runs = running.count(name) > 0;
+        const bool runs = kRunnable.count(name) != 0;
         EXPECT_EQ(it->Current()->HasFailed(), !runs);
         if (!runs) {
             EXPECT_EQ(it->Current()->CreateProcessor(), nullptr);

@@ -1,6 +1,6 @@
-// The file-scope name check that runs before the compiler: redeclared
-// globals and variables named after scalar types are refused, ordinary
-// declarations pass.
+// The file-scope name check that runs before the compiler's parser:
+// redeclared globals and variables named after scalar types are refused,
+// ordinary declarations and annotation blocks pass.
 #include "platform/d3d9/GlobalNames.h"
 
 #include <gtest/gtest.h>
@@ -23,7 +23,11 @@ TEST(GlobalNames, RedeclarationsAndTypeNamedVariablesAreRefused)
          "float4 main(float4 a : COLOR0) : COLOR { S s; s.a = a.x; return a * f(s.a, 1); }",
          nullptr},
         {"#define X 1\n#define X 2\n// float a; float a;\nfloat a;", nullptr},
+        {"float a < string UIName = \"A\"; >; float4 b : COLOR < string UIName = \"B\"; int UIMin = 0; > = 1;\n"
+         "static const bool c = 1 < 2; float d < string UIName = \"D\"; >;",
+         nullptr},
         {"float4x4 world; float4 world;", "'world' is declared twice"},
+        {"float a < string UIName = \"A\"; >; float a;", "'a' is declared twice"},
         {"sampler image; float image;", "'image' is declared twice"},
         {"struct S { float x; }; float S;", "'S' is declared twice"},
         {"float int; float4", "'int' is a type"},

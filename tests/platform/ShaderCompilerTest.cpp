@@ -45,6 +45,20 @@ void Compile(const std::string& source, const char* profile, Compiled* out)
     }
 }
 
+// Compiles for ps_2_0: a null messagePart expects success, any other a
+// failure whose messages hold it.
+void ExpectOutcome(const char* what, const std::string& source, const char* messagePart)
+{
+    Compiled c;
+    Compile(source, "ps_2_0", &c);
+    if (!messagePart) {
+        EXPECT_EQ(c.result, kOk) << what << ": " << c.messages;
+        return;
+    }
+    EXPECT_EQ(c.result, kFail) << what;
+    EXPECT_NE(c.messages.find(messagePart), std::string::npos) << what << ": " << c.messages;
+}
+
 // Records what the setters write, register by register.
 class RecordingStore : public ConstantStore {
 public:
@@ -218,6 +232,13 @@ TEST(ShaderCompiler, HostileSourcesFailWithAMessageInsteadOfExhaustingTheProcess
         {"8000 nested parentheses, deeper than an ordinary stack parses", parentheses, "nest deeper"},
         {"60000 nested negations", head + std::string(60000, '!') + "x; }", "nest deeper"},
         {"500 nested parentheses", moderate, nullptr},
+        {"a chain of 990 else-ifs, the deepest accepted code for the compiler's stack",
+         head + "0; if (x > 0) x = 1;" + [] {
+             std::string s;
+             for (int i = 0; i < 990; ++i)
+                 s += " else if (x > 0) x = 1;";
+             return s;
+         }() + " }", nullptr},
         {"macros doubling forty times", doubling, "expand beyond"},
         {"fmod nested in its own arguments", head + [] {
              std::string s = "x";
@@ -228,16 +249,58 @@ TEST(ShaderCompiler, HostileSourcesFailWithAMessageInsteadOfExhaustingTheProcess
         {"a global declared again with another type", "float4x4 m; float4 m;\n" + head + "m; }", "declared twice"},
         {"more text than the compiler takes", head + "x; }" + std::string(70000, ' '), "longer than"},
     };
+    for (const auto& t : cases)
+        ExpectOutcome(t.what, t.source, t.messagePart);
+}
+
+TEST(ShaderCompiler, GlobalsInAnnotationsAndConditionalGroupsAreNoRedeclarations)
+{
+    const std::string body = "float4 main() : COLOR { return k; }";
+    const struct {
+        const char* what;
+        std::string source;
+        const char* messagePart;  // null: it compiles
+    } cases[] = {
+        {"annotations on two globals",
+         "float k < string UIName = \"Key\"; > = 1;\nfloat amount < string UIName = \"Amount\"; float UIMin = 0; >;\n" +
+             body,
+         nullptr},
+        {"one declaration in each branch", "#ifdef WIDE\nfloat4 k;\n#else\nfloat k;\n#endif\n" + body, nullptr},
+        {"a declaration left out", "#if 0\nfloat k;\n#endif\nfloat k;\n" + body, nullptr},
+        {"a second declaration in one branch", "#ifdef WIDE\nfloat k;\n#else\nfloat k;\nfloat4 k;\n#endif\n" + body,
+         "'k' is declared twice"},
+        {"a declaration in a branch and after the group", "#ifndef WIDE\nfloat k;\n#endif\nfloat4x4 k;\n" + body,
+         "'k' is declared twice"},
+    };
+    for (const auto& t : cases)
+        ExpectOutcome(t.what, t.source, t.messagePart);
+}
+
+// Texts on which the front end itself crashes (found by the fuzzer): each
+// is a failed compile, and the compiler works on afterwards.
+TEST(ShaderCompiler, TextThatCrashesTheFrontEndIsAFailedCompile)
+{
+    const struct {
+        const char* profile;
+        std::string source;
+    } cases[] = {
+        {"ps_2_0", "float k k["},
+        {"vs_2_0", "float4 k k[1]"},
+        {"ps_2_0", "sampler k k["},
+        {"ps_3_0", "static float k k["},
+        {"ps_2_0", "float4 main() : COLOR { float k k["},
+    };
     for (const auto& t : cases) {
+        SCOPED_TRACE(t.source.c_str());
         Compiled c;
-        Compile(t.source, "ps_2_0", &c);
-        if (!t.messagePart) {
-            EXPECT_EQ(c.result, kOk) << t.what << ": " << c.messages;
-            continue;
-        }
-        EXPECT_EQ(c.result, kFail) << t.what;
-        EXPECT_NE(c.messages.find(t.messagePart), std::string::npos) << t.what << ": " << c.messages;
+        Compile(t.source, t.profile, &c);
+        EXPECT_EQ(c.result, kFail);
+        EXPECT_EQ(c.table, nullptr);
+        EXPECT_NE(c.messages.find("the shader compiler failed on this text"), std::string::npos) << c.messages;
     }
+    Compiled after;
+    Compile(kPixelShader, "ps_2_0", &after);
+    EXPECT_EQ(after.result, kOk) << after.messages;
 }
 
 TEST(ConstantTable, SettersWriteRegistersSoThatTheShaderSeesTheGivenValues)

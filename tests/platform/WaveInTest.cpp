@@ -2,6 +2,7 @@
 #include "platform/audio/PacingClock.h"
 #include "platform/audio/WavFile.h"
 #include "platform/audio/WaveIn.h"
+#include "tests/support/TempDir.h"
 
 #include <gtest/gtest.h>
 
@@ -9,7 +10,6 @@
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
-#include <filesystem>
 #include <mutex>
 #include <set>
 #include <string>
@@ -63,6 +63,7 @@ struct Recorder {
 
 class WaveInTest : public ::testing::Test {
 protected:
+    TempDir dir;  // the test's files, apart from those of other runs
     void SetUp() override { InstallPacingClock(&clock); }
     void TearDown() override
     {
@@ -271,7 +272,7 @@ TEST_F(WaveInTest, EightBitStereoFillsEveryChannelAroundTheMidpoint)
 
 TEST_F(WaveInTest, WavFilePlaysInALoopResampledToTheDeviceRate)
 {
-    const std::string path = (std::filesystem::temp_directory_path() / "pavo-wavein-test.wav").string();
+    const std::string path = dir.File("loop.wav");
     // 22050 Hz stereo: a ramp on the left, its negative on the right, so the mono mix is silence
     // except for the marker frame 0 of 16000 on both sides.
     std::vector<std::int16_t> frames;
@@ -298,12 +299,11 @@ TEST_F(WaveInTest, WavFilePlaysInALoopResampledToTheDeviceRate)
     EXPECT_NEAR(all[2000], 16000, 2);
     EXPECT_NEAR(all[4000], 16000, 2);
     EXPECT_NEAR(all[1000], 0, 2);
-    std::filesystem::remove(path);
 }
 
 TEST_F(WaveInTest, DamagedOrMissingWavFileIsNoDeviceAndSaysWhy)
 {
-    const std::string path = (std::filesystem::temp_directory_path() / "pavo-wavein-bad.wav").string();
+    const std::string path = dir.File("bad.wav");
     std::FILE* file = std::fopen(path.c_str(), "wb");
     const char bytes[] = "RIFF\x10\0\0\0WAVEfmt \xff\xff\xff\xff";
     std::fwrite(bytes, 1, sizeof bytes - 1, file);
@@ -319,7 +319,6 @@ TEST_F(WaveInTest, DamagedOrMissingWavFileIsNoDeviceAndSaysWhy)
     }
     ASSERT_FALSE(g_debugLines.empty());
     EXPECT_NE(g_debugLines[0].find("damaged format chunk"), std::string::npos) << g_debugLines[0];
-    std::filesystem::remove(path);
 }
 
 TEST(WavFileTest, RefusesWhatItCannotPlay)

@@ -1,0 +1,172 @@
+// The per-frame arithmetic of the effects that move on with time.
+#include "effects/EarthQuakeProcessor.h"
+#include "effects/LarsenSimpleProcessor.h"
+#include "effects/RGBCycleProcessor.h"
+#include "effects/StroboscopeProcessor.h"
+#include "effects/StripsProcessor.h"
+#include "core/Rand15.h"
+
+#include <gtest/gtest.h>
+
+#include <vector>
+
+namespace {
+
+TEST(TimeEffects, StroboscopePulseIsACosineOfPeriodOneSquaredOffWhenHard)
+{
+    struct Case {
+        float phase, soft;
+        float hard;
+    };
+    const Case cases[] = {
+        {0.0f, 1.0f, 1.0f},     {0.1f, 0.9045f, 1.0f}, {0.2f, 0.6545f, 1.0f}, {0.3f, 0.3455f, 0.0f},
+        {0.5f, 0.0f, 0.0f},     {0.8f, 0.6545f, 1.0f}, {1.0f, 1.0f, 1.0f},    {2.3f, 0.3455f, 0.0f},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.phase);
+        EXPECT_NEAR(StroboscopePulse(c.phase, false), c.soft, 1e-3f);
+        EXPECT_EQ(StroboscopePulse(c.phase, true), c.hard);
+    }
+}
+
+TEST(TimeEffects, RGBCycleTintMixesTheSmoothColourAndThePalettes)
+{
+    struct Case {
+        const char* what;
+        float phase, pattern;
+        float r, g, b;
+    };
+    const Case cases[] = {
+        {"smooth colour at 0 is white", 0.0f, 0.0f, 1, 1, 1},
+        {"dark mixtures are brightened and clamped", 3.14159265f, 0.0f, 0, 0.827f, 1},
+        {"half way to the eight colours", 0.0f, 0.25f, 1, 0.5f, 0.5f},
+        {"eight colours: red first", 0.0f, 0.5f, 1, 0, 0},
+        {"eight colours: cyan second", 1.5f, 0.5f, 0, 1, 1},
+        {"eight colours: green at index 4", 12.0f, 0.5f, 0, 1, 0},
+        {"three colours: red", 0.0f, 1.0f, 1, 0, 0},
+        {"three colours: green", 1.5f, 1.0f, 0, 1, 0},
+        {"three colours: blue", 2.5f, 1.0f, 0, 0, 1},
+        {"between the palettes", 1.5f, 0.75f, 0, 1, 0.5f},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const GPU::Color tint = RGBCycleTint(c.phase, c.pattern);
+        EXPECT_NEAR(tint.red, c.r, 1e-3f);
+        EXPECT_NEAR(tint.green, c.g, 1e-3f);
+        EXPECT_NEAR(tint.blue, c.b, 1e-3f);
+        EXPECT_EQ(tint.alpha, 1.0f);
+    }
+}
+
+TEST(TimeEffects, EarthQuakeJoltsShiftAndShrinkByTheStrength)
+{
+    struct Case {
+        float strength;
+        int r1, r2, r3;
+        EarthQuakeJolt jolt;
+    };
+    const Case cases[] = {
+        {0.5f, 0, 0, 0, {-0.125f, -0.125f, 1.875f}},
+        {0.5f, 32767, 32767, 32767, {0.125f, 0.125f, 2.0f}},
+        {1.0f, 32767, 0, 0, {0.25f, -0.25f, 1.75f}},
+        {0.0f, 0, 32767, 0, {0.0f, 0.0f, 2.0f}},
+    };
+    for (const Case& c : cases) {
+        const EarthQuakeJolt jolt = MakeEarthQuakeJolt(c.strength, c.r1, c.r2, c.r3);
+        EXPECT_NEAR(jolt.x, c.jolt.x, 1e-5f);
+        EXPECT_NEAR(jolt.y, c.jolt.y, 1e-5f);
+        EXPECT_NEAR(jolt.size, c.jolt.size, 1e-5f);
+    }
+    const SurfaceCorners jolted = EarthQuakeCorners({0.25f, -0.25f, 1.5f}, true);
+    const float expected[4][2] = {{-0.5f, 0.5f}, {-0.5f, -1.0f}, {1.0f, 0.5f}, {1.0f, -1.0f}};
+    const SurfaceCorners full = EarthQuakeCorners({0.25f, -0.25f, 1.5f}, false);
+    const float whole[4][2] = {{-1, 1}, {-1, -1}, {1, 1}, {1, -1}};
+    for (int v = 0; v < 4; ++v)
+        for (int k = 0; k < 2; ++k) {
+            EXPECT_FLOAT_EQ(jolted.xy[v][k], expected[v][k]);
+            EXPECT_FLOAT_EQ(full.xy[v][k], whole[v][k]);
+        }
+}
+
+TEST(TimeEffects, StripsSpeedRisesSteeplyAboveEightTenths)
+{
+    const float cases[][2] = {{0.0f, 0.0f}, {0.5f, 0.5f}, {0.8f, 0.8f}, {0.9f, 1.8f}, {1.0f, 8.8f}};
+    for (const auto& c : cases)
+        EXPECT_NEAR(StripsSpeedFactor(c[0]), c[1], 1e-4f) << c[0];
+}
+
+TEST(TimeEffects, StripsMoveTowardsTheirTargetsAndStartNewRunsThere)
+{
+    struct Case {
+        const char* what;
+        StripMotion before;
+        float distance;
+        std::vector<int> script;
+        StripMotion after;
+    };
+    const Case cases[] = {
+        {"moves right", {0.2f, 0.5f, 0.1f, 0.3f, 0.1f}, 0.1f, {}, {0.3f, 0.5f, 0.12f, 0.3f, 0.1f}},
+        {"moves left", {0.5f, 0.2f, 0.3f, 0.1f, 0.1f}, 0.1f, {}, {0.4f, 0.2f, 0.28f, 0.1f, 0.1f}},
+        {"stops on the target", {0.45f, 0.5f, 0.29f, 0.3f, 0.1f}, 0.1f, {}, {0.5f, 0.5f, 0.3f, 0.3f, 0.1f}},
+        {"on target: a leftward run", {0.5f, 0.5f, 0.1f, 0.3f, 0.1f}, 0.0f, {6553, 32767},
+         {1.4f, -0.4f, 0.1f, 0.3f, 0.15f}},
+        {"on target: a rightward run", {0.5f, 0.5f, 0.1f, 0.3f, 0.1f}, 0.0f, {6554, 0},
+         {-0.4f, 1.4f, 0.1f, 0.3f, 0.05f}},
+        {"width on target: a new target width", {0.2f, 0.5f, 0.3f, 0.3f, 0.1f}, 0.0f, {32767},
+         {0.2f, 0.5f, 0.3f, 0.4f, 0.1f}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        ScriptRand15(c.script);
+        StripMotion strip = c.before;
+        MoveStrip(strip, c.distance);
+        EXPECT_FLOAT_EQ(strip.position, c.after.position);
+        EXPECT_FLOAT_EQ(strip.target, c.after.target);
+        EXPECT_NEAR(strip.halfWidth, c.after.halfWidth, 1e-6f);
+        EXPECT_FLOAT_EQ(strip.targetHalfWidth, c.after.targetHalfWidth);
+        EXPECT_NEAR(strip.speed, c.after.speed, 1e-6f);
+    }
+    ScriptRand15({});
+}
+
+TEST(TimeEffects, StripCoordinatesShowTheSliceInPlaceOrEnlarged)
+{
+    const StripMotion strip{0.75f, 0.0f, 0.1f, 0.0f, 0.0f};
+    const SurfaceCorners corners = StripCorners(strip);
+    const SurfaceCorners inPlace = StripCoordinates(strip, 1.0f);
+    const SurfaceCorners enlarged = StripCoordinates(strip, 0.5f);
+    const float expectedCorners[4][2] = {{0.4f, 1}, {0.4f, -1}, {0.6f, 1}, {0.6f, -1}};
+    const float expectedInPlace[4][2] = {{0.7f, 0}, {0.7f, 1}, {0.8f, 0}, {0.8f, 1}};
+    const float expectedEnlarged[4][2] = {{0.6f, 0.25f}, {0.6f, 0.75f}, {0.65f, 0.25f}, {0.65f, 0.75f}};
+    for (int v = 0; v < 4; ++v)
+        for (int k = 0; k < 2; ++k) {
+            EXPECT_NEAR(corners.xy[v][k], expectedCorners[v][k], 1e-6f);
+            EXPECT_NEAR(inPlace.xy[v][k], expectedInPlace[v][k], 1e-6f);
+            EXPECT_NEAR(enlarged.xy[v][k], expectedEnlarged[v][k], 1e-6f);
+        }
+}
+
+TEST(TimeEffects, LarsenOverlayShrinksBySizeAndTurnsByRotation)
+{
+    struct Case {
+        const char* what;
+        float size, rotation;
+        float corners[4][2];
+    };
+    const Case cases[] = {
+        {"defaults: 80 %, not turned", 0.2f, 0.5f, {{-0.8f, 0.8f}, {-0.8f, -0.8f}, {0.8f, 0.8f}, {0.8f, -0.8f}}},
+        {"size 1: no area", 1.0f, 0.3f, {{0, 0}, {0, 0}, {0, 0}, {0, 0}}},
+        {"rotation 1: a quarter turn anticlockwise", 0.0f, 1.0f, {{-1, -1}, {1, -1}, {-1, 1}, {1, 1}}},
+        {"rotation 0: a quarter turn clockwise", 0.5f, 0.0f,
+         {{0.5f, 0.5f}, {-0.5f, 0.5f}, {0.5f, -0.5f}, {-0.5f, -0.5f}}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const SurfaceCorners corners = LarsenOverlayCorners(c.size, c.rotation);
+        for (int v = 0; v < 4; ++v)
+            for (int k = 0; k < 2; ++k)
+                EXPECT_NEAR(corners.xy[v][k], c.corners[v][k], 1e-5f) << v << "," << k;
+    }
+}
+
+} // namespace

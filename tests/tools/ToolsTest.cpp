@@ -1,0 +1,156 @@
+// The command-line tools run as a user runs them: what they print and the
+// exit status for help, bad arguments, bad files, a full disk and success.
+#include "tests/support/TempDir.h"
+
+#include <gtest/gtest.h>
+
+#include <fcntl.h>
+#include <spawn.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdint>
+#include <fstream>
+#include <iterator>
+#include <string>
+#include <vector>
+
+extern char** environ;
+
+namespace {
+
+struct ToolRun {
+    int status = -1;
+    std::string out, err;
+};
+
+// Runs the program with the arguments; standard output goes to `output`.
+ToolRun RunTool(const TempDir& dir, const char* program, const std::vector<std::string>& arguments,
+            const std::string& output = "")
+{
+    const std::string out = output.empty() ? dir.File("out") : output, err = dir.File("err");
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_addopen(&actions, STDIN_FILENO, "/dev/null", O_RDONLY, 0);
+    posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+    posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+    std::vector<char*> argv{const_cast<char*>(program)};
+    for (const std::string& a : arguments)
+        argv.push_back(const_cast<char*>(a.c_str()));
+    argv.push_back(nullptr);
+    ToolRun run;
+    pid_t pid;
+    if (posix_spawn(&pid, program, &actions, nullptr, argv.data(), environ) == 0) {
+        int status = 0;
+        waitpid(pid, &status, 0);
+        run.status = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+    }
+    posix_spawn_file_actions_destroy(&actions);
+    const auto read = [](const std::string& path) {
+        std::ifstream in(path);
+        return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    };
+    if (output.empty())
+        run.out = read(out);
+    run.err = read(err);
+    return run;
+}
+
+void Put16(std::vector<unsigned char>& b, unsigned v)
+{
+    b.push_back(v & 0xFF);
+    b.push_back((v >> 8) & 0xFF);
+}
+void Put32(std::vector<unsigned char>& b, std::uint32_t v)
+{
+    Put16(b, v & 0xFFFF);
+    Put16(b, v >> 16);
+}
+
+// A 16-bit PCM file of `frames` frames of a click every half second,
+// after `padding` bytes of empty chunks.
+std::vector<unsigned char> Wav(std::uint32_t rate, unsigned channels, std::uint32_t frames, std::size_t padding = 0)
+{
+    std::vector<unsigned char> b = {'R', 'I', 'F', 'F', 0, 0, 0, 0, 'W', 'A', 'V', 'E', 'f', 'm', 't', ' '};
+    Put32(b, 16);
+    Put16(b, 1);
+    Put16(b, channels);
+    Put32(b, rate);
+    Put32(b, rate * channels * 2);
+    Put16(b, channels * 2);
+    Put16(b, 16);
+    for (std::size_t i = 0; i + 8 <= padding; i += 8)
+        b.insert(b.end(), {'p', 'a', 'd', ' ', 0, 0, 0, 0});
+    b.insert(b.end(), {'d', 'a', 't', 'a'});
+    Put32(b, frames * channels * 2);
+    for (std::uint32_t f = 0; f < frames; ++f)
+        for (unsigned c = 0; c < channels; ++c)
+            Put16(b, f % (rate / 2) < 64 ? 20000 : 0);
+    return b;
+}
+
+void Write(const std::string& path, const std::vector<unsigned char>& bytes)
+{
+    std::ofstream(path, std::ios::binary).write(reinterpret_cast<const char*>(bytes.data()),
+                                                static_cast<std::streamsize>(bytes.size()));
+}
+
+TEST(Tools, BeatTrackAnswersEachKindOfInputWithItsStatus)
+{
+    TempDir dir;
+    Write(dir.File("good.wav"), Wav(22050, 2, 22050 * 3));
+    Write(dir.File("padded.wav"), Wav(22050, 1, 22050 * 2, 16u << 20));
+    Write(dir.File("fast.wav"), Wav(4294967295u, 1, 1024));
+    Write(dir.File("wide.wav"), Wav(44100, 65535, 2));
+    Write(dir.File("text.wav"), {'h', 'e', 'l', 'l', 'o'});
+    mkdir(dir.File("folder").c_str(), 0700);
+    mkfifo(dir.File("pipe").c_str(), 0600);
+    const struct {
+        std::vector<std::string> arguments;
+        int status;
+        const char* part;  // of standard output when the status is 0, else of standard error
+    } cases[] = {
+        {{dir.File("good.wav")}, 0, "tempo 2."},
+        {{dir.File("padded.wav")}, 0, "tempo 1."},
+        {{"--help"}, 0, "usage: pavo-beat-track FILE.wav"},
+        {{}, 2, "missing argument"},
+        {{"--speed", dir.File("good.wav")}, 2, "unknown option '--speed'"},
+        {{dir.File("good.wav"), dir.File("good.wav")}, 2, "unexpected argument"},
+        {{dir.File("none.wav")}, 2, "No such file"},
+        {{dir.File("folder")}, 2, "is a folder"},
+        {{dir.File("pipe")}, 2, "not a regular file"},
+        {{dir.File("fast.wav")}, 2, "implausible"},
+        {{dir.File("wide.wav")}, 2, "implausible"},
+        {{dir.File("text.wav")}, 2, "not a RIFF WAVE file"},
+    };
+    for (const auto& c : cases) {
+        const ToolRun run = RunTool(dir, PAVO_BEAT_TRACK, c.arguments);
+        SCOPED_TRACE(c.arguments.empty() ? "(none)" : c.arguments[0]);
+        EXPECT_EQ(run.status, c.status) << run.err;
+        EXPECT_NE((c.status == 0 ? run.out : run.err).find(c.part), std::string::npos) << run.out << run.err;
+    }
+    const ToolRun full = RunTool(dir, PAVO_BEAT_TRACK, {dir.File("good.wav")}, "/dev/full");
+    EXPECT_EQ(full.status, 1);
+    EXPECT_NE(full.err.find("cannot write the output"), std::string::npos) << full.err;
+}
+
+TEST(Tools, MidiPortsTakesNoArgumentsButHelp)
+{
+    TempDir dir;
+    const ToolRun list = RunTool(dir, PAVO_MIDI_PORTS, {});
+    EXPECT_EQ(list.status, 0) << list.err;
+    EXPECT_NE(list.out.find("MIDI inputs ("), std::string::npos) << list.out;
+    const ToolRun help = RunTool(dir, PAVO_MIDI_PORTS, {"--help"});
+    EXPECT_EQ(help.status, 0);
+    EXPECT_NE(help.out.find("usage: pavo-midi-ports"), std::string::npos) << help.out;
+    for (const char* bad : {"--all", "hw:1"}) {
+        const ToolRun run = RunTool(dir, PAVO_MIDI_PORTS, {bad});
+        EXPECT_EQ(run.status, 2) << bad;
+        EXPECT_NE(run.err.find(bad), std::string::npos) << run.err;
+        EXPECT_TRUE(run.out.empty()) << run.out;
+    }
+    EXPECT_EQ(RunTool(dir, PAVO_MIDI_PORTS, {}, "/dev/full").status, 1);
+}
+
+} // namespace
