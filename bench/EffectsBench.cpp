@@ -5,7 +5,10 @@
 // against a plain GPUSurface copy of the same input timed in the same run
 // ("x_copy").
 #include "effects/ContrastProcessor.h"
+#include "effects/KaleidoProcessor.h"
 #include "effects/MotionBlurProcessor.h"
+#include "effects/RotoZoomProcessor.h"
+#include "effects/TilingProcessor.h"
 #include "effects/offscreen/OffscreenHarness.h"
 #include "gpu/BitmapTexture2D.h"
 #include "gpu/RenderTarget2D.h"
@@ -100,9 +103,33 @@ void MotionBlurDefaults(benchmark::State& state)
     RunEffect(state, 0, blur, parameters);
 }
 
+void KaleidoAt36Sectors(benchmark::State& state)
+{
+    Kaleido kaleido;
+    const float parameters[2] = {0.5f, 1.0f};
+    RunEffect(state, 0, kaleido, parameters);
+}
+
+void TilingAt20By20(benchmark::State& state)
+{
+    Tiling tiling;
+    const float parameters[2] = {1.0f, 0.0f};
+    RunEffect(state, 0, tiling, parameters);
+}
+
+void RotoZoomDefaults(benchmark::State& state)
+{
+    RotoZoom rotoZoom;
+    const float parameters[2] = {0.5f, 0.8f};
+    RunEffect(state, 0, rotoZoom, parameters);
+}
+
 BENCHMARK(ContrastLevel1)->Args({640, 480})->Args({1280, 720})->Unit(benchmark::kMicrosecond)->UseRealTime();
 BENCHMARK(ContrastLevel0)->Args({640, 480})->Args({1280, 720})->Unit(benchmark::kMicrosecond)->UseRealTime();
 BENCHMARK(MotionBlurDefaults)->Args({640, 480})->Args({1280, 720})->Unit(benchmark::kMicrosecond)->UseRealTime();
+BENCHMARK(KaleidoAt36Sectors)->Args({640, 480})->Args({1280, 720})->Unit(benchmark::kMicrosecond)->UseRealTime();
+BENCHMARK(TilingAt20By20)->Args({640, 480})->Args({1280, 720})->Unit(benchmark::kMicrosecond)->UseRealTime();
+BENCHMARK(RotoZoomDefaults)->Args({640, 480})->Args({1280, 720})->Unit(benchmark::kMicrosecond)->UseRealTime();
 
 } // namespace
 

@@ -3,12 +3,22 @@
 #pragma once
 
 #include <array>
+#include <cmath>
 #include <string>
 
 struct Vector2 {
     float x = 0, y = 0;
     Vector2() = default;
     Vector2(float x_, float y_) : x(x_), y(y_) {}
+
+    // Turns the vector in place counter-clockwise by `angle` radians.
+    void Rotate(float angle)
+    {
+        const float c = std::cos(angle), s = std::sin(angle);
+        const float turnedX = x * c - y * s;
+        y = x * s + y * c;
+        x = turnedX;
+    }
 };
 
 struct Vector3 {

@@ -33,3 +33,50 @@ void DrawTexture(GPU::GPUSurface& surface, GPU::Texture2D* texture)
     surface.SetTexture(0, texture);
     surface.Draw();
 }
+
+std::unique_ptr<GPU::Mapping> CreateOneStageMapping(GPU::Renderer* renderer)
+{
+    std::unique_ptr<GPU::Mapping> mapping(GPU::CreateMapping(renderer, 1));
+    if (!mapping || mapping->errorFlag)
+        return nullptr;
+    return mapping;
+}
+
+bool CreateQuads(GPU::Renderer* renderer, GPU::Mapping* mapping, bool vertexColors, std::size_t count,
+                 std::vector<std::unique_ptr<GPU::Quad>>& quads)
+{
+    quads.clear();
+    quads.reserve(count);
+    const GPU::MeshArraysConfiguration configuration(vertexColors, false, {2});
+    for (std::size_t i = 0; i < count; ++i) {
+        std::unique_ptr<GPU::Quad> quad(
+            new (std::nothrow) GPU::Quad(renderer, mapping, configuration, IntSize(1, 1), Vector2(2, 2)));
+        if (!quad || quad->errorFlag || !quad->GetMesh() || quad->GetMesh()->errorFlag) {
+            quads.clear();
+            return false;
+        }
+        quads.push_back(std::move(quad));
+    }
+    return true;
+}
+
+void WriteCorners(GPU::Quad& quad, const QuadCorners& corners, Vector2 offset)
+{
+    GPU::Mesh* mesh = quad.GetMesh();
+    for (std::size_t v = 0; v < corners.size(); ++v) {
+        mesh->positions[3 * v] = corners[v].x + offset.x;
+        mesh->positions[3 * v + 1] = corners[v].y + offset.y;
+    }
+    mesh->UpdatePositions();
+}
+
+void WriteTextureCorners(GPU::Quad& quad, const QuadCorners& coordinates)
+{
+    GPU::Mesh* mesh = quad.GetMesh();
+    float* set = mesh->GetTextureCoordinates(0);
+    for (std::size_t v = 0; v < coordinates.size(); ++v) {
+        set[2 * v] = coordinates[v].x;
+        set[2 * v + 1] = coordinates[v].y;
+    }
+    mesh->UpdateTextureCoordinates(0);
+}

@@ -3,11 +3,15 @@
 #pragma once
 
 #include "core/Trace.h"
+#include "effects/EffectGeometry.h"
+#include "gpu/Mapping.h"
+#include "gpu/Quad.h"
 #include "gpu/GPUSurface.h"
 #include "gpu/RenderTarget2D.h"
 #include "gpu/Renderer.h"
 
 #include <memory>
+#include <vector>
 
 namespace GPU {
 class Texture2D;
@@ -20,6 +24,19 @@ std::unique_ptr<GPU::GPUSurface> CreateFullTargetSurface(GPU::Renderer* renderer
 // An ARGB render target of the engine's effect size; null when it could not
 // be made.
 std::unique_ptr<GPU::RenderTarget2D> CreateWorkTarget(GPU::Renderer* renderer, const wchar_t* name);
+
+// A mapping of one stage; null when it could not be made.
+std::unique_ptr<GPU::Mapping> CreateOneStageMapping(GPU::Renderer* renderer);
+// `count` quads of 2 by 2 in one cell sharing the mapping, with one
+// two-component coordinate set and, when asked, vertex colours. False (and
+// no quads) when one could not be made.
+bool CreateQuads(GPU::Renderer* renderer, GPU::Mapping* mapping, bool vertexColors, std::size_t count,
+                 std::vector<std::unique_ptr<GPU::Quad>>& quads);
+// Writes the four vertex positions of a one-cell quad moved by `offset`, and
+// uploads them.
+void WriteCorners(GPU::Quad& quad, const QuadCorners& corners, Vector2 offset);
+// Writes the texture coordinates of set 0 of a one-cell quad, and uploads them.
+void WriteTextureCorners(GPU::Quad& quad, const QuadCorners& coordinates);
 
 // Draws the surface with the texture on its stage 0.
 void DrawTexture(GPU::GPUSurface& surface, GPU::Texture2D* texture);

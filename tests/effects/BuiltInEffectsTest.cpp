@@ -72,7 +72,9 @@ TEST_F(BuiltInEffectsTest, RegistrationFilesTheSixteenInOrderWithTheirParameters
 
 // The built-in effects whose processors exist; the others cannot run.
 const std::set<std::wstring> kRunnable = {L"Motion Blur", L"Invert", L"Contrast", L"Stroboscope", L"RGB Cycle",
-                                          L"EarthQuake", L"Strips", L"Larsen"};
+                                          L"EarthQuake", L"Strips", L"Larsen", L"Mirror", L"Tiling",
+                                          L"Kaleido", L"RotoZoom", L"Irisation", L"Split Scrolling",
+                                          L"Twirl Feedback"};
 
 TEST_F(BuiltInEffectsTest, OnlyTheEffectsWithProcessorsCanRun)
 {
