@@ -29,8 +29,6 @@ std::int32_t DeviceLevel()
     return level ? level->GetLevel() : -1;
 }
 
-const GPU::ColorOperation kTextureColor(GPU::kColorSelectArg1, GPU::kColorArgTexture, 0, 0);
-const GPU::ColorOperation kVertexColor(GPU::kColorSelectArg1, GPU::kColorArgCurrent, 0, 0);
 
 } // namespace
 

@@ -5,12 +5,6 @@
 
 #include <new>
 
-namespace {
-
-const GPU::ColorOperation kVertexColor(GPU::kColorSelectArg1, GPU::kColorArgCurrent, 0, 0);
-
-} // namespace
-
 bool InvertProcessor::Start(GPU::Renderer* renderer, const double& startTime)
 {
     m_time = startTime;

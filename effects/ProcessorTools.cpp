@@ -34,6 +34,15 @@ void DrawTexture(GPU::GPUSurface& surface, GPU::Texture2D* texture)
     surface.Draw();
 }
 
+void CopyInScene(GPU::Renderer* renderer, GPU::Texture2D* target, GPU::GPUSurface& surface, GPU::Texture2D* texture)
+{
+    renderer->BeginSceneOnTexture(target);
+    renderer->Enable(GPU::kStateDepthTest, false);
+    renderer->SetBlending(GPU::Blending(GPU::kBlendAdd, GPU::kFactorOne, GPU::kFactorZero));
+    DrawTexture(surface, texture);
+    renderer->EndScene();
+}
+
 std::unique_ptr<GPU::Mapping> CreateOneStageMapping(GPU::Renderer* renderer)
 {
     std::unique_ptr<GPU::Mapping> mapping(GPU::CreateMapping(renderer, 1));

@@ -38,8 +38,19 @@ void WriteCorners(GPU::Quad& quad, const QuadCorners& corners, Vector2 offset);
 // Writes the texture coordinates of set 0 of a one-cell quad, and uploads them.
 void WriteTextureCorners(GPU::Quad& quad, const QuadCorners& coordinates);
 
+// Colour operations of stage 0 that several processors draw with: the
+// texture's colour, the vertex colour, and the vertex colour minus the
+// texture's (the negative, with white vertices).
+inline const GPU::ColorOperation kTextureColor(GPU::kColorSelectArg1, GPU::kColorArgTexture, 0, 0);
+inline const GPU::ColorOperation kVertexColor(GPU::kColorSelectArg1, GPU::kColorArgCurrent, 0, 0);
+inline const GPU::ColorOperation kWhiteMinusTexture(GPU::kColorSubtract, GPU::kColorArgCurrent, GPU::kColorArgTexture, 0);
+
 // Draws the surface with the texture on its stage 0.
 void DrawTexture(GPU::GPUSurface& surface, GPU::Texture2D* texture);
+// A scene of its own on `target` holding only `texture` drawn through the
+// surface as it is (no depth test, no blending): how the feedback effects
+// hand their front accumulator to the output.
+void CopyInScene(GPU::Renderer* renderer, GPU::Texture2D* target, GPU::GPUSurface& surface, GPU::Texture2D* texture);
 
 // Runs a processor's drawing. An exception is written to the debug trace
 // with the processor's message and ends the scene it left open; the drawing

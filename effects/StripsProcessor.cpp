@@ -8,10 +8,6 @@
 
 namespace {
 
-const GPU::ColorOperation kTextureColor(GPU::kColorSelectArg1, GPU::kColorArgTexture, 0, 0);
-const GPU::ColorOperation kVertexColor(GPU::kColorSelectArg1, GPU::kColorArgCurrent, 0, 0);
-const GPU::ColorOperation kWhiteMinusTexture(GPU::kColorSubtract, GPU::kColorArgCurrent, GPU::kColorArgTexture, 0);
-
 float Random()
 {
     return float(Rand15()) / 32767.0f;

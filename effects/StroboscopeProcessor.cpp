@@ -6,14 +6,6 @@
 #include <cmath>
 #include <new>
 
-namespace {
-
-const GPU::ColorOperation kVertexColor(GPU::kColorSelectArg1, GPU::kColorArgCurrent, 0, 0);
-const GPU::ColorOperation kTextureColor(GPU::kColorSelectArg1, GPU::kColorArgTexture, 0, 0);
-const GPU::ColorOperation kWhiteMinusTexture(GPU::kColorSubtract, GPU::kColorArgCurrent, GPU::kColorArgTexture, 0);
-
-} // namespace
-
 float StroboscopePulse(float phase, bool hard)
 {
     const float f = (std::cos(std::fmod(phase, 1.0f) * 3.14159f * 2.0f) + 1.0f) * 0.5f;

@@ -108,11 +108,7 @@ bool TwirlFeedbackProcessor::Process(GPU::Renderer* renderer, GPU::Texture2D* ou
         }
         renderer->EndScene();
 
-        renderer->BeginSceneOnTexture(output);
-        renderer->Enable(GPU::kStateDepthTest, false);
-        renderer->SetBlending(GPU::Blending(GPU::kBlendAdd, GPU::kFactorOne, GPU::kFactorZero));
-        DrawTexture(*m_copySurface, m_front.get());
-        renderer->EndScene();
+        CopyInScene(renderer, output, *m_copySurface, m_front.get());
         std::swap(m_front, m_back);
         return true;
     });
