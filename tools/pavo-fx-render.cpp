@@ -32,6 +32,7 @@
 #include "gpu/Renderer.h"
 #include "sources/VisualSourceService.h"
 
+#include <wx/image.h>
 #include <wx/init.h>
 #include <wx/string.h>
 
@@ -230,6 +231,8 @@ int RunTransition(const Arguments& a, OffscreenHarness& harness, const HarnessPi
     // The masks are drawn into the build folder; the shaders stay where the
     // harness found them.
     Path::SetAlias(L"res", L"" PAVO_GENERATED_RESOURCES);
+    if (!wxImage::FindHandler(wxBITMAP_TYPE_JPEG))
+        wxInitAllImageHandlers();
     VisualSourceService::GetInstance()->InstallHandlers(false);
     AddTransitionsToLibrary();
     TransitionLibrary* library = TransitionLibrary::GetInstance();

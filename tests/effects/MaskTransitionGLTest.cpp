@@ -11,6 +11,7 @@
 #include "sources/VisualSourceService.h"
 #include "tests/support/FakeVisualSource.h"
 #include "tests/support/FileTestSupport.h"
+#include "tests/support/TestPictures.h"
 
 #include <filesystem>
 
@@ -39,16 +40,11 @@ public:
 };
 
 struct MaskTransitionTest : TransitionFixture {
-    static constexpr int kMaskSide = 32;
-
     void SetUp() override
     {
         TransitionFixture::SetUp();
         DeleteSingleton<VisualSourceService>();
         CountedStill::live = 0;
-        std::filesystem::create_directories(dir.File("bitmaps/transition"));
-        for (const char* name : {"circle_mask", "smooth_circle_mask", "rectangle_mask", "smooth_rectangle_mask"})
-            WriteBytes(dir.File(std::string("bitmaps/transition/") + name + ".jpg"), Bytes{0xFF, 0xD8, 0xFF});
     }
     void TearDown() override
     {
@@ -58,30 +54,35 @@ struct MaskTransitionTest : TransitionFixture {
         DeleteSingleton<VisualSourceService>();
         TransitionFixture::TearDown();
     }
-    // The harness at the level, "res:" on the test's folder and a loader
-    // that shows the frame for every mask file.
-    bool OpenWithLoader(std::int32_t level, PixelBuffer* maskFrame)
+    // The harness at the level with the program's loaders and the masks
+    // the build drew as "res:bitmaps/transition/".
+    bool OpenWithMasks(std::int32_t level)
     {
         if (!OpenWithPictures(level))
             return false;
+        EnsureImageHandlers();
+        Path::SetAlias(L"res", L"" PAVO_GENERATED_RESOURCES);
+        VisualSourceService::GetInstance()->InstallHandlers(false);
+        trace->Clear();
+        return true;
+    }
+    // The same with "res:" on the test's folder, holding a stand-in file for
+    // the circular mask or none, and a loader that shows the frame for it.
+    bool OpenWithLoader(std::int32_t level, PixelBuffer* maskFrame, bool fileThere)
+    {
+        if (!OpenWithPictures(level))
+            return false;
+        const std::string file = dir.File("bitmaps/transition/circle_mask.jpg");
+        std::filesystem::create_directories(dir.File("bitmaps/transition"));
+        if (fileThere)
+            WriteBytes(file, Bytes{0xFF, 0xD8, 0xFF});
+        else
+            std::filesystem::remove(file);
         Path::SetAlias(L"res", Wide(dir.Path()));
         VisualSourceService::GetInstance();
         new FrameLoader(maskFrame);
         trace->Clear();
         return true;
-    }
-    // A BGRA mask: white in the middle square of half the side, black round it.
-    void MakeSquareMask()
-    {
-        squareMask.reset(PixelBuffer::Create(kMaskSide, kMaskSide, PixelKindBgra32, true));
-        for (int y = 0; y < kMaskSide; ++y)
-            for (int x = 0; x < kMaskSide; ++x) {
-                const bool inside = std::abs(2 * x + 1 - kMaskSide) < kMaskSide / 2 &&
-                                    std::abs(2 * y + 1 - kMaskSide) < kMaskSide / 2;
-                std::uint8_t* pixel = squareMask->GetRow(y) + 4 * x;
-                pixel[0] = pixel[1] = pixel[2] = inside ? 255 : 0;
-                pixel[3] = 255;
-            }
     }
     bool SetUpMask(std::uint32_t kind, std::uint32_t mode)
     {
@@ -102,45 +103,48 @@ struct MaskTransitionTest : TransitionFixture {
     }
 
     TempDir dir;
-    std::unique_ptr<PixelBuffer> squareMask;
     std::unique_ptr<MaskTransitionEffect> mask;
 };
 
+const std::pair<int, int> kCorners[] = {{0, 0}, {HarnessFixture::kWidth - 1, 0}, {0, HarnessFixture::kHeight - 1},
+                                        {HarnessFixture::kWidth - 1, HarnessFixture::kHeight - 1}};
+
 TEST_F(MaskTransitionTest, ShowsTheMixInsideTheMaskAndAOutside)
 {
-    MakeSquareMask();
-    for (std::int32_t level : {1, 2}) {
-        SCOPED_TRACE(testing::Message() << "level " << level);
-        ASSERT_TRUE(OpenWithLoader(level, squareMask.get()));
-        ASSERT_TRUE(SetUpMask(MaskCircular, TransitionBlendAdd));
-        // The set-up reads the mask's red bytes at the card's texture size.
-        ASSERT_NE(mask->GetMaskPicture(), nullptr);
-        EXPECT_EQ(mask->GetMaskPicture()->GetPixelKind(), PixelKindGray8);
-        EXPECT_EQ(mask->GetMaskPicture()->GetRow(kMaskSide / 2)[kMaskSide / 2], 255);
-        EXPECT_EQ(mask->GetMaskPicture()->GetRow(0)[0], 0);
-        EXPECT_EQ(CountedStill::live, 0);
+    for (std::int32_t level : {1, 2})
+        for (std::uint32_t kind = MaskCircular; kind <= MaskSmoothRectangular; ++kind) {
+            SCOPED_TRACE(testing::Message() << "level " << level << ", mask " << kind);
+            ASSERT_TRUE(OpenWithMasks(level));
+            ASSERT_TRUE(SetUpMask(kind, TransitionBlendAdd));
+            // The mask is the picture's red bytes at its natural size, white
+            // in the middle and black at the corner.
+            const PixelBuffer* picture = mask->GetMaskPicture();
+            ASSERT_NE(picture, nullptr);
+            EXPECT_EQ(picture->GetPixelKind(), PixelKindGray8);
+            EXPECT_EQ(picture->GetWidth(), 256);
+            EXPECT_GE(picture->GetRow(128)[128], 250);
+            EXPECT_LE(picture->GetRow(0)[0], 5);
 
-        const HarnessPicture got = Draw(*mask, a, b, 0.5f);
-        const HarnessPicture mixed = Reference(pictureA, pictureB, [&](const Pixel& pa, const Pixel& pb) {
-            return Mixed(level, TransitionBlendAdd, pa, pb);
-        });
-        for (int y = kHeight / 2 - 2; y <= kHeight / 2 + 2; ++y)
-            for (int x = kWidth / 2 - 2; x <= kWidth / 2 + 2; ++x)
+            const HarnessPicture got = Draw(*mask, a, b, 0.5f);
+            const HarnessPicture mixed = Reference(pictureA, pictureB, [&](const Pixel& pa, const Pixel& pb) {
+                return Mixed(level, TransitionBlendAdd, pa, pb);
+            });
+            for (int y = kHeight / 2 - 2; y <= kHeight / 2 + 2; ++y)
+                for (int x = kWidth / 2 - 2; x <= kWidth / 2 + 2; ++x)
+                    for (int ch = 0; ch < 3; ++ch)
+                        EXPECT_NEAR(got.Channel(x, y, ch), mixed.Channel(x, y, ch), 3) << x << ", " << y;
+            for (auto [x, y] : kCorners)
                 for (int ch = 0; ch < 3; ++ch)
-                    EXPECT_NEAR(got.Channel(x, y, ch), mixed.Channel(x, y, ch), 2) << x << ", " << y;
-        for (auto [x, y] : {std::pair{0, 0}, {kWidth - 1, 0}, {0, kHeight - 1}, {kWidth - 1, kHeight - 1}})
-            for (int ch = 0; ch < 3; ++ch)
-                EXPECT_NEAR(got.Channel(x, y, ch), pictureA.Channel(x, y, ch), 2) << x << ", " << y;
-        mask->ReleaseGPUResources();
-    }
+                    EXPECT_NEAR(got.Channel(x, y, ch), pictureA.Channel(x, y, ch), 3) << x << ", " << y;
+            mask->ReleaseGPUResources();
+        }
 }
 
 TEST_F(MaskTransitionTest, DrawsThePlainCrossFadeAtTheEnd)
 {
-    MakeSquareMask();
     for (std::int32_t level : {1, 2}) {
         SCOPED_TRACE(testing::Message() << "level " << level);
-        ASSERT_TRUE(OpenWithLoader(level, squareMask.get()));
+        ASSERT_TRUE(OpenWithMasks(level));
         ASSERT_TRUE(SetUpMask(MaskRectangular, TransitionBlendNormal));
         const HarnessPicture want = Reference(pictureA, pictureB, [&](const Pixel& pa, const Pixel& pb) {
             return Mixed(level, TransitionBlendNormal, pa, pb);
@@ -152,18 +156,19 @@ TEST_F(MaskTransitionTest, DrawsThePlainCrossFadeAtTheEnd)
 
 TEST_F(MaskTransitionTest, AMissingAIsOpaqueBlackOutsideTheMask)
 {
-    MakeSquareMask();
-    ASSERT_TRUE(OpenWithLoader(1, squareMask.get()));
+    ASSERT_TRUE(OpenWithMasks(1));
     ASSERT_TRUE(SetUpMask(MaskSmoothCircular, TransitionBlendNormal));
     const HarnessPicture got = Draw(*mask, nullptr, b, 0.5f);
-    for (auto [x, y] : {std::pair{0, 0}, {kWidth - 1, 0}, {0, kHeight - 1}, {kWidth - 1, kHeight - 1}})
-        EXPECT_EQ(got.At(x, y), 0xFF000000u) << x << ", " << y;
+    for (auto [x, y] : kCorners) {
+        EXPECT_EQ(got.Channel(x, y, 3), 255) << x << ", " << y;
+        for (int ch = 0; ch < 3; ++ch)
+            EXPECT_LE(got.Channel(x, y, ch), 2) << x << ", " << y;
+    }
 }
 
 TEST_F(MaskTransitionTest, KeepsItsCoordinatesWhileThePositionStays)
 {
-    MakeSquareMask();
-    ASSERT_TRUE(OpenWithLoader(2, squareMask.get()));
+    ASSERT_TRUE(OpenWithMasks(2));
     ASSERT_TRUE(SetUpMask(MaskCircular, TransitionBlendNormal));
     EXPECT_EQ(mask->GetLastPosition(), -1.0f);
 
@@ -203,12 +208,7 @@ TEST_F(MaskTransitionTest, SetUpFailsCleanlyOnAMaskItCannotRead)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        const std::string file = dir.File("bitmaps/transition/circle_mask.jpg");
-        if (c.fileThere)
-            WriteBytes(file, Bytes{0xFF, 0xD8, 0xFF});
-        else
-            std::filesystem::remove(file);
-        ASSERT_TRUE(OpenWithLoader(2, c.frame));
+        ASSERT_TRUE(OpenWithLoader(2, c.frame, c.fileThere));
         EXPECT_FALSE(SetUpMask(MaskCircular, TransitionBlendNormal));
         EXPECT_EQ(trace->DebugLines(), std::vector<std::wstring>{c.line});
         EXPECT_EQ(mask->GetMaskPicture(), nullptr);
