@@ -250,7 +250,8 @@ int RunTransition(const Arguments& a, OffscreenHarness& harness, const HarnessPi
     int status = 0;
     // Only the chosen transition is set up, as the others need not be readable.
     if (!TransitionEffect::CreateSharedResources(renderer) || !transition->CreateGPUResources(renderer)) {
-        status = Exit("\"" + a.transition + "\" cannot be set up at GPU level " + std::to_string(harness.GetLevel()), 1);
+        status = Exit("\"" + a.transition + "\" cannot be set up at GPU level " + std::to_string(harness.GetLevel()),
+                      1);
     } else {
         GPU::Texture2D* first = harness.AddTexture(pictureA);
         GPU::Texture2D* second = harness.AddTexture(pictureB);

@@ -44,7 +44,8 @@ HarnessPicture AlphaRamp(int width, int height)
     HarnessPicture picture(width, height);
     for (int y = 0; y < height; ++y)
         for (int x = 0; x < width; ++x)
-            picture.At(x, y) = Argb((Scale(x, width) + Scale(y, height)) / 2, 255 - Scale(y, height), Scale(x, width), 128);
+            picture.At(x, y) =
+                Argb((Scale(x, width) + Scale(y, height)) / 2, 255 - Scale(y, height), Scale(x, width), 128);
     return picture;
 }
 
