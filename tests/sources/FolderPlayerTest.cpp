@@ -70,6 +70,8 @@ TEST_F(FolderPlayerTest, StillsAlternateForTheSlideshowTimeForever)
         player->RemoveObserver(&rounds);
         player.reset();
     }
+    SlideshowSettings::Uninstall();
+    EXPECT_EQ(FolderPlayer::GetSlideshowTime(), 3) << "the preference's default";
 }
 
 TEST_F(FolderPlayerTest, MoviesHandOverAtTheirFirstWrapOrAtTheirEnd)
