@@ -101,6 +101,17 @@ TEST(TimeEffects, RGBCycleTintMixesTheSmoothColourAndThePalettes)
         {"three colours: green", 1.5f, 1.0f, 0, 1, 0},
         {"three colours: blue", 2.5f, 1.0f, 0, 0, 1},
         {"between the palettes", 1.5f, 0.75f, 0, 1, 0.5f},
+        // Time that goes back (a clock set back) makes the phase negative:
+        // the palettes then count down, and a phase just below a whole turn
+        // stays on the last colour.
+        {"three colours: -1.5 is green", -1.5f, 1.0f, 0, 1, 0},
+        {"three colours: -0.75 is blue", -0.75f, 1.0f, 0, 0, 1},
+        {"three colours: -3 is red again", -3.0f, 1.0f, 1, 0, 0},
+        {"three colours: just below 0 is blue", -1e-7f, 1.0f, 0, 0, 1},
+        {"eight colours: -1.5 is blue", -1.5f, 0.5f, 0, 0, 1},
+        {"eight colours: -9 is cyan", -9.0f, 0.5f, 0, 1, 1},
+        {"eight colours: just below 0 is the last cyan", -1e-7f, 0.5f, 0, 1, 1},
+        {"the smooth colour is even", -3.14159265f, 0.0f, 0, 0.827f, 1},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -109,35 +120,6 @@ TEST(TimeEffects, RGBCycleTintMixesTheSmoothColourAndThePalettes)
         EXPECT_NEAR(tint.green, c.g, 1e-3f);
         EXPECT_NEAR(tint.blue, c.b, 1e-3f);
         EXPECT_EQ(tint.alpha, 1.0f);
-    }
-}
-
-// Time that goes back (a clock set back) makes the phase negative: the
-// palettes then count down, and a phase just below a whole turn stays on
-// the last colour.
-TEST(TimeEffects, RGBCycleTintCountsDownThePalettesForNegativePhases)
-{
-    struct Case {
-        const char* what;
-        float phase, pattern;
-        float r, g, b;
-    };
-    const Case cases[] = {
-        {"three colours: -1.5 is green", -1.5f, 1.0f, 0, 1, 0},
-        {"three colours: -0.75 is blue", -0.75f, 1.0f, 0, 0, 1},
-        {"three colours: -3 is red again", -3.0f, 1.0f, 1, 0, 0},
-        {"three colours: just below 0 is blue", -1e-7f, 1.0f, 0, 0, 1},
-        {"eight colours: -1.5 is blue", -1.5f, 0.5f, 0, 0, 1},
-        {"eight colours: -9 is cyan", -9.0f, 0.5f, 0, 1, 1},
-        {"eight colours: just below 0 is the last cyan", -1e-7f, 0.5f, 0, 1, 1},
-        {"smooth colour is even", -3.14159265f, 0.0f, 0, 0.827f, 1},
-    };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.what);
-        const GPU::Color tint = RGBCycleTint(c.phase, c.pattern);
-        EXPECT_NEAR(tint.red, c.r, 1e-3f);
-        EXPECT_NEAR(tint.green, c.g, 1e-3f);
-        EXPECT_NEAR(tint.blue, c.b, 1e-3f);
     }
 }
 
