@@ -24,6 +24,8 @@ packages=(
   glslang-dev glslang-tools spirv-tools libspirv-cross-c-shared-dev
   # monitors from wxDisplay and GDK; the full-screen output window over XCB
   libgtk-3-dev libxcb1-dev
+  # cameras: GStreamer capture (videotestsrc, videoconvert, appsink; v4l2src, videoflip)
+  libgstreamer1.0-dev libgstreamer-plugins-base1.0-dev gstreamer1.0-plugins-base gstreamer1.0-plugins-good
 )
 
 missing=()
