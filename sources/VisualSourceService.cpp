@@ -4,6 +4,7 @@
 #include "sources/CameraHandler.h"
 #include "sources/VisualHandler.h"
 #include "sources/VisualSource.h"
+#include "sources/W32FlashMovieLoader.h"
 
 #include <memory>
 
@@ -69,6 +70,9 @@ void VisualSourceService::RegisterLoaders()
     // loader as their players are built.
     GetInstance();
     new CameraHandler;
+
+    // Flash movies through the Flash control (tried after the plug-in host).
+    new W32FlashMovieLoader;
 }
 
 VisualSource* VisualSourceService::CreateSource(Path& path, bool applySizers)
