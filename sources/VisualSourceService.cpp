@@ -2,6 +2,7 @@
 
 #include "core/FourCC.h"
 #include "sources/CameraHandler.h"
+#include "sources/ImageLoaders.h"
 #include "sources/VisualHandler.h"
 #include "sources/VisualSource.h"
 #include "sources/W32FlashMovieLoader.h"
@@ -69,6 +70,12 @@ void VisualSourceService::RegisterLoaders()
     // image, movie and Flash loaders take their places around the camera
     // loader as their players are built.
     GetInstance();
+    new JPEGLoader;
+    new BMPLoader;
+
+    new GIFLoader;
+    new PNGLoader;
+
     new CameraHandler;
 
     // Flash movies through the Flash control (tried after the plug-in host).
