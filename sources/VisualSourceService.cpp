@@ -5,6 +5,7 @@
 #include "sources/ImageLoaders.h"
 #include "sources/VisualHandler.h"
 #include "sources/VisualSource.h"
+#include "sources/W32FlashMovieLoader.h"
 
 #include <memory>
 
@@ -76,6 +77,9 @@ void VisualSourceService::RegisterLoaders()
     new PNGLoader;
 
     new CameraHandler;
+
+    // Flash movies through the Flash control (tried after the plug-in host).
+    new W32FlashMovieLoader;
 }
 
 VisualSource* VisualSourceService::CreateSource(Path& path, bool applySizers)
