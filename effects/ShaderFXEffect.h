@@ -56,12 +56,12 @@ public:
     float GetParameterDefault(int index) override;
 
     FourCC GetId() const { return m_id; }
+    const std::wstring& GetCategoryName() const { return m_category; }
     // The renderer of the last set-up, null after release.
     GPU::Renderer* GetRenderer() const { return m_renderer; }
     // The program of a pass, null where the pass uses no shader or before
     // set-up; the effect keeps it.
     GPU::ShaderProgramHLSL* GetProgram(int pass) const;
-    const std::wstring& GetCategoryName() const { return m_category; }
 
     FXShapeList& Shapes() { return *m_shapes; }
     FXVariableList& Variables() { return *m_variables; }
