@@ -2,6 +2,7 @@
 
 #include "core/FourCC.h"
 #include "sources/CameraHandler.h"
+#include "sources/ImageLoaders.h"
 #include "sources/VisualHandler.h"
 #include "sources/VisualSource.h"
 
@@ -68,6 +69,12 @@ void VisualSourceService::RegisterLoaders()
     // image, movie and Flash loaders take their places around the camera
     // loader as their players are built.
     GetInstance();
+    new JPEGLoader;
+    new BMPLoader;
+
+    new GIFLoader;
+    new PNGLoader;
+
     new CameraHandler;
 }
 
