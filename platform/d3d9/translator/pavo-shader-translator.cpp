@@ -137,8 +137,16 @@ struct WorkerPipes {
     int answers;
 };
 
-// The worker's compiler thread: warms up, then answers texts (each answer
-// its length, then the encoded result) until its requests end.
+// A worker's answer: the length of the encoded result, then the result.
+bool WriteAnswer(int fd, const d3d9::TranslationResult& result)
+{
+    const std::string encoded = d3d9::EncodeTranslationResult(result);
+    const std::uint32_t length = static_cast<std::uint32_t>(encoded.size());
+    return WriteAll(fd, std::string(reinterpret_cast<const char*>(&length), sizeof length) + encoded);
+}
+
+// The worker's compiler thread: warms up, then answers texts until its
+// requests end.
 void* ServeTexts(void* argument)
 {
     const WorkerPipes pipes = *static_cast<const WorkerPipes*>(argument);
@@ -149,9 +157,7 @@ void* ServeTexts(void* argument)
         LimitTimeOfNextText();
         d3d9::TranslationResult result;
         d3d9::TranslateHlsl(source.data(), source.size(), target, &result);
-        const std::string encoded = d3d9::EncodeTranslationResult(result);
-        const std::uint32_t length = static_cast<std::uint32_t>(encoded.size());
-        if (!WriteAll(pipes.answers, std::string(reinterpret_cast<const char*>(&length), sizeof length) + encoded))
+        if (!WriteAnswer(pipes.answers, result))
             break;
     }
     return nullptr;
@@ -167,17 +173,12 @@ void* ServeTexts(void* argument)
                          pthread_attr_setstacksize(&attributes, kCompilerStackBytes) == 0 &&
                          pthread_create(&thread, &attributes, ServeTexts, &pipes) == 0;
     if (!started) {
-        // Each text is then told so, without the worker being retired for it.
+        // The text fails with the reason, and the server retires the worker.
         d3d9::ShaderTarget target;
         std::string source;
         d3d9::TranslationResult result;
         result.messages = "error: no thread for the compiler\n";
-        const std::string encoded = d3d9::EncodeTranslationResult(result);
-        const std::uint32_t length = static_cast<std::uint32_t>(encoded.size());
-        while (ReadRequest(pipes.requests, &target, &source) &&
-               WriteAll(pipes.answers, std::string(reinterpret_cast<const char*>(&length), sizeof length) + encoded)) {
-        }
-        _exit(1);
+        _exit(ReadRequest(pipes.requests, &target, &source) && WriteAnswer(pipes.answers, result) ? 0 : 1);
     }
     pthread_join(thread, nullptr);
     _exit(0);
