@@ -14,6 +14,8 @@ packages=(
   # tests and benchmarks; localedef and the locale sources build the
   # decimal-comma locale of the number-format tests
   libgtest-dev libgmock-dev libbenchmark-dev locales
+  # the sanitizer suppression checks call test code from GLib's main loop
+  libglib2.0-dev
   # the XML benchmark compares with expat
   libexpat1-dev
   # window tests run on a virtual X server
