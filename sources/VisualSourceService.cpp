@@ -3,6 +3,7 @@
 #include "core/FourCC.h"
 #include "sources/CameraHandler.h"
 #include "sources/FFMPEGMovieLoader.h"
+#include "sources/ImageLoaders.h"
 #include "sources/VisualHandler.h"
 #include "sources/VisualSource.h"
 
@@ -74,10 +75,15 @@ void VisualSourceService::RegisterLoaders()
     // image, movie and Flash loaders take their places around the camera
     // loader as their players are built.
     GetInstance();
+    new JPEGLoader;
+    new BMPLoader;
 
     // The first movie loader: AVI, QuickTime and MPEG-family files that
     // FFmpeg plays here rather than on the other back ends.
     new FFMPEGMovieLoader;
+
+    new GIFLoader;
+    new PNGLoader;
 
     new CameraHandler;
 }
