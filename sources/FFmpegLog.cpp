@@ -8,33 +8,42 @@ extern "C" {
 }
 
 #include <cstdarg>
-#include <cstring>
 #include <mutex>
+#include <string>
 
 namespace {
+
+// Longer lines are sent in pieces of about this size.
+constexpr std::size_t kLongestLine = 1000;
 
 void OnFFmpegMessage(void* context, int level, const char* format, va_list arguments)
 {
     if (level > AV_LOG_WARNING)
         return;
-    // FFmpeg writes one message in several calls; the prefix belongs only
-    // to the first piece of a line, and each thread has its own lines.
+    // FFmpeg may write one line in several calls: the prefix belongs to its
+    // first piece only, and the pieces are gathered until the line ends.
+    // Each thread writes lines of its own.
     thread_local int printPrefix = 1;
-    char line[1024];
+    thread_local std::string pending;
+    char piece[kLongestLine];
     va_list copy;
     va_copy(copy, arguments);
-    av_log_format_line2(context, level, format, copy, line, sizeof line, &printPrefix);
+    av_log_format_line2(context, level, format, copy, piece, sizeof piece, &printPrefix);
     va_end(copy);
-    std::size_t length = std::strlen(line);
-    while (length > 0 && (line[length - 1] == '\n' || line[length - 1] == '\r'))
-        line[--length] = '\0';
-    if (length == 0)
+    pending += piece;
+    const bool ended = !pending.empty() && pending.back() == '\n';
+    if (!ended && pending.size() < kLongestLine)
         return;
-    // The text is FFmpeg's, never a format.
-    std::wstring text = Utf8ToWide(line);
-    if (text.empty())
-        text = NarrowToWide(line);
-    TraceDebug(L"FFmpeg: %ls", text);
+    while (!pending.empty() && (pending.back() == '\n' || pending.back() == '\r'))
+        pending.pop_back();
+    if (!pending.empty()) {
+        std::wstring text = Utf8ToWide(pending);
+        if (text.empty())
+            text = NarrowToWide(pending);
+        // The text is FFmpeg's, never a format.
+        TraceDebug(L"FFmpeg: %ls", text);
+    }
+    pending.clear();
 }
 
 } // namespace

@@ -4,7 +4,8 @@
 // writes the picture at each TIME (seconds) as an RGB PNG named after the
 // file and the time ("clip.avi@1.5.png") in the current folder.
 //
-// The movie loaders run with the MPEG-family option on, so that FFmpeg
+// Every loader of the program is there: still pictures open too. The movie
+// loaders run with the MPEG-family option on, so that FFmpeg
 // plays every file it can while the other movie back ends are missing. The
 // debug trace goes to standard error.
 //
@@ -146,6 +147,9 @@ int Probe(const ToolArguments& arguments)
     }
 
     Services services;
+    // Still pictures are read, and the pictures written, by wxWidgets'
+    // image handlers, which the program's start-up installs.
+    wxInitAllImageHandlers();
     VisualSourceService* service = VisualSourceService::GetInstance();
     service->InstallHandlers(true);
     Path path(wxString::FromUTF8(file.c_str()).ToStdWstring());
@@ -166,7 +170,6 @@ int Probe(const ToolArguments& arguments)
 
     int status = kExitOk;
     if (!times.empty()) {
-        wxImage::AddHandler(new wxPNGHandler);
         // The frames are decoded here, on this thread, not through a worker.
         if (!source->Start()) {
             status = arguments.Fail(kExitFailure, "'" + file + "' does not start");

@@ -9,14 +9,20 @@
 
 #include "sources/FFMPEGMovieLoader.h"
 #include "sources/FFMPEGMoviePlayer.h"
+#include "sources/FFmpegLog.h"
 #include "tests/support/FakeVisualSource.h"
 #include "tests/support/FileTestSupport.h"
 #include "tests/support/TestMedia.h"
+
+extern "C" {
+#include <libavutil/log.h>
+}
 
 #include <algorithm>
 #include <atomic>
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
 #include <memory>
 #include <string>
@@ -157,6 +163,17 @@ TEST_F(FFMPEGMoviePlayerTest, InstallHandlersRegistersTheLoaderAndSetsItsOption)
     EXPECT_FALSE(loader->GetMpegFamilyOption());
     EXPECT_TRUE(loader->Accepts(MediaAvi) && loader->Accepts(MediaQuickTime) && loader->Accepts(MediaMpeg));
     EXPECT_FALSE(loader->Accepts(MediaWindowsMedia));
+}
+
+TEST_F(FFMPEGMoviePlayerTest, FFmpegWarningsReachTheDebugTraceAsText)
+{
+    InstallFFmpegLogHook();
+    av_log(nullptr, AV_LOG_WARNING, "%s\n", "100%d %ls done");
+    av_log(nullptr, AV_LOG_ERROR, "broken ");
+    av_log(nullptr, AV_LOG_ERROR, "stream\n");
+    av_log(nullptr, AV_LOG_INFO, "chatter\n");
+    EXPECT_EQ(trace->DebugLines(), (std::vector<std::wstring>{L"FFmpeg: 100%d %ls done",
+                                                              L"FFmpeg: broken stream"}));
 }
 
 TEST_F(FFMPEGMoviePlayerTest, DurationRoundsUpAndTheEndShortensIt)
@@ -310,6 +327,22 @@ TEST_F(FFMPEGMoviePlayerTest, DamagedFilesAreRefusedOrPlayWithoutHarm)
         cut->Stop();
         EXPECT_TRUE(cut->GetThumbnailFrame());
     }
+}
+
+TEST_F(FFMPEGMoviePlayerTest, PathsAreAlwaysLocalFileNames)
+{
+    TempDir dir;
+    // A ':' in a name is part of the name, not a protocol.
+    std::filesystem::copy_file(RampMovie(), dir.File("http:clip.avi"));
+    Open(dir.File("http:clip.avi"));
+    EXPECT_TRUE(opened);
+
+    // A name that cannot be handed over exactly is not opened under another one.
+    StringService::Uninstall();
+    Open(dir.File("http:clip.avi"));
+    StringService::Install(new W32StringService);
+    EXPECT_FALSE(opened);
+    EXPECT_TRUE(trace->HasPrefix(L"FFMPEG: Failed opening file " + Wide(dir.File("http:clip.avi"))));
 }
 
 TEST_F(FFMPEGMoviePlayerTest, AMovieWithNoDecodablePictureGivesABlackThumbnail)
