@@ -34,14 +34,21 @@ std::string MakeMovie(const std::string& name, const std::vector<std::string>& c
     return TestMedia::Make(name, args);
 }
 
-// Seconds the ffmpeg command takes to decode and convert every frame.
+// The command reads the movie this many times over, so that its start-up
+// weighs little against the decoding.
+constexpr int kCommandLoops = 10;
+
+// Seconds per pass of the ffmpeg command decoding and converting every frame
+// with the player's scaler.
 double CommandSeconds(const std::string& path, const char* pixelFormat)
 {
     const Clock::time_point start = Clock::now();
-    if (!TestMedia::Run(TestMedia::Command(), {"-nostdin", "-loglevel", "error", "-threads", "1", "-i", path, "-an",
-                                               "-pix_fmt", pixelFormat, "-f", "null", "-"}))
+    if (!TestMedia::Run(TestMedia::Command(),
+                        {"-nostdin", "-loglevel", "error", "-threads", "1", "-stream_loop",
+                         std::to_string(kCommandLoops - 1), "-i", path, "-an", "-sws_flags", "fast_bilinear",
+                         "-pix_fmt", pixelFormat, "-f", "null", "-"}))
         return -1;
-    return std::chrono::duration<double>(Clock::now() - start).count();
+    return std::chrono::duration<double>(Clock::now() - start).count() / kCommandLoops;
 }
 
 void DecodeEveryFrame(benchmark::State& state, const std::string& name, const std::vector<std::string>& codec,
