@@ -38,7 +38,7 @@ void CopyInScene(GPU::Renderer* renderer, GPU::Texture2D* target, GPU::GPUSurfac
 {
     renderer->BeginSceneOnTexture(target);
     renderer->Enable(GPU::kStateDepthTest, false);
-    renderer->SetBlending(GPU::Blending(GPU::kBlendAdd, GPU::kFactorOne, GPU::kFactorZero));
+    renderer->SetBlending(kReplaceBlending);
     DrawTexture(surface, texture);
     renderer->EndScene();
 }

@@ -45,6 +45,11 @@ inline const GPU::ColorOperation kTextureColor(GPU::kColorSelectArg1, GPU::kColo
 inline const GPU::ColorOperation kVertexColor(GPU::kColorSelectArg1, GPU::kColorArgCurrent, 0, 0);
 inline const GPU::ColorOperation kWhiteMinusTexture(GPU::kColorSubtract, GPU::kColorArgCurrent, GPU::kColorArgTexture, 0);
 
+// Blends: what is drawn replaces the target's pixels, or lies over them by
+// its alpha.
+inline const GPU::Blending kReplaceBlending(GPU::kBlendAdd, GPU::kFactorOne, GPU::kFactorZero);
+inline const GPU::Blending kOverBlending(GPU::kBlendAdd, GPU::kFactorSourceAlpha, GPU::kFactorInverseSourceAlpha);
+
 // Draws the surface with the texture on its stage 0.
 void DrawTexture(GPU::GPUSurface& surface, GPU::Texture2D* texture);
 // A scene of its own on `target` holding only `texture` drawn through the

@@ -153,6 +153,8 @@ public:
 protected:
     // Deletes the texture and the field view (render thread).
     void DeleteTexture();
+    // The texture GetTexture made last and still keeps, or null (render thread).
+    GPU::BitmapTexture2D* GetKeptTexture() const { return m_texture; }
     // Makes the image the frame's size and copies the frame into it.
     static bool CopyToImage(const PixelBuffer& frame, wxImage& image);
     // What the debug trace names the source by: its given path.

@@ -1,0 +1,88 @@
+// The folder player's picture goes up to the card once per frame, however
+// many outputs ask for it, and its size is the size of the texture made.
+#include "core/StringService.h"
+#include "core/SysFileSystem.h"
+#include "core/VexWxResourcesService.h"
+#include "core/WXWSysFileSystem.h"
+#include "gpu/BitmapTexture2D.h"
+#include "sources/FolderPlayer.h"
+#include "sources/ImageLoaders.h"
+#include "sources/VisualSourceService.h"
+#include "tests/support/DeleteSingleton.h"
+#include "tests/support/GpuObjectsFixture.h"
+#include "tests/support/TempDir.h"
+#include "tests/support/TestPictures.h"
+
+#include <atomic>
+
+namespace {
+
+// Every upload of a 32-bit picture into a texture goes through Convert.
+class CountingBlitter : public W32BlitterService {
+public:
+    void Convert(const PixelBuffer* src, PixelBuffer* dst) override
+    {
+        ++converts;
+        W32BlitterService::Convert(src, dst);
+    }
+    std::atomic<int> converts{0};
+};
+
+struct FolderTextureTest : GpuObjectsFixture {
+    void SetUp() override
+    {
+        GpuObjectsFixture::SetUp();
+        blitter = new CountingBlitter;
+        BlitterService::Install(blitter);
+        StringService::Install(new W32StringService);
+        SysFileSystem::Install(new WXWSysFileSystem);
+        VexWxResourcesService::Install();
+        DeleteSingleton<VisualSourceService>();
+        VisualSourceService::GetInstance();
+        new PNGLoader;
+        ASSERT_NE(MakeRenderer(), nullptr);
+    }
+    void TearDown() override
+    {
+        DeleteSingleton<VisualSourceService>();
+        VexResourcesService::Uninstall();
+        SysFileSystem::Uninstall();
+        StringService::Uninstall();
+        GpuObjectsFixture::TearDown();
+    }
+    TempDir dir;
+    CountingBlitter* blitter = nullptr;
+};
+
+TEST_F(FolderTextureTest, TwoOutputsInOneFrameGiveOneUpload)
+{
+    ASSERT_TRUE(WritePicture(dir.File("a.png"), 20, 10, wxBITMAP_TYPE_PNG));
+    {
+        FolderPlayer folder(Path(std::wstring(dir.Path().begin(), dir.Path().end())));
+        ASSERT_TRUE(folder.OpenIfNeeded());
+        ASSERT_TRUE(folder.Acquire(true));
+        EXPECT_EQ(folder.GetWidth(), 0) << "no texture yet";
+
+        for (int frame = 1; frame <= 3; ++frame) {
+            folder.ResetFrameUpload();
+            const int before = blitter->converts;
+            GPU::BitmapTexture2D* deckA = folder.GetTexture(renderer.get());
+            const int uploaded = blitter->converts;
+            GPU::BitmapTexture2D* preview = folder.GetTexture(renderer.get());
+            ASSERT_NE(deckA, nullptr);
+            EXPECT_EQ(preview, deckA);
+            // The texture's making uploads too, in the first frame.
+            EXPECT_EQ(uploaded - before, frame == 1 ? 2 : 1) << "frame " << frame;
+            EXPECT_EQ(blitter->converts, uploaded) << "frame " << frame;
+        }
+        EXPECT_EQ(folder.GetTexturesMade(), 1);
+        EXPECT_EQ(folder.GetWidth(), 20);
+        EXPECT_EQ(folder.GetHeight(), 10);
+        folder.Release();
+        folder.ResetFrameUpload();
+        EXPECT_EQ(folder.GetTexture(renderer.get()), nullptr) << "stopped: no frame";
+        EXPECT_EQ(folder.GetWidth(), 0);
+    }
+}
+
+} // namespace
