@@ -27,6 +27,10 @@ std::unique_ptr<GPU::RenderTarget2D> CreateWorkTarget(GPU::Renderer* renderer, c
 
 // A mapping of one stage; null when it could not be made.
 std::unique_ptr<GPU::Mapping> CreateOneStageMapping(GPU::Renderer* renderer);
+// A quad of 2 by 2 in one cell on the mapping; null when it or its mesh
+// could not be made.
+std::unique_ptr<GPU::Quad> CreateQuad(GPU::Renderer* renderer, GPU::Mapping* mapping,
+                                      const GPU::MeshArraysConfiguration& configuration);
 // `count` quads of 2 by 2 in one cell sharing the mapping, with one
 // two-component coordinate set and, when asked, vertex colours. False (and
 // no quads) when one could not be made.
