@@ -26,6 +26,9 @@ packages=(
   glslang-dev glslang-tools spirv-tools libspirv-cross-c-shared-dev
   # monitors from wxDisplay and GDK; the full-screen output window over XCB
   libgtk-3-dev libxcb1-dev
+  # movies demuxed, decoded and converted by FFmpeg; the ffmpeg command
+  # makes the test and benchmark media
+  libavformat-dev libavcodec-dev libavutil-dev libswscale-dev ffmpeg
 )
 
 missing=()

@@ -28,7 +28,7 @@ public:
     float GetSpeed() override { return m_speed.load(); }
 
 protected:
-    // Moves the clock to a position the implementation was told to show.
+    // Moves the software clock to a position without showing anything.
     void SetClockPosition(double position) { m_position.store(position); }
 
 private:

@@ -2,6 +2,7 @@
 
 #include "core/FourCC.h"
 #include "sources/CameraHandler.h"
+#include "sources/FFMPEGMovieLoader.h"
 #include "sources/ImageLoaders.h"
 #include "sources/VisualHandler.h"
 #include "sources/VisualSource.h"
@@ -58,9 +59,14 @@ VisualSizer* VisualSourceService::GetSizer(std::int32_t kind) const
     return kind >= 0 && kind < kSizerCount ? m_sizers[kind].load() : nullptr;
 }
 
-void VisualSourceService::InstallHandlers(bool)
+void VisualSourceService::InstallHandlers(bool option)
 {
     RegisterLoaders();
+    ForEachLoader(*GetInstance(), [option](Device& loader) {
+        if (loader.GetId() == MakeFourCC("FFMG"))
+            if (auto* movies = dynamic_cast<FFMPEGMovieLoader*>(&loader))
+                movies->SetMpegFamilyOption(option);
+    });
 }
 
 void VisualSourceService::RegisterLoaders()
@@ -72,6 +78,10 @@ void VisualSourceService::RegisterLoaders()
     GetInstance();
     new JPEGLoader;
     new BMPLoader;
+
+    // The first movie loader: AVI, QuickTime and MPEG-family files that
+    // FFmpeg plays here rather than on the other back ends.
+    new FFMPEGMovieLoader;
 
     new GIFLoader;
     new PNGLoader;
