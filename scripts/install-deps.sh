@@ -14,6 +14,8 @@ packages=(
   # tests and benchmarks; localedef and the locale sources build the
   # decimal-comma locale of the number-format tests
   libgtest-dev libgmock-dev libbenchmark-dev locales
+  # the sanitizer suppression checks call test code from GLib's main loop
+  libglib2.0-dev
   # the XML benchmark compares with expat
   libexpat1-dev
   # window tests run on a virtual X server
@@ -26,6 +28,9 @@ packages=(
   libgtk-3-dev libxcb1-dev
   # cameras: GStreamer capture (videotestsrc, videoconvert, appsink; v4l2src, videoflip)
   libgstreamer1.0-dev libgstreamer-plugins-base1.0-dev gstreamer1.0-plugins-base gstreamer1.0-plugins-good
+  # movies demuxed, decoded and converted by FFmpeg; the ffmpeg command
+  # makes the test and benchmark media
+  libavformat-dev libavcodec-dev libavutil-dev libswscale-dev ffmpeg
 )
 
 missing=()
