@@ -4,12 +4,7 @@
 // dots above it as its number, so that four cameras side by side in the
 // library tell apart at a glance. The build runs it into the build folder's
 // res/bitmaps/cameras.
-#include "tools/ToolArguments.h"
-
-#include <wx/filename.h>
-#include <wx/image.h>
-#include <wx/init.h>
-#include <wx/log.h>
+#include "tools/PictureTool.h"
 
 #include <cmath>
 #include <string>
@@ -83,19 +78,11 @@ bool WriteThumbnail(const wxString& folder, int number)
 int main(int argc, char** argv)
 {
     ToolArguments arguments("pavo-make-camera-thumbnails", kUsage);
-    if (!arguments.Parse(argc, argv, 1, 1))
-        return arguments.Status();
-    wxInitializer initializer(argc, argv);
-    if (!initializer.IsOk())
-        return arguments.Fail(kExitFailure, "wxWidgets failed to initialise");
-    wxLog::EnableLogging(false);
-    wxImage::AddHandler(new wxJPEGHandler);
-
-    const wxString folder = wxString::FromUTF8(arguments.Operands()[0].c_str());
-    if (!wxFileName::DirExists(folder) && !wxFileName::Mkdir(folder, wxS_DIR_DEFAULT, wxPATH_MKDIR_FULL))
-        return arguments.Fail(kExitFailure, "cannot make the folder " + arguments.Operands()[0]);
-    for (int number = 1; number <= kCameras; ++number)
-        if (!WriteThumbnail(folder, number))
-            return arguments.Fail(kExitFailure, "cannot write the thumbnails into " + arguments.Operands()[0]);
-    return kExitOk;
+    const auto write = [](const wxString& folder) {
+        for (int number = 1; number <= kCameras; ++number)
+            if (!WriteThumbnail(folder, number))
+                return false;
+        return true;
+    };
+    return RunPictureTool(argc, argv, arguments, write, "thumbnails");
 }
