@@ -3,6 +3,7 @@
 #include "control/BeatDetection.h"
 
 #include "tests/support/FakeSysTime.h"
+#include "tests/support/FakeTempoSource.h"
 
 #include <gtest/gtest.h>
 
@@ -31,20 +32,6 @@ protected:
     }
 
     TempoService* service = nullptr;
-};
-
-class FakeTempoSource : public TempoSource {
-public:
-    float GetBPM() override { return bpm; }
-    bool IsBeat() override { return beat; }
-    bool Update() override
-    {
-        ++updates;
-        return true;
-    }
-    float bpm = 133.0f;
-    bool beat = true;
-    int updates = 0;
 };
 
 } // namespace

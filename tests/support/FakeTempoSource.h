@@ -1,0 +1,20 @@
+// A tempo source whose tempo and beat the test sets; it counts the ticks the
+// tempo service hands it. Give it to TempoService::SetTempoSource; it
+// detaches itself when it goes.
+#pragma once
+
+#include "control/TempoSource.h"
+
+class FakeTempoSource : public TempoSource {
+public:
+    float GetBPM() override { return bpm; }
+    bool IsBeat() override { return beat; }
+    bool Update() override
+    {
+        ++updates;
+        return true;
+    }
+    float bpm = 133.0f;
+    bool beat = true;
+    int updates = 0;
+};
