@@ -1,13 +1,19 @@
 // The built-in processors off screen at the engine sizes 640x480 and
-// 1280x720. A timed frame is SetTime, Process and EndFrame, waiting for the
+// 1280x720 (the effects that move on with time at 640x480). A timed frame is SetTime, Process and EndFrame, waiting for the
 // GPU to finish. Each benchmark reports how many times faster than real time
 // at 60 frames per second the effect runs ("x_realtime_60fps"), and its cost
 // against a plain GPUSurface copy of the same input timed in the same run
 // ("x_copy").
+#include "effects/ComicProcessor.h"
 #include "effects/ContrastProcessor.h"
+#include "effects/EarthQuakeProcessor.h"
 #include "effects/KaleidoProcessor.h"
+#include "effects/LarsenSimpleProcessor.h"
 #include "effects/MotionBlurProcessor.h"
+#include "effects/RGBCycleProcessor.h"
 #include "effects/RotoZoomProcessor.h"
+#include "effects/StripsProcessor.h"
+#include "effects/StroboscopeProcessor.h"
 #include "effects/TilingProcessor.h"
 #include "effects/offscreen/OffscreenHarness.h"
 #include "gpu/BitmapTexture2D.h"
@@ -26,8 +32,9 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 
-// Runs the effect's processor at the level on a ramp, with the parameters.
-void RunEffect(benchmark::State& state, std::int32_t level, Effect& effect, const float* parameters)
+// Runs the effect's processor at the level on a ramp, with the parameters
+// (two unless told).
+void RunEffect(benchmark::State& state, std::int32_t level, Effect& effect, const float* parameters, int count = 2)
 {
     OffscreenHarness harness;
     HarnessOptions options;
@@ -47,7 +54,7 @@ void RunEffect(benchmark::State& state, std::int32_t level, Effect& effect, cons
         return;
     }
     // A first frame builds the programs, which is not what is measured.
-    harness.RunFrame(*processor, 0.0, output, input, 2, parameters);
+    harness.RunFrame(*processor, 0.0, output, input, count, parameters);
     glFinish();
 
     double time = 0;
@@ -55,7 +62,7 @@ void RunEffect(benchmark::State& state, std::int32_t level, Effect& effect, cons
     for (auto _ : state) {
         time += 1.0 / 60;
         processor->SetTimeForward(time);
-        if (!processor->ProcessWithRenderer(output, input, 2, parameters)) {
+        if (!processor->ProcessWithRenderer(output, input, count, parameters)) {
             state.SkipWithError("the processor drew nothing");
             break;
         }
@@ -124,12 +131,60 @@ void RotoZoomDefaults(benchmark::State& state)
     RunEffect(state, 0, rotoZoom, parameters);
 }
 
+void ComicDefaults(benchmark::State& state)
+{
+    Comic comic;
+    const float parameters[2] = {0.0f, 0.2f};
+    RunEffect(state, 0, comic, parameters);
+}
+
+void LarsenDefaults(benchmark::State& state)
+{
+    LarsenSimple larsen;
+    const float parameters[2] = {0.2f, 0.5f};
+    RunEffect(state, 0, larsen, parameters);
+}
+
+void EarthQuakeEveryFrame(benchmark::State& state)
+{
+    EarthQuake quake;
+    const float parameters[2] = {0.5f, 1.0f};
+    RunEffect(state, 0, quake, parameters);
+}
+
+void StroboscopeToTheNegativeSoft(benchmark::State& state)
+{
+    Stroboscope strobe;
+    const float parameters[3] = {0.8f, 0.4f, 1.0f};
+    RunEffect(state, 0, strobe, parameters, 3);
+}
+
+void RGBCycleDefaults(benchmark::State& state)
+{
+    RGBCycle cycle;
+    const float parameters[2] = {0.5f, 0.0f};
+    RunEffect(state, 0, cycle, parameters);
+}
+
+void StripsEnlarging(benchmark::State& state)
+{
+    Strips strips;
+    const float parameters[2] = {0.2f, 1.0f};
+    RunEffect(state, 0, strips, parameters);
+}
+
 BENCHMARK(ContrastLevel1)->Args({640, 480})->Args({1280, 720})->Unit(benchmark::kMicrosecond)->UseRealTime();
 BENCHMARK(ContrastLevel0)->Args({640, 480})->Args({1280, 720})->Unit(benchmark::kMicrosecond)->UseRealTime();
 BENCHMARK(MotionBlurDefaults)->Args({640, 480})->Args({1280, 720})->Unit(benchmark::kMicrosecond)->UseRealTime();
 BENCHMARK(KaleidoAt36Sectors)->Args({640, 480})->Args({1280, 720})->Unit(benchmark::kMicrosecond)->UseRealTime();
 BENCHMARK(TilingAt20By20)->Args({640, 480})->Args({1280, 720})->Unit(benchmark::kMicrosecond)->UseRealTime();
 BENCHMARK(RotoZoomDefaults)->Args({640, 480})->Args({1280, 720})->Unit(benchmark::kMicrosecond)->UseRealTime();
+BENCHMARK(ComicDefaults)->Args({640, 480})->Unit(benchmark::kMicrosecond)->UseRealTime();
+BENCHMARK(LarsenDefaults)->Args({640, 480})->Unit(benchmark::kMicrosecond)->UseRealTime();
+BENCHMARK(EarthQuakeEveryFrame)->Args({640, 480})->Unit(benchmark::kMicrosecond)->UseRealTime();
+BENCHMARK(StroboscopeToTheNegativeSoft)->Args({640, 480})->Unit(benchmark::kMicrosecond)->UseRealTime();
+BENCHMARK(RGBCycleDefaults)->Args({640, 480})->Unit(benchmark::kMicrosecond)->UseRealTime();
+BENCHMARK(StripsEnlarging)->Args({640, 480})->Unit(benchmark::kMicrosecond)->UseRealTime();
 
 } // namespace
 

@@ -23,9 +23,3 @@ float BuiltInEffect::GetParameterDefault(int index)
 {
     return index >= 0 && index < m_count ? m_parameters[static_cast<std::size_t>(index)].defaultValue : 0.0f;
 }
-
-bool UnavailableBuiltInEffect::CreateGPUResources(GPU::Renderer* renderer)
-{
-    BuiltInEffect::CreateGPUResources(renderer);
-    return false;
-}

@@ -51,14 +51,3 @@ public:
 protected:
     double m_time = 0;
 };
-
-// A built-in effect whose processor is not part of the program yet: it is
-// listed, but its GPU set-up fails, so no element runs it.
-class UnavailableBuiltInEffect : public BuiltInEffect {
-public:
-    bool CreateGPUResources(GPU::Renderer* renderer) override;
-    Processor* CreateProcessor() override { return nullptr; }
-
-protected:
-    using BuiltInEffect::BuiltInEffect;
-};

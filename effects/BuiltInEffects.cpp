@@ -1,4 +1,5 @@
 // The one place that lists the built-in effects: a new one is a row here.
+#include "effects/ComicProcessor.h"
 #include "effects/ContrastProcessor.h"
 #include "effects/EarthQuakeProcessor.h"
 #include "effects/EffectLibrary.h"
@@ -15,7 +16,6 @@
 #include "effects/StroboscopeProcessor.h"
 #include "effects/TilingProcessor.h"
 #include "effects/TwirlFeedbackProcessor.h"
-#include "effects/UnavailableEffects.h"
 
 void AddBuiltInEffectsToLibrary(EffectLibrary* library)
 {

@@ -38,7 +38,7 @@ void CopyInScene(GPU::Renderer* renderer, GPU::Texture2D* target, GPU::GPUSurfac
 {
     renderer->BeginSceneOnTexture(target);
     renderer->Enable(GPU::kStateDepthTest, false);
-    renderer->SetBlending(GPU::Blending(GPU::kBlendAdd, GPU::kFactorOne, GPU::kFactorZero));
+    renderer->SetBlending(kReplaceBlending);
     DrawTexture(surface, texture);
     renderer->EndScene();
 }
@@ -51,6 +51,16 @@ std::unique_ptr<GPU::Mapping> CreateOneStageMapping(GPU::Renderer* renderer)
     return mapping;
 }
 
+std::unique_ptr<GPU::Quad> CreateQuad(GPU::Renderer* renderer, GPU::Mapping* mapping,
+                                      const GPU::MeshArraysConfiguration& configuration)
+{
+    std::unique_ptr<GPU::Quad> quad(
+        new (std::nothrow) GPU::Quad(renderer, mapping, configuration, IntSize(1, 1), Vector2(2, 2)));
+    if (!quad || quad->errorFlag || !quad->GetMesh() || quad->GetMesh()->errorFlag)
+        return nullptr;
+    return quad;
+}
+
 bool CreateQuads(GPU::Renderer* renderer, GPU::Mapping* mapping, bool vertexColors, std::size_t count,
                  std::vector<std::unique_ptr<GPU::Quad>>& quads)
 {
@@ -58,9 +68,8 @@ bool CreateQuads(GPU::Renderer* renderer, GPU::Mapping* mapping, bool vertexColo
     quads.reserve(count);
     const GPU::MeshArraysConfiguration configuration(vertexColors, false, {2});
     for (std::size_t i = 0; i < count; ++i) {
-        std::unique_ptr<GPU::Quad> quad(
-            new (std::nothrow) GPU::Quad(renderer, mapping, configuration, IntSize(1, 1), Vector2(2, 2)));
-        if (!quad || quad->errorFlag || !quad->GetMesh() || quad->GetMesh()->errorFlag) {
+        std::unique_ptr<GPU::Quad> quad = CreateQuad(renderer, mapping, configuration);
+        if (!quad) {
             quads.clear();
             return false;
         }

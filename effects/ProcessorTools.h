@@ -27,6 +27,10 @@ std::unique_ptr<GPU::RenderTarget2D> CreateWorkTarget(GPU::Renderer* renderer, c
 
 // A mapping of one stage; null when it could not be made.
 std::unique_ptr<GPU::Mapping> CreateOneStageMapping(GPU::Renderer* renderer);
+// A quad of 2 by 2 in one cell on the mapping; null when it or its mesh
+// could not be made.
+std::unique_ptr<GPU::Quad> CreateQuad(GPU::Renderer* renderer, GPU::Mapping* mapping,
+                                      const GPU::MeshArraysConfiguration& configuration);
 // `count` quads of 2 by 2 in one cell sharing the mapping, with one
 // two-component coordinate set and, when asked, vertex colours. False (and
 // no quads) when one could not be made.
@@ -44,6 +48,11 @@ void WriteTextureCorners(GPU::Quad& quad, const QuadCorners& coordinates);
 inline const GPU::ColorOperation kTextureColor(GPU::kColorSelectArg1, GPU::kColorArgTexture, 0, 0);
 inline const GPU::ColorOperation kVertexColor(GPU::kColorSelectArg1, GPU::kColorArgCurrent, 0, 0);
 inline const GPU::ColorOperation kWhiteMinusTexture(GPU::kColorSubtract, GPU::kColorArgCurrent, GPU::kColorArgTexture, 0);
+
+// Blends: what is drawn replaces the target's pixels, or lies over them by
+// its alpha.
+inline const GPU::Blending kReplaceBlending(GPU::kBlendAdd, GPU::kFactorOne, GPU::kFactorZero);
+inline const GPU::Blending kOverBlending(GPU::kBlendAdd, GPU::kFactorSourceAlpha, GPU::kFactorInverseSourceAlpha);
 
 // Draws the surface with the texture on its stage 0.
 void DrawTexture(GPU::GPUSurface& surface, GPU::Texture2D* texture);

@@ -1,5 +1,7 @@
 // pavo-fx-render [options] EFFECT PREFIX: runs one effect of the library off
 // screen, as the engine would, and writes each frame as PREFIX-NNN.png (RGBA).
+// pavo-fx-render --transition NAME [options] PREFIX: mixes two pictures
+// through a transition of the library instead, into PREFIX-000.png.
 //
 //   --level N         force the GPU level (default: the detected one)
 //   --input FILE      the input picture (PNG, JPEG, ...); the engine size is its size
@@ -8,17 +10,29 @@
 //   --frames N        the number of frames (default 1)
 //   --times T,T,...   the frames' times in seconds (default: 0, 1/30, 2/30, ...)
 //   --params P,P,...  the effect's parameters (default: its defaults)
+//   --transition NAME a transition instead of an effect; the input is picture A
+//   --input-b FILE    picture B of a transition, scaled to the engine size
+//   --picture-b NAME  a harness picture as B instead (default: alpha-ramp)
+//   --position X      the transition's fader position, 0 to 1 (default 0.5)
+//   --mode M          the transition's blend mode: 0 normal, 1 add, 2 multiply,
+//                     3 subtract, 4 minimum, 5 maximum (default 0)
 //
-// Exit status: 0 done, 1 the GPU could not be set up or a frame could not be
-// read back or written, 2 bad arguments (an unknown effect, an unreadable
-// picture, a parameter or time that is not a finite decimal). Nothing is
-// written unless every argument is good.
+// Exit status: 0 done, 1 the GPU, an effect or a transition could not be set
+// up or a frame could not be read back or written, 2 bad arguments (an
+// unknown effect or transition, an unreadable picture, a parameter, time or
+// position that is not a finite decimal, a position outside 0 to 1, a mode
+// above 5). Nothing is written unless every argument is good.
+#include "core/Path.h"
 #include "effects/EffectLibrary.h"
 #include "effects/Processor.h"
+#include "effects/TransitionLibrary.h"
 #include "effects/offscreen/OffscreenHarness.h"
 #include "gpu/BitmapTexture2D.h"
 #include "gpu/RenderTarget2D.h"
+#include "gpu/Renderer.h"
+#include "sources/VisualSourceService.h"
 
+#include <wx/image.h>
 #include <wx/init.h>
 #include <wx/string.h>
 
@@ -35,6 +49,10 @@ namespace {
 
 struct Arguments {
     std::string effect, prefix, input, picture = "marker";
+    std::string transition, inputB, pictureB = "alpha-ramp";
+    double position = 0.5;
+    int mode = 0;
+    bool framesGiven = false;
     int level = -1;
     IntSize size{640, 480};
     int frames = 1;
@@ -45,8 +63,10 @@ struct Arguments {
 
 void Usage()
 {
-    std::fprintf(stderr, "usage: pavo-fx-render [--level N] [--input FILE | --picture ramp|checker|marker] "
-                         "[--size WxH] [--frames N] [--times T,...] [--params P,...] EFFECT PREFIX\n");
+    std::fprintf(stderr, "usage: pavo-fx-render [--level N] [--input FILE | --picture ramp|alpha-ramp|checker|marker] "
+                         "[--size WxH] [--frames N] [--times T,...] [--params P,...] EFFECT PREFIX\n"
+                         "       pavo-fx-render --transition NAME [--level N] [--input FILE | --picture NAME] "
+                         "[--input-b FILE | --picture-b NAME] [--size WxH] [--position X] [--mode M] PREFIX\n");
 }
 
 // A whole text read as a finite decimal.
@@ -126,6 +146,7 @@ bool Parse(int argc, char** argv, Arguments& a)
         } else if (option == "--frames") {
             if (!ParseInteger(value, 1, a.frames))
                 return Fail("--frames takes a whole number from 1, not \"" + value + "\"");
+            a.framesGiven = true;
         } else if (option == "--times") {
             if (!ParseList(value, a.times))
                 return Fail("--times takes finite decimals separated by commas, not \"" + value + "\"");
@@ -135,9 +156,31 @@ bool Parse(int argc, char** argv, Arguments& a)
                 return Fail("--params takes finite decimals separated by commas, not \"" + value + "\"");
             a.parameters.assign(list.begin(), list.end());
             a.parametersGiven = true;
+        } else if (option == "--transition") {
+            a.transition = value;
+        } else if (option == "--input-b") {
+            a.inputB = value;
+        } else if (option == "--picture-b") {
+            a.pictureB = value;
+        } else if (option == "--position") {
+            if (!ParseDecimal(value, a.position) || a.position < 0 || a.position > 1)
+                return Fail("--position takes a decimal from 0 to 1, not \"" + value + "\"");
+        } else if (option == "--mode") {
+            if (!ParseInteger(value, 0, a.mode) || a.mode > 5)
+                return Fail("--mode takes 0 to 5, not \"" + value + "\"");
         } else {
             return Fail("unknown option " + option);
         }
+    }
+    if (!a.transition.empty()) {
+        if (a.framesGiven || a.timesGiven || a.parametersGiven)
+            return Fail("--frames, --times and --params do not apply to a transition");
+        if (positional.size() != 1) {
+            Usage();
+            return false;
+        }
+        a.prefix = positional[0];
+        return true;
     }
     if (positional.size() != 2) {
         Usage();
@@ -169,18 +212,77 @@ std::string FrameName(const std::string& prefix, int frame)
     return prefix + number;
 }
 
+// A picture file, or a harness picture of that size; false with a message.
+bool LoadPicture(const std::string& file, const std::string& name, IntSize size, HarnessPicture& picture,
+                 std::string& error)
+{
+    if (!file.empty())
+        return ReadPicture(file, picture, error);
+    if (HarnessPictures::ByName(name, size.width, size.height, picture))
+        return true;
+    error = "unknown picture \"" + name + "\" (ramp, alpha-ramp, checker or marker)";
+    return false;
+}
+
+// One frame of the transition from A to B into PREFIX-000.png.
+int RunTransition(const Arguments& a, OffscreenHarness& harness, const HarnessPicture& pictureA,
+                  const HarnessPicture& pictureB)
+{
+    // The masks are drawn into the build folder; the shaders stay where the
+    // harness found them.
+    Path::SetAlias(L"res", L"" PAVO_GENERATED_RESOURCES);
+    if (!wxImage::FindHandler(wxBITMAP_TYPE_JPEG))
+        wxInitAllImageHandlers();
+    VisualSourceService::GetInstance()->InstallHandlers(false);
+    AddTransitionsToLibrary();
+    TransitionLibrary* library = TransitionLibrary::GetInstance();
+    TransitionEffect* transition = library->FindTransition(wxString::FromUTF8(a.transition.c_str()).wc_str());
+    if (!transition) {
+        std::string known;
+        IteratorPtr<TransitionEffect> it(library->CreateIterator());
+        for (; !it->IsDone(); it->Next())
+            known += "\n  " + Narrow(it->Current()->GetName());
+        return Exit("no transition \"" + a.transition + "\" at GPU level " + std::to_string(harness.GetLevel()) +
+                        "; the transitions are:" + known,
+                    2);
+    }
+    GPU::Renderer* renderer = harness.GetRenderer();
+    int status = 0;
+    // Only the chosen transition is set up, as the others need not be readable.
+    if (!TransitionEffect::CreateSharedResources(renderer) || !transition->CreateGPUResources(renderer)) {
+        status = Exit("\"" + a.transition + "\" cannot be set up at GPU level " + std::to_string(harness.GetLevel()),
+                      1);
+    } else {
+        GPU::Texture2D* first = harness.AddTexture(pictureA);
+        GPU::Texture2D* second = harness.AddTexture(pictureB);
+        GPU::RenderTarget2D* output = harness.AddTarget();
+        HarnessPicture result;
+        std::string error;
+        transition->SetBlendMode(std::uint32_t(a.mode));
+        renderer->BeginFrame();
+        const bool drawn = first && second && output &&
+                           transition->Render(renderer, output, first, second, float(a.position), Vector2(0, 0),
+                                              Vector2(1, 1));
+        renderer->EndFrame();
+        if (!drawn || !harness.ReadBack(output, result))
+            status = Exit("the mix could not be drawn or read back", 1);
+        else if (!WritePng(result, FrameName(a.prefix, 0), error))
+            status = Exit(error, 1);
+    }
+    transition->ReleaseGPUResources();
+    TransitionEffect::ReleaseSharedResources();
+    return status;
+}
+
 int Run(const Arguments& a)
 {
-    HarnessPicture picture;
+    HarnessPicture picture, pictureB;
     std::string error;
-    IntSize size = a.size;
-    if (!a.input.empty()) {
-        if (!ReadPicture(a.input, picture, error))
-            return Exit(error, 2);
-        size = IntSize(picture.width, picture.height);
-    } else if (!HarnessPictures::ByName(a.picture, size.width, size.height, picture)) {
-        return Exit("unknown picture \"" + a.picture + "\" (ramp, checker or marker)", 2);
-    }
+    if (!LoadPicture(a.input, a.picture, a.size, picture, error))
+        return Exit(error, 2);
+    const IntSize size(picture.width, picture.height);
+    if (!a.transition.empty() && !LoadPicture(a.inputB, a.pictureB, size, pictureB, error))
+        return Exit(error, 2);
 
     OffscreenHarness harness;
     HarnessOptions options;
@@ -188,6 +290,8 @@ int Run(const Arguments& a)
     options.size = size;
     if (!harness.Open(options, error))
         return Exit(error, 1);
+    if (!a.transition.empty())
+        return RunTransition(a, harness, picture, pictureB);
     EffectLibrary* library = EffectLibrary::GetInstance();
     AddBuiltInEffectsToLibrary(library);
     Effect* effect = library->FindEffect(wxString::FromUTF8(a.effect.c_str()).wc_str());

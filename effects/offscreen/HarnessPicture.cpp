@@ -39,6 +39,16 @@ HarnessPicture Ramp(int width, int height)
     return picture;
 }
 
+HarnessPicture AlphaRamp(int width, int height)
+{
+    HarnessPicture picture(width, height);
+    for (int y = 0; y < height; ++y)
+        for (int x = 0; x < width; ++x)
+            picture.At(x, y) =
+                Argb((Scale(x, width) + Scale(y, height)) / 2, 255 - Scale(y, height), Scale(x, width), 128);
+    return picture;
+}
+
 HarnessPicture Checker(int width, int height, int cell)
 {
     HarnessPicture picture(width, height);
@@ -76,6 +86,8 @@ bool ByName(const std::string& name, int width, int height, HarnessPicture& pict
 {
     if (name == "ramp")
         picture = Ramp(width, height);
+    else if (name == "alpha-ramp")
+        picture = AlphaRamp(width, height);
     else if (name == "checker")
         picture = Checker(width, height, 8);
     else if (name == "marker")

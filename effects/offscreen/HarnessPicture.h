@@ -27,6 +27,10 @@ namespace HarnessPictures {
 // Opaque: red rises from left to right, green from top to bottom, blue falls
 // from left to right.
 HarnessPicture Ramp(int width, int height);
+// A second ramp, for two-picture mixes: red falls from top to bottom, green
+// rises from left to right, blue stays at 128, and the alpha rises from 0 at
+// the top left corner to 255 at the bottom right one.
+HarnessPicture AlphaRamp(int width, int height);
 // Opaque squares of `cell` pixels, white where the top left one is.
 HarnessPicture Checker(int width, int height, int cell);
 // A picture that shows any mirroring or turn: a red block in the top left
@@ -35,7 +39,7 @@ HarnessPicture Checker(int width, int height, int cell);
 HarnessPicture Marker(int width, int height);
 // One colour everywhere.
 HarnessPicture Solid(int width, int height, std::uint32_t argb);
-// "ramp", "checker" or "marker" at that size; false for another name.
+// "ramp", "alpha-ramp", "checker" or "marker" at that size; false for another name.
 bool ByName(const std::string& name, int width, int height, HarnessPicture& picture);
 
 } // namespace HarnessPictures

@@ -69,7 +69,7 @@ bool OffscreenHarness::Install(const HarnessOptions& options, std::string& error
     const std::wstring folder = options.resourceFolder.empty() ? std::wstring(L"" PAVO_RESOURCE_FOLDER)
                                                                : options.resourceFolder;
     Path::SetAlias(L"res", folder);
-    Path::SetAlias(L"shaders", L"res:Shaders/HLSL");
+    Path::SetAlias(L"shaders", folder + L"/Shaders/HLSL");
     if (!GPU::Service::Get()) {
         GPU::InstallServiceD3D();
         m_installedGpu = true;

@@ -6,7 +6,6 @@
 #include <wx/string.h>
 
 #include <memory>
-#include <set>
 #include <string>
 
 namespace {
@@ -70,25 +69,17 @@ TEST_F(BuiltInEffectsTest, RegistrationFilesTheSixteenInOrderWithTheirParameters
     EXPECT_TRUE(it->IsDone());
 }
 
-// The built-in effects whose processors exist; the others cannot run.
-const std::set<std::wstring> kRunnable = {L"Motion Blur", L"Invert", L"Contrast", L"Stroboscope", L"RGB Cycle",
-                                          L"EarthQuake", L"Strips", L"Larsen", L"Mirror", L"Tiling",
-                                          L"Kaleido", L"RotoZoom", L"Irisation", L"Split Scrolling",
-                                          L"Twirl Feedback"};
-
-TEST_F(BuiltInEffectsTest, OnlyTheEffectsWithProcessorsCanRun)
+TEST_F(BuiltInEffectsTest, EveryBuiltInEffectIsPreparedAndMakesAProcessor)
 {
     Level()->ForceLevel(1);
     AddBuiltInEffectsToLibrary(Library());
     Library()->CreateGPUResources(nullptr);
     IteratorPtr<Effect> it(Library()->CreateEffectIterator(false));
     for (; !it->IsDone(); it->Next()) {
-        const std::wstring name = it->Current()->GetName();
-        const bool runs = kRunnable.count(name) != 0;
-        EXPECT_EQ(it->Current()->HasFailed(), !runs);
-        if (!runs) {
-            EXPECT_EQ(it->Current()->CreateProcessor(), nullptr);
-        }
+        SCOPED_TRACE(wxString(it->Current()->GetName()).utf8_str().data());
+        EXPECT_FALSE(it->Current()->HasFailed());
+        std::unique_ptr<Processor> processor(it->Current()->CreateProcessor());
+        EXPECT_NE(processor, nullptr);
     }
 }
 

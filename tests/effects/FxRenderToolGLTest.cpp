@@ -83,4 +83,46 @@ TEST_F(FxRenderTool, BadArgumentsExitWithTwoAndWriteNothing)
     }
 }
 
+TEST_F(FxRenderTool, MixesTwoPicturesThroughATransition)
+{
+    // At the end of a linear fade in normal mode, B lies over A by its alpha:
+    // the harness's alpha ramp is transparent at its top left corner.
+    ASSERT_EQ(Run("--transition 'Linear Transparency' --level 1 --picture ramp --size 32x24 --position 1 --mode 0 mix"),
+              0)
+        << Output();
+    EXPECT_EQ(Pngs(), std::vector<std::string>{"mix-000.png"});
+    HarnessPicture mix;
+    std::string error;
+    ASSERT_TRUE(ReadPicture(dir.File("mix-000.png"), mix, error)) << error;
+    const HarnessPicture ramp = HarnessPictures::Ramp(32, 24);
+    EXPECT_NEAR(mix.Channel(0, 0, 2), ramp.Channel(0, 0, 2), 2);
+    EXPECT_NEAR(mix.Channel(0, 0, 0), ramp.Channel(0, 0, 0), 2);
+
+    // The masks the build drew are found.
+    ASSERT_EQ(Run("--transition 'Circular Mask' --size 32x24 --position 0.5 --mode 1 mask"), 0) << Output();
+}
+
+TEST_F(FxRenderTool, BadTransitionArgumentsExitWithTwoAndWriteNothing)
+{
+    struct Case {
+        const char* arguments;
+        const char* said;
+    };
+    const Case cases[] = {
+        {"--transition 'linear transparency' out", "Circular Mask"},
+        {"--transition 'Linear Transparency' --position 1.5 out", "1.5"},
+        {"--transition 'Linear Transparency' --position -0.1 out", "-0.1"},
+        {"--transition 'Linear Transparency' --mode 6 out", "6"},
+        {"--transition 'Linear Transparency' --params 0.5 out", "--params"},
+        {"--transition 'Linear Transparency' --picture-b stripes out", "stripes"},
+        {"--transition 'Linear Transparency' Invert out", "usage"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.arguments);
+        EXPECT_EQ(Run(c.arguments), 2) << Output();
+        EXPECT_NE(Output().find(c.said), std::string::npos) << Output();
+        EXPECT_TRUE(Pngs().empty());
+    }
+}
+
 } // namespace

@@ -37,12 +37,12 @@ struct HarnessFixture : GpuObjectsFixture {
         DeleteSingleton<EffectLibrary>();
         DeleteSingleton<BitmapResourceService>();
     }
-    // The harness at that level (below 0: the detected one).
-    bool Open(std::int32_t level)
+    // The harness at that level (below 0: the detected one) and engine size.
+    bool Open(std::int32_t level, IntSize size = IntSize(kWidth, kHeight))
     {
         HarnessOptions options;
         options.level = level;
-        options.size = IntSize(kWidth, kHeight);
+        options.size = size;
         std::string error;
         const bool opened = harness.Open(options, error);
         EXPECT_TRUE(opened) << error;

@@ -1,4 +1,5 @@
 // The per-frame arithmetic of the effects that move on with time.
+#include "effects/ComicProcessor.h"
 #include "effects/EarthQuakeProcessor.h"
 #include "effects/LarsenSimpleProcessor.h"
 #include "effects/RGBCycleProcessor.h"
@@ -11,6 +12,59 @@
 #include <vector>
 
 namespace {
+
+TEST(TimeEffects, ComicPanelsGoToClipSpaceWithACentredCropOfTheirProportions)
+{
+    struct Case {
+        const char* what;
+        float x, y, width, height;
+        float left, bottom, right, top;  // the frame in clip coordinates
+        ComicWindow window;
+    };
+    const Case cases[] = {
+        {"wide: the crop loses the top and bottom", 0.033f, 0.051f, 0.525f, 0.422f, -0.934f, 0.054f, 0.116f, 0.898f,
+         {0.0f, 0.098095f, 1.0f, 0.901905f}},
+        {"tall: the crop loses the sides", 0.386f, 0.526f, 0.248f, 0.422f, -0.228f, -0.896f, 0.268f, -0.052f,
+         {0.206161f, 0.0f, 0.793839f, 1.0f}},
+        {"square: all of the input", 0.25f, 0.25f, 0.5f, 0.5f, -0.5f, -0.5f, 0.5f, 0.5f, {0.0f, 0.0f, 1.0f, 1.0f}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const ComicArea area(c.x, c.y, c.width, c.height, 0.01f);
+        const QuadCorners frame = area.GetFrameCorners();
+        const QuadCorners picture = area.GetPictureCorners();
+        const float frameXY[4][2] = {{c.left, c.top}, {c.right, c.top}, {c.left, c.bottom}, {c.right, c.bottom}};
+        const float inset[4][2] = {{0.0075f, -0.01f}, {-0.0075f, -0.01f}, {0.0075f, 0.01f}, {-0.0075f, 0.01f}};
+        for (int v = 0; v < 4; ++v) {
+            EXPECT_NEAR(frame[std::size_t(v)].x, frameXY[v][0], 1e-5f) << v;
+            EXPECT_NEAR(frame[std::size_t(v)].y, frameXY[v][1], 1e-5f) << v;
+            EXPECT_NEAR(picture[std::size_t(v)].x, frameXY[v][0] + inset[v][0], 1e-5f) << v;
+            EXPECT_NEAR(picture[std::size_t(v)].y, frameXY[v][1] + inset[v][1], 1e-5f) << v;
+        }
+        EXPECT_NEAR(area.GetWindow().left, c.window.left, 1e-5f);
+        EXPECT_NEAR(area.GetWindow().top, c.window.top, 1e-5f);
+        EXPECT_NEAR(area.GetWindow().right, c.window.right, 1e-5f);
+        EXPECT_NEAR(area.GetWindow().bottom, c.window.bottom, 1e-5f);
+    }
+}
+
+// Without a renderer no quad can be made: the area, the page and the
+// processor's start all refuse.
+TEST(TimeEffects, ComicRefusesToStartWhenItsQuadsCannotBeMade)
+{
+    ComicArea area(0.25f, 0.25f, 0.5f, 0.5f, 0.01f);
+    EXPECT_FALSE(area.CreateGPUResources(nullptr));
+    area.DrawFrame();
+    area.DrawPicture(nullptr);
+    BlackComicPage2 page;
+    EXPECT_FALSE(page.CreateGPUResources(nullptr));
+    page.ReleaseGPUResources();
+    EXPECT_EQ(page.GetAreaCount(), 0);
+    ComicProcessor processor(nullptr);
+    EXPECT_FALSE(processor.StartWithRenderer(0.0));
+    EXPECT_FALSE(processor.ProcessWithRenderer(nullptr, nullptr, 0, nullptr));
+    processor.StopForward();
+}
 
 TEST(TimeEffects, StroboscopePulseIsACosineOfPeriodOneSquaredOffWhenHard)
 {
@@ -47,6 +101,17 @@ TEST(TimeEffects, RGBCycleTintMixesTheSmoothColourAndThePalettes)
         {"three colours: green", 1.5f, 1.0f, 0, 1, 0},
         {"three colours: blue", 2.5f, 1.0f, 0, 0, 1},
         {"between the palettes", 1.5f, 0.75f, 0, 1, 0.5f},
+        // Time that goes back (a clock set back) makes the phase negative:
+        // the palettes then count down, and a phase just below a whole turn
+        // stays on the last colour.
+        {"three colours: -1.5 is green", -1.5f, 1.0f, 0, 1, 0},
+        {"three colours: -0.75 is blue", -0.75f, 1.0f, 0, 0, 1},
+        {"three colours: -3 is red again", -3.0f, 1.0f, 1, 0, 0},
+        {"three colours: just below 0 is blue", -1e-7f, 1.0f, 0, 0, 1},
+        {"eight colours: -1.5 is blue", -1.5f, 0.5f, 0, 0, 1},
+        {"eight colours: -9 is cyan", -9.0f, 0.5f, 0, 1, 1},
+        {"eight colours: just below 0 is the last cyan", -1e-7f, 0.5f, 0, 1, 1},
+        {"the smooth colour is even", -3.14159265f, 0.0f, 0, 0.827f, 1},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);

@@ -3,6 +3,7 @@
 #include "HarnessFixture.h"
 
 #include "core/Rand15.h"
+#include "effects/ComicProcessor.h"
 #include "effects/EarthQuakeProcessor.h"
 #include "effects/LarsenSimpleProcessor.h"
 #include "effects/RGBCycleProcessor.h"
@@ -90,6 +91,8 @@ TEST_F(TimeFixture, RGBCycleTintsTheInputAndStandsStillAtSpeedZero)
         {"pattern 1 steps to green", 0.5f, 1.0f, 0.3, 1, 0, 1, 0},
         {"then back to red", 0.5f, 1.0f, 0.3, 2, 1, 0, 0},
         {"and on to blue", 0.5f, 1.0f, 0.5, 1, 0, 0, 1},
+        {"time going back counts down to blue", 0.5f, 1.0f, -0.15, 1, 0, 0, 1},
+        {"and further back to green", 0.5f, 1.0f, -0.15, 2, 0, 1, 0},
     };
     ASSERT_TRUE(Open(0));
     RGBCycle cycle;
@@ -309,8 +312,9 @@ TEST_F(TimeFixture, AMissingInputDrawsNothing)
     EarthQuake quake;
     Strips strips;
     LarsenSimple larsen;
+    Comic comic;
     const float parameters[3] = {0.5f, 0.5f, 0.5f};
-    for (Effect* effect : std::initializer_list<Effect*>{&strobe, &cycle, &quake, &strips, &larsen}) {
+    for (Effect* effect : std::initializer_list<Effect*>{&strobe, &cycle, &quake, &strips, &larsen, &comic}) {
         std::unique_ptr<Processor> processor = Start(*effect);
         ASSERT_NE(processor, nullptr);
         GPU::RenderTarget2D* output = harness.AddTarget(kUntouched);
