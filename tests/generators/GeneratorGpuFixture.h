@@ -138,6 +138,8 @@ struct GeneratorGpuFixture : GpuObjectsFixture {
         Pool()->Init(renderer.get(), output);
         return renderer.get();
     }
+    // The target's GPU resources on the renderer, then its Start.
+    bool Prepare(GeneratorTexture& target) { return target.CreateGPUResources(renderer.get()) && target.Start(); }
     // The bass level the cameras read.
     static void SetBass(float value) { AudioAnalyzer::GetInstance()->GetChannel(L"bass")->SetValue(value, false); }
 

@@ -42,6 +42,14 @@ std::unique_ptr<GeneratorPass> MakePass(GPU::Renderer* renderer, GeneratorModule
     return pass;
 }
 
+// Stopping twice, or after a failed start, leaves no texture.
+void ExpectStopsTwice(GeneratorTexture& texture)
+{
+    texture.Stop();
+    texture.Stop();
+    EXPECT_EQ(texture.GetTexture(), nullptr);
+}
+
 class HalvingSizer final : public VisualSizer {
 public:
     void Adjust(std::int32_t& width, std::int32_t& height) override
@@ -82,9 +90,7 @@ TEST_F(GeneratorTexturesTest, PrivateTargetSizesFollowTheOutputTheCardAndTheGene
         ASSERT_TRUE(target.Start());
         ASSERT_NE(target.GetRenderTarget(), nullptr);
         EXPECT_EQ(target.GetRenderTarget()->size, c.expected);
-        target.Stop();
-        target.Stop();
-        EXPECT_EQ(target.GetTexture(), nullptr);
+        ExpectStopsTwice(target);
     }
     VisualSourceService::GetInstance()->SetSizer(VisualKindGenerated, nullptr);
 }
@@ -100,9 +106,7 @@ TEST_F(GeneratorTexturesTest, EmptyNegativeAndRefusedSizesFailTheStart)
         TestRenderTarget target(L"t", size, inPercent, true);
         target.CreateGPUResources(renderer.get());
         EXPECT_FALSE(target.Start());
-        target.Stop();
-        target.Stop();
-        EXPECT_EQ(target.GetTexture(), nullptr);
+        ExpectStopsTwice(target);
     }
 }
 
@@ -111,8 +115,7 @@ TEST_F(GeneratorTexturesTest, APrivateTargetIsMadeOnceClearedBlackAndKeepsItsPic
     const IntSize size(16, 12);
     ASSERT_NE(Open(size), nullptr);
     TestRenderTarget main;
-    main.CreateGPUResources(renderer.get());
-    ASSERT_TRUE(main.Start());
+    ASSERT_TRUE(Prepare(main));
     GPU::RenderTarget2D* texture = main.GetRenderTarget();
     ASSERT_NE(texture, nullptr);
     EXPECT_EQ(texture->name, L"Generator texture");
@@ -138,8 +141,7 @@ TEST_F(GeneratorTexturesTest, SharedTargetsBorrowOnePoolTargetEachForTheFrame)
     TestRenderTarget first(L"a", {100, 100}, true, false), second(L"b", {100, 100}, true, false);
     TestRenderTarget sharedMain(GeneratorRenderTarget::kMainName, {100, 100}, true, false);
     for (TestRenderTarget* target : {&first, &second, &sharedMain}) {
-        target->CreateGPUResources(renderer.get());
-        ASSERT_TRUE(target->Start());
+        ASSERT_TRUE(Prepare(*target));
         EXPECT_EQ(target->GetTexture(), nullptr);
         target->AcquireShared();
     }
@@ -159,9 +161,7 @@ TEST_F(GeneratorTexturesTest, WithThePoolEmptyTheSharedTargetsPassesAreSkipped)
     const IntSize size(16, 12);
     ASSERT_NE(Open(size), nullptr);
     TestRenderTarget main, shared(L"scratch", {100, 100}, true, false);
-    main.CreateGPUResources(renderer.get());
-    shared.CreateGPUResources(renderer.get());
-    ASSERT_TRUE(main.Start() && shared.Start());
+    ASSERT_TRUE(Prepare(main) && Prepare(shared));
     auto red = MakePass(renderer.get(), new TestProcessor, &main, L"1,0,0");
     auto* intoShared = new DrawTextureProcessor;
     auto sharedPass = MakePass(renderer.get(), intoShared, &shared, L"0,1,0");
@@ -187,8 +187,7 @@ TEST_F(GeneratorTexturesTest, AnAnimatedCleanColourChangesBetweenFrames)
 {
     ASSERT_NE(Open(IntSize(8, 6)), nullptr);
     TestRenderTarget main;
-    main.CreateGPUResources(renderer.get());
-    ASSERT_TRUE(main.Start());
+    ASSERT_TRUE(Prepare(main));
     auto rainbow = MakePass(renderer.get(), new TestProcessor, &main, L"FastRainbow");
     std::vector<std::uint32_t> frames;
     for (int frame = 0; frame < 2; ++frame) {
@@ -207,8 +206,7 @@ TEST_F(GeneratorTexturesTest, AThrowingModuleIsTracedAndItsSceneEnded)
 {
     ASSERT_NE(Open(IntSize(8, 6)), nullptr);
     TestRenderTarget main;
-    main.CreateGPUResources(renderer.get());
-    ASSERT_TRUE(main.Start());
+    ASSERT_TRUE(Prepare(main));
     auto pass = MakePass(renderer.get(), new ThrowingProcessor, &main, L"1,0,0");
     renderer->BeginFrame();
     pass->Process(0.0);
@@ -318,9 +316,7 @@ TEST_F(GeneratorTexturesTest, APictureOpensAtItsNaturalSize)
     ASSERT_NE(picture.GetTexture(), nullptr);
     EXPECT_EQ(picture.GetTexture()->size, IntSize(300, 200));
     EXPECT_EQ(ReadColours(picture.GetTexture()).at(0), 0xC8280Au);
-    picture.Stop();
-    picture.Stop();
-    EXPECT_EQ(picture.GetTexture(), nullptr);
+    ExpectStopsTwice(picture);
     picture.ReleaseGPUResources();
     picture.ReleaseGPUResources();
     VisualSourceService::GetInstance()->SetSizer(VisualKindStill, nullptr);
@@ -335,9 +331,7 @@ TEST_F(GeneratorTexturesTest, AMissingPictureFailsItsGpuResourcesAndItsStart)
     EXPECT_TRUE(trace->Has(L"Error: could not create source \"" + file.GetFullPath() +
                            L"\" in GraphInit - GeneratorPicture2D"));
     EXPECT_FALSE(picture.Start());
-    picture.Stop();
-    picture.Stop();
-    EXPECT_EQ(picture.GetTexture(), nullptr);
+    ExpectStopsTwice(picture);
 }
 
 TEST_F(GeneratorTexturesTest, APictureWithoutATextureDrawsBlack)
@@ -348,8 +342,7 @@ TEST_F(GeneratorTexturesTest, APictureWithoutATextureDrawsBlack)
     TestPicture picture(L"pic", Path(L"gen:none.png"));
     lists.pictures.Append(&picture);
     TestRenderTarget main;
-    main.CreateGPUResources(renderer.get());
-    ASSERT_TRUE(main.Start());
+    ASSERT_TRUE(Prepare(main));
     auto* drawer = new DrawTextureProcessor;
     drawer->SetLists(&lists.pictures, &lists.targets, nullptr);
     ASSERT_TRUE(drawer->SetParameter(L"texture", L"pic"));
