@@ -77,9 +77,11 @@ void TranslateInProcess(benchmark::State& state)
 {
     glslang::InitializeProcess();
     const std::string source = kShader;
+    // What the compiler asks of a ps_2_0 text.
+    const d3d9::ShaderTarget target{d3d9::ShaderStage::Pixel, false, true};
     for (auto _ : state) {
         d3d9::TranslationResult result;
-        std::thread([&] { d3d9::TranslateHlsl(source.data(), source.size(), d3d9::ShaderStage::Pixel, &result); })
+        std::thread([&] { d3d9::TranslateHlsl(source.data(), source.size(), target, &result); })
             .join();
         if (!result.translated) {
             state.SkipWithError("the shader does not compile");

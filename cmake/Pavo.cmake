@@ -56,3 +56,12 @@ function(pavo_tests subsystem)
     endif()
   endforeach()
 endfunction()
+
+# Test media are made at test time by the ffmpeg command and kept in the
+# build folder (tests/support/TestMedia.h); tests and benchmarks link this.
+find_program(PAVO_FFMPEG_COMMAND ffmpeg)
+add_library(pavo_test_media INTERFACE)
+target_compile_definitions(pavo_test_media INTERFACE PAVO_TEST_MEDIA_DIR="${CMAKE_BINARY_DIR}/test-media")
+if(PAVO_FFMPEG_COMMAND)
+  target_compile_definitions(pavo_test_media INTERFACE PAVO_FFMPEG_COMMAND="${PAVO_FFMPEG_COMMAND}")
+endif()

@@ -4,7 +4,18 @@
 #include "core/VexResourcesService.h"
 
 #include <algorithm>
+#include <mutex>
 #include <vector>
+
+namespace {
+
+// The file system keeps one listing for everybody, valid until the next
+// List: folder players list on the project-loading thread while the
+// user-interface thread may list too, so each listing and its copy are taken
+// under one lock.
+std::mutex s_listingLock;
+
+} // namespace
 
 int Dir::Read(const std::wstring& pattern)
 {
@@ -30,6 +41,7 @@ int Dir::Read(const std::wstring& pattern)
     SysFileSystem* files = SysFileSystem::Get();
     if (!files)
         return 0;
+    std::lock_guard<std::mutex> lock(s_listingLock);
     IteratorPtr<Path> it(files->List(m_path.GetGivenPath().c_str(), pattern.c_str()));
     for (; !it->IsDone(); it->Next()) {
         Add(new Path(*it->Current()));

@@ -15,9 +15,8 @@ public:
     // Replaces the entries by those of the folder that match the pattern
     // ('*', '?'; "*.*" every name); returns their number, 0 when the folder
     // is not one. Entries come sorted by name, from the archive as from
-    // disk. Each entry keeps its text and in-archive flag. Two threads
-    // must not read disk folders at the same time (the file system's listing
-    // is shared).
+    // disk. Each entry keeps its text and in-archive flag. Any thread:
+    // disk listings are taken one at a time under a process-wide lock.
     int Read(const std::wstring& pattern);
 
 private:

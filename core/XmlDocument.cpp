@@ -2,6 +2,7 @@
 
 #include "core/SysFileSystem.h"
 #include "core/VexFile.h"
+#include "core/WideFormat.h"
 #include "core/XmlParsingData.h"
 
 #include <memory>
@@ -35,6 +36,14 @@ XmlDocument::XmlDocument() : XmlNode(Document) {}
 XmlDocument::XmlDocument(const std::wstring& fileName) : XmlNode(Document)
 {
     m_value = fileName;
+}
+
+std::wstring XmlDocument::ErrorText() const
+{
+    std::wstring text = m_errorDesc;
+    if (m_errorRow > 0)
+        text += FormatWideString(L" at row %d, column %d", m_errorRow, m_errorColumn);
+    return text;
 }
 
 const wchar_t* XmlDocument::ErrorDescription(int id)

@@ -54,6 +54,9 @@ public:
     // Where the error was met (from 1), -1 when not in the text.
     int ErrorRow() const { return m_errorRow; }
     int ErrorColumn() const { return m_errorColumn; }
+    // The description followed by " at row R, column C" when the error has
+    // a place in the text; for log lines.
+    std::wstring ErrorText() const;
     // Columns a tab counts for in error locations.
     int TabSize() const { return m_tabSize; }
     void SetTabSize(int size) { m_tabSize = size > 0 ? size : 1; }

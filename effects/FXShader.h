@@ -1,5 +1,6 @@
 // An HLSL shader of a shader effect: its source and profile as the file
-// gives them. Vertex and pixel shaders share one list and one name space.
+// gives them, and the shader compiled from them. Vertex and pixel shaders
+// share one list and one name space.
 #pragma once
 
 #include "effects/FXComponentList.h"
@@ -8,8 +9,11 @@
 #include <string>
 
 namespace GPU {
+class PixelShader;
+class Renderer;
 class Shader;
-}
+class VertexShader;
+} // namespace GPU
 
 class FXShader : public ShaderFXComponent {
 public:
@@ -22,17 +26,33 @@ public:
     FXShader() = default;
     // Shares the compiled shader without owning it: only the effect's own
     // list compiles and releases.
-    FXShader(const FXShader&) = default;
+    FXShader(const FXShader& other);
     FXShader& operator=(const FXShader&) = delete;
+    // Deletes a compiled shader of its own.
+    ~FXShader() override;
+
+    // Compiles the code for the renderer with the entry point "main"; a
+    // shader compiled already answers true at once, so passes that share a
+    // shader compile it once. A failure logs the shader's name and the
+    // compiler's message and keeps nothing.
+    bool Compile(GPU::Renderer* renderer);
+    // Deletes the compiled shader (a copy only forgets the shared one).
+    void Release();
 
     std::wstring name;
     std::wstring profile;
     std::wstring code;
     Kind kind = Pixel;
+
     GPU::Shader* GetCompiled() const { return m_compiled; }
+    // The compiled shader as its kind; null for the other kind or before
+    // compiling.
+    GPU::VertexShader* GetVertexShader() const;
+    GPU::PixelShader* GetPixelShader() const;
 
 private:
     GPU::Shader* m_compiled = nullptr;
+    bool m_ownsCompiled = false;
 };
 
 // Vertex shaders first, then pixel shaders, each in file order.

@@ -1,6 +1,8 @@
 #include "effects/ShaderFXEffect.h"
 
+#include "core/Trace.h"
 #include "gpu/ShaderHLSL.h"
+#include "gpu/ShaderProgramHLSL.h"
 
 #include <algorithm>
 
@@ -30,9 +32,90 @@ ShaderFXEffect::ShaderFXEffect(const ShaderFXEffect& other)
 {
 }
 
-bool ShaderFXEffect::CreateGPUResources(GPU::Renderer*)
+ShaderFXEffect::~ShaderFXEffect()
 {
-    return false;
+    ReleaseGPUResources();
+}
+
+namespace {
+
+// The shader a pass names for one of its two stages, compiled; false, with
+// the reason in the log, when it does not compile or is of the other kind
+// (the file reader lets a pass name either kind for either stage).
+bool CompileStage(const std::wstring& effect, int pass, const std::wstring& name, FXShaderList& shaders,
+                  FXShader::Kind stage, GPU::Renderer* renderer, FXShader*& compiled)
+{
+    compiled = nullptr;
+    if (name == L"none")
+        return true;
+    FXShader* shader = shaders.FindShader(name);
+    const bool vertex = stage == FXShader::Vertex;
+    if (!shader || shader->kind != stage) {
+        TraceLog(vertex ? L"In pass %d of effect \"%ls\", \"%ls\" is not a vertex shader"
+                        : L"In pass %d of effect \"%ls\", \"%ls\" is not a pixel shader",
+                 pass, effect, name);
+        return false;
+    }
+    if (!shader->Compile(renderer)) {
+        TraceLog(vertex ? L"Error compiling vertex shader, effect \"%ls\", shader \"%ls\""
+                        : L"Error compiling pixel shader, effect \"%ls\", shader \"%ls\"",
+                 effect, name);
+        return false;
+    }
+    compiled = shader;
+    return true;
+}
+
+GPU::ShaderProgramHLSL* CreateProgram(const FXShader* vertex, const FXShader* pixel)
+{
+    if (vertex && pixel)
+        return GPU::CreateShaderProgramHLSL(vertex->GetVertexShader(), pixel->GetPixelShader());
+    if (vertex)
+        return GPU::CreateVertexShaderProgramHLSL(vertex->GetVertexShader());
+    return GPU::CreatePixelShaderProgramHLSL(pixel->GetPixelShader());
+}
+
+} // namespace
+
+bool ShaderFXEffect::CreateGPUResources(GPU::Renderer* renderer)
+{
+    m_renderer = renderer;
+    const int count = m_passes->GetCount();
+    m_programs.resize(std::size_t(count));
+    const std::wstring name = GetName();
+    for (int i = 0; i < count; ++i) {
+        TraceLog(L"Preparing effect \"%ls\", pass %d", name, i);
+        const FXPass* pass = m_passes->Get(i);
+        FXShader* vertex = nullptr;
+        FXShader* pixel = nullptr;
+        if (!CompileStage(name, i, pass->vertexShader, *m_shaders, FXShader::Vertex, renderer, vertex) ||
+            !CompileStage(name, i, pass->pixelShader, *m_shaders, FXShader::Pixel, renderer, pixel))
+            return false;
+        if (!vertex && !pixel)
+            continue;
+        m_programs[std::size_t(i)].reset(CreateProgram(vertex, pixel));
+        const GPU::ShaderProgramHLSL* program = m_programs[std::size_t(i)].get();
+        if (!program || program->errorFlag) {
+            TraceLog(L"Error creating shader program for pass %d of shader effect %ls", i, name);
+            TraceLog(L"Error creating shader program, effect \"%ls\", pass %i ", name, i);
+            return false;
+        }
+    }
+    return true;
+}
+
+void ShaderFXEffect::ReleaseGPUResources()
+{
+    // Programs go before the shaders they hold.
+    m_programs.clear();
+    for (int i = 0; i < m_shaders->GetCount(); ++i)
+        m_shaders->Get(i)->Release();
+    m_renderer = nullptr;
+}
+
+GPU::ShaderProgramHLSL* ShaderFXEffect::GetProgram(int pass) const
+{
+    return pass >= 0 && std::size_t(pass) < m_programs.size() ? m_programs[std::size_t(pass)].get() : nullptr;
 }
 
 int ShaderFXEffect::GetParameterCount()

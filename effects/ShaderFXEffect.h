@@ -3,7 +3,12 @@
 // variables; parameter i is variable i.
 //
 // The lists are owned and always present. A copy (made on the render thread
-// for a processor) copies every list by kind and shares the thumbnail.
+// for a processor) copies every list by kind and shares the thumbnail and
+// the compiled shaders; it owns no GPU object and has no programs.
+//
+// GPU set-up compiles each shader the passes name once and builds one
+// program per pass; what a set-up made, also one that failed part-way,
+// stays until ReleaseGPUResources (or the effect's end).
 #pragma once
 
 #include "core/FourCC.h"
@@ -17,6 +22,11 @@
 
 #include <memory>
 #include <string>
+#include <vector>
+
+namespace GPU {
+class ShaderProgramHLSL;
+}
 
 class ShaderFXEffect : public Effect {
 public:
@@ -26,11 +36,16 @@ public:
     // The name is shown as given (already translated by the reader).
     ShaderFXEffect(FourCC id, const std::wstring& name, const std::wstring& category);
     ShaderFXEffect(const ShaderFXEffect& other);
+    ~ShaderFXEffect() override;
 
-    // The GPU set-up and processors of shader effects are not part of the
-    // program yet: such an effect is listed but cannot run.
+    // Keeps the renderer, then for each pass compiles its vertex and pixel
+    // shader and builds its program; false, with the reason in the log, at
+    // the first failure. True at once without passes.
     bool CreateGPUResources(GPU::Renderer* renderer) override;
-    void ReleaseGPUResources() override {}
+    // Deletes the programs, then the compiled shaders, and forgets the
+    // renderer.
+    void ReleaseGPUResources() override;
+    // Shader effects do not draw yet: no processor.
     Processor* CreateProcessor() override { return nullptr; }
 
     int GetParameterCount() override;
@@ -42,6 +57,11 @@ public:
 
     FourCC GetId() const { return m_id; }
     const std::wstring& GetCategoryName() const { return m_category; }
+    // The renderer of the last set-up, null after release.
+    GPU::Renderer* GetRenderer() const { return m_renderer; }
+    // The program of a pass, null where the pass uses no shader or before
+    // set-up; the effect keeps it.
+    GPU::ShaderProgramHLSL* GetProgram(int pass) const;
 
     FXShapeList& Shapes() { return *m_shapes; }
     FXVariableList& Variables() { return *m_variables; }
@@ -77,4 +97,6 @@ private:
     std::unique_ptr<FXSamplerList> m_samplers;
     std::unique_ptr<FXPassList> m_passes;
     std::unique_ptr<FXShaderList> m_shaders;
+    std::vector<std::unique_ptr<GPU::ShaderProgramHLSL>> m_programs;
+    GPU::Renderer* m_renderer = nullptr;
 };

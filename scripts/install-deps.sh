@@ -14,6 +14,8 @@ packages=(
   # tests and benchmarks; localedef and the locale sources build the
   # decimal-comma locale of the number-format tests
   libgtest-dev libgmock-dev libbenchmark-dev locales
+  # the sanitizer suppression checks call test code from GLib's main loop
+  libglib2.0-dev
   # the XML benchmark compares with expat
   libexpat1-dev
   # window tests run on a virtual X server
@@ -24,6 +26,9 @@ packages=(
   glslang-dev glslang-tools spirv-tools libspirv-cross-c-shared-dev
   # monitors from wxDisplay and GDK; the full-screen output window over XCB
   libgtk-3-dev libxcb1-dev
+  # movies demuxed, decoded and converted by FFmpeg; the ffmpeg command
+  # makes the test and benchmark media
+  libavformat-dev libavcodec-dev libavutil-dev libswscale-dev ffmpeg
 )
 
 missing=()

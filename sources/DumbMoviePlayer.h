@@ -27,6 +27,10 @@ public:
     void ApplySpeed(float speed) override { m_speed.store(speed); }
     float GetSpeed() override { return m_speed.load(); }
 
+protected:
+    // Moves the software clock to a position without showing anything.
+    void SetClockPosition(double position) { m_position.store(position); }
+
 private:
     // One step of the playing clock over `elapsed` seconds.
     void MoveBy(double elapsed);

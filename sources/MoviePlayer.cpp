@@ -165,19 +165,31 @@ PixelBuffer* MoviePlayer::GetThumbnailFrame()
         Tick(Now(), false);
         LockFrame();
     }
-    if (PixelBuffer* frame = GetFrame()) {
-        std::int32_t width = frame->GetWidth();
-        std::int32_t height = frame->GetHeight();
-        if (VisualSizer* sizer = VisualSourceService::GetInstance()->GetSnapshotSizer())
-            sizer->Adjust(width, height);
-        m_thumbnailFrame = PixelBuffer::Create(width, height, PixelKindBgra32, true);
-        if (m_thumbnailFrame)
-            BlitterService::Get()->Convert(frame, m_thumbnailFrame);
-    }
+    if (PixelBuffer* frame = GetFrame())
+        KeepThumbnailOf(*frame);
     UnlockFrame();
     if (acquired)
         Release();
     return m_thumbnailFrame;
+}
+
+PixelBuffer* MoviePlayer::KeepThumbnailFrame(PixelBuffer* thumbnail)
+{
+    delete m_thumbnailFrame;
+    m_thumbnailFrame = thumbnail;
+    return thumbnail;
+}
+
+PixelBuffer* MoviePlayer::KeepThumbnailOf(const PixelBuffer& frame)
+{
+    std::int32_t width = frame.GetWidth();
+    std::int32_t height = frame.GetHeight();
+    if (VisualSizer* sizer = VisualSourceService::GetInstance()->GetSnapshotSizer())
+        sizer->Adjust(width, height);
+    PixelBuffer* thumbnail = PixelBuffer::Create(width, height, PixelKindBgra32, true);
+    if (thumbnail)
+        BlitterService::Get()->Convert(&frame, thumbnail);
+    return KeepThumbnailFrame(thumbnail);
 }
 
 bool MoviePlayer::GetThumbnailImage(wxImage& image)

@@ -102,6 +102,13 @@ protected:
     void SetEndReached(bool reached) { m_endReached.store(reached); }
     void SetPlayStateValue(PlayState state) { m_playState.store(state); }
     void SetInfo(const std::wstring& info) { m_info = info; }
+    // The cached thumbnail frame, or null.
+    PixelBuffer* GetKeptThumbnailFrame() const { return m_thumbnailFrame; }
+    // Keeps a picture (owned from here) as the thumbnail frame; returns it.
+    PixelBuffer* KeepThumbnailFrame(PixelBuffer* thumbnail);
+    // Keeps a 32-bit copy of the frame, sized by the snapshot sizer, as the
+    // thumbnail frame; null when the copy cannot be made.
+    PixelBuffer* KeepThumbnailOf(const PixelBuffer& frame);
 
 private:
     void RestartForMode();

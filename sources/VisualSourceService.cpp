@@ -2,9 +2,11 @@
 
 #include "core/FourCC.h"
 #include "sources/CameraHandler.h"
+#include "sources/FFMPEGMovieLoader.h"
 #include "sources/ImageLoaders.h"
 #include "sources/VisualHandler.h"
 #include "sources/VisualSource.h"
+#include "sources/W32FlashMovieLoader.h"
 
 #include <memory>
 
@@ -57,9 +59,14 @@ VisualSizer* VisualSourceService::GetSizer(std::int32_t kind) const
     return kind >= 0 && kind < kSizerCount ? m_sizers[kind].load() : nullptr;
 }
 
-void VisualSourceService::InstallHandlers(bool)
+void VisualSourceService::InstallHandlers(bool option)
 {
     RegisterLoaders();
+    ForEachLoader(*GetInstance(), [option](Device& loader) {
+        if (loader.GetId() == MakeFourCC("FFMG"))
+            if (auto* movies = dynamic_cast<FFMPEGMovieLoader*>(&loader))
+                movies->SetMpegFamilyOption(option);
+    });
 }
 
 void VisualSourceService::RegisterLoaders()
@@ -72,10 +79,17 @@ void VisualSourceService::RegisterLoaders()
     new JPEGLoader;
     new BMPLoader;
 
+    // The first movie loader: AVI, QuickTime and MPEG-family files that
+    // FFmpeg plays here rather than on the other back ends.
+    new FFMPEGMovieLoader;
+
     new GIFLoader;
     new PNGLoader;
 
     new CameraHandler;
+
+    // Flash movies through the Flash control (tried after the plug-in host).
+    new W32FlashMovieLoader;
 }
 
 VisualSource* VisualSourceService::CreateSource(Path& path, bool applySizers)

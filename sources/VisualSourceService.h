@@ -23,8 +23,9 @@ class VisualSourceService : public DeviceContainer, public T_Singleton<VisualSou
 public:
     static constexpr std::int32_t kSizerCount = 5;
 
-    // Registers the loaders built into the program. The start-up sequence
-    // calls it once, then constructs the folder loader.
+    // Registers the loaders built into the program and gives every 'FFMG'
+    // loader the MPEG-family option. The start-up sequence calls it once,
+    // then constructs the folder loader.
     void InstallHandlers(bool option);
 
     // An open source for the path from the first loader, in registration

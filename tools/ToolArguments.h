@@ -1,6 +1,7 @@
 // The command line of the project's tools, read one way for all of them:
 // "--help" (or "-h") prints the usage on standard output, "--" ends the
-// options, and anything the tool does not take is an error with a message.
+// options, flags the tool accepts are noted, and anything else it does not
+// take is an error with a message.
 //
 // Exit status of every tool: kExitOk only on success, kExitFailure for a
 // failure while working (a read or write error), kExitBadInput for bad
@@ -22,6 +23,18 @@ public:
     // `usage` is the whole help text, its first line "usage: NAME ...".
     ToolArguments(const char* name, const char* usage) : m_name(name), m_usage(usage) {}
 
+    // An option without a value that the tool takes, such as "--compile";
+    // before Parse.
+    void AcceptFlag(const char* flag) { m_flags.push_back({flag, false}); }
+    // Whether Parse met the flag.
+    bool HasFlag(const char* flag) const
+    {
+        for (const Flag& f : m_flags)
+            if (f.name == flag)
+                return f.given;
+        return false;
+    }
+
     // False when the tool should end at once with Status(): after --help
     // (kExitOk) or for arguments it does not take (kExitBadInput, with a
     // message on standard error).
@@ -37,6 +50,8 @@ public:
             }
             if (options && std::strcmp(a, "--") == 0) {
                 options = false;
+            } else if (options && MarkFlag(a)) {
+                continue;
             } else if (options && a[0] == '-' && a[1] != '\0') {
                 return Refuse(std::string("unknown option '") + a + "'");
             } else {
@@ -70,6 +85,21 @@ public:
     }
 
 private:
+    struct Flag {
+        std::string name;
+        bool given;
+    };
+
+    bool MarkFlag(const char* argument)
+    {
+        for (Flag& f : m_flags)
+            if (f.name == argument) {
+                f.given = true;
+                return true;
+            }
+        return false;
+    }
+
     bool Refuse(const std::string& message)
     {
         m_status = Fail(kExitBadInput, message + " (see " + m_name + " --help)");
@@ -79,5 +109,6 @@ private:
     const char* m_name;
     const char* m_usage;
     std::vector<std::string> m_operands;
+    std::vector<Flag> m_flags;
     int m_status = kExitOk;
 };

@@ -4,8 +4,9 @@
 // translator program (translator/pavo-shader-translator.cpp) is started
 // once, with an argument vector and never through a shell, and prepares
 // the libraries; each text then goes to it over a socket, is translated in
-// a short-lived child forked for it (under a memory limit of its own), and
-// the encoded result comes back. A translation may take a limited time: a
+// a worker process the translator forked and warmed ahead of it (under
+// limits of its own; a worker that crashed or whose text failed is
+// replaced), and the encoded result comes back. A translation may take a limited time: a
 // translator that runs over it is stopped (and started again for the next
 // text). A child that crashes, or an answer that is anything but one
 // well-formed result, gives a failed compile whose message says "the shader

@@ -10,6 +10,7 @@
 
 #include <filesystem>
 #include <memory>
+#include <thread>
 
 namespace {
 
@@ -182,6 +183,36 @@ TEST_F(PathQueriesTest, DirListsTheFolderAndItsParent)
     EXPECT_EQ(parent->GetPath().GetGivenPath(), dir.WideFile("clips"));
     EXPECT_FALSE(parent->GetPath().IsInArchive());
     EXPECT_EQ(parent->Read(L"*.avi"), 1);
+}
+
+TEST_F(PathQueriesTest, TwoThreadsListFoldersAtTheSameTime)
+{
+    // Each thread lists its own folder: with the file system's one shared
+    // listing, an unguarded pair would hand one thread the other's names.
+    for (const char* folder : {"left", "right"}) {
+        std::filesystem::create_directories(dir.File(folder));
+        for (int i = 0; i < 20; ++i)
+            WriteBytes(dir.File(std::string(folder) + "/" + std::to_string(100 + i) + ".png"), TextBytes("x"));
+    }
+    const auto listAgainAndAgain = [this](const char* folder, int* wrong) {
+        const std::wstring prefix = dir.WideFile(folder) + L"/";
+        Dir listing(Path(dir.WideFile(folder)));
+        for (int round = 0; round < 200; ++round) {
+            if (listing.Read(L"*.png") != 20)
+                ++*wrong;
+            IteratorPtr<Path> it(listing.CreateIterator());
+            for (; !it->IsDone(); it->Next())
+                if (it->Current()->GetGivenPath().rfind(prefix, 0) != 0)
+                    ++*wrong;
+        }
+    };
+    int wrongLeft = 0, wrongRight = 0;
+    std::thread left(listAgainAndAgain, "left", &wrongLeft);
+    std::thread right(listAgainAndAgain, "right", &wrongRight);
+    left.join();
+    right.join();
+    EXPECT_EQ(wrongLeft, 0);
+    EXPECT_EQ(wrongRight, 0);
 }
 
 } // namespace

@@ -15,6 +15,18 @@
 #include <string>
 #include <vector>
 
+// The effect of a text's first "shader_fx" element, read as the scan reads
+// it; the text must parse.
+inline std::unique_ptr<ShaderFXEffect> ReadShaderFXText(const std::wstring& text)
+{
+    XmlDocument document;
+    document.Parse(text.c_str());
+    EXPECT_FALSE(document.Error()) << document.ErrorDesc();
+    const XmlElement* element = document.FirstChildElement(L"shader_fx");
+    EXPECT_NE(element, nullptr);
+    return element ? ReadShaderFXEffect(element) : nullptr;
+}
+
 struct ShaderFXFixture : LibraryFixture {
     void SetUp() override
     {
@@ -55,15 +67,7 @@ struct ShaderFXFixture : LibraryFixture {
         return out;
     }
 
-    std::unique_ptr<ShaderFXEffect> Read(const std::wstring& text)
-    {
-        XmlDocument document;
-        document.Parse(text.c_str());
-        EXPECT_FALSE(document.Error()) << document.ErrorDesc();
-        const XmlElement* element = document.FirstChildElement(L"shader_fx");
-        EXPECT_NE(element, nullptr);
-        return element ? ReadShaderFXEffect(element) : nullptr;
-    }
+    std::unique_ptr<ShaderFXEffect> Read(const std::wstring& text) { return ReadShaderFXText(text); }
     // Reads a text that must be accepted without a log line.
     std::unique_ptr<ShaderFXEffect> ReadClean(const std::wstring& text)
     {

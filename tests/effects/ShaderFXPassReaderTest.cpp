@@ -292,8 +292,10 @@ TEST_F(ShaderFXPassReaderTest, TheEffectKeepsItsIdNameAndCategory)
     EXPECT_EQ(effect->GetId(), MakeFourCC("AB D"));
     EXPECT_EQ(std::wstring(effect->GetName()), L"Blur");
     EXPECT_EQ(effect->GetCategoryName(), L"Soft");
-    // Until the GPU set-up exists a shader effect cannot run.
-    EXPECT_FALSE(effect->CreateGPUResources(nullptr));
+    // A pass without shaders needs no GPU object; shader effects make no
+    // processor yet.
+    EXPECT_TRUE(effect->CreateGPUResources(nullptr));
+    EXPECT_EQ(effect->GetProgram(0), nullptr);
     EXPECT_EQ(effect->CreateProcessor(), nullptr);
 }
 

@@ -49,7 +49,7 @@ TEST_F(ShaderTranslatorTest, WhateverGoesWrongInTheTranslatorIsAFailedTranslatio
         const char* messagePart;
     } cases[] = {
         {"a crash", "kill -SEGV $$", 10s, "stopped on signal 11"},
-        {"a hang", "exec sleep 60", 300ms, "took longer than 300 ms"},
+        {"a hang", "exec sleep 60", 1ms, "took longer than 1 ms"},
         {"an answer that never ends", "printf '\\0\\0\\0\\0\\0\\0\\0\\0\\0\\0\\0\\2'; exec yes", 10s,
          "answer is too long"},
         {"nonsense", "echo nonsense-nonsense", 10s, "no readable answer"},

@@ -1,6 +1,4 @@
-// A tempo source whose tempo and beat the test sets; it counts the ticks the
-// tempo service hands it. Give it to TempoService::SetTempoSource; it
-// detaches itself when it goes.
+// A tempo source whose tempo and beat the test sets by hand.
 #pragma once
 
 #include "control/TempoSource.h"

@@ -29,31 +29,37 @@ public:
 
 } // namespace
 
-// wxWidgets tears down the internal mutex of every detached thread it ran
-// without a synchronisation ThreadSanitizer can see (a bare detached wxThread
-// shows it). Only a mutex destroy at the top of a report is silenced; std::mutex
-// never calls it. GTK and the libraries beneath it (GLib's worker threads,
-// fontconfig) synchronise inside uninstrumented code, which the sanitizer
-// reports as races in window tests. So does Mesa's software rasteriser with
-// its own worker threads, once a read-back waits for them. The X libraries,
-// GObject and Mesa's EGL take their own locks in orders that differ between
-// the toolkit's start-up and a window surface's present; none of them is ours.
+// ThreadSanitizer sees the uninstrumented libraries beneath the toolkit and
+// the GPU layer only where they call its interceptors (malloc, free,
+// strlen, pthread) or our code. Each entry silences one library's reports
+// and no more; a race of ours run from a GLib callback is still reported
+// (SanitizerSuppressionsTest shows it).
 extern "C" const char* __tsan_default_suppressions()
 {
+    // wxWidgets destroys the internal mutex of each detached thread it ran
+    // without a synchronisation the sanitizer sees; only a destroy at the
+    // top of a report matches, and std::mutex never calls it.
     return "race_top:pthread_mutex_destroy\n"
-           "race:libglib-2.0.so\n"
-           "race:libgio-2.0.so\n"
-           "race:libgobject-2.0.so\n"
-           "race:libdbus-1.so\n"
-           "race:libgtk-3.so\n"
-           "race:libgdk-3.so\n"
-           "race:libfontconfig.so\n"
-           "race:swrast_dri.so\n"
-           "called_from_lib:swrast_dri.so\n"
-           "deadlock:libEGL_mesa.so\n"
-           "deadlock:libxcb.so\n"
-           "deadlock:libX11.so\n"
-           "deadlock:libgobject-2.0.so\n";
+           // GLib's worker threads (GIO's pool, started with GTK) hand blocks to
+           // the main thread through GLib's own futex locks: their allocations,
+           // frees and string reads made from GLib's code are left out.
+           "called_from_lib:libglib-2.0.so\n"
+           // GIO frees on the main thread what those threads filled,
+           "called_from_lib:libgio-2.0.so\n"
+           // GObject's allocations made on them race likewise,
+           "called_from_lib:libgobject-2.0.so\n"
+           // and so do fontconfig's cache maps and allocations on them.
+           "called_from_lib:libfontconfig.so\n"
+           // GDK's toolkit lock is taken inside GLib, whose call is left out
+           // above, and released by GDK: an unlock of a mutex never locked.
+           "mutex:libgdk-3.so\n"
+           // Mesa's software rasteriser signals and destroys its worker
+           // threads' condition variables in an order of its own. Mesa calls
+           // none of our code, so its frames are only ever the callers of
+           // interceptors. Leaving its calls out instead would lose half of
+           // its lock pairs and report false lock-order cycles through the
+           // X11 and xcb locks.
+           "race:swrast_dri.so\n";
 }
 
 #ifdef PAVO_TEST_GUI

@@ -1,6 +1,7 @@
 // The command-line tools run as a user runs them: what they print and the
 // exit status for help, bad arguments, bad files, a full disk and success.
 #include "tests/support/TempDir.h"
+#include "tests/support/TestMedia.h"
 
 #include <gtest/gtest.h>
 
@@ -25,13 +26,15 @@ struct ToolRun {
     std::string out, err;
 };
 
-// Runs the program with the arguments; standard output goes to `output`.
+// Runs the program with the arguments in the test's folder, so that what it
+// writes there goes with the folder; standard output goes to `output`.
 ToolRun RunTool(const TempDir& dir, const char* program, const std::vector<std::string>& arguments,
             const std::string& output = "")
 {
     const std::string out = output.empty() ? dir.File("out") : output, err = dir.File("err");
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_addchdir_np(&actions, dir.Path().c_str());
     posix_spawn_file_actions_addopen(&actions, STDIN_FILENO, "/dev/null", O_RDONLY, 0);
     posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
     posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
@@ -151,6 +154,41 @@ TEST(Tools, MidiPortsTakesNoArgumentsButHelp)
         EXPECT_TRUE(run.out.empty()) << run.out;
     }
     EXPECT_EQ(RunTool(dir, PAVO_MIDI_PORTS, {}, "/dev/full").status, 1);
+}
+
+TEST(Tools, VisualProbeDescribesAMovieAndWritesItsPicturesAsRgb)
+{
+    TempDir dir;
+    const std::string movie = TestMedia::Make(
+        "probe.avi", {"-f", "lavfi", "-i", TestMedia::LumaRamp(32, 16, 10), "-frames:v", "20", "-c:v", "mpeg4"});
+    ASSERT_FALSE(movie.empty());
+    const ToolRun run = RunTool(dir, PAVO_VISUAL_PROBE, {movie, "0.5", "1"});
+    ASSERT_EQ(run.status, 0) << run.err;
+    for (const char* line : {"loader: FFMPEG Movie Loader (FFMG)\n", "player: FFMPEG Player\n", "info: mpeg4\n",
+                             "size: 32x16\n", "duration: 2.040 s\n"})
+        EXPECT_NE(run.out.find(line), std::string::npos) << line << " missing from:\n" << run.out;
+    const std::string name = movie.substr(movie.rfind('/') + 1);
+    for (const char* time : {"0.5", "1"}) {
+        std::ifstream png(dir.File(name + "@" + time + ".png"), std::ios::binary);
+        const std::vector<unsigned char> bytes((std::istreambuf_iterator<char>(png)), std::istreambuf_iterator<char>());
+        ASSERT_GT(bytes.size(), 26u) << time;
+        EXPECT_EQ(bytes[1], 'P');
+        EXPECT_EQ(bytes[25], 2) << "colour type: RGB without alpha";
+    }
+}
+
+TEST(Tools, VisualProbeFailsOnAFileNothingOpens)
+{
+    TempDir dir;
+    {
+        std::ofstream noise(dir.File("noise.avi"), std::ios::binary);
+        for (int i = 0; i < 2048; ++i)
+            noise.put(static_cast<char>(i * 37 + 11));
+    }
+    const ToolRun run = RunTool(dir, PAVO_VISUAL_PROBE, {dir.File("noise.avi")});
+    EXPECT_EQ(run.status, 2);
+    EXPECT_NE(run.err.find("pavo-visual-probe: nothing opens"), std::string::npos) << run.err;
+    EXPECT_EQ(RunTool(dir, PAVO_VISUAL_PROBE, {dir.File("noise.avi"), "soon"}).status, 2);
 }
 
 } // namespace

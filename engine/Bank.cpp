@@ -1,0 +1,30 @@
+#include "engine/Bank.h"
+
+#include "core/XmlNode.h"
+
+Pavo::Cell* Bank::GetCell(int index)
+{
+    const int wrapped = index % kCellCount;
+    return &m_cells[wrapped < 0 ? wrapped + kCellCount : wrapped];
+}
+
+void Bank::Clear()
+{
+    for (Pavo::Cell& cell : m_cells)
+        cell.Reset();
+}
+
+void Bank::Save(XmlNode* parent) const
+{
+    auto* bank = new XmlElement(L"BANK");
+    for (const Pavo::Cell& cell : m_cells)
+        cell.Save(bank);
+    parent->LinkEndChild(bank);
+}
+
+void Bank::Load(const Path& base, const XmlElement* element)
+{
+    const XmlElement* child = element->FirstChildElement();
+    for (int i = 0; i < kCellCount && child; ++i, child = child->NextSiblingElement())
+        m_cells[i].Load(base, child);
+}

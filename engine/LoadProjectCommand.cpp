@@ -1,0 +1,44 @@
+#include "engine/LoadProjectCommand.h"
+
+#include "core/Trace.h"
+#include "engine/MRUList.h"
+#include "engine/PersistencyService.h"
+#include "engine/Project.h"
+
+namespace {
+
+// Holds the loading flag up for a scope, also when the scope ends by an
+// exception.
+class LoadingFlag {
+public:
+    explicit LoadingFlag(std::atomic<bool>& flag) : m_flag(flag) { m_flag.store(true); }
+    ~LoadingFlag() { m_flag.store(false); }
+    LoadingFlag(const LoadingFlag&) = delete;
+    LoadingFlag& operator=(const LoadingFlag&) = delete;
+
+private:
+    std::atomic<bool>& m_flag;
+};
+
+} // namespace
+
+bool LoadProjectCommand::Run()
+{
+    LoadingFlag loading(s_loading);
+    TraceDebug(L"Starting to load");
+    // The project registers its part with the persistence service; without
+    // it a load would read nothing and still succeed.
+    Project::GetInstance();
+    PersistencyService* persistency = PersistencyService::GetInstance();
+    m_loaded = persistency && persistency->Load(m_path);
+    m_loadError = persistency ? persistency->GetLoadError() : std::wstring(L"no persistence service");
+    const std::wstring file = m_path.GetFullPath();
+    if (MRUList* recent = MRUList::GetInstance()) {
+        if (m_loaded)
+            recent->Add(file);
+        else
+            recent->Remove(file);
+    }
+    TraceDebug(L"Loading done");
+    return true;
+}

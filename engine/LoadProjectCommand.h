@@ -1,0 +1,40 @@
+// Loads a project file on a thread of its own. Before starting it the caller
+// stops the engine and destroys the project, so the load fills a fresh one;
+// it creates every cell's visual, so loaders and players are made on this
+// thread. A file that loads joins the recent-projects list; one that fails
+// leaves it.
+//
+// Contract: the result and the reason are read only once HasFinished is
+// true. IsLoading may be asked from any thread; automation, the controller's
+// cell triggers and library rebuilds leave the project alone while it is true.
+// The command touches no window and no cursor.
+#pragma once
+
+#include "core/Path.h"
+#include "engine/LongCommand.h"
+
+#include <atomic>
+#include <string>
+
+class LoadProjectCommand : public LongCommand {
+public:
+    explicit LoadProjectCommand(const Path& path) : m_path(path) {}
+
+    // True for the whole of a load's run.
+    static bool IsLoading() { return s_loading.load(); }
+
+    bool GetResult() const { return m_loaded; }
+    // Why the load failed; "" after a load that succeeded.
+    const std::wstring& GetLoadError() const { return m_loadError; }
+
+protected:
+    // Always true: the outcome is GetResult.
+    bool Run() override;
+
+private:
+    static inline std::atomic<bool> s_loading{false};
+
+    Path m_path;
+    bool m_loaded = false;
+    std::wstring m_loadError;
+};

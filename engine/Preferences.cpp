@@ -1,0 +1,174 @@
+#include "engine/Preferences.h"
+
+#include "core/NumberReader.h"
+#include "core/Path.h"
+#include "core/SysFileSystem.h"
+#include "core/Trace.h"
+#include "core/XmlDocument.h"
+#include "gpu/GPUEnginePreferencesService.h"
+#include "gpu/GPULevelService.h"
+
+#include <algorithm>
+#include <iterator>
+#include <type_traits>
+#include <variant>
+
+namespace {
+
+using Field = std::variant<std::wstring PreferencesData::*, std::int32_t PreferencesData::*, bool PreferencesData::*,
+                           float PreferencesData::*>;
+
+struct Key {
+    const wchar_t* name;
+    Field field;
+};
+
+// The attributes of "DATA", in the order they are written.
+const Key kKeys[] = {
+    {L"SELECTEDMONITOR", &PreferencesData::selectedMonitor},
+    {L"BACKGROUND", &PreferencesData::background},
+    {L"FINALFX", &PreferencesData::finalFx},
+    {L"DISABLEBRIGHTNESS", &PreferencesData::disableBrightness},
+    {L"MIDIINTERFACE", &PreferencesData::midiInterface},
+    {L"BEATCOUNT", &PreferencesData::beatCount},
+    {L"SLIDESHOWTIME", &PreferencesData::slideshowTime},
+    {L"WIDTH", &PreferencesData::width},
+    {L"HEIGHT", &PreferencesData::height},
+    {L"EXCLUSIVEMODE", &PreferencesData::exclusiveMode},
+    {L"PREVIEWQ", &PreferencesData::previewQuality},
+    {L"MASKONA", &PreferencesData::maskOnA},
+    {L"QTSOUND", &PreferencesData::qtSound},
+    {L"TRANSITION2", &PreferencesData::transition2},
+    {L"TRANSITION3", &PreferencesData::transition3},
+    {L"LASTPATH", &PreferencesData::lastPath},
+    {L"AUTOPURGETIMER", &PreferencesData::autoPurgeTimer},
+    {L"AUTOPURGEMEMORY", &PreferencesData::autoPurgeMemory},
+    {L"SCRATCHSENSITIVITY", &PreferencesData::scratchSensitivity},
+    {L"SLIDESENSITIVITY", &PreferencesData::slideSensitivity},
+};
+
+constexpr wchar_t kRoot[] = L"PAVO_Preferences";
+constexpr wchar_t kData[] = L"DATA";
+
+void ReadValue(PreferencesData& data, const Field& field, const XmlAttribute& attribute)
+{
+    std::visit(
+        [&](auto member) {
+            auto& value = data.*member;
+            using Value = std::decay_t<decltype(value)>;
+            if constexpr (std::is_same_v<Value, std::wstring>)
+                value = attribute.ValueText();
+            else if constexpr (std::is_same_v<Value, float>)
+                value = static_cast<float>(ReadFiniteDouble(attribute.Value()));
+            else if constexpr (std::is_same_v<Value, bool>)
+                value = ReadDecimalInt(attribute.Value()) != 0;
+            else
+                value = ReadDecimalInt(attribute.Value());
+        },
+        field);
+}
+
+void WriteValue(const PreferencesData& data, const Key& key, XmlElement& element)
+{
+    std::visit(
+        [&](auto member) {
+            const auto& value = data.*member;
+            using Value = std::decay_t<decltype(value)>;
+            if constexpr (std::is_same_v<Value, float>)
+                element.SetDoubleAttribute(key.name, value);
+            else if constexpr (std::is_same_v<Value, bool>)
+                element.SetAttribute(key.name, value ? 1 : 0);
+            else
+                element.SetAttribute(key.name, value);
+        },
+        key.field);
+}
+
+// Sizes and times that would break the engine or the folder player.
+void KeepInRange(PreferencesData& data)
+{
+    const PreferencesData defaults;
+    if (data.width < 1)
+        data.width = defaults.width;
+    if (data.height < 1)
+        data.height = defaults.height;
+    data.slideshowTime = std::max(data.slideshowTime, 1);
+}
+
+std::wstring FilePath()
+{
+    return Path(Preferences::kFileName).GetFullPath();
+}
+
+} // namespace
+
+Preferences::Preferences()
+{
+    GPULevelService* level = GPULevelService::GetInstance();
+    m_data.disableBrightness = !(level && level->IsFullySupported());
+    Publish();
+}
+
+void Preferences::SetData(const PreferencesData& data)
+{
+    m_data = data;
+    Publish();
+}
+
+void Preferences::Publish()
+{
+    m_slideshowTime.store(m_data.slideshowTime, std::memory_order_relaxed);
+    m_disableBrightness.store(m_data.disableBrightness, std::memory_order_relaxed);
+    m_maskOnA.store(m_data.maskOnA, std::memory_order_relaxed);
+    m_scratchSensitivity.store(m_data.scratchSensitivity, std::memory_order_relaxed);
+    m_slideSensitivity.store(m_data.slideSensitivity, std::memory_order_relaxed);
+    if (GPUEnginePreferencesService* gpu = GPUEnginePreferencesService::GetInstance()) {
+        gpu->SetEngineSize(IntSize(m_data.width, m_data.height));
+        gpu->SetPreviewScale(m_data.previewQuality);
+    }
+}
+
+void Preferences::Load()
+{
+    const std::wstring file = FilePath();
+    XmlDocument document(file);
+    if (!document.LoadFile()) {
+        SysFileSystem* files = SysFileSystem::Get();
+        if (document.ErrorId() != XmlErrorOpeningFile && files && files->GetEntryKind(file.c_str()) != EntryMissing) {
+            TraceLog(L"The preferences file %ls could not be read (%ls); it is kept as %ls.bak", file,
+                     document.ErrorText(), file);
+            files->Rename(file.c_str(), (file + L".bak").c_str());
+        }
+        return;
+    }
+    const XmlElement* root = document.FirstChildElement(kRoot);
+    if (!root) {
+        TraceDebug(L"could not find preferences master node");
+        return;
+    }
+    const XmlElement* data = root->FirstChildElement();
+    if (data && data->ValueText() != kData) {
+        TraceDebug(L"Could not find data node");
+    } else if (data) {
+        for (const XmlAttribute* a = data->FirstAttribute(); a; a = a->Next()) {
+            const auto key = std::find_if(std::begin(kKeys), std::end(kKeys),
+                                          [&](const Key& k) { return a->NameText() == k.name; });
+            if (key != std::end(kKeys))
+                ReadValue(m_data, key->field, *a);
+        }
+        KeepInRange(m_data);
+    }
+    Publish();
+}
+
+bool Preferences::Save() const
+{
+    XmlDocument document(FilePath());
+    auto* root = new XmlElement(kRoot);
+    auto* data = new XmlElement(kData);
+    for (const Key& key : kKeys)
+        WriteValue(m_data, key, *data);
+    root->LinkEndChild(data);
+    document.LinkEndChild(root);
+    return document.SaveFile();
+}

@@ -1,0 +1,570 @@
+#include "sources/FFMPEGMoviePlayer.h"
+
+#include "core/SysFileSystem.h"
+#include "core/TextConversions.h"
+#include "core/Trace.h"
+
+extern "C" {
+#include <libavcodec/avcodec.h>
+#include <libavformat/avformat.h>
+#include <libavutil/dict.h>
+#include <libavutil/imgutils.h>
+#include <libavutil/mem.h>
+#include <libswscale/swscale.h>
+}
+
+#include <algorithm>
+#include <cmath>
+#include <cstdlib>
+#include <cstring>
+
+namespace {
+
+constexpr std::int64_t kMicroseconds = 1000000;
+// Forward reading is cheaper than a seek up to this far ahead.
+constexpr std::int64_t kForwardReach = 2000000;
+// Targets closer than this to the last one show the same picture.
+constexpr std::int64_t kSameTarget = 10000;
+// Far past the end of any movie: the seek lands on its last key frame.
+constexpr std::int64_t kPastTheEnd = 10000000000;
+// The end of the file only corrects the duration of a movie longer than this.
+constexpr std::int64_t kShortestCorrected = 100000;
+constexpr std::int64_t kFrameLength = 40000;
+constexpr std::int32_t kRowAlignment = 32;
+// The converter's vector code writes whole vectors of pixels, up to 16
+// pixels past the end of a row and so past the end of the last row: the
+// output picture is followed by one spare row and this much more.
+constexpr int kOutputSlack = 128;
+constexpr std::int32_t kBlackThumbnailSize = 16;
+
+// Intra-only codecs, whose every picture is a key frame, always seek.
+bool AlwaysSeeks(AVCodecID id)
+{
+    return id == AV_CODEC_ID_NONE || id == AV_CODEC_ID_MJPEG || id == AV_CODEC_ID_MJPEGB ||
+           id == AV_CODEC_ID_DVVIDEO;
+}
+
+bool IsMpegFamily(AVCodecID id)
+{
+    return id == AV_CODEC_ID_MPEG2VIDEO || id == AV_CODEC_ID_MPEG4 || id == AV_CODEC_ID_MSMPEG4V1 ||
+           id == AV_CODEC_ID_MSMPEG4V2 || id == AV_CODEC_ID_MSMPEG4V3;
+}
+
+bool ConvertsToUyvy(AVPixelFormat format)
+{
+    return format == AV_PIX_FMT_YUV420P || format == AV_PIX_FMT_YUVJ420P || format == AV_PIX_FMT_YUVJ422P;
+}
+
+bool HasAudioStream(const AVFormatContext* demuxer)
+{
+    for (unsigned i = 0; i < demuxer->nb_streams; ++i)
+        if (demuxer->streams[i]->codecpar->codec_type == AVMEDIA_TYPE_AUDIO)
+            return true;
+    return false;
+}
+
+} // namespace
+
+FFMPEGMoviePlayer::FFMPEGMoviePlayer(const std::wstring& mediaPath, bool mpegFamily)
+    : DumbMoviePlayer(mediaPath), m_mpegFamily(mpegFamily)
+{
+}
+
+FFMPEGMoviePlayer::~FFMPEGMoviePlayer()
+{
+    Close();
+}
+
+PixelBuffer* FFMPEGMoviePlayer::GetFrame()
+{
+    m_newFrame = false;
+    if (HasReachedEnd() || !m_frameValid)
+        return nullptr;
+    return m_outputFrame.get();
+}
+
+bool FFMPEGMoviePlayer::Open()
+{
+    bool opened = false;
+    {
+        DecoderLock lock(m_decoderLock);
+        try {
+            opened = OpenLocked();
+        } catch (...) {
+            TraceDebug(L"FFMPEG: Exception trapped opening file %ls", GetMediaPath());
+            opened = false;
+        }
+        if (!opened)
+            CloseLocked();
+    }
+    return opened && DumbMoviePlayer::Open();
+}
+
+bool FFMPEGMoviePlayer::OpenLocked()
+{
+    CloseLocked();
+    const std::wstring& path = GetMediaPath();
+    // A name FFmpeg cannot be given exactly is not opened at all: an 8-bit
+    // stand-in could name another file.
+    std::string utf8;
+    if (!WideToUtf8(path, utf8)) {
+        const int error = AVERROR(EINVAL);
+        TraceDebug(L"FFMPEG: Failed opening file %ls, error %d (%x)", path, error, error);
+        return false;
+    }
+    // Only ever a local file: a ':' in the name is no protocol, and what the
+    // file contains (a playlist, a reference movie) cannot reach a network.
+    AVDictionary* options = nullptr;
+    av_dict_set(&options, "protocol_whitelist", "file", 0);
+    int result = avformat_open_input(&m_demuxer, ("file:" + utf8).c_str(), nullptr, &options);
+    av_dict_free(&options);
+    if (result < 0) {
+        TraceDebug(L"FFMPEG: Failed opening file %ls, error %d (%x)", path, result, result);
+        return false;
+    }
+    result = avformat_find_stream_info(m_demuxer, nullptr);
+    if (result < 0) {
+        TraceDebug(L"FFMPEG: Could not find stream information, file %ls, error %d", path, result);
+        return false;
+    }
+    for (unsigned i = 0; i < m_demuxer->nb_streams && m_streamIndex < 0; ++i)
+        if (m_demuxer->streams[i]->codecpar->codec_type == AVMEDIA_TYPE_VIDEO)
+            m_streamIndex = int(i);
+    if (m_streamIndex < 0) {
+        TraceDebug(L"FFMPEG: Could not find a video stream in file %ls", path);
+        return false;
+    }
+    const AVCodecParameters* parameters = m_demuxer->streams[m_streamIndex]->codecpar;
+    if (parameters->width <= 0 || parameters->height <= 0) {
+        TraceDebug(L"FFMPEG: Movie width or hight is NULL (file %ls)", path);
+        return false;
+    }
+    m_codec = avcodec_find_decoder(parameters->codec_id);
+    if (!m_codec) {
+        TraceDebug(L"FFMPEG: Could not find Codec for file %ls, codec_id=%d", path, int(parameters->codec_id));
+        return false;
+    }
+    m_decoder = avcodec_alloc_context3(m_codec);
+    result = m_decoder ? avcodec_parameters_to_context(m_decoder, parameters) : AVERROR(ENOMEM);
+    if (result >= 0) {
+        // One decoding thread: the worker is the player's thread.
+        m_decoder->thread_count = 1;
+        result = avcodec_open2(m_decoder, m_codec, nullptr);
+    }
+    if (result < 0) {
+        TraceDebug(L"FFMPEG: Could not open Codec for file %ls, error %d", path, result);
+        return false;
+    }
+    if (!AcceptsCodec())
+        return false;
+    const char* name = m_codec->name && *m_codec->name ? m_codec->name : avcodec_get_name(parameters->codec_id);
+    SetInfo(NarrowToWide(name));
+
+    m_packet = av_packet_alloc();
+    m_outputWidth.store(parameters->width);
+    m_outputHeight.store(parameters->height);
+    m_firstFrameTime = 0;
+    if (!m_packet || !MakeBuffers()) {
+        TraceDebug(L"FFMPEG: Could not open allocate frame buffer");
+        return false;
+    }
+    SetClockPosition(0);
+    DecodeAt(0, false);
+    if (m_lastDecodedTime >= 0)
+        m_firstFrameTime = m_lastDecodedTime;
+    const double duration = ComputeDuration();
+    if (duration < 0) {
+        TraceDebug(L"FFMPEG: Failed getting movies duration");
+        return false;
+    }
+    SetDuration(duration);
+    FreeBuffers();
+    return true;
+}
+
+bool FFMPEGMoviePlayer::AcceptsCodec() const
+{
+    const AVCodecID id = m_decoder->codec_id;
+    if (id == AV_CODEC_ID_MPEG1VIDEO || id == AV_CODEC_ID_RAWVIDEO || id == AV_CODEC_ID_H264)
+        return false;
+    SysFileSystem* files = SysFileSystem::Get();
+    const MediaKind kind = files ? files->GetMediaKind(GetMediaPath().c_str()) : MediaNone;
+    if (kind == MediaQuickTime) {
+        if (id != AV_CODEC_ID_MJPEG && id != AV_CODEC_ID_MJPEGB && id != AV_CODEC_ID_DVVIDEO)
+            return false;
+        if (!s_quickTimeAudio.load() && HasAudioStream(m_demuxer))
+            return false;
+    }
+    return m_mpegFamily || !IsMpegFamily(id);
+}
+
+void FFMPEGMoviePlayer::Close()
+{
+    DecoderLock lock(m_decoderLock);
+    CloseLocked();
+}
+
+void FFMPEGMoviePlayer::CloseLocked()
+{
+    av_packet_free(&m_packet);
+    m_packetPending = false;
+    m_draining = false;
+    FreeBuffers();
+    avcodec_free_context(&m_decoder);
+    m_codec = nullptr;
+    avformat_close_input(&m_demuxer);
+    m_streamIndex = -1;
+    m_firstFrameTime = 0;
+    m_lastTarget = -1;
+    m_lastStamp = -1;
+    m_largestTime = 0;
+}
+
+bool FFMPEGMoviePlayer::Start()
+{
+    {
+        DecoderLock lock(m_decoderLock);
+        if (!m_decoder || !MakeBuffers()) {
+            FreeBuffers();
+            return false;
+        }
+    }
+    return DumbMoviePlayer::Start();
+}
+
+void FFMPEGMoviePlayer::Stop()
+{
+    {
+        DecoderLock lock(m_decoderLock);
+        FreeBuffers();
+    }
+    DumbMoviePlayer::Stop();
+}
+
+bool FFMPEGMoviePlayer::MakeBuffers()
+{
+    FreeBuffers();
+    m_decoded = av_frame_alloc();
+    if (!m_decoded) {
+        TraceLog(L"FFMPEG: Could not allocate frame for file %ls", GetMediaPath());
+        return false;
+    }
+    const AVPixelFormat input = m_decoder->pix_fmt;
+    const bool uyvy = ConvertsToUyvy(input);
+    const AVPixelFormat output = uyvy ? AV_PIX_FMT_UYVY422 : AV_PIX_FMT_BGRA;
+    const PixelKind kind = uyvy ? PixelKindUyvy : PixelKindBgra32;
+    const std::int32_t bytesPerPixel = PixelBuffer::GetBytesPerPixel(kind);
+    const std::int32_t width = m_outputWidth.load();
+    const std::int32_t height = m_outputHeight.load();
+    const std::int64_t rowBytes =
+        (std::int64_t(width) * bytesPerPixel + kRowAlignment - 1) / kRowAlignment * kRowAlignment;
+    if (rowBytes > std::int64_t(INT32_MAX) / 2)
+        return false;
+    const int paddedWidth = int(rowBytes / bytesPerPixel);
+    const int size = av_image_get_buffer_size(output, paddedWidth, height, 1);
+    if (size < 0)
+        return false;
+    auto* buffer = static_cast<std::uint8_t*>(av_mallocz(std::size_t(size) + std::size_t(rowBytes) + kOutputSlack));
+    if (!buffer)
+        return false;
+    std::uint8_t* planes[4] = {};
+    int strides[4] = {};
+    if (av_image_fill_arrays(planes, strides, buffer, output, paddedWidth, height, 1) < 0) {
+        av_free(buffer);
+        return false;
+    }
+    std::unique_ptr<PixelBuffer> frame(PixelBuffer::CreateEmpty());
+    if (!frame) {
+        av_free(buffer);
+        return false;
+    }
+    frame->Set(width, height, planes[0], kind, strides[0], false);
+    {
+        // The render thread may be uploading from the buffers being replaced.
+        std::lock_guard<std::mutex> lock(m_frameLock);
+        m_outputBuffer = buffer;
+        m_outputFrame = std::move(frame);
+        m_outputFormat = output;
+        m_outputKind = kind;
+        m_outputRowBytes = strides[0];
+    }
+    // A decoder that has not told its pixel format yet gets its converter
+    // from its first picture.
+    if (input == AV_PIX_FMT_NONE)
+        return true;
+    m_converter = sws_getContext(width, height, input, width, height, output, SWS_FAST_BILINEAR, nullptr, nullptr,
+                                 nullptr);
+    m_converterWidth = width;
+    m_converterHeight = height;
+    m_converterFormat = input;
+    return m_converter != nullptr;
+}
+
+void FFMPEGMoviePlayer::FreeBuffers()
+{
+    sws_freeContext(m_converter);
+    m_converter = nullptr;
+    m_converterWidth = m_converterHeight = 0;
+    m_converterFormat = -1;
+    av_frame_free(&m_decoded);
+    {
+        std::lock_guard<std::mutex> lock(m_frameLock);
+        m_outputFrame.reset();
+        av_freep(&m_outputBuffer);
+        m_frameValid = false;
+        m_newFrame = false;
+    }
+    m_lastDecodedTime = -1;
+    m_shownTime = -1;
+}
+
+void FFMPEGMoviePlayer::ShowFrameAt(double position)
+{
+    SetClockPosition(position);
+    DecoderLock lock(m_decoderLock);
+    DecodeAt(position, false);
+}
+
+std::int64_t FFMPEGMoviePlayer::ToMicroseconds(std::int64_t stamp) const
+{
+    return av_rescale_q(stamp, m_demuxer->streams[m_streamIndex]->time_base, AVRational{1, int(kMicroseconds)});
+}
+
+int FFMPEGMoviePlayer::SeekTo(std::int64_t time)
+{
+    ++m_seeks;
+    const int result = av_seek_frame(m_demuxer, -1, time, AVSEEK_FLAG_BACKWARD);
+    if (result >= 0) {
+        avcodec_flush_buffers(m_decoder);
+        if (m_packetPending)
+            av_packet_unref(m_packet);
+        m_packetPending = false;
+        m_draining = false;
+    }
+    return result;
+}
+
+void FFMPEGMoviePlayer::DecodeAt(double position, bool oneMore)
+{
+    if (!m_decoder || !m_decoded)
+        return;
+    try {
+        const std::int64_t target = m_firstFrameTime + std::llround(position * kMicroseconds);
+        const std::int64_t lastPictureLimit =
+            m_firstFrameTime + std::llround(GetDuration() * kMicroseconds) - m_frameLength;
+        if (m_frameValid && (position == m_shownPosition.load() || std::llabs(target - m_lastTarget) < kSameTarget))
+            return;
+        const bool nearAhead = target > m_lastTarget && target - m_lastTarget <= kForwardReach;
+        if (!nearAhead || AlwaysSeeks(m_decoder->codec_id)) {
+            const int result = SeekTo(position < 0.1 ? 0 : target);
+            if (result != 0)
+                TraceDebug(L"av_seek_frame returned %ld", result);
+            m_lastDecodedTime = -1;
+        }
+        m_lastTarget = target;
+        bool gotPicture = false;
+        while (m_lastDecodedTime < target) {
+            gotPicture = GetNextPicture();
+            if (!gotPicture) {
+                m_shownPosition.store(position);
+                return;
+            }
+            if (oneMore) {
+                gotPicture = GetNextPicture();
+                break;
+            }
+            if (m_lastDecodedTime >= lastPictureLimit)
+                break;
+        }
+        if (gotPicture && m_shownTime != m_lastDecodedTime) {
+            std::lock_guard<std::mutex> lock(m_frameLock);
+            if (m_outputFrame && m_decoded->data[0])
+                ConvertPicture();
+        }
+        m_shownPosition.store(position);
+    } catch (...) {
+        TraceDebug(L"FFMPEG: Exception trapped decoding file %ls", GetMediaPath());
+        m_shownPosition.store(position);
+    }
+}
+
+std::int64_t FFMPEGMoviePlayer::PictureStamp() const
+{
+    const std::int64_t stamp = m_decoded->best_effort_timestamp;
+    if (stamp != AV_NOPTS_VALUE)
+        return stamp;
+    return m_lastStamp >= 0 ? m_lastStamp : 0;
+}
+
+bool FFMPEGMoviePlayer::GetNextPicture()
+{
+    bool gotPicture = false;
+    bool endMet = false;
+    for (;;) {
+        const int received = avcodec_receive_frame(m_decoder, m_decoded);
+        if (received == 0) {
+            gotPicture = true;
+            break;
+        }
+        if (received == AVERROR_EOF || m_draining) {
+            // Also a decoder that fails while it gives back its last
+            // pictures: nothing more will come.
+            endMet = true;
+            break;
+        }
+        // It wants more input (or lost one damaged picture): feed it.
+        if (!m_packetPending) {
+            if (av_read_frame(m_demuxer, m_packet) < 0) {
+                // The pictures the decoder still holds come out before the
+                // end counts.
+                avcodec_send_packet(m_decoder, nullptr);
+                m_draining = true;
+                continue;
+            }
+            if (m_packet->stream_index != m_streamIndex) {
+                av_packet_unref(m_packet);
+                continue;
+            }
+            m_packetPending = true;
+        }
+        const int sent = avcodec_send_packet(m_decoder, m_packet);
+        if (sent == AVERROR(EAGAIN))
+            continue; // it gives a picture first and takes the packet afterwards
+        // Taken, or refused as damaged: either way it is done with.
+        av_packet_unref(m_packet);
+        m_packetPending = false;
+    }
+    if (gotPicture) {
+        ++m_pictures;
+        m_lastStamp = PictureStamp();
+        m_lastDecodedTime = ToMicroseconds(m_lastStamp);
+    }
+    if (endMet)
+        OnEndOfFile();
+    else
+        m_largestTime = std::max(m_largestTime, m_lastDecodedTime);
+    return gotPicture;
+}
+
+void FFMPEGMoviePlayer::OnEndOfFile()
+{
+    if (m_lastDecodedTime < m_largestTime || m_lastDecodedTime - m_firstFrameTime <= kShortestCorrected)
+        return;
+    const double length = double(m_frameLength + m_lastDecodedTime - m_firstFrameTime) / kMicroseconds;
+    if (length <= 0 || length >= GetDuration())
+        return;
+    SetDuration(length);
+    m_durationMs = std::int32_t(std::llround(length * 1000));
+    SetRange(std::min(GetIn(), length), std::min(GetOut(), length));
+}
+
+void FFMPEGMoviePlayer::ConvertPicture()
+{
+    const AVFrame* picture = m_decoded;
+    for (int plane = 0; plane < AV_NUM_DATA_POINTERS && picture->data[plane]; ++plane)
+        if (picture->linesize[plane] < 0)
+            return;
+    // A stream whose pictures change size or format on the way gets a new
+    // converter, scaling into the unchanged output.
+    if (picture->width != m_converterWidth || picture->height != m_converterHeight ||
+        picture->format != m_converterFormat) {
+        sws_freeContext(m_converter);
+        m_converter = sws_getContext(picture->width, picture->height, AVPixelFormat(picture->format),
+                                     m_outputWidth.load(), m_outputHeight.load(), AVPixelFormat(m_outputFormat),
+                                     SWS_FAST_BILINEAR, nullptr, nullptr, nullptr);
+        m_converterWidth = m_converter ? picture->width : 0;
+        m_converterHeight = m_converter ? picture->height : 0;
+        m_converterFormat = m_converter ? picture->format : -1;
+    }
+    if (!m_converter)
+        return;
+    std::uint8_t* const planes[4] = {m_outputFrame->GetData(), nullptr, nullptr, nullptr};
+    const int strides[4] = {m_outputRowBytes, 0, 0, 0};
+    sws_scale(m_converter, picture->data, picture->linesize, 0, picture->height, planes, strides);
+    m_shownTime = m_lastDecodedTime;
+    m_frameValid = true;
+    m_newFrame = true;
+}
+
+double FFMPEGMoviePlayer::ComputeDuration()
+{
+    const AVStream* stream = m_demuxer->streams[m_streamIndex];
+    std::int64_t length = std::int64_t(m_durationMs) * 1000;
+    if (m_durationMs < 0)
+        length = MeasureLength();
+    m_lastDecodedTime = -1;
+    m_lastTarget = -1;
+    m_frameLength = kFrameLength;
+    const int result = SeekTo(0);
+    if (result < 0) {
+        TraceLog(L"Error in FFMPEG Movie Player: 2nd av_seek_frame returned %ld, file %ls", result, GetMediaPath());
+        return -1;
+    }
+    if (length < 0) {
+        TraceDebug(L"FFMPEG: Error with file %ls: could not read duration", GetMediaPath());
+        length = stream->duration != AV_NOPTS_VALUE ? ToMicroseconds(stream->duration) : 1000 * 1000;
+    }
+    m_durationMs = std::int32_t(std::clamp<std::int64_t>(length / 1000, 0, INT32_MAX));
+    return m_durationMs / 1000.0;
+}
+
+std::int64_t FFMPEGMoviePlayer::MeasureLength()
+{
+    const int result = av_seek_frame(m_demuxer, -1, m_firstFrameTime + kPastTheEnd, AVSEEK_FLAG_BACKWARD);
+    if (result < 0) {
+        TraceDebug(L"av_seek_frame returned %ld", result);
+        return 600 * kMicroseconds;
+    }
+    avcodec_flush_buffers(m_decoder);
+    if (m_packetPending)
+        av_packet_unref(m_packet);
+    m_packetPending = false;
+    m_draining = false;
+    std::int64_t lastStamp = 0;
+    while (av_read_frame(m_demuxer, m_packet) >= 0) {
+        if (m_packet->stream_index == m_streamIndex)
+            lastStamp = m_packet->dts != AV_NOPTS_VALUE ? m_packet->dts : std::max<std::int64_t>(m_lastStamp, 0);
+        av_packet_unref(m_packet);
+    }
+    // Whole seconds rounded up: a duration too long is shortened when the
+    // end is met, one too short would cut the movie.
+    const AVRational base = m_demuxer->streams[m_streamIndex]->time_base;
+    const std::int64_t seconds = av_rescale_rnd(lastStamp, base.num, base.den, AV_ROUND_UP);
+    return seconds * kMicroseconds - m_firstFrameTime + kFrameLength;
+}
+
+PixelBuffer* FFMPEGMoviePlayer::GetThumbnailFrame()
+{
+    if (PixelBuffer* kept = GetKeptThumbnailFrame())
+        return kept;
+    bool acquired = false;
+    if (GetPlayState() == PlayStateStopped) {
+        if (!Acquire(true))
+            return nullptr;
+        acquired = true;
+        DecoderLock lock(m_decoderLock);
+        DecodeAt(GetDuration() * 0.5, true);
+    }
+    auto keepFrame = [this]() -> PixelBuffer* {
+        std::lock_guard<std::mutex> lock(m_frameLock);
+        PixelBuffer* frame = GetFrame();
+        return frame ? KeepThumbnailOf(*frame) : nullptr;
+    };
+    PixelBuffer* thumbnail = keepFrame();
+    if (!thumbnail) {
+        {
+            DecoderLock lock(m_decoderLock);
+            DecodeAt(0, true);
+        }
+        thumbnail = keepFrame();
+    }
+    if (!thumbnail) {
+        thumbnail = PixelBuffer::Create(kBlackThumbnailSize, kBlackThumbnailSize, PixelKindBgra32, true);
+        if (thumbnail)
+            std::memset(thumbnail->GetData(), 0, std::size_t(thumbnail->GetByteCount()));
+        KeepThumbnailFrame(thumbnail);
+    }
+    if (acquired)
+        Release();
+    return thumbnail;
+}

@@ -1,0 +1,151 @@
+// The movie player over FFmpeg: AVI, QuickTime and MPEG-family files,
+// decoded on the player's worker at the position the software clock asks
+// for, reading forward when the position is a little ahead and seeking
+// otherwise. Pictures are converted to UYVY (from 4:2:0 and JPEG 4:2:2
+// video) or to 32-bit BGRA (from everything else) in a buffer of the
+// player's own, whose rows are padded to 32 bytes.
+//
+// Positions are measured from the first picture of the file. The duration
+// is estimated once at opening from the last video packet, rounded up to
+// whole seconds plus one frame; reaching the true end of the file shortens
+// it to the last picture plus one frame.
+//
+// Locks. The decoder lock guards the demuxer, the decoder, the converter
+// and the buffers: opening, closing, decoding and making or freeing the
+// buffers take it, so a thumbnail decoded on the caller's thread never
+// meets the worker inside the decoder. The frame lock guards the output
+// buffer and the frame flags against the render thread's upload; it is
+// always taken after the decoder lock, never before.
+#pragma once
+
+#include "core/PixelBuffer.h"
+#include "sources/DumbMoviePlayer.h"
+
+#include <atomic>
+#include <cstdint>
+#include <memory>
+#include <mutex>
+#include <string>
+
+struct AVCodec;
+struct AVCodecContext;
+struct AVFormatContext;
+struct AVFrame;
+struct AVPacket;
+struct SwsContext;
+
+class FFMPEGMoviePlayer : public DumbMoviePlayer {
+public:
+    // mediaPath: the resolved path; mpegFamily: whether MPEG-2, MPEG-4 part 2
+    // and the Microsoft MPEG-4 variants are played here.
+    FFMPEGMoviePlayer(const std::wstring& mediaPath, bool mpegFamily);
+    ~FFMPEGMoviePlayer() override;
+
+    std::int32_t GetWidth() const override { return m_outputWidth.load(); }
+    std::int32_t GetHeight() const override { return m_outputHeight.load(); }
+    // Clears the new-frame flag; null at the end of a once-played range or
+    // before the first picture. Called under the frame lock.
+    PixelBuffer* GetFrame() override;
+    bool IsFrameReady() override { return m_newFrame; }
+    void LockFrame() override { m_frameLock.lock(); }
+    void UnlockFrame() override { m_frameLock.unlock(); }
+    // False, with a line in the debug trace, for a file that cannot be
+    // played; false without one for a codec left to the other back ends.
+    bool Open() override;
+    void Close() override;
+    // Makes the buffers, then starts the clock.
+    bool Start() override;
+    // Frees the buffers, then stops the clock.
+    void Stop() override;
+    void ShowFrameAt(double position) override;
+    double GetCurrentTime() override { return m_shownPosition.load(); }
+    // The picture in the middle of the movie, decoded on the calling thread;
+    // a 16 x 16 black picture when the movie has none to give.
+    PixelBuffer* GetThumbnailFrame() override;
+    std::wstring GetPlayerName() const override { return L"FFMPEG Player"; }
+    bool IsThreaded() const override { return true; }
+
+    // Whether QuickTime files with a sound track are taken: set on the
+    // user-interface thread, read by the opens of any thread.
+    static void SetQuickTimeAudioAllowed(bool allowed) { s_quickTimeAudio.store(allowed); }
+    static bool IsQuickTimeAudioAllowed() { return s_quickTimeAudio.load(); }
+
+    // What the decoder did, for tests: seeks made and pictures decoded.
+    int GetSeekCount() const { return m_seeks.load(); }
+    int GetPictureCount() const { return m_pictures.load(); }
+
+private:
+    using DecoderLock = std::lock_guard<std::mutex>;
+
+    bool OpenLocked();
+    void CloseLocked();
+    // Whether the codec is one this player plays in a file of this kind.
+    bool AcceptsCodec() const;
+    bool MakeBuffers();
+    void FreeBuffers();
+    // Decodes the picture at a position; with oneMore, one picture further.
+    void DecodeAt(double position, bool oneMore);
+    // Reads until the decoder gives a picture; false at the end of the file
+    // or on an error. The picture's time becomes the last decoded time.
+    bool GetNextPicture();
+    // Called when the decoder has given its last picture.
+    void OnEndOfFile();
+    // Seeks over all streams to a time in microseconds, back to a key
+    // frame, and flushes the decoder; the seek's result.
+    int SeekTo(std::int64_t time);
+    // Under the frame lock: the decoded picture into the output buffer.
+    void ConvertPicture();
+    // Computed once, kept in milliseconds; seconds, or a negative value
+    // when the file cannot be positioned at its start again.
+    double ComputeDuration();
+    // Microseconds from the first picture to one frame after the last video
+    // packet's whole second, rounded up.
+    std::int64_t MeasureLength();
+    // Stream time stamp to microseconds, rounded to the nearest.
+    std::int64_t ToMicroseconds(std::int64_t stamp) const;
+    // The decoded picture's time stamp in stream units.
+    std::int64_t PictureStamp() const;
+
+    static inline std::atomic<bool> s_quickTimeAudio{true};
+
+    std::atomic<double> m_shownPosition{-1};
+    bool m_newFrame = false;      // under the frame lock
+    std::unique_ptr<PixelBuffer> m_outputFrame;  // describes m_outputBuffer
+    std::mutex m_frameLock;
+    std::mutex m_decoderLock;
+
+    AVFormatContext* m_demuxer = nullptr;
+    AVCodecContext* m_decoder = nullptr;
+    const AVCodec* m_codec = nullptr;
+    int m_streamIndex = -1;
+
+    int m_outputFormat = -1;  // an AVPixelFormat
+    std::int32_t m_outputRowBytes = 0;
+    std::atomic<std::int32_t> m_outputWidth{0};
+    std::atomic<std::int32_t> m_outputHeight{0};
+    std::uint8_t* m_outputBuffer = nullptr;  // FFmpeg's allocator
+    PixelKind m_outputKind = PixelKindNone;
+    AVFrame* m_decoded = nullptr;
+    AVPacket* m_packet = nullptr;
+    bool m_packetPending = false;  // m_packet holds a packet the decoder has not taken yet
+    bool m_draining = false;       // the end of the file was read; the decoder gives what it holds
+    bool m_frameValid = false;     // a picture was converted since the buffers were made
+
+    // The converter and the picture geometry it was made for.
+    SwsContext* m_converter = nullptr;
+    int m_converterWidth = 0, m_converterHeight = 0, m_converterFormat = -1;
+
+    // Microseconds; every position is measured from the first frame time.
+    std::int64_t m_firstFrameTime = 0;
+    std::int64_t m_lastTarget = -1;
+    std::int64_t m_lastDecodedTime = -1;
+    std::int64_t m_lastStamp = -1;  // stream units of the last picture, -1 when none
+    std::int64_t m_shownTime = -1;
+    std::int64_t m_largestTime = 0;
+    std::int64_t m_frameLength = 40000;
+    std::int32_t m_durationMs = -1;
+    bool m_mpegFamily;
+
+    std::atomic<int> m_seeks{0};
+    std::atomic<int> m_pictures{0};
+};

@@ -1,0 +1,60 @@
+// The common base of the Flash players. A Flash movie is a visual that reacts
+// to the performance: while it plays, the player writes named variables into
+// it (FlashVariable.h), and a movie that declares "statement" or "text" shows
+// the cell's text. The software clock of DumbMoviePlayer turns time into a
+// position; each host turns a position into a frame of the movie and carries
+// out the four variable operations with its Flash runtime.
+//
+// Open, SetText and the variable operations run on the thread that executes
+// the host's Flash commands; SetParameter may come from any thread.
+#pragma once
+
+#include "sources/DumbMoviePlayer.h"
+#include "sources/FlashVariable.h"
+
+#include <cstdint>
+#include <string>
+
+class FlashMoviePlayer : public DumbMoviePlayer {
+public:
+    explicit FlashMoviePlayer(const std::wstring& mediaPath);
+
+    VisualKind GetKind() const override { return VisualKindFlash; }
+    std::int32_t GetParameterCount() const override { return m_parameterCount; }
+    // Reaches the movie at the next shown position.
+    void SetParameter(std::int32_t index, float value) override { m_variables.SetParameter(index, value); }
+    // The shared end of every host's open, after the host has loaded the
+    // movie and set the duration from its frames: finds which text and
+    // duration variables the movie has (a positive "duration" replaces the
+    // duration), sends every variable its first value, counts the parameters
+    // and opens the clock. True.
+    bool Open() override;
+    void Close() override {}
+    // Nothing for the text last handed over; otherwise stores it and sends it
+    // to "statement", else "text"; false when the movie has neither.
+    bool SetText(const std::wstring& text) override;
+    bool AcceptsText() override { return m_hasStatement || m_hasText; }
+
+    // The host's commands to the movie.
+    virtual bool HasVariable(const std::wstring& name) = 0;
+    // The text is emptied on failure.
+    virtual bool GetVariable(const std::wstring& name, std::wstring& text) = 0;
+    virtual bool SetVariable(const std::wstring& name, const std::wstring& value) = 0;
+    virtual bool SetFlashVars(const std::wstring& text) = 0;
+
+    // Whether the movie gave its own duration; the hosts then keep it on its
+    // first frame and let it animate itself from "position".
+    bool HasMovieDuration() const { return m_hasMovieDuration; }
+    const std::wstring& GetCellText() const { return m_cellText; }
+
+protected:
+    FlashVariableSet& GetVariables() { return m_variables; }
+
+private:
+    bool m_hasStatement = false;
+    bool m_hasText = false;
+    bool m_hasMovieDuration = false;
+    std::int32_t m_parameterCount = 0;
+    std::wstring m_cellText = L"_TEXT_";
+    FlashVariableSet m_variables;
+};

@@ -1,0 +1,204 @@
+// The preferences record and file: the defaults byte for byte, values read
+// in range, what reaches the GPU layer, damaged and refused files, the
+// values other threads read while the dialog replaces the record, and the
+// slideshow time folders ask for.
+#include "EngineFixture.h"
+
+#include "engine/PreferencesSlideshowSettings.h"
+#include "tests/support/DecimalCommaLocale.h"
+#include "tests/support/RenameRefusingFileSystem.h"
+
+#include <atomic>
+#include <thread>
+
+namespace {
+
+const std::string kData = "tests/data/engine/";
+
+struct PreferencesTest : EngineFixture {
+    std::string File() const { return dir.File("prefs/Pavo_preferences.xml"); }
+    void WriteFile(const std::wstring& text)
+    {
+        Bytes bytes = {0xFF, 0xFE};
+        for (wchar_t c : text) {
+            bytes.push_back(static_cast<unsigned char>(c & 0xFF));
+            bytes.push_back(static_cast<unsigned char>(c >> 8));
+        }
+        WriteBytes(File(), bytes);
+    }
+    static Preferences* Prefs() { return Preferences::GetInstance(); }
+    static IntSize EngineSize() { return GPUEnginePreferencesService::GetInstance()->GetEngineSize(); }
+    // The defaults on a card without full blend support, as the fixture has.
+    static PreferencesData Defaults()
+    {
+        PreferencesData data;
+        data.disableBrightness = true;
+        return data;
+    }
+};
+
+TEST_F(PreferencesTest, WithoutAFileTheDefaultsHoldAndTheFirstSaveWritesThemAll)
+{
+    Prefs()->Load();
+    EXPECT_EQ(Prefs()->GetData(), Defaults());
+    EXPECT_EQ(EngineSize(), IntSize(640, 480));
+    EXPECT_EQ(GPUEnginePreferencesService::GetInstance()->GetPreviewScale(), 1.0f);
+    EXPECT_STREQ(Prefs()->GetFinalFx(), L"Contrast");
+    EXPECT_EQ(Prefs()->GetSlideshowTime(), 3);
+    EXPECT_TRUE(Prefs()->GetDisableBrightness());
+    ASSERT_TRUE(Prefs()->Save());
+    EXPECT_EQ(ReadBytes(File()), ReadBytes(kData + "default_preferences.xml"));
+}
+
+TEST_F(PreferencesTest, ValuesAreReadDecimalAndInRange)
+{
+    struct Case {
+        std::wstring file;
+        void (*expect)(PreferencesData&); // changes the defaults into the expected record
+        IntSize engineSize;
+        float previewScale;
+        const wchar_t* traced;
+    };
+    const auto data = [](const std::wstring& attributes) {
+        return L"<PAVO_Preferences><DATA " + attributes + L" /></PAVO_Preferences>";
+    };
+    const Case cases[] = {
+        {data(L"WIDTH=\"1024\" HEIGHT=\"768\""),
+         [](PreferencesData& d) {
+             d.width = 1024;
+             d.height = 768;
+         },
+         {1024, 768}, 1.0f, nullptr},
+        {data(L"BEATCOUNT=\"0x10\""), [](PreferencesData& d) { d.beatCount = 0; }, {640, 480}, 1.0f, nullptr},
+        {data(L"BEATCOUNT=\"010\""), [](PreferencesData& d) { d.beatCount = 10; }, {640, 480}, 1.0f, nullptr},
+        {data(L"MASKONA=\"2\" QTSOUND=\"0\""), [](PreferencesData& d) { d.maskOnA = true; }, {640, 480}, 1.0f, nullptr},
+        {data(L"PREVIEWQ=\"abc\""), [](PreferencesData& d) { d.previewQuality = 0.0f; }, {640, 480}, 0.0f, nullptr},
+        {data(L"PREVIEWQ=\"0.5\""), [](PreferencesData& d) { d.previewQuality = 0.5f; }, {640, 480}, 0.5f, nullptr},
+        {data(L"PREVIEWQ=\"inf\" SCRATCHSENSITIVITY=\"1e3\""), [](PreferencesData& d) {
+             d.previewQuality = 0.0f;
+             d.scratchSensitivity = 1;
+         },
+         {640, 480}, 0.0f, nullptr},
+        {data(L"WIDTH=\"0\" HEIGHT=\"-5\" SLIDESHOWTIME=\"0\""), [](PreferencesData& d) { d.slideshowTime = 1; },
+         {640, 480}, 1.0f, nullptr},
+        {data(L"width=\"1024\" FINALFX=\"Invert\""), [](PreferencesData& d) { d.finalFx = L"Invert"; }, {640, 480},
+         1.0f, nullptr},
+        {L"<Preferences><DATA WIDTH=\"1024\" /></Preferences>", [](PreferencesData&) {}, {1, 1}, 0.25f,
+         L"could not find preferences master node"},
+        {L"<PAVO_Preferences><OTHER /><DATA WIDTH=\"1024\" /></PAVO_Preferences>", [](PreferencesData&) {},
+         {640, 480}, 1.0f, L"Could not find data node"},
+    };
+    DecimalCommaLocale comma;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.file.begin(), c.file.end()));
+        DeleteSingleton<Preferences>();
+        trace->Clear();
+        WriteFile(c.file);
+        Prefs();
+        // Only a load that pushes overwrites these.
+        GPUEnginePreferencesService::GetInstance()->SetEngineSize(IntSize(1, 1));
+        GPUEnginePreferencesService::GetInstance()->SetPreviewScale(0.25f);
+        Prefs()->Load();
+        PreferencesData expected = Defaults();
+        c.expect(expected);
+        EXPECT_EQ(Prefs()->GetData(), expected);
+        EXPECT_EQ(EngineSize(), c.engineSize);
+        EXPECT_EQ(GPUEnginePreferencesService::GetInstance()->GetPreviewScale(), c.previewScale);
+        if (c.traced) {
+            EXPECT_TRUE(trace->Has(c.traced));
+        }
+    }
+}
+
+TEST_F(PreferencesTest, ASavedRecordReadsBackEqualUnderADecimalCommaLocale)
+{
+    DecimalCommaLocale comma;
+    PreferencesData data = Prefs()->GetData();
+    data.background = L"bin:Back & Front.png";
+    data.selectedMonitor = L"\\\\.\\DISPLAY2";
+    data.previewQuality = 0.333333f;
+    data.exclusiveMode = true;
+    data.beatCount = -2;
+    data.midiInterface = L"USB \"MIDI\"";
+    data.slideSensitivity = 40;
+    Prefs()->SetData(data);
+    ASSERT_TRUE(Prefs()->Save());
+    EXPECT_EQ(EngineSize(), IntSize(640, 480));
+
+    DeleteSingleton<Preferences>();
+    Prefs()->Load();
+    EXPECT_EQ(Prefs()->GetData(), data);
+    EXPECT_EQ(GPUEnginePreferencesService::GetInstance()->GetPreviewScale(), 0.333333f);
+}
+
+TEST_F(PreferencesTest, AFileThatDoesNotParseIsKeptAsideBeforeTheDefaultsAreWritten)
+{
+    WriteFile(L"<PAVO_Preferences><DATA WIDTH=\"1024\"");
+    const Bytes damaged = ReadBytes(File());
+    Prefs()->Load();
+    EXPECT_EQ(Prefs()->GetData(), Defaults());
+    EXPECT_TRUE(trace->HasPrefix(L"The preferences file " + Wide(File()) + L" could not be read"));
+    EXPECT_EQ(ReadBytes(File() + ".bak"), damaged);
+    ASSERT_TRUE(Prefs()->Save());
+    EXPECT_EQ(ReadBytes(File()), ReadBytes(kData + "default_preferences.xml"));
+    EXPECT_EQ(ReadBytes(File() + ".bak"), damaged);
+}
+
+TEST_F(PreferencesTest, FrameValuesMayBeReadWhileTheRecordIsReplaced)
+{
+    Preferences* const prefs = Prefs();
+    std::atomic<bool> stop{false};
+    std::atomic<long> seen{0};
+    std::thread reader([&] {
+        while (!stop.load()) {
+            const long sum = prefs->GetSlideshowTime() + prefs->GetScratchSensitivity() +
+                             prefs->GetSlideSensitivity() + prefs->GetMaskOnA() + prefs->GetDisableBrightness();
+            seen.store(sum);
+        }
+    });
+    PreferencesData data = prefs->GetData();
+    for (int i = 0; i < 2000; ++i) {
+        data.slideshowTime = 1 + i % 9;
+        data.scratchSensitivity = i;
+        data.slideSensitivity = -i;
+        data.maskOnA = i % 2 == 0;
+        data.disableBrightness = i % 3 == 0;
+        data.background = std::to_wstring(i);
+        prefs->SetData(data);
+    }
+    stop.store(true);
+    reader.join();
+    EXPECT_EQ(Prefs()->GetSlideshowTime(), 1 + 1999 % 9);
+    EXPECT_EQ(Prefs()->GetScratchSensitivity(), 1999);
+    EXPECT_EQ(Prefs()->GetSlideSensitivity(), -1999);
+    EXPECT_FALSE(Prefs()->GetMaskOnA());
+    EXPECT_FALSE(Prefs()->GetDisableBrightness());
+}
+
+TEST_F(PreferencesTest, FoldersAskThePreferencesForTheirSlideshowTime)
+{
+    SlideshowSettings::Install(new PreferencesSlideshowSettings);
+    EXPECT_EQ(SlideshowSettings::Get()->GetSlideshowTime(), SlideshowSettings::kDefaultSlideshowTime);
+    EXPECT_EQ(Preferences::PeekInstance(), nullptr) << "asking does not make the preferences";
+    PreferencesData data = Prefs()->GetData();
+    data.slideshowTime = 7;
+    Prefs()->SetData(data);
+    EXPECT_EQ(SlideshowSettings::Get()->GetSlideshowTime(), 7);
+    DeleteSingleton<Preferences>();
+    EXPECT_EQ(SlideshowSettings::Get()->GetSlideshowTime(), SlideshowSettings::kDefaultSlideshowTime);
+    SlideshowSettings::Uninstall();
+}
+
+struct RefusedPreferencesSaveTest : PreferencesTest {
+    SysFileSystem* MakeFileSystem() override { return new RenameRefusingFileSystem; }
+};
+
+TEST_F(RefusedPreferencesSaveTest, ASaveThatCannotReplaceTheFileSaysSoAndKeepsIt)
+{
+    WriteFile(L"<PAVO_Preferences><DATA WIDTH=\"800\" /></PAVO_Preferences>");
+    const Bytes old = ReadBytes(File());
+    EXPECT_FALSE(Prefs()->Save());
+    EXPECT_EQ(ReadBytes(File()), old);
+}
+
+} // namespace

@@ -1,0 +1,218 @@
+// Project files: the layout of a saved project, round trips through a moved
+// folder, old files with foreign paths and missing media, the elements a
+// reader meets in the wild, and a save that cannot replace its file.
+#include "EngineFixture.h"
+
+#include "core/WideFormat.h"
+#include "core/XmlDocument.h"
+#include "tests/support/RenameRefusingFileSystem.h"
+
+#include <functional>
+
+namespace {
+
+struct ProjectFileTest : EngineFixture {
+    bool Save(const std::string& file)
+    {
+        Path path(Wide(dir.File(file)));
+        return PersistencyService::GetInstance()->Save(path);
+    }
+    // Loads into a fresh project, as a project load does, with the library
+    // emptied so that every visual is opened again.
+    bool Load(const std::string& file)
+    {
+        Project::DestroyInstance();
+        DeleteSingleton<VisualLibrary>();
+        Project::GetInstance();
+        Path path(Wide(dir.File(file)));
+        return PersistencyService::GetInstance()->Load(path);
+    }
+    void WriteText(const std::string& file, const std::wstring& text)
+    {
+        const std::filesystem::path path = dir.File(file);
+        std::filesystem::create_directories(path.parent_path());
+        XmlDocument document;
+        document.Parse(text.c_str());
+        ASSERT_FALSE(document.Error()) << document.ErrorDesc();
+        ASSERT_TRUE(document.SaveFile(Wide(path.string()).c_str()));
+    }
+    static Pavo::Cell* CellAt(int bank, int cell) { return BankAt(bank)->GetCell(cell); }
+    static std::wstring VisualPath(int bank, int cell)
+    {
+        VisualSource* visual = CellAt(bank, cell)->GetVisual();
+        return visual ? visual->GetPath().GetFullPath() : L"";
+    }
+    static std::wstring CellsText(int count, const wchar_t* prefix)
+    {
+        std::wstring cells;
+        for (int i = 0; i < count; ++i)
+            cells += FormatWideString(L"<CELL><Params TEXT=\"%ls%d\" /></CELL>", prefix, i);
+        return cells;
+    }
+};
+
+TEST_F(ProjectFileTest, SixteenBanksOfStillsUnderBinRoundTrip)
+{
+    std::vector<std::wstring> files;
+    for (int b = 0; b < Project::kBankCount; ++b) {
+        for (int c = 0; c < Bank::kCellCount; ++c) {
+            const std::string name = "bin/Media/Bank " + std::to_string(b) + "/Clip " + char('A' + c) + ".PNG";
+            files.push_back(MakeFile(name));
+            CellAt(b, c)->SetVisual(LoadVisual(files.back()));
+        }
+    }
+    std::filesystem::create_directories(dir.File("show"));
+    ASSERT_TRUE(Save("show/set.pavo"));
+
+    XmlDocument document(Wide(dir.File("show/set.pavo")));
+    ASSERT_TRUE(document.LoadFile());
+    const XmlElement* root = document.FirstChildElement();
+    ASSERT_NE(root, nullptr);
+    EXPECT_EQ(root->ValueText(), L"PAVO");
+    EXPECT_EQ(std::wstring(root->Attribute(L"PATH")), Wide(dir.File("show/set.pavo")));
+    EXPECT_STREQ(root->Attribute(L"VERSION"), L"1.5");
+    const XmlElement* project = root->FirstChildElement();
+    ASSERT_NE(project, nullptr);
+    EXPECT_EQ(project->ValueText(), L"PROJECT");
+    EXPECT_EQ(project->NextSiblingElement(), nullptr);
+    int banks = 0;
+    for (const XmlElement* bank = project->FirstChildElement(L"BANK"); bank; bank = bank->NextSiblingElement(L"BANK")) {
+        int cells = 0;
+        for (const XmlElement* cell = bank->FirstChildElement(L"CELL"); cell; cell = cell->NextSiblingElement(L"CELL"))
+            ++cells;
+        EXPECT_EQ(cells, 9);
+        ++banks;
+    }
+    EXPECT_EQ(banks, 16);
+    EXPECT_STREQ(project->FirstChildElement()->FirstChildElement()->FirstChildElement(L"Source")->Attribute(L"PATH"),
+                 L"bin:Media/Bank 0/Clip A.PNG");
+
+    const Bytes saved = ReadBytes(dir.File("show/set.pavo"));
+    ASSERT_TRUE(Load("show/set.pavo"));
+    for (int b = 0; b < Project::kBankCount; ++b)
+        for (int c = 0; c < Bank::kCellCount; ++c)
+            EXPECT_EQ(VisualPath(b, c), files[b * 9 + c]) << b << "/" << c;
+    EXPECT_EQ(Project::GetInstance()->GetDeckBank(0).Get(), BankAt(0));
+    EXPECT_EQ(Project::GetInstance()->GetDeckBank(1).Get(), BankAt(1));
+    ASSERT_TRUE(Save("show/set.pavo"));
+    EXPECT_EQ(ReadBytes(dir.File("show/set.pavo")), saved);
+}
+
+TEST_F(ProjectFileTest, AFolderMovedWithItsProjectFindsItsMedia)
+{
+    CellAt(3, 4)->SetVisual(LoadVisual(MakeFile("show/media/a.png")));
+    CellAt(3, 5)->SetVisual(LoadVisual(MakeFile("show/b.png")));
+    ASSERT_TRUE(Save("show/set.pavo"));
+    std::filesystem::rename(dir.File("show"), dir.File("moved"));
+
+    ASSERT_TRUE(Load("moved/set.pavo"));
+    EXPECT_EQ(VisualPath(3, 4), Wide(dir.File("moved/media/a.png")));
+    EXPECT_EQ(VisualPath(3, 5), Wide(dir.File("moved/b.png")));
+}
+
+TEST_F(ProjectFileTest, AnOldFileWithForeignPathsFindsMediaBesideIt)
+{
+    MakeFile("show/media/a.png");
+    MakeFile("show/b.png");
+    WriteText("show/set1.pavo", L"<PAVO PATH=\"C:/Shows/set1.pavo\" VERSION=\"1.4\"><PROJECT><BANK>"
+                                L"<CELL><Source PATH=\"C:/Shows/media/a.png\" /></CELL>"
+                                L"<CELL><Source PATH=\"C:/Shows/b.png\" /></CELL>"
+                                L"<CELL><Source PATH=\"D:/Elsewhere/c.png\" /></CELL>"
+                                L"</BANK></PROJECT></PAVO>");
+    ASSERT_TRUE(Load("show/set1.pavo"));
+    EXPECT_EQ(VisualPath(0, 0), Wide(dir.File("show/media/a.png")));
+    EXPECT_EQ(VisualPath(0, 1), Wide(dir.File("show/b.png")));
+    EXPECT_EQ(VisualPath(0, 2), L"");
+    EXPECT_EQ(CellAt(0, 2)->GetMissingSourcePath(), L"D:/Elsewhere/c.png");
+}
+
+TEST_F(ProjectFileTest, AProjectWhoseMediaWereRemovedLosesNothingWhenSavedAgain)
+{
+    const std::wstring movie = MakeFile("show/media/take.avi");
+    CellAt(0, 0)->SetVisual(LoadVisual(movie));
+    CellAt(0, 0)->GetVisual()->SetInterlaced(true);
+    CellAt(0, 0)->SetEffect(effect);
+    CellAt(7, 8)->SetVisual(LoadVisual(MakeFile("bin/Loops/x.png")));
+    ASSERT_TRUE(Save("show/set.pavo"));
+    const Bytes saved = ReadBytes(dir.File("show/set.pavo"));
+
+    std::filesystem::remove_all(dir.File("show/media"));
+    std::filesystem::remove_all(dir.File("bin/Loops"));
+    ASSERT_TRUE(Load("show/set.pavo"));
+    EXPECT_EQ(CellAt(0, 0)->GetVisual(), nullptr);
+    EXPECT_EQ(CellAt(7, 8)->GetVisual(), nullptr);
+    ASSERT_TRUE(Save("show/set.pavo"));
+    EXPECT_EQ(ReadBytes(dir.File("show/set.pavo")), saved);
+}
+
+TEST_F(ProjectFileTest, ReadersTakeWhatTheyFindElementByElement)
+{
+    MakeFile("show/media/a.png");
+    struct Case {
+        const char* what;
+        std::wstring text; // the file, or raw bytes when not XML
+        bool loads;
+        std::function<void()> check;
+    };
+    const std::wstring bankOf12 = L"<BANK>" + CellsText(12, L"c") + L"</BANK>";
+    const std::wstring bankOf3 = L"<BANK>" + CellsText(3, L"d") + L"</BANK>";
+    std::wstring banksOf20, banksOf10;
+    for (int b = 0; b < 20; ++b)
+        (b < 10 ? banksOf10 : banksOf20) += FormatWideString(L"<BANK><CELL><Params TEXT=\"b%d\" /></CELL></BANK>", b);
+    banksOf20 = banksOf10 + banksOf20;
+    const Case cases[] = {
+        {"a bank of 12 cells reads the first 9", L"<PAVO><PROJECT>" + bankOf12 + bankOf3 + L"</PROJECT></PAVO>", true,
+         [] {
+             EXPECT_EQ(CellAt(0, 8)->GetParams().text, L"c8");
+             EXPECT_EQ(CellAt(1, 2)->GetParams().text, L"d2") << "the next bank is the next element";
+             EXPECT_EQ(CellAt(1, 3)->GetParams().text, L"Pavo") << "cells 3 to 8 keep what they held";
+         }},
+        {"a project of 20 banks fills 16", L"<PAVO><PROJECT>" + banksOf20 + L"</PROJECT></PAVO>", true,
+         [] { EXPECT_EQ(CellAt(15, 0)->GetParams().text, L"b15"); }},
+        {"a project of 10 banks leaves 10 to 15 empty", L"<PAVO><PROJECT>" + banksOf10 + L"</PROJECT></PAVO>", true,
+         [] {
+             EXPECT_EQ(CellAt(9, 0)->GetParams().text, L"b9");
+             EXPECT_EQ(CellAt(10, 0)->GetParams().text, L"Pavo");
+         }},
+        {"an element before PROJECT", L"<PAVO><OTHER><BANK/></OTHER><PROJECT>" + bankOf3 + L"</PROJECT></PAVO>", true,
+         [] { EXPECT_EQ(CellAt(0, 0)->GetParams().text, L"d0"); }},
+        {"no PATH: the stored path is looked for beside the file",
+         L"<PAVO><PROJECT><BANK><CELL><Source PATH=\"media/a.png\" /></CELL></BANK></PROJECT></PAVO>", true,
+         [this] { EXPECT_EQ(VisualPath(0, 0), Wide(dir.File("show/media/a.png"))); }},
+        {"not XML", L"this is < not a project", false, [] {}},
+        {"no PAVO root", L"<PAVO_Bank><BANK/></PAVO_Bank>", false, [] {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        if (c.loads || c.text[0] == L'<')
+            WriteText("show/case.pavo", c.text);
+        else
+            WriteBytes(dir.File("show/case.pavo"), Bytes(c.text.begin(), c.text.end()));
+        trace->Clear();
+        EXPECT_EQ(Load("show/case.pavo"), c.loads);
+        const std::wstring& reason = PersistencyService::GetInstance()->GetLoadError();
+        if (c.loads) {
+            EXPECT_EQ(reason, L"");
+            c.check();
+        } else {
+            EXPECT_NE(reason, L"");
+            EXPECT_TRUE(trace->HasPrefix(L"Could not load the project " + Wide(dir.File("show/case.pavo")) + L": "));
+        }
+    }
+}
+
+struct RefusedSaveTest : ProjectFileTest {
+    SysFileSystem* MakeFileSystem() override { return new RenameRefusingFileSystem; }
+};
+
+TEST_F(RefusedSaveTest, ASaveThatCannotReplaceTheFileSaysSoAndKeepsIt)
+{
+    const Bytes old = {0xFF, 0xFE, '<', 0, '/', 0, '>', 0};
+    WriteBytes(dir.File("set.pavo"), old);
+    CellAt(0, 0)->GetParams().text = L"changed";
+    EXPECT_FALSE(Save("set.pavo"));
+    EXPECT_EQ(ReadBytes(dir.File("set.pavo")), old);
+    EXPECT_EQ(dir.Names(), (std::vector<std::string>{"bin", "prefs", "res", "set.pavo"})) << "nothing is left beside it";
+}
+
+} // namespace

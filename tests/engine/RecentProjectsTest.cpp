@@ -1,0 +1,131 @@
+// The recent-projects list in the settings store, and project loads on their
+// own thread: the loading flag, the result, and the list they change.
+#include "EngineFixture.h"
+
+#include "core/XmlDocument.h"
+#include "engine/LoadProjectCommand.h"
+
+#include <chrono>
+#include <thread>
+
+namespace {
+
+struct RecentProjectsTest : EngineFixture {
+    static MRUList* List() { return MRUList::GetInstance(); }
+    static std::vector<std::wstring> Entries(bool newestFirst = false)
+    {
+        std::vector<std::wstring> entries;
+        IteratorPtr<std::wstring> it(List()->CreateIterator(newestFirst));
+        for (; !it->IsDone(); it->Next())
+            entries.push_back(*it->Current());
+        return entries;
+    }
+    static std::wstring Stored(const wchar_t* key)
+    {
+        std::wstring value;
+        return SetupData::GetInstance()->GetString(key, value) ? value : L"(none)";
+    }
+    // Runs the command on its own thread and waits, with a bound, for it to end.
+    static void RunToTheEnd(LoadProjectCommand& command)
+    {
+        ASSERT_TRUE(command.Start());
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+        while (!command.HasFinished() && std::chrono::steady_clock::now() < deadline)
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        ASSERT_TRUE(command.HasFinished()) << "the load did not end";
+    }
+};
+
+// A part of the project file that notes whether a load is under way.
+class LoadingProbe : public Persistent {
+public:
+    LoadingProbe() : Persistent(L"PROBE") {}
+    void Save(XmlElement*) override {}
+    void Load(const Path&, const XmlElement*) override { sawLoading = LoadProjectCommand::IsLoading(); }
+    bool sawLoading = false;
+};
+
+TEST_F(RecentProjectsTest, TheFiveNewestStayNewestLast)
+{
+    for (const wchar_t* path : {L"A", L"B", L"C", L"D", L"E", L"F"})
+        List()->Add(path);
+    EXPECT_EQ(Entries(), (std::vector<std::wstring>{L"B", L"C", L"D", L"E", L"F"}));
+    List()->Add(L"C");
+    EXPECT_EQ(Entries(), (std::vector<std::wstring>{L"B", L"D", L"E", L"F", L"C"}));
+    EXPECT_EQ(Entries(true), (std::vector<std::wstring>{L"C", L"F", L"E", L"D", L"B"}));
+    List()->Add(L"c");
+    List()->Remove(L"B");
+    EXPECT_EQ(Entries(), (std::vector<std::wstring>{L"D", L"E", L"F", L"C", L"c"})) << "paths compare exactly";
+}
+
+TEST_F(RecentProjectsTest, TheStoredListIsTakenOnlyWithItsVersion)
+{
+    struct Case {
+        const wchar_t* list;    // null: no entry
+        const wchar_t* version; // null: no entry
+        std::vector<std::wstring> entries;
+        const wchar_t* saved;
+    };
+    const Case cases[] = {
+        {L"a|b||c", L"1.4", {L"a", L"b", L"c"}, L"a|b|c"},
+        {L"a|b||c", nullptr, {}, L""},
+        {nullptr, L"1.5", {}, L""},
+        {L"", L"1.5", {}, L""},
+        {L"1|2|3|4|5|6|7", L"1.5", {L"3", L"4", L"5", L"6", L"7"}, L"3|4|5|6|7"},
+        {L"x|x|", L"1.5", {L"x", L"x"}, L"x|x"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.list ? std::string(c.list, c.list + wcslen(c.list)) : "no list");
+        DeleteSingleton<MRUList>();
+        DeleteSingleton<SetupData>();
+        std::filesystem::remove(dir.File("prefs/Pavo_settings.xml"));
+        if (c.list)
+            SetupData::GetInstance()->SetString(L"MRULIST", c.list);
+        if (c.version)
+            SetupData::GetInstance()->SetString(L"APPVERSION", c.version);
+        List()->Load();
+        EXPECT_EQ(Entries(), c.entries);
+        List()->Save();
+        EXPECT_EQ(Stored(L"MRULIST"), c.saved);
+        EXPECT_EQ(Stored(L"APPVERSION"), L"1.5");
+    }
+}
+
+TEST_F(RecentProjectsTest, AFileThatNoLongerLoadsLeavesTheList)
+{
+    const std::wstring missing = Wide(dir.File("gone.pavo"));
+    List()->Add(L"/shows/a.pavo");
+    List()->Add(missing);
+    List()->Add(L"/shows/b.pavo");
+    Project::DestroyInstance();
+
+    LoadProjectCommand command{Path(missing)};
+    RunToTheEnd(command);
+    EXPECT_FALSE(command.GetResult());
+    EXPECT_NE(command.GetLoadError(), L"");
+    EXPECT_FALSE(LoadProjectCommand::IsLoading());
+    EXPECT_EQ(Entries(), (std::vector<std::wstring>{L"/shows/a.pavo", L"/shows/b.pavo"}));
+    EXPECT_TRUE(trace->Has(L"Starting to load"));
+    EXPECT_TRUE(trace->Has(L"Loading done"));
+}
+
+TEST_F(RecentProjectsTest, ALoadFillsAFreshProjectUnderTheLoadingFlag)
+{
+    {
+        XmlDocument document;
+        document.Parse(L"<PAVO><PROBE /><PROJECT><BANK><CELL><Params TEXT=\"loaded\" /></CELL></BANK></PROJECT></PAVO>");
+        ASSERT_TRUE(document.SaveFile(Wide(dir.File("show.pavo")).c_str()));
+    }
+    Project::DestroyInstance();
+    LoadingProbe probe;
+    LoadProjectCommand command{Path(Wide(dir.File("show.pavo")))};
+    RunToTheEnd(command);
+    EXPECT_TRUE(command.GetResult());
+    EXPECT_EQ(command.GetLoadError(), L"");
+    EXPECT_TRUE(probe.sawLoading);
+    EXPECT_FALSE(LoadProjectCommand::IsLoading());
+    EXPECT_EQ(BankAt(0)->GetCell(0)->GetParams().text, L"loaded") << "the command makes the project it fills";
+    EXPECT_EQ(Entries(), (std::vector<std::wstring>{Wide(dir.File("show.pavo"))}));
+}
+
+} // namespace

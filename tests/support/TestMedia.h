@@ -1,0 +1,111 @@
+// Movies and pictures that the ffmpeg command makes when a test first asks
+// for them, kept in the build folder so that each is made once per build.
+// Link with pavo_test_media, which tells where the command and the folder are.
+//
+//     const std::string movie = TestMedia::Make("ramp.avi", {"-f", "lavfi", "-i", TestMedia::LumaRamp(32, 32, 10),
+//                                                            "-frames:v", "20", "-c:v", "mpeg4"});
+//
+// The file's name carries a hash of the arguments, so a changed recipe makes
+// a new file. A file is made under a name of its own and renamed into place,
+// so tests running side by side never see half a file. The command runs
+// without a shell: nothing in the arguments is interpreted.
+#pragma once
+
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <cstdio>
+#include <filesystem>
+#include <functional>
+#include <string>
+#include <vector>
+
+extern char** environ;
+
+namespace TestMedia {
+
+inline std::string Folder()
+{
+#ifdef PAVO_TEST_MEDIA_DIR
+    return PAVO_TEST_MEDIA_DIR;
+#else
+    return (std::filesystem::temp_directory_path() / "pavo-test-media").string();
+#endif
+}
+
+inline std::string Command()
+{
+#ifdef PAVO_FFMPEG_COMMAND
+    return PAVO_FFMPEG_COMMAND;
+#else
+    return "ffmpeg";
+#endif
+}
+
+// Runs a program with the arguments; true when it exits with 0.
+inline bool Run(const std::string& program, const std::vector<std::string>& arguments)
+{
+    std::vector<std::string> words{program};
+    words.insert(words.end(), arguments.begin(), arguments.end());
+    std::vector<char*> argv;
+    for (std::string& w : words)
+        argv.push_back(w.data());
+    argv.push_back(nullptr);
+    pid_t child = 0;
+    if (posix_spawnp(&child, program.c_str(), nullptr, nullptr, argv.data(), environ) != 0)
+        return false;
+    int status = 0;
+    while (waitpid(child, &status, 0) < 0) {
+    }
+    return WIFEXITED(status) && WEXITSTATUS(status) == 0;
+}
+
+// The path of the file that the ffmpeg arguments (everything before the
+// output name) make, made now if it does not exist yet; empty when ffmpeg
+// fails. The name's extension chooses the container.
+inline std::string Make(const std::string& name, const std::vector<std::string>& arguments)
+{
+    std::string recipe;
+    for (const std::string& a : arguments)
+        recipe += a + '\n';
+    char hash[32];
+    std::snprintf(hash, sizeof hash, "%016zx", std::hash<std::string>{}(recipe));
+    const std::filesystem::path file(name);
+    const std::string stem = file.stem().string(), extension = file.extension().string();
+    const std::string folder = Folder();
+    const std::string path = folder + "/" + stem + "-" + hash + extension;
+    std::error_code ignored;
+    if (std::filesystem::exists(path, ignored))
+        return path;
+    std::filesystem::create_directories(folder, ignored);
+    static std::atomic<int> counter{0};
+    const std::string part =
+        folder + "/" + stem + "-" + hash + ".part" + std::to_string(getpid()) + "-" + std::to_string(counter++) + extension;
+    std::vector<std::string> full{"-nostdin", "-hide_banner", "-loglevel", "error", "-y"};
+    full.insert(full.end(), arguments.begin(), arguments.end());
+    full.push_back(part);
+    if (!Run(Command(), full)) {
+        std::filesystem::remove(part, ignored);
+        return {};
+    }
+    std::filesystem::rename(part, path, ignored);
+    return ignored ? std::string() : path;
+}
+
+// A lavfi source of flat grey pictures whose frame n has luma 16 + 4n and
+// neutral chroma (exact in 4:2:0 video for n below 60).
+inline std::string LumaRamp(int width, int height, int rate)
+{
+    return "color=c=black:s=" + std::to_string(width) + "x" + std::to_string(height) + ":r=" + std::to_string(rate) +
+           ",format=yuv420p,geq=lum='16+N*4':cb=128:cr=128";
+}
+
+// The luma of frame n of LumaRamp.
+constexpr int RampLuma(int frame)
+{
+    return 16 + 4 * frame;
+}
+
+} // namespace TestMedia

@@ -1,0 +1,209 @@
+// pavo-visual-probe FILE [TIME...]: opens FILE through the visual source
+// service as the program would, prints which loader took it, the player's
+// name, the media information, the picture size and the duration, and
+// writes the picture at each TIME (seconds) as an RGB PNG named after the
+// file and the time ("clip.avi@1.5.png") in the current folder.
+//
+// Every loader of the program is there: still pictures open too. The movie
+// loaders run with the MPEG-family option on, so that FFmpeg
+// plays every file it can while the other movie back ends are missing. The
+// debug trace goes to standard error.
+//
+// Exit status: 0 done, 1 a picture could not be made or written, 2 bad
+// arguments or a file that nothing opens.
+#include "core/BlitterService.h"
+#include "core/FourCC.h"
+#include "core/Memory.h"
+#include "core/Path.h"
+#include "core/PixelBuffer.h"
+#include "core/StringService.h"
+#include "core/SysFileSystem.h"
+#include "core/SysThread.h"
+#include "core/SysTime.h"
+#include "core/Trace.h"
+#include "core/W32BlitterService.h"
+#include "core/WXWSysFileSystem.h"
+#include "core/WXWSysThreadExecuter.h"
+#include "sources/MoviePlayer.h"
+#include "sources/VisualHandler.h"
+#include "sources/VisualSource.h"
+#include "sources/VisualSourceService.h"
+#include "tools/ToolArguments.h"
+
+#include <wx/image.h>
+#include <wx/init.h>
+#include <wx/log.h>
+#include <wx/string.h>
+
+#include <cerrno>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace {
+
+const char kUsage[] =
+    "usage: pavo-visual-probe FILE [TIME...]\n"
+    "Opens FILE as the program would and prints the loader, the player, the media\n"
+    "information, the size and the duration; writes the picture at each TIME\n"
+    "(seconds) as FILENAME@TIME.png in the current folder.\n";
+
+class StderrTrace : public Trace {
+public:
+    void Debug(const wchar_t* message) override { Print(message); }
+    void Log(const wchar_t* message) override { Print(message); }
+
+private:
+    static void Print(const wchar_t* message)
+    {
+        std::fprintf(stderr, "%s\n", wxString(message).utf8_str().data());
+    }
+};
+
+// The services that loaders and players use, installed for the run.
+class Services {
+public:
+    Services()
+    {
+        Trace::Install(new StderrTrace);
+        SysTime::Install(new WXWSysTime);
+        Memory::Install(new WXWMemory);
+        StringService::Install(new W32StringService);
+        SysFileSystem::Install(new WXWSysFileSystem);
+        SysThreadExecuter::Install(new WXWSysThreadExecuter);
+        BlitterService::Install(new W32BlitterService);
+    }
+    ~Services()
+    {
+        SingletonRegistry::DeleteAll();
+        BlitterService::Uninstall();
+        SysThreadExecuter::Uninstall();
+        SysFileSystem::Uninstall();
+        StringService::Uninstall();
+        Memory::Uninstall();
+        SysTime::Uninstall();
+        Trace::Uninstall();
+    }
+    Services(const Services&) = delete;
+    Services& operator=(const Services&) = delete;
+};
+
+bool ParseTime(const std::string& text, double& value)
+{
+    errno = 0;
+    char* end = nullptr;
+    value = std::strtod(text.c_str(), &end);
+    return !text.empty() && errno == 0 && end && *end == '\0' && std::isfinite(value) && value >= 0;
+}
+
+std::string Utf8(const std::wstring& text)
+{
+    return wxString(text).utf8_str().data();
+}
+
+std::string FileName(const std::string& path)
+{
+    const std::size_t slash = path.find_last_of('/');
+    return slash == std::string::npos ? path : path.substr(slash + 1);
+}
+
+// The source's current picture as RGB; false when it has none.
+bool WritePicture(VisualSource& source, const std::string& name)
+{
+    source.LockFrame();
+    PixelBuffer* frame = source.GetFrame();
+    std::unique_ptr<PixelBuffer> rgb(
+        frame ? PixelBuffer::Create(frame->GetWidth(), frame->GetHeight(), PixelKindBgra32, true) : nullptr);
+    if (rgb)
+        BlitterService::Get()->Convert(frame, rgb.get());
+    source.UnlockFrame();
+    if (!rgb)
+        return false;
+    // Only the colours go to the file: packed YUV converts with a fourth
+    // byte of 0, which would make the picture transparent.
+    wxImage image(rgb->GetWidth(), rgb->GetHeight(), false);
+    for (std::int32_t y = 0; y < rgb->GetHeight(); ++y) {
+        const std::uint8_t* pixel = rgb->GetRow(y);
+        for (std::int32_t x = 0; x < rgb->GetWidth(); ++x, pixel += 4)
+            image.SetRGB(x, y, pixel[2], pixel[1], pixel[0]);
+    }
+    wxLogNull quiet;
+    return image.SaveFile(wxString::FromUTF8(name.c_str()), wxBITMAP_TYPE_PNG);
+}
+
+int Probe(const ToolArguments& arguments)
+{
+    const std::vector<std::string>& operands = arguments.Operands();
+    const std::string& file = operands[0];
+    std::vector<double> times;
+    for (std::size_t i = 1; i < operands.size(); ++i) {
+        double t = 0;
+        if (!ParseTime(operands[i], t))
+            return arguments.Fail(kExitBadInput, "a time is a number of seconds from 0, not '" + operands[i] + "'");
+        times.push_back(t);
+    }
+
+    Services services;
+    // Still pictures are read, and the pictures written, by wxWidgets'
+    // image handlers, which the program's start-up installs.
+    wxInitAllImageHandlers();
+    VisualSourceService* service = VisualSourceService::GetInstance();
+    service->InstallHandlers(true);
+    Path path(wxString::FromUTF8(file.c_str()).ToStdWstring());
+    std::unique_ptr<VisualSource> source(service->CreateSource(path, false));
+    if (!source)
+        return arguments.Fail(kExitBadInput, "nothing opens '" + file + "'");
+
+    auto* movie = dynamic_cast<MoviePlayer*>(source.get());
+    const VisualHandler* loader = source->GetLoader();
+    std::printf("loader: %s\n",
+                loader ? (Utf8(loader->GetName()) + " (" + Utf8(FourCCToString(loader->GetId())) + ")").c_str()
+                       : "(none recorded)");
+    std::printf("player: %s\n", Utf8(source->GetPlayerName()).c_str());
+    std::printf("info: %s\n", Utf8(source->GetInfo()).c_str());
+    std::printf("size: %dx%d\n", int(source->GetWidth()), int(source->GetHeight()));
+    if (movie)
+        std::printf("duration: %.3f s\n", movie->GetDuration());
+
+    int status = kExitOk;
+    if (!times.empty()) {
+        // The frames are decoded here, on this thread, not through a worker.
+        if (!source->Start()) {
+            status = arguments.Fail(kExitFailure, "'" + file + "' does not start");
+            times.clear();
+        }
+        for (std::size_t i = 0; i < times.size(); ++i) {
+            if (movie)
+                movie->ShowFrameAt(times[i]);
+            const std::string name = FileName(file) + "@" + operands[i + 1] + ".png";
+            if (WritePicture(*source, name))
+                std::printf("wrote %s\n", name.c_str());
+            else
+                status = arguments.Fail(kExitFailure, "no picture written for " + operands[i + 1] + " s");
+        }
+        if (!times.empty())
+            source->Stop();
+    }
+    source->CloseIfOpen();
+    source.reset();
+    const int output = arguments.FinishOutput();
+    return status != kExitOk ? status : output;
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    ToolArguments arguments("pavo-visual-probe", kUsage);
+    if (!arguments.Parse(argc, argv, 1, 1000))
+        return arguments.Status();
+    wxInitializer wx;
+    if (!wx.IsOk()) {
+        std::fprintf(stderr, "pavo-visual-probe: wxWidgets failed to initialise\n");
+        return kExitFailure;
+    }
+    return Probe(arguments);
+}
