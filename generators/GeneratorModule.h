@@ -18,7 +18,9 @@
 
 #include "generators/GeneratorParameterService.h"
 
+#include <algorithm>
 #include <string>
+#include <vector>
 
 namespace GPU {
 class Renderer;
@@ -74,9 +76,18 @@ public:
         m_renderTargets = renderTargets;
         m_cameras = cameras;
     }
-    bool FindTexture(const std::wstring& name, GeneratorTexture*& texture) const
+    // Remembers what it found, so that a pass knows whether its module
+    // reads the target it draws into.
+    bool FindTexture(const std::wstring& name, GeneratorTexture*& texture)
     {
-        return GeneratorParameterService::GetInstance()->FindTexture(name, m_pictures, m_renderTargets, texture);
+        if (!GeneratorParameterService::GetInstance()->FindTexture(name, m_pictures, m_renderTargets, texture))
+            return false;
+        m_resolvedTextures.push_back(texture);
+        return true;
+    }
+    bool ReadsTexture(const GeneratorTexture* texture) const
+    {
+        return std::find(m_resolvedTextures.begin(), m_resolvedTextures.end(), texture) != m_resolvedTextures.end();
     }
     bool FindCamera(const std::wstring& name, GeneratorCamera*& camera) const
     {
@@ -90,4 +101,5 @@ private:
     GeneratorTextureList* m_pictures = nullptr;
     GeneratorTextureList* m_renderTargets = nullptr;
     GeneratorCameraList* m_cameras = nullptr;
+    std::vector<GeneratorTexture*> m_resolvedTextures; // not owned
 };

@@ -37,8 +37,20 @@ public:
     // The current GPU texture (a render target for render targets), or null.
     GPU::Texture2D* GetTexture() const { return m_texture; }
 
+    // What a module samples when it draws this texture: the stand-in while
+    // one is set, else the current texture, else the shared black texture
+    // (a picture without a frame, a shared target the pool did not lend).
+    // Without the black texture a stage would show its vertex colour.
+    GPU::Texture2D* GetTextureToRead() const;
+    // While a pass draws into this texture and also reads it, modules sample
+    // a copy of it instead (null ends that).
+    void SetReadStandIn(GPU::Texture2D* copy) { m_readStandIn = copy; }
+
 protected:
     std::wstring m_name;
     GPU::Texture2D* m_texture = nullptr; // made and deleted by the kind
     GPU::Renderer* m_renderer = nullptr;
+
+private:
+    GPU::Texture2D* m_readStandIn = nullptr; // not owned
 };

@@ -60,10 +60,9 @@ public:
     void Pass()
     {
         std::unique_lock<std::mutex> lock(m_mutex);
-        ++m_held;
+        ++m_arrived;
         m_changed.notify_all();
         m_changed.wait(lock, [this] { return m_open; });
-        --m_held;
     }
     void Close()
     {
@@ -76,17 +75,20 @@ public:
         m_open = true;
         m_changed.notify_all();
     }
-    void WaitUntilHeld()
+    // Returns once a thread has reached the gate. A closed gate still holds
+    // it; a gate that something else opened meanwhile may have let it by, so
+    // waiting for a thread to be held there could wait forever.
+    void WaitUntilReached()
     {
         std::unique_lock<std::mutex> lock(m_mutex);
-        m_changed.wait(lock, [this] { return m_held > 0; });
+        m_changed.wait(lock, [this] { return m_arrived > 0; });
     }
 
 private:
     std::mutex m_mutex;
     std::condition_variable m_changed;
     bool m_open;
-    int m_held = 0;
+    int m_arrived = 0;
 };
 
 // A threaded fake whose Start and Advance pass gates, recording every call
@@ -183,7 +185,7 @@ TEST_F(ThreaderTest, TicksSentWhileTheWorkerDecodesRunInOrder)
         for (double t : {1.0, 2.0, 3.0})
             player.Tick(t, false);
     });
-    player.advanceGate.WaitUntilHeld();
+    player.advanceGate.WaitUntilReached();
     player.advanceGate.Open();
     sender.join();
     player.Release();
@@ -198,7 +200,7 @@ TEST_F(ThreaderTest, AcquireWithoutWaitingReturnsWhileStartRunsAndATickWaitsForI
     GatedPlayer player;
     player.startGate.Close();
     ASSERT_TRUE(player.Acquire(false));
-    player.startGate.WaitUntilHeld();  // Acquire returned with Start still held
+    player.startGate.WaitUntilReached();  // Acquire returned with Start still held
     std::thread sender([&] { player.Tick(7, false); });
     player.startGate.Open();
     sender.join();
@@ -280,8 +282,8 @@ TEST_F(ThreaderTest, UserInterfaceThreadSendingServesAWorkerThatWaitsForIt)
     ApplicationBase::Install(application);
     ASSERT_TRUE(player.Acquire(true));
     player.SetPosition(GatedPlayer::kNeedsUserInterface);
-    player.userInterfaceGate.WaitUntilHeld();
-    player.SetPosition(2);  // needs the slot, which the held worker keeps
+    player.userInterfaceGate.WaitUntilReached();
+    player.SetPosition(2);  // needs the slot, which the worker keeps until served
     EXPECT_GE(application->served, 1);
     player.Release();
     EXPECT_EQ(player.GetShownPositions(), (std::vector<double>{0, 0.125, 2}));

@@ -11,11 +11,16 @@
 #include "gpu/RenderTargetPool.h"
 #include "gpu/Renderer.h"
 #include "gpu/Service.h"
+#include "gpu/Texture.h"
+#include "gpu/TextureToBitmapConverter.h"
+#include "core/PixelBuffer.h"
 #include "platform/d3d9/TestControls.h"
 
 #include <algorithm>
 #include <memory>
+#include <cstdint>
 #include <string>
+#include <vector>
 
 struct GpuObjectsFixture : ServiceFixture {
     void SetUp() override
@@ -46,18 +51,36 @@ struct GpuObjectsFixture : ServiceFixture {
         ServiceFixture::TearDown();
     }
     // An off-screen renderer whose capabilities the level service keeps.
-    GPU::Renderer* MakeRenderer(const d3d9::test::CapabilityProfile& profile = d3d9::test::DefaultProfile())
+    GPU::Renderer* MakeRenderer(const d3d9::test::CapabilityProfile& profile = d3d9::test::DefaultProfile(),
+                                IntSize size = IntSize(320, 240))
     {
         d3d9::test::Controls controls;
         controls.profile = profile;
         d3d9::test::SetControls(controls);
         DisplayProperties display;
-        display.width = 320;
-        display.height = 240;
-        renderer.reset(service->CreateRenderer(display, IntSize(320, 240), {}));
+        display.width = size.width;
+        display.height = size.height;
+        renderer.reset(service->CreateRenderer(display, size, {}));
         if (renderer)
             Level()->ApplyCaps(renderer->GetCaps());
         return renderer.get();
+    }
+    // The texture's colours read back from the card, 0xRRGGBB, top row
+    // first; empty when the read-back fails.
+    std::vector<std::uint32_t> ReadColours(GPU::Texture2D* texture)
+    {
+        std::vector<std::uint32_t> colours;
+        std::unique_ptr<GPU::TextureToBitmapConverter> converter(
+            GPU::CreateTextureToBitmapConverter(renderer.get(), texture->size));
+        PixelBuffer* picture = nullptr;
+        if (!converter || converter->errorFlag || converter->Convert(texture, &picture) != GPU::kSuccess)
+            return colours;
+        for (int y = 0; y < picture->GetHeight(); ++y) {
+            const std::uint8_t* row = picture->GetRow(y);
+            for (int x = 0; x < picture->GetWidth(); ++x)
+                colours.push_back(std::uint32_t(row[4 * x + 2]) << 16 | std::uint32_t(row[4 * x + 1]) << 8 | row[4 * x]);
+        }
+        return colours;
     }
     static GPUResourceService* Resources() { return GPUResourceService::GetInstance(); }
     static RenderTargetPool* Pool() { return RenderTargetPool::GetInstance(); }

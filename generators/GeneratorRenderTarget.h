@@ -1,0 +1,54 @@
+// A render target of a generator. A private one is the generator's own from
+// Start to Stop and keeps its picture between frames; a shared one borrows a
+// target of the engine's pool for each generator frame (AcquireShared at its
+// start, ReleaseShared at its end) and holds nothing in between. The main
+// render target, whose picture the generator shows, is private and of the
+// output's size.
+#pragma once
+
+#include "generators/GeneratorTexture2D.h"
+
+#include <string>
+
+namespace GPU {
+class RenderTarget2D;
+} // namespace GPU
+
+class GeneratorRenderTarget : public GeneratorTexture2D {
+public:
+    static constexpr const wchar_t* kMainName = L"mainRenderTarget";
+
+    // 100% by 100% of the output, private.
+    explicit GeneratorRenderTarget(std::wstring name = kMainName);
+    ~GeneratorRenderTarget() override;
+
+    // A private target makes its texture, cleared to opaque black: false when
+    // a side comes to 0 or less, or the GPU cannot make it. A shared one
+    // does nothing.
+    bool Start() override;
+    // Deletes the texture a private target made.
+    void Stop() override;
+    // A shared target other than the main one borrows a pool target (none
+    // when the pool has none to lend).
+    virtual void AcquireShared();
+    // A shared target gives its pool target back.
+    virtual void ReleaseShared();
+
+    // The size in percent of the output, or in pixels.
+    void SetSize(IntSize size, bool inPercent)
+    {
+        m_size = size;
+        m_inPercent = inPercent;
+    }
+    void SetPrivate(bool isPrivate) { m_isPrivate = isPrivate; }
+    bool IsInPercent() const { return m_inPercent; }
+    bool IsPrivate() const { return m_isPrivate; }
+    GPU::RenderTarget2D* GetRenderTarget() const;
+    // The pixel size a private target is made at on this renderer, after the
+    // GPU's limits and the generator sizer.
+    IntSize ComputePixelSize() const;
+
+protected:
+    bool m_inPercent = true;
+    bool m_isPrivate = true;
+};
