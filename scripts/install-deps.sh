@@ -26,6 +26,8 @@ packages=(
   glslang-dev glslang-tools spirv-tools libspirv-cross-c-shared-dev
   # monitors from wxDisplay and GDK; the full-screen output window over XCB
   libgtk-3-dev libxcb1-dev
+  # cameras: GStreamer capture (videotestsrc, videoconvert, appsink; v4l2src, videoflip)
+  libgstreamer1.0-dev libgstreamer-plugins-base1.0-dev gstreamer1.0-plugins-base gstreamer1.0-plugins-good
   # movies demuxed, decoded and converted by FFmpeg; the ffmpeg command
   # makes the test and benchmark media
   libavformat-dev libavcodec-dev libavutil-dev libswscale-dev ffmpeg

@@ -2,6 +2,7 @@
 
 #include "core/FourCC.h"
 #include "sources/CameraHandler.h"
+#include "sources/DSCameraEnumerator.h"
 #include "sources/FFMPEGMovieLoader.h"
 #include "sources/ImageLoaders.h"
 #include "sources/VisualHandler.h"
@@ -71,6 +72,11 @@ void VisualSourceService::InstallHandlers(bool option)
 
 void VisualSourceService::RegisterLoaders()
 {
+    // The machine's cameras, for the camera loader; an enumerator installed
+    // before (a test's) stays.
+    if (!CameraEnumerator::Get())
+        CameraEnumerator::Install(new DSCameraEnumerator);
+
     // The service must exist before the first loader, which joins it as it
     // is constructed; construction order is the order of trial. The still
     // image, movie and Flash loaders take their places around the camera

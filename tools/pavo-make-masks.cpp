@@ -7,12 +7,7 @@
 // the mixed picture. The smooth ones fade from white to black over a band
 // inside the shape's edge. The build runs it into the build folder's
 // res/bitmaps/transition.
-#include "tools/ToolArguments.h"
-
-#include <wx/filename.h>
-#include <wx/image.h>
-#include <wx/init.h>
-#include <wx/log.h>
+#include "tools/PictureTool.h"
 
 #include <algorithm>
 #include <cmath>
@@ -73,22 +68,11 @@ bool WriteMask(const wxString& folder, const char* name, const std::function<dou
 int main(int argc, char** argv)
 {
     ToolArguments arguments("pavo-make-masks", kUsage);
-    if (!arguments.Parse(argc, argv, 1, 1))
-        return arguments.Status();
-    wxInitializer initializer(argc, argv);
-    if (!initializer.IsOk())
-        return arguments.Fail(kExitFailure, "wxWidgets failed to initialise");
-    wxLog::EnableLogging(false);
-    wxImage::AddHandler(new wxJPEGHandler);
-
-    const wxString folder = wxString::FromUTF8(arguments.Operands()[0].c_str());
-    if (!wxFileName::DirExists(folder) && !wxFileName::Mkdir(folder, wxS_DIR_DEFAULT, wxPATH_MKDIR_FULL))
-        return arguments.Fail(kExitFailure, "cannot make the folder " + arguments.Operands()[0]);
-    const bool written = WriteMask(folder, "circle_mask.jpg", InsideCircle, 1) &&
-                         WriteMask(folder, "smooth_circle_mask.jpg", InsideCircle, kSoftBand) &&
-                         WriteMask(folder, "rectangle_mask.jpg", InsideRectangle, 1) &&
-                         WriteMask(folder, "smooth_rectangle_mask.jpg", InsideRectangle, kSoftBand);
-    if (!written)
-        return arguments.Fail(kExitFailure, "cannot write the masks into " + arguments.Operands()[0]);
-    return kExitOk;
+    const auto write = [](const wxString& folder) {
+        return WriteMask(folder, "circle_mask.jpg", InsideCircle, 1) &&
+               WriteMask(folder, "smooth_circle_mask.jpg", InsideCircle, kSoftBand) &&
+               WriteMask(folder, "rectangle_mask.jpg", InsideRectangle, 1) &&
+               WriteMask(folder, "smooth_rectangle_mask.jpg", InsideRectangle, kSoftBand);
+    };
+    return RunPictureTool(argc, argv, arguments, write, "masks");
 }
