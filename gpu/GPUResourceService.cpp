@@ -48,10 +48,15 @@ GPUResourceService::~GPUResourceService()
     Delete(m_hsvToRgbTable);
 }
 
-bool GPUResourceService::BuildColorTables()
+void GPUResourceService::ReleaseColorTables()
 {
     Delete(m_rgbToHsvTable);
     Delete(m_hsvToRgbTable);
+}
+
+bool GPUResourceService::BuildColorTables()
+{
+    ReleaseColorTables();
     m_edge = std::clamp(GPULevelService::GetInstance()->ClampTextureSize(kColorCubeEdge), 0, kColorCubeEdge);
     if (m_edge == 0) {
         TraceLog(L"ERROR: The card holds no colour table texture");

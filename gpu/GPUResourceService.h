@@ -38,6 +38,9 @@ public:
     bool CreateGpuResources(GPU::Renderer* renderer);
     // Deletes every GPU object and the black picture; the tables stay.
     void ReleaseGpuResources();
+    // Deletes the two tables, while the memory service that made them is
+    // still installed; BuildColorTables makes them again.
+    void ReleaseColorTables();
 
     GPU::BitmapTexture3D* GetRgbToHsvVolume() const { return m_rgbToHsvVolume; }
     GPU::BitmapTexture3D* GetHsvToRgbVolume() const { return m_hsvToRgbVolume; }

@@ -161,8 +161,12 @@ void OffscreenHarness::Close()
 {
     if (RenderTargetPool* pool = RenderTargetPool::PeekInstance())
         pool->ReleaseAll();
-    if (GPUResourceService* resources = GPUResourceService::PeekInstance())
+    // The tables go too: a picture's memory returns through the memory
+    // service, which Uninstall may take away before the singletons go.
+    if (GPUResourceService* resources = GPUResourceService::PeekInstance()) {
         resources->ReleaseGpuResources();
+        resources->ReleaseColorTables();
+    }
     m_alphaSurface.reset();
     m_copySurface.reset();
     m_alphaTarget.reset();
