@@ -55,12 +55,12 @@ PixelBuffer* FolderPlayer::GetFrame()
     return m_current ? m_current->GetFrame() : nullptr;
 }
 
-GPU::BitmapTexture2D* FolderPlayer::GetTexture(GPU::Renderer* renderer)
+GPU::Texture2D* FolderPlayer::GetTexture(GPU::Renderer* renderer)
 {
     if (m_uploadedThisFrame)
         return GetKeptTexture();
     m_uploadedThisFrame = true;
-    GPU::BitmapTexture2D* texture = VisualSource::GetTexture(renderer);
+    GPU::Texture2D* texture = VisualSource::GetTexture(renderer);
     m_textureWidth.store(texture ? texture->size.width : 0);
     m_textureHeight.store(texture ? texture->size.height : 0);
     return texture;

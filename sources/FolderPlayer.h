@@ -48,7 +48,7 @@ public:
     PixelBuffer* GetFrame() override;
     // The current visual's frame as the folder player's texture, uploaded at
     // most once between two ResetFrameUpload calls, however many outputs ask.
-    GPU::BitmapTexture2D* GetTexture(GPU::Renderer* renderer) override;
+    GPU::Texture2D* GetTexture(GPU::Renderer* renderer) override;
     // Hands on what other threads sent, moves on to the next file when the
     // still's time is up or the movie met an end, then steps the current
     // visual on this thread.

@@ -61,7 +61,7 @@ void VisualSource::DeleteTexture()
     m_fieldView = nullptr;
 }
 
-GPU::BitmapTexture2D* VisualSource::GetTexture(GPU::Renderer* renderer)
+GPU::Texture2D* VisualSource::GetTexture(GPU::Renderer* renderer)
 {
     PixelBuffer* frame = GetFrame();
     if (frame != m_lastFrame)

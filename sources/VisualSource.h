@@ -43,6 +43,7 @@ enum ThreaderCommand : std::int32_t;
 
 namespace GPU {
 class BitmapTexture2D;
+class Texture2D;
 class Renderer;
 } // namespace GPU
 
@@ -77,7 +78,7 @@ public:
     // buffer's geometry changed) and uploaded on every call. With the
     // interlaced flag set it shows every second line (0, 2, 4, ...) of the
     // frame. Render thread.
-    virtual GPU::BitmapTexture2D* GetTexture(GPU::Renderer* renderer);
+    virtual GPU::Texture2D* GetTexture(GPU::Renderer* renderer);
     // One clock step with the current program time in seconds.
     virtual void Advance(const double& time) = 0;
     virtual VisualKind GetKind() const = 0;

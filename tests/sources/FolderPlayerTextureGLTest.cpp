@@ -66,9 +66,9 @@ TEST_F(FolderTextureTest, TwoOutputsInOneFrameGiveOneUpload)
         for (int frame = 1; frame <= 3; ++frame) {
             folder.ResetFrameUpload();
             const int before = blitter->converts;
-            GPU::BitmapTexture2D* deckA = folder.GetTexture(renderer.get());
+            GPU::Texture2D* deckA = folder.GetTexture(renderer.get());
             const int uploaded = blitter->converts;
-            GPU::BitmapTexture2D* preview = folder.GetTexture(renderer.get());
+            GPU::Texture2D* preview = folder.GetTexture(renderer.get());
             ASSERT_NE(deckA, nullptr);
             EXPECT_EQ(preview, deckA);
             // The texture's making uploads too, in the first frame.

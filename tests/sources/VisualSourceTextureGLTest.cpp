@@ -48,7 +48,7 @@ struct FrameTextureTest : GpuObjectsFixture {
         GpuObjectsFixture::TearDown();
     }
     // The blue and red bytes of each texture line's first pixel.
-    std::vector<std::pair<int, int>> ReadLines(GPU::BitmapTexture2D* texture)
+    std::vector<std::pair<int, int>> ReadLines(GPU::Texture2D* texture)
     {
         std::vector<std::pair<int, int>> lines;
         std::unique_ptr<GPU::TextureToBitmapConverter> converter(
@@ -61,7 +61,7 @@ struct FrameTextureTest : GpuObjectsFixture {
         return lines;
     }
     // Every line read back shows the picture line `2y` (interlaced) or `y`.
-    void ExpectLinesOf(GPU::BitmapTexture2D* texture, int step, int offset)
+    void ExpectLinesOf(GPU::Texture2D* texture, int step, int offset)
     {
         const auto lines = ReadLines(texture);
         ASSERT_EQ(int(lines.size()), texture->size.height);
@@ -85,7 +85,7 @@ TEST_F(FrameTextureTest, OneTexturePerFrameBufferAndNoneWithoutAFrame)
     Lines first(4, 6);
     first.Show(frame);
     source.frame = &frame;
-    GPU::BitmapTexture2D* texture = source.GetTexture(renderer.get());
+    GPU::Texture2D* texture = source.GetTexture(renderer.get());
     ASSERT_NE(texture, nullptr);
     EXPECT_EQ(texture->formatKind, GPU::kFormatRGB32);
     EXPECT_EQ(source.GetTexture(renderer.get()), texture);
@@ -121,7 +121,7 @@ TEST_F(FrameTextureTest, InterlacedFramesShowTheirEvenLines)
         interlaced.frame = &buffer;
         interlaced.SetInterlaced(true);
         EXPECT_EQ(interlaced.CanDeinterlace(), height % 2 == 0);
-        GPU::BitmapTexture2D* texture = interlaced.GetTexture(renderer.get());
+        GPU::Texture2D* texture = interlaced.GetTexture(renderer.get());
         ASSERT_NE(texture, nullptr);
         EXPECT_EQ(texture->size.height, 240);
         ExpectLinesOf(texture, 2, 0);
@@ -136,7 +136,7 @@ TEST_F(FrameTextureTest, TheSameBufferWithAnotherGeometryGetsANewTexture)
     narrow.Show(frame);
     ASSERT_NE(source.GetTexture(renderer.get()), nullptr);
     wide.Show(frame);  // same object, same address, another size
-    GPU::BitmapTexture2D* texture = source.GetTexture(renderer.get());
+    GPU::Texture2D* texture = source.GetTexture(renderer.get());
     ASSERT_NE(texture, nullptr);
     EXPECT_EQ(texture->size.width, 8);
     EXPECT_EQ(source.GetTexturesMade(), 2);
@@ -156,7 +156,7 @@ TEST_F(FrameTextureTest, AFrameRefilledInPlaceAtANewAddressShowsTheNewData)
         source.frame = nullptr;
         source.GetTexture(renderer.get());
         source.frame = &frame;
-        GPU::BitmapTexture2D* texture = source.GetTexture(renderer.get());
+        GPU::Texture2D* texture = source.GetTexture(renderer.get());
         ASSERT_NE(texture, nullptr);
         const int made = source.GetTexturesMade();
         after.Show(frame);  // the decoder moved its data; same geometry
@@ -170,7 +170,7 @@ TEST_F(FrameTextureTest, PackedYuvFramesKeepTheirFormat)
 {
     std::vector<std::uint8_t> pairs(4 * 2 * 2, 128);
     frame.Set(4, 2, pairs.data(), PixelKindUyvy, 8, false);
-    GPU::BitmapTexture2D* texture = source.GetTexture(renderer.get());
+    GPU::Texture2D* texture = source.GetTexture(renderer.get());
     ASSERT_NE(texture, nullptr);
     EXPECT_EQ(texture->formatKind, GPU::kFormatUYVY);
 }
