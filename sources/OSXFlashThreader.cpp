@@ -18,7 +18,7 @@ std::function<void()> g_beforeQuit;
 
 } // namespace
 
-OSXFlashThreadMessenger::OSXFlashThreadMessenger() : m_pendingSemaphore(0, 0), m_doneSemaphore(0, 0) {}
+OSXFlashThreadMessenger::OSXFlashThreadMessenger() = default;
 
 void OSXFlashThreadMessenger::Send(FlashCommand& command)
 {
@@ -30,9 +30,9 @@ void OSXFlashThreadMessenger::Send(FlashCommand& command)
     if (HasFinished())
         return;
     m_pending = &command;
-    m_pendingSemaphore.Post();
+    m_pendingSemaphore.release();
     if (command.GetCode() != FlashCommandQuit)
-        m_doneSemaphore.Wait();
+        m_doneSemaphore.acquire();
 }
 
 bool OSXFlashThreadMessenger::Run()
@@ -42,13 +42,13 @@ bool OSXFlashThreadMessenger::Run()
     if (IsStopRequested())
         return true;
     while (!m_quit) {
-        m_pendingSemaphore.Wait();
+        m_pendingSemaphore.acquire();
         FlashCommand* command = m_pending;
         m_pending = nullptr;
         const bool waited = command->GetCode() != FlashCommandQuit;
         Execute(*command);
         if (waited)
-            m_doneSemaphore.Post();
+            m_doneSemaphore.release();
         if (IsStopRequested())
             break;
     }

@@ -19,10 +19,9 @@
 #include "core/Singleton.h"
 #include "core/SysThread.h"
 
-#include <wx/thread.h>
-
 #include <atomic>
 #include <functional>
+#include <semaphore>
 #include <thread>
 
 class FlashCommand;
@@ -46,8 +45,10 @@ private:
     // Written by the plug-in lock's holder before it posts pending, read by
     // the plug-in thread after it took pending.
     FlashCommand* m_pending = nullptr;
-    wxSemaphore m_pendingSemaphore;
-    wxSemaphore m_doneSemaphore;
+    // Not the toolkit's: the thread may still wait on them while the
+    // process exits, after the toolkit has shut down.
+    std::counting_semaphore<> m_pendingSemaphore{0};
+    std::counting_semaphore<> m_doneSemaphore{0};
     bool m_quit = false;  // plug-in thread only
     std::atomic<std::thread::id> m_threadId{};
 };
