@@ -104,6 +104,7 @@ bool QTMoviePlayer::DoOpen(bool marshalled)
         return false;
     TraceDebug(L"OPENING QUICKTIME FILE = %ls", path);
     m_movie.reset();
+    m_rgb = false;
     quicktime::Error error = quicktime::NewMovieFromFile(spec, m_movie);
     if (error != quicktime::kNoError && error != quicktime::kNotThreadSafe) {
         // The file itself would not open: try it through a data reference.

@@ -5,6 +5,7 @@
 #pragma once
 
 #include "core/ApplicationBase.h"
+#include "sources/MainThreadWork.h"
 #include "sources/QTMarshal.h"
 #include "sources/QTMoviePlayer.h"
 #include "sources/QuicktimeSystem.h"
@@ -29,6 +30,8 @@ struct QTFixture : SourcesFixture {
         // Made here, as the loader makes it at start-up, not by a player's
         // first open on whatever thread that runs.
         QuicktimeService::GetInstance();
+        // The marshal's hook, which other tests of the same program replace.
+        SetQuickTimeMainThreadWork(RunPendingQTCommand);
     }
     void TearDown() override
     {
