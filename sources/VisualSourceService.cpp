@@ -6,6 +6,8 @@
 #include "sources/FFMPEGMovieLoader.h"
 #include "sources/ImageLoaders.h"
 #include "sources/OSXFlashMovieLoader.h"
+#include "sources/QTMovieLoader.h"
+#include "sources/VFWMovieLoader.h"
 #include "sources/VisualHandler.h"
 #include "sources/VisualSource.h"
 #include "sources/W32FlashMovieLoader.h"
@@ -90,6 +92,10 @@ void VisualSourceService::RegisterLoaders()
     // FFmpeg plays here rather than on the other back ends.
     new FFMPEGMovieLoader;
 
+    // What FFmpeg declined, GIF files first among them: QuickTime plays the
+    // animated ones and leaves single pictures to the still-image loader.
+    new QTMovieLoader;
+
     new GIFLoader;
     new PNGLoader;
 
@@ -99,6 +105,9 @@ void VisualSourceService::RegisterLoaders()
     // control.
     new OSXFlashMovieLoader;
     new W32FlashMovieLoader;
+
+    // The last resort for AVI and MPEG-family files.
+    new VFWMovieLoader;
 }
 
 VisualSource* VisualSourceService::CreateSource(Path& path, bool applySizers)
