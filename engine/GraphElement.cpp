@@ -1,0 +1,31 @@
+#include "engine/GraphElement.h"
+
+#include "core/Trace.h"
+#include "engine/BitmapPin.h"
+
+void GraphElement::Pull()
+{
+    if (m_frameState == kDone)
+        return;
+    m_frameState = kEvaluating;
+    T_SimpleListIterator<Pin> it(this, false);
+    for (; !it.IsDone(); it.Next()) {
+        Pin* pin = it.Current();
+        if (!pin->IsInput() || !pin->IsLinked())
+            continue;
+        try {
+            pin->GetFirstLink()->GetOwner()->Pull();
+        } catch (...) {
+            TraceDebug(L"Exception in filter.Process");
+        }
+    }
+    Process();
+    m_frameState = kDone;
+}
+
+BitmapPin* GraphElement::AddBitmapPin(std::int32_t direction)
+{
+    BitmapPin* pin = new BitmapPin(this, direction);
+    Append(pin);
+    return pin;
+}
