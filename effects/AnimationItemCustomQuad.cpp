@@ -22,7 +22,7 @@ AnimationItemCustomQuad::AnimationItemCustomQuad(std::wstring itemName)
 
 std::unique_ptr<AnimationItemProcessor> AnimationItemCustomQuad::CreateProcessor(GPU::Renderer* renderer, Animation* animation)
 {
-    std::unique_ptr<GPU::GPUSurface> surface = CreateQuadItemSurface(renderer);
+    std::unique_ptr<GPU::GPUSurface> surface = AnimationQuadItemProcessor::CreateSurface(renderer);
     if (!surface)
         return nullptr;
     return std::make_unique<AnimationItemCustomQuadProcessor>(renderer, animation, this, std::move(surface));

@@ -1,14 +1,11 @@
 #include "effects/AnimationItemCustomQuadProcessor.h"
 
 #include "gpu/Mesh.h"
-#include "gpu/Renderer.h"
 
 AnimationItemCustomQuadProcessor::AnimationItemCustomQuadProcessor(GPU::Renderer* owner, Animation* shared,
                                                                    AnimationItem* described,
                                                                    std::unique_ptr<GPU::GPUSurface> drawn)
-    : AnimationItemProcessor(owner, shared, described),
-      surface(std::move(drawn)),
-      m_common(*this),
+    : AnimationQuadItemProcessor(owner, shared, described, std::move(drawn)),
       m_corners{&FindProperty(L"V1")->value, &FindProperty(L"V2")->value, &FindProperty(L"V3")->value,
                 &FindProperty(L"V4")->value},
       m_coordinates{&FindProperty(L"T1")->value, &FindProperty(L"T2")->value, &FindProperty(L"T3")->value,
@@ -17,14 +14,9 @@ AnimationItemCustomQuadProcessor::AnimationItemCustomQuadProcessor(GPU::Renderer
 {
 }
 
-void AnimationItemCustomQuadProcessor::SetTexture(GPU::Texture* texture)
-{
-    surface->SetTexture(0, texture);
-}
-
 void AnimationItemCustomQuadProcessor::Draw()
 {
-    if (!BeginQuadItemDraw(*renderer, *surface, m_common))
+    if (!BeginDraw())
         return;
     const Vector3& t = m_translation.vector3;
     Vector3 corners[4];
@@ -32,7 +24,7 @@ void AnimationItemCustomQuadProcessor::Draw()
         const Vector3& c = m_corners[v]->vector3;
         corners[v] = Vector3(c.x + t.x, c.y + t.y, c.z + t.z);
     }
-    WriteQuadItemCorners(*surface, corners);
+    WriteCorners(corners);
     // The strip runs V1, V2, V3, V4, so each corner takes its own coordinate.
     GPU::Mesh* mesh = surface->GetMesh();
     float* uv = mesh->GetTextureCoordinates(0);
@@ -41,5 +33,5 @@ void AnimationItemCustomQuadProcessor::Draw()
         uv[2 * v + 1] = m_coordinates[v]->vector2.y;
     }
     mesh->UpdateTextureCoordinates(0);
-    EndQuadItemDraw(*renderer, *surface, m_common);
+    EndDraw();
 }

@@ -13,7 +13,7 @@ AnimationItemQuad::AnimationItemQuad(std::wstring itemName) : AnimationItem(std:
 
 std::unique_ptr<AnimationItemProcessor> AnimationItemQuad::CreateProcessor(GPU::Renderer* renderer, Animation* animation)
 {
-    std::unique_ptr<GPU::GPUSurface> surface = CreateQuadItemSurface(renderer);
+    std::unique_ptr<GPU::GPUSurface> surface = AnimationQuadItemProcessor::CreateSurface(renderer);
     if (!surface)
         return nullptr;
     return std::make_unique<AnimationItemQuadProcessor>(renderer, animation, this, std::move(surface));

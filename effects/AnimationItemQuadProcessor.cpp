@@ -1,28 +1,19 @@
 #include "effects/AnimationItemQuadProcessor.h"
 
-#include "gpu/Renderer.h"
-
 #include <cmath>
 
 AnimationItemQuadProcessor::AnimationItemQuadProcessor(GPU::Renderer* owner, Animation* shared, AnimationItem* described,
                                                        std::unique_ptr<GPU::GPUSurface> drawn)
-    : AnimationItemProcessor(owner, shared, described),
-      surface(std::move(drawn)),
-      m_common(*this),
+    : AnimationQuadItemProcessor(owner, shared, described, std::move(drawn)),
       m_pos(FindProperty(L"Pos")->value),
       m_size(FindProperty(L"Size")->value),
       m_rotation(FindProperty(L"Rotation")->value)
 {
 }
 
-void AnimationItemQuadProcessor::SetTexture(GPU::Texture* texture)
-{
-    surface->SetTexture(0, texture);
-}
-
 void AnimationItemQuadProcessor::Draw()
 {
-    if (!BeginQuadItemDraw(*renderer, *surface, m_common))
+    if (!BeginDraw())
         return;
     const Vector3& pos = m_pos.vector3;
     const float w = m_size.vector2.x / 2, h = m_size.vector2.y / 2;
@@ -42,6 +33,6 @@ void AnimationItemQuadProcessor::Draw()
         y = p.x * sc + p.y * cc;
         p.x = x, p.y = y;
     }
-    WriteQuadItemCorners(*surface, corners);
-    EndQuadItemDraw(*renderer, *surface, m_common);
+    WriteCorners(corners);
+    EndDraw();
 }
