@@ -20,7 +20,8 @@ AnimationItemCustomQuad::AnimationItemCustomQuad(std::wstring itemName)
     DeclareRotationColorAndModes();
 }
 
-std::unique_ptr<AnimationItemProcessor> AnimationItemCustomQuad::CreateProcessor(GPU::Renderer* renderer, Animation* animation)
+std::unique_ptr<AnimationItemProcessor> AnimationItemCustomQuad::CreateProcessor(GPU::Renderer* renderer,
+                                                                                  Animation* animation)
 {
     std::unique_ptr<GPU::GPUSurface> surface = AnimationQuadItemProcessor::CreateSurface(renderer);
     if (!surface)

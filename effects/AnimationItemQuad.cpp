@@ -11,7 +11,8 @@ AnimationItemQuad::AnimationItemQuad(std::wstring itemName) : AnimationItem(std:
     DeclareRotationColorAndModes();
 }
 
-std::unique_ptr<AnimationItemProcessor> AnimationItemQuad::CreateProcessor(GPU::Renderer* renderer, Animation* animation)
+std::unique_ptr<AnimationItemProcessor> AnimationItemQuad::CreateProcessor(GPU::Renderer* renderer,
+                                                                            Animation* animation)
 {
     std::unique_ptr<GPU::GPUSurface> surface = AnimationQuadItemProcessor::CreateSurface(renderer);
     if (!surface)

@@ -2,8 +2,8 @@
 
 #include <cmath>
 
-AnimationItemQuadProcessor::AnimationItemQuadProcessor(GPU::Renderer* owner, Animation* shared, AnimationItem* described,
-                                                       std::unique_ptr<GPU::GPUSurface> drawn)
+AnimationItemQuadProcessor::AnimationItemQuadProcessor(GPU::Renderer* owner, Animation* shared,
+                                                       AnimationItem* described, std::unique_ptr<GPU::GPUSurface> drawn)
     : AnimationQuadItemProcessor(owner, shared, described, std::move(drawn)),
       m_pos(FindProperty(L"Pos")->value),
       m_size(FindProperty(L"Size")->value),

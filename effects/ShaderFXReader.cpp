@@ -199,9 +199,9 @@ std::unique_ptr<FXShapeList> ReadFXShapeList(const XmlElement* element)
 {
     auto list = std::make_unique<FXShapeList>();
     const wchar_t* limit = L"Too many shapes (at most %d)";
-    if (!ForEachChild(element, L"preset_shape", KeepOrRefuse(*list, ReadFXPresetShape, limit, FXShapeList::kCapacity - 1)) ||
-        !ForEachChild(element, L"animation_shape",
-                      KeepOrRefuse(*list, ReadAnimationShape, limit, FXShapeList::kCapacity - 1)))
+    const int room = FXShapeList::kCapacity - 1;
+    if (!ForEachChild(element, L"preset_shape", KeepOrRefuse(*list, ReadFXPresetShape, limit, room)) ||
+        !ForEachChild(element, L"animation_shape", KeepOrRefuse(*list, ReadAnimationShape, limit, room)))
         return nullptr;
     return list;
 }

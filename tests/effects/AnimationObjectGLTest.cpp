@@ -94,8 +94,10 @@ struct AnimationObjectTest : HarnessFixture {
     {
         HarnessPicture picture(kWidth, kHeight);
         for (int y = 0; y < kHeight; ++y)
-            for (int x = 0; x < kWidth; ++x)
-                picture.At(x, y) = y < kHeight / 2 ? (x < kWidth / 2 ? kRed : kGreen) : (x < kWidth / 2 ? kBlue : kWhite);
+            for (int x = 0; x < kWidth; ++x) {
+                const bool left = x < kWidth / 2;
+                picture.At(x, y) = y < kHeight / 2 ? (left ? kRed : kGreen) : (left ? kBlue : kWhite);
+            }
         return picture;
     }
 
