@@ -1,6 +1,6 @@
 #include "effects/AnimationItemCustomQuad.h"
 
-#include "effects/AnimationItemProcessor.h"
+#include "effects/AnimationItemCustomQuadProcessor.h"
 
 AnimationItemCustomQuad::AnimationItemCustomQuad(std::wstring itemName)
     : AnimationItem(std::move(itemName), KindCustomQuad)
@@ -20,7 +20,11 @@ AnimationItemCustomQuad::AnimationItemCustomQuad(std::wstring itemName)
     DeclareRotationColorAndModes();
 }
 
-std::unique_ptr<AnimationItemProcessor> AnimationItemCustomQuad::CreateProcessor(GPU::Renderer*, Animation*)
+std::unique_ptr<AnimationItemProcessor> AnimationItemCustomQuad::CreateProcessor(GPU::Renderer* renderer,
+                                                                                  Animation* animation)
 {
-    return nullptr;
+    std::unique_ptr<GPU::GPUSurface> surface = AnimationQuadItemProcessor::CreateSurface(renderer);
+    if (!surface)
+        return nullptr;
+    return std::make_unique<AnimationItemCustomQuadProcessor>(renderer, animation, this, std::move(surface));
 }

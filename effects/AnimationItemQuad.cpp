@@ -1,6 +1,6 @@
 #include "effects/AnimationItemQuad.h"
 
-#include "effects/AnimationItemProcessor.h"
+#include "effects/AnimationItemQuadProcessor.h"
 
 AnimationItemQuad::AnimationItemQuad(std::wstring itemName) : AnimationItem(std::move(itemName), KindSimpleQuad)
 {
@@ -11,7 +11,11 @@ AnimationItemQuad::AnimationItemQuad(std::wstring itemName) : AnimationItem(std:
     DeclareRotationColorAndModes();
 }
 
-std::unique_ptr<AnimationItemProcessor> AnimationItemQuad::CreateProcessor(GPU::Renderer*, Animation*)
+std::unique_ptr<AnimationItemProcessor> AnimationItemQuad::CreateProcessor(GPU::Renderer* renderer,
+                                                                            Animation* animation)
 {
-    return nullptr;
+    std::unique_ptr<GPU::GPUSurface> surface = AnimationQuadItemProcessor::CreateSurface(renderer);
+    if (!surface)
+        return nullptr;
+    return std::make_unique<AnimationItemQuadProcessor>(renderer, animation, this, std::move(surface));
 }

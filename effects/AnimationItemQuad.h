@@ -8,6 +8,6 @@ class AnimationItemQuad : public AnimationItem {
 public:
     explicit AnimationItemQuad(std::wstring itemName);
 
-    // No drawing processor exists for this kind yet: always null.
+    // Null when its surface cannot be made.
     std::unique_ptr<AnimationItemProcessor> CreateProcessor(GPU::Renderer* renderer, Animation* animation) override;
 };

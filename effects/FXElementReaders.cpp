@@ -1,15 +1,18 @@
 // The readers of one element each (variables, render targets, pictures,
-// samplers, shaders, preset shapes, passes) and of a pass condition.
+// samplers, shaders, preset and animation shapes, passes) and of a pass
+// condition.
 #include "effects/ShaderFXReader.h"
 
 #include "core/CLocale.h"
 #include "core/Path.h"
 #include "core/Trace.h"
 #include "core/XmlNode.h"
+#include "effects/Animation.h"
 #include "effects/ShaderFXList.h"
 #include "effects/ShaderFXReading.h"
 
 #include <cwchar>
+#include <exception>
 #include <vector>
 
 using namespace ShaderFXReading;
@@ -381,5 +384,43 @@ std::unique_ptr<FXPresetShape> ReadFXPresetShape(const XmlElement* element)
         TraceLog(L"Shape resolution_str syntax error: \"%ls\"", text);
         return nullptr;
     }
+    return shape;
+}
+
+std::unique_ptr<FXAnimationShape> ReadAnimationShape(const XmlElement* element)
+{
+    const wchar_t* name = RequiredName(element, L"name", L"Shape name not defined.");
+    if (!name)
+        return nullptr;
+    const XmlElement* animationElement = element->FirstChildElement(L"Animation");
+    if (!animationElement) {
+        TraceLog(L"Error parsing AnimationShape, Animation node not found");
+        return nullptr;
+    }
+    std::unique_ptr<Animation> animation;
+    try {
+        animation = ReadAnimation(animationElement);
+    } catch (const std::exception&) {
+        TraceLog(L"Exception trapped parsing Animation");
+        return nullptr;
+    }
+    // The animation's reader has said why.
+    if (!animation || animation->failed)
+        return nullptr;
+    auto shape = std::make_unique<FXAnimationShape>(std::move(animation));
+    shape->name = name;
+    if (const wchar_t* mode = element->Attribute(L"control_mode")) {
+        const int index = FindKeyword(mode, {L"speed_control", L"position_control"});
+        if (index < 0) {
+            TraceLog(L"Unknown Animation Control Mode: %ls", mode);
+            return nullptr;
+        }
+        shape->controlMode = index;
+    }
+    shape->bpmSync = Or(element->Attribute(L"bpm_sync"), L"off");
+    shape->speed = Or(element->Attribute(L"speed"), L"0.6");
+    shape->position = Or(element->Attribute(L"position"), L"elapsed_time");
+    shape->fadeIn = Or(element->Attribute(L"fade_in"), L"0");
+    shape->fadeOut = Or(element->Attribute(L"fade_out"), L"0");
     return shape;
 }

@@ -1,5 +1,6 @@
 // The shapes a pass draws: preset shapes are meshes generated from a type,
 // a size and a resolution; the built-in "none" is the full-output quad.
+// Animation shapes (FXAnimationShape.h) draw a key-framed animation.
 #pragma once
 
 #include "effects/FXComponentList.h"
@@ -8,11 +9,22 @@
 #include <memory>
 #include <string>
 
+namespace GPU {
+class GraphicalObject;
+class Mapping;
+class Renderer;
+} // namespace GPU
+
 class FXShape : public ShaderFXComponent {
 public:
     enum Kind : std::uint32_t { Preset = 0, Animation = 1 };
 
     virtual std::unique_ptr<FXShape> Clone() const = 0;
+    // The object one pass draws, made on the render thread and owned by the
+    // caller; null when it cannot be made. The mapping is the pass's own.
+    // Only the kinds that can draw override it; the others make nothing.
+    virtual std::unique_ptr<GPU::GraphicalObject> CreateGraphicalObject(GPU::Renderer* renderer,
+                                                                        GPU::Mapping* mapping);
 
     std::wstring name;
     Kind GetKind() const { return m_kind; }

@@ -198,8 +198,10 @@ std::unique_ptr<FXVariableList> ReadFXVariableList(const XmlElement* element)
 std::unique_ptr<FXShapeList> ReadFXShapeList(const XmlElement* element)
 {
     auto list = std::make_unique<FXShapeList>();
-    if (!ForEachChild(element, L"preset_shape",
-                      KeepOrRefuse(*list, ReadFXPresetShape, L"Too many shapes (at most %d)", FXShapeList::kCapacity - 1)))
+    const wchar_t* limit = L"Too many shapes (at most %d)";
+    const int room = FXShapeList::kCapacity - 1;
+    if (!ForEachChild(element, L"preset_shape", KeepOrRefuse(*list, ReadFXPresetShape, limit, room)) ||
+        !ForEachChild(element, L"animation_shape", KeepOrRefuse(*list, ReadAnimationShape, limit, room)))
         return nullptr;
     return list;
 }

@@ -7,6 +7,7 @@
 // Pictures are resolved against the folder of ShaderFXList's current file.
 #pragma once
 
+#include "effects/FXAnimationShape.h"
 #include "effects/FXPass.h"
 #include "effects/FXPassCondition.h"
 #include "effects/FXSampler.h"
@@ -39,6 +40,9 @@ std::unique_ptr<FXSampler> ReadFXSampler(const XmlElement* element);
 // The element's name ("vertex_shader" or "pixel_shader") gives the kind.
 std::unique_ptr<FXShader> ReadFXShader(const XmlElement* element);
 std::unique_ptr<FXPresetShape> ReadFXPresetShape(const XmlElement* element);
+// The "animation_shape" element with its "Animation"; without "control_mode"
+// the shape runs at a speed.
+std::unique_ptr<FXAnimationShape> ReadAnimationShape(const XmlElement* element);
 std::unique_ptr<FXPass> ReadFXPass(const XmlElement* element);
 // Null, without a message, for a text without tokens.
 std::unique_ptr<FXPassCondition> ReadFXPassCondition(const std::wstring& text);

@@ -1,7 +1,11 @@
-// Evaluate runs every frame on the render thread, so it must not allocate.
+// Evaluate, and the animation shape's update around it, run every frame on
+// the render thread, so they must not allocate.
 // This program's global allocation functions count the allocations that
 // the calling thread makes while counting is switched on.
 #include "AnimationFixture.h"
+
+#include "effects/FXAnimationShape.h"
+#include "effects/FXVariable.h"
 
 #include <cstdlib>
 #include <new>
@@ -90,6 +94,37 @@ TEST_F(EvaluateAllocationTest, SteppingAllocatesNothing)
     EXPECT_FLOAT_EQ(p->FindProperty(L"F")->value.number, 0.0f);
     EXPECT_EQ(AllocationsOf(*p, 0.25), 0);
     EXPECT_FLOAT_EQ(p->FindProperty(L"F")->value.number, 0.25f);
+}
+
+TEST_F(EvaluateAllocationTest, AShapeUpdateAllocatesNothing)
+{
+    FXAnimationShape shape(Build({L"a"}, {L"<Cue/>", L"<Cue interpolate=\"true\">a.F=\"1\" a.V2=\"3,4\"</Cue>"}));
+    std::unique_ptr<GPU::GraphicalObject> object = shape.CreateGraphicalObject(nullptr, nullptr);
+    ASSERT_NE(object, nullptr);
+    FXVariableList effect, builtIn;
+    for (auto [list, name] : {std::pair{&effect, L"pace"}, std::pair{&builtIn, L"elapsed_time"}}) {
+        auto variable = std::make_unique<FXVariable>();
+        variable->name = name;
+        variable->value = 0.7f;
+        list->Add(std::move(variable));
+    }
+    // Variables, numbers and the fallbacks, at a speed and towards a position.
+    shape.speed = L"pace";
+    shape.bpmSync = L"on";
+    shape.position = L"no-such-source";
+    shape.fadeIn = L"0.5";
+    for (std::int32_t mode : {FXAnimationShape::SpeedControl, FXAnimationShape::PositionControl}) {
+        shape.controlMode = mode;
+        // The first updates may make the services they ask.
+        shape.Update(0.0, &effect, &builtIn);
+        shape.Update(0.05, &effect, &builtIn);
+        t_allocations = 0;
+        t_counting = true;
+        for (double t : {0.1, 0.2, 0.3})
+            shape.Update(t, &effect, &builtIn);
+        t_counting = false;
+        EXPECT_EQ(t_allocations, 0) << "mode " << mode;
+    }
 }
 
 } // namespace

@@ -184,7 +184,6 @@ TEST(PropertyValueTest, SimpleQuadDeclaresItsPropertiesInOrder)
                              });
     EXPECT_FALSE(quad.FindProperty(L"pos"));  // names compare exactly
     EXPECT_FALSE(quad.FindProperty(L"V1"));
-    EXPECT_FALSE(quad.CreateProcessor(nullptr, nullptr));
 }
 
 TEST(PropertyValueTest, CustomQuadDeclaresItsPropertiesInOrder)
@@ -208,7 +207,6 @@ TEST(PropertyValueTest, CustomQuadDeclaresItsPropertiesInOrder)
                                  {L"ColorCombinationMode", PropertyText, L"REPLACE,TEXTURE_COLOR"},
                                  {L"AlphaCombinationMode", PropertyText, L"REPLACE,TEXTURE_ALPHA"},
                              });
-    EXPECT_FALSE(quad.CreateProcessor(nullptr, nullptr));
 }
 
 } // namespace

@@ -333,14 +333,15 @@ TEST_F(ShaderFXReaderTest, ShapesAndShadersKeepTheirOrderAndDefaults)
 {
     auto effect = ReadClean(
         Fx(L"<shapes><preset_shape name='ball' type='sphere' size='2,3' resolution='8'/>"
-           L"<animation_shape name='later'/><preset_shape name='ring' type='torus' size='1,2,3'/></shapes>"
+           L"<animation_shape name='later'><Animation><Items/><Sequence/></Animation></animation_shape>"
+           L"<preset_shape name='ring' type='torus' size='1,2,3'/></shapes>"
            L"<shaders><pixel_shader name='p'><HLSL_code profile='ps_2_0'><![CDATA[float4 main() : COLOR { return 1 < 2; }]]>"
            L"</HLSL_code></pixel_shader><vertex_shader name='v'><HLSL_code profile='vs_2_0'>v code</HLSL_code>"
            L"</vertex_shader></shaders>" +
            OnePass(L"pixel_shader='p' vertex_shader='v' shape='ball'")));
     ASSERT_NE(effect, nullptr);
     const FXShapeList& shapes = effect->Shapes();
-    ASSERT_EQ(shapes.GetCount(), 3);
+    ASSERT_EQ(shapes.GetCount(), 4);
     const auto& none = static_cast<const FXPresetShape&>(*shapes.Get(0));
     EXPECT_EQ(none.name, L"none");
     EXPECT_EQ(none.type, FXPresetShape::None);
@@ -350,8 +351,8 @@ TEST_F(ShaderFXReaderTest, ShapesAndShadersKeepTheirOrderAndDefaults)
     EXPECT_EQ(ball.size[2], 1.0f);  // missing at the end: the default
     EXPECT_EQ(ball.resolution[0], 8);
     EXPECT_EQ(ball.resolution[1], 20);
-    EXPECT_EQ(shapes.FindShape(L"later"), nullptr);
     EXPECT_EQ(static_cast<const FXPresetShape&>(*shapes.Get(2)).type, FXPresetShape::Torus);
+    EXPECT_EQ(shapes.Get(3)->name, L"later");  // animation shapes follow the preset ones
 
     const FXShaderList& shaders = effect->Shaders();
     ASSERT_EQ(shaders.GetCount(), 2);

@@ -1,14 +1,15 @@
 // A shader effect's GPU set-up on Mesa's software GL: each shader its passes
 // name compiles once, each pass gets its program, failures say why, and a
 // release leaves the effect ready for another renderer. Also the sample
-// effects shipped in res/FXFiles, each loaded, set up and checked for names
-// the readers would silently ignore.
+// effects shipped in res/FXFiles, each loaded, set up, its animation shapes
+// made drawable, and checked for names the readers would silently ignore.
 #include "ShaderFXFixture.h"
 
 #include "tests/support/GpuObjectsFixture.h"
 
 #include "core/Dir.h"
 #include "core/VexWxResourcesService.h"
+#include "gpu/GraphicalObject.h"
 #include "gpu/Shader.h"
 #include "gpu/ShaderProgramHLSL.h"
 
@@ -204,6 +205,13 @@ const std::map<std::wstring, std::set<std::wstring>>& KnownAttributes()
           L"increment_max", L"increase_filter_level", L"decrease_filter_level", L"enumeration"}},
         {L"shapes", {}},
         {L"preset_shape", {L"name", L"type", L"size", L"resolution"}},
+        {L"animation_shape",
+         {L"name", L"control_mode", L"bpm_sync", L"speed", L"position", L"fade_in", L"fade_out"}},
+        {L"Animation", {L"LoopMode", L"UsePrivateRT"}},
+        {L"Items", {}},
+        {L"Item", {L"name", L"type"}},
+        {L"Sequence", {}},
+        {L"Cue", {L"length", L"beatLength", L"interpolate", L"clear"}},
         {L"textures", {}},
         {L"render_target", {L"name", L"size", L"double_buffered", L"private"}},
         {L"picture", {L"name", L"file", L"type", L"size"}},
@@ -229,7 +237,9 @@ const std::map<std::wstring, std::wstring>& KnownParents()
 {
     static const std::map<std::wstring, std::wstring> parents = {
         {L"variables", L"shader_fx"},   {L"ui_variable", L"variables"},  {L"shapes", L"shader_fx"},
-        {L"preset_shape", L"shapes"},   {L"textures", L"shader_fx"},     {L"render_target", L"textures"},
+        {L"preset_shape", L"shapes"},   {L"animation_shape", L"shapes"}, {L"Animation", L"animation_shape"},
+        {L"Items", L"Animation"},       {L"Item", L"Items"},             {L"Sequence", L"Animation"},
+        {L"Cue", L"Sequence"},          {L"textures", L"shader_fx"},     {L"render_target", L"textures"},
         {L"picture", L"textures"},      {L"samplers", L"shader_fx"},     {L"sampler", L"samplers"},
         {L"shaders", L"shader_fx"},     {L"vertex_shader", L"shaders"},  {L"pixel_shader", L"shaders"},
         {L"passes", L"shader_fx"},      {L"pass", L"passes"},
@@ -302,6 +312,14 @@ TEST_F(SampleEffectsTest, EverySampleLoadsSetsUpAndUsesOnlyKnownNames)
         EXPECT_TRUE(effect->CreateGPUResources(renderer.get()));
         for (const std::wstring& line : trace->LogLines())
             EXPECT_EQ(line.rfind(L"Preparing effect", 0), 0u) << wxString(line).utf8_str();
+        // Every animation shape can make the object its passes draw.
+        for (int k = 0; k < effect->Shapes().GetCount(); ++k) {
+            FXShape* shape = effect->Shapes().Get(k);
+            if (shape->GetKind() == FXShape::Animation) {
+                EXPECT_NE(shape->Clone()->CreateGraphicalObject(renderer.get(), nullptr), nullptr)
+                    << wxString(shape->name).utf8_str();
+            }
+        }
         effect->ReleaseGPUResources();
     }
 
