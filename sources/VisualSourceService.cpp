@@ -3,6 +3,7 @@
 #include "core/FourCC.h"
 #include "sources/CameraHandler.h"
 #include "sources/DSCameraEnumerator.h"
+#include "sources/DSMovieLoader.h"
 #include "sources/FFMPEGMovieLoader.h"
 #include "sources/ImageLoaders.h"
 #include "sources/VisualHandler.h"
@@ -88,6 +89,8 @@ void VisualSourceService::RegisterLoaders()
     // The first movie loader: AVI, QuickTime and MPEG-family files that
     // FFmpeg plays here rather than on the other back ends.
     new FFMPEGMovieLoader;
+    // What FFmpeg declines, and Windows Media files, through a playback graph.
+    new DSMovieLoader;
 
     new GIFLoader;
     new PNGLoader;
