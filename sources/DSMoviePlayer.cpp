@@ -9,7 +9,6 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
-#include <exception>
 
 namespace {
 
@@ -17,14 +16,15 @@ using dshow::kGraphOk;
 using dshow::PlaybackState;
 using dshow::PlaybackSubtype;
 
-// How long a grab waits for the graph's sample: while playing, while
-// paused, and for the first frame after a start.
+// How long a grab waits for the graph's sample (while playing, while paused,
+// for a paused player's first frame, at a start, at the first clock step, for
+// a thumbnail), and how long a start waits for the graph's state.
 constexpr int kPlayingWaitMs = 20;
 constexpr int kPausedWaitMs = 200;
 constexpr int kFirstFrameWaitMs = 1500;
 constexpr int kStartWaitMs = 200;
 constexpr int kStartStateWaitMs = 1000;
-constexpr int kOpenGrabWaitMs = 100;
+constexpr int kFirstStepWaitMs = 100;
 constexpr int kThumbnailWaitMs = 1500;
 
 PixelKind KindOf(PlaybackSubtype subtype)
@@ -154,7 +154,6 @@ bool DSMoviePlayer::Open()
 
         TraceDebug(L"DirectShow Initialization succeed (file %ls)", path);
         return true;
-    } catch (const std::exception&) {
     } catch (...) {
     }
     TraceDebug(L"Exception trapped in DShowPlayer Init");
@@ -461,7 +460,7 @@ void DSMoviePlayer::Advance(const double& now)
         return;
     try {
         if (m_firstFramePending) {
-            UpdateFrame(kOpenGrabWaitMs);
+            UpdateFrame(kFirstStepWaitMs);
             m_firstFramePending = false;
         }
         bool stepped = true;

@@ -51,13 +51,10 @@ private:
     void ReleaseDueWaits()
     {
         while (!m_stop.load()) {
-            GstClockID next = nullptr;
-            if (gst_test_clock_peek_next_pending_id(m_clock, &next)) {
-                if (gst_clock_id_get_time(next) <= gst_clock_get_time(GST_CLOCK(m_clock))) {
-                    gst_test_clock_process_id(m_clock, next);  // takes the reference
-                    continue;
-                }
-                gst_clock_id_unref(next);
+            // Releases the earliest wait whose time has come, if any.
+            if (GstClockID released = gst_test_clock_process_next_clock_id(m_clock)) {
+                gst_clock_id_unref(released);
+                continue;
             }
             // Nothing due: wake for a new wait, or soon to see the time moved.
             const guint pending = gst_test_clock_peek_id_count(m_clock);
