@@ -6,6 +6,8 @@
 #include "sources/DSMovieLoader.h"
 #include "sources/FFMPEGMovieLoader.h"
 #include "sources/ImageLoaders.h"
+#include "sources/QTMovieLoader.h"
+#include "sources/VFWMovieLoader.h"
 #include "sources/VisualHandler.h"
 #include "sources/VisualSource.h"
 #include "sources/W32FlashMovieLoader.h"
@@ -92,6 +94,10 @@ void VisualSourceService::RegisterLoaders()
     // What FFmpeg declines, and Windows Media files, through a playback graph.
     new DSMovieLoader;
 
+    // What FFmpeg declined, GIF files first among them: QuickTime plays the
+    // animated ones and leaves single pictures to the still-image loader.
+    new QTMovieLoader;
+
     new GIFLoader;
     new PNGLoader;
 
@@ -99,6 +105,9 @@ void VisualSourceService::RegisterLoaders()
 
     // Flash movies through the Flash control (tried after the plug-in host).
     new W32FlashMovieLoader;
+
+    // The last resort for AVI and MPEG-family files.
+    new VFWMovieLoader;
 }
 
 VisualSource* VisualSourceService::CreateSource(Path& path, bool applySizers)
