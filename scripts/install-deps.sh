@@ -28,6 +28,9 @@ packages=(
   libgtk-3-dev libxcb1-dev
   # cameras: GStreamer capture (videotestsrc, videoconvert, appsink; v4l2src, videoflip)
   libgstreamer1.0-dev libgstreamer-plugins-base1.0-dev gstreamer1.0-plugins-base gstreamer1.0-plugins-good
+  # movies through GStreamer playback: ASF/WMV demuxing (ugly), H.264 parsing and
+  # MPEG program streams (bad), the H.264, MPEG-4 and WMV decoders (libav)
+  gstreamer1.0-plugins-ugly gstreamer1.0-plugins-bad gstreamer1.0-libav
   # movies demuxed, decoded and converted by FFmpeg; the ffmpeg command
   # makes the test and benchmark media
   libavformat-dev libavcodec-dev libavutil-dev libswscale-dev ffmpeg

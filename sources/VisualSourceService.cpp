@@ -3,6 +3,7 @@
 #include "core/FourCC.h"
 #include "sources/CameraHandler.h"
 #include "sources/DSCameraEnumerator.h"
+#include "sources/DSMovieLoader.h"
 #include "sources/FFMPEGMovieLoader.h"
 #include "sources/ImageLoaders.h"
 #include "sources/OSXFlashMovieLoader.h"
@@ -91,6 +92,8 @@ void VisualSourceService::RegisterLoaders()
     // The first movie loader: AVI, QuickTime and MPEG-family files that
     // FFmpeg plays here rather than on the other back ends.
     new FFMPEGMovieLoader;
+    // What FFmpeg declines, and Windows Media files, through a playback graph.
+    new DSMovieLoader;
 
     // What FFmpeg declined, GIF files first among them: QuickTime plays the
     // animated ones and leaves single pictures to the still-image loader.

@@ -174,9 +174,13 @@ int Probe(const ToolArguments& arguments)
     int status = kExitOk;
     if (!times.empty()) {
         // The frames are decoded here, on this thread, not through a worker.
+        // A paused movie shows exactly the pictures asked for, and a player
+        // whose graph runs in real time waits for each of them.
         if (!source->Start()) {
             status = arguments.Fail(kExitFailure, "'" + file + "' does not start");
             times.clear();
+        } else if (movie) {
+            movie->SetPlayState(PlayStatePaused);
         }
         for (std::size_t i = 0; i < times.size(); ++i) {
             if (movie)

@@ -177,6 +177,27 @@ TEST(Tools, VisualProbeDescribesAMovieAndWritesItsPicturesAsRgb)
     }
 }
 
+TEST(Tools, VisualProbeShowsTheFramesOfAMovieFFmpegDeclines)
+{
+    TempDir dir;
+    const std::string movie =
+        TestMedia::Make("probe-h264.avi", {"-f", "lavfi", "-i", TestMedia::LumaRamp(32, 16, 10), "-frames:v", "20",
+                                           "-c:v", "libx264", "-preset", "ultrafast"});
+    ASSERT_FALSE(movie.empty());
+    const ToolRun run = RunTool(dir, PAVO_VISUAL_PROBE, {movie, "0.5", "1.5"});
+    ASSERT_EQ(run.status, 0) << run.err;
+    for (const char* line : {"loader: Direct Show Movie Loader (DS__)\n", "player: DirectShow Player\n", "size: 32x16\n"})
+        EXPECT_NE(run.out.find(line), std::string::npos) << line << " missing from:\n" << run.out;
+    const std::string name = movie.substr(movie.rfind('/') + 1);
+    std::vector<std::vector<unsigned char>> pictures;
+    for (const char* time : {"0.5", "1.5"}) {
+        std::ifstream png(dir.File(name + "@" + time + ".png"), std::ios::binary);
+        pictures.emplace_back((std::istreambuf_iterator<char>(png)), std::istreambuf_iterator<char>());
+        ASSERT_GT(pictures.back().size(), 26u) << time;
+    }
+    EXPECT_NE(pictures[0], pictures[1]) << "frames 5 and 15 differ in brightness";
+}
+
 TEST(Tools, VisualProbeFailsOnAFileNothingOpens)
 {
     TempDir dir;

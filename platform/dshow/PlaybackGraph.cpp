@@ -1,0 +1,624 @@
+#include "platform/dshow/PlaybackGraph.h"
+
+#include "platform/dshow/CaptureDevicesInternal.h"
+#include "platform/dshow/GstRuntime.h"
+
+#include <gst/app/gstappsink.h>
+#include <gst/video/video.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cmath>
+#include <condition_variable>
+#include <cstring>
+
+namespace dshow {
+
+namespace {
+
+// Building and prerolling a graph, and letting a state change end before a
+// seek: generous, for a loaded machine decoding its first H.264 picture.
+constexpr int kConnectLimitMs = 5000;
+constexpr int kSettleLimitMs = 5000;
+
+std::mutex s_controlsLock;
+PlaybackTestControls s_controls;
+GstClock* s_clock = nullptr;
+
+const char* FormatName(PlaybackSubtype subtype)
+{
+    switch (subtype) {
+    case PlaybackSubtype::Uyvy: return "UYVY";
+    case PlaybackSubtype::Yuy2: return "YUY2";
+    case PlaybackSubtype::Bgr24: return "BGR";
+    }
+    return "UYVY";
+}
+
+// The requested samples; a size of 0 leaves the stream's own. Packed YUV is
+// asked for in BT.601 video range, as every consumer of those frames reads
+// it, whatever range and matrix the decoder gives (JPEG decodes full range).
+GstCaps* CapsOf(PlaybackSubtype subtype, std::int32_t width, std::int32_t height)
+{
+    GstCaps* caps = gst_caps_new_simple("video/x-raw", "format", G_TYPE_STRING, FormatName(subtype), nullptr);
+    if (subtype != PlaybackSubtype::Bgr24)
+        gst_caps_set_simple(caps, "colorimetry", G_TYPE_STRING, "bt601", nullptr);
+    if (width > 0 && height > 0)
+        gst_caps_set_simple(caps, "width", G_TYPE_INT, width, "height", G_TYPE_INT, height, nullptr);
+    return caps;
+}
+
+GstClockTime ToClockTime(double seconds)
+{
+    return seconds <= 0 ? 0 : GstClockTime(std::llround(seconds * double(GST_SECOND)));
+}
+
+} // namespace
+
+void SetPlaybackTestControls(const PlaybackTestControls& controls)
+{
+    std::lock_guard<std::mutex> lock(s_controlsLock);
+    s_controls = controls;
+}
+
+PlaybackTestControls GetPlaybackTestControls()
+{
+    std::lock_guard<std::mutex> lock(s_controlsLock);
+    return s_controls;
+}
+
+void ResetPlaybackTestControls()
+{
+    SetPlaybackTestControls(PlaybackTestControls());
+}
+
+void SetPlaybackClock(GstClock* clock)
+{
+    std::lock_guard<std::mutex> lock(s_controlsLock);
+    if (clock)
+        gst_object_ref(clock);
+    if (s_clock)
+        gst_object_unref(s_clock);
+    s_clock = clock;
+}
+
+// The sink's side. A flushing seek drops the sample shown before it: the
+// sink's flush-stop marks the seek's new stream, and until its first sample
+// has come the graph has no current sample and reports the seek's target as
+// its position.
+struct PlaybackGraph::Shared {
+    std::mutex lock;
+    std::condition_variable arrived;
+    GstSample* current = nullptr;
+    double currentTime = -1;  // the current sample's stream time in seconds, -1 when unknown
+    bool awaitingSeek = false;
+    bool flushSeen = false;
+    double seekTarget = 0;
+    GstPad* linked = nullptr;          // decodebin's pad that feeds the conversion
+    GstElement* videoInput = nullptr;  // where decodebin's video pad goes
+
+    std::mutex listenerLock;
+    std::function<void()> listener;
+
+    ~Shared()
+    {
+        if (current)
+            gst_sample_unref(current);
+    }
+
+    static double StreamTime(GstSample* sample)
+    {
+        GstBuffer* buffer = gst_sample_get_buffer(sample);
+        const GstSegment* segment = gst_sample_get_segment(sample);
+        if (!buffer || !segment || !GST_BUFFER_PTS_IS_VALID(buffer))
+            return -1;
+        const guint64 time = gst_segment_to_stream_time(segment, GST_FORMAT_TIME, GST_BUFFER_PTS(buffer));
+        return time == GST_CLOCK_TIME_NONE ? -1 : double(time) / double(GST_SECOND);
+    }
+
+    void Store(GstSample* sample)
+    {
+        if (!sample)
+            return;
+        const double time = StreamTime(sample);
+        {
+            std::lock_guard<std::mutex> hold(lock);
+            if (current)
+                gst_sample_unref(current);
+            current = sample;
+            currentTime = time;
+            if (flushSeen)
+                awaitingSeek = false;
+        }
+        arrived.notify_all();
+        std::lock_guard<std::mutex> hold(listenerLock);
+        if (listener)
+            listener();
+    }
+
+    static GstFlowReturn OnPreroll(GstAppSink* sink, gpointer data)
+    {
+        static_cast<Shared*>(data)->Store(gst_app_sink_pull_preroll(sink));
+        return GST_FLOW_OK;
+    }
+
+    static GstFlowReturn OnSample(GstAppSink* sink, gpointer data)
+    {
+        static_cast<Shared*>(data)->Store(gst_app_sink_pull_sample(sink));
+        return GST_FLOW_OK;
+    }
+
+    static GstPadProbeReturn OnSinkEvent(GstPad*, GstPadProbeInfo* info, gpointer data)
+    {
+        GstEvent* event = GST_PAD_PROBE_INFO_EVENT(info);
+        if (event && GST_EVENT_TYPE(event) == GST_EVENT_FLUSH_STOP) {
+            auto* shared = static_cast<Shared*>(data);
+            std::lock_guard<std::mutex> hold(shared->lock);
+            if (shared->current)
+                gst_sample_unref(shared->current);
+            shared->current = nullptr;
+            shared->currentTime = -1;
+            shared->flushSeen = true;
+        }
+        return GST_PAD_PROBE_OK;
+    }
+
+    // decodebin's first raw video pad joins the conversion chain; other
+    // streams (sound) stay unlinked.
+    static void OnPadAdded(GstElement*, GstPad* pad, gpointer data)
+    {
+        auto* shared = static_cast<Shared*>(data);
+        GstCaps* caps = gst_pad_get_current_caps(pad);
+        if (!caps)
+            caps = gst_pad_query_caps(pad, nullptr);
+        const bool video =
+            caps && gst_caps_get_size(caps) > 0 &&
+            std::strcmp(gst_structure_get_name(gst_caps_get_structure(caps, 0)), "video/x-raw") == 0;
+        if (caps)
+            gst_caps_unref(caps);
+        if (!video || shared->linked)
+            return;
+        GstPad* input = gst_element_get_static_pad(shared->videoInput, "sink");
+        if (gst_pad_link(pad, input) == GST_PAD_LINK_OK)
+            shared->linked = pad;
+        gst_object_unref(input);
+    }
+
+    // decodebin drops its pads when the graph stops; the next preroll
+    // exposes new ones.
+    static void OnPadRemoved(GstElement*, GstPad* pad, gpointer data)
+    {
+        auto* shared = static_cast<Shared*>(data);
+        if (shared->linked == pad)
+            shared->linked = nullptr;
+    }
+
+    // A file without a video stream never prerolls: say so at once.
+    static void OnNoMorePads(GstElement* decoder, gpointer data)
+    {
+        if (static_cast<Shared*>(data)->linked)
+            return;
+        GstStructure* what = gst_structure_new_empty("pavo-no-video");
+        gst_element_post_message(decoder, gst_message_new_application(GST_OBJECT(decoder), what));
+    }
+};
+
+bool PlaybackGraph::Connect(const std::wstring& path, PlaybackSubtype subtype, std::wstring& error)
+{
+    Disconnect();
+    if (!EnsureGStreamer(error))
+        return false;
+    const PlaybackTestControls controls = GetPlaybackTestControls();
+    if (controls.refusedSubtypes.count(subtype)) {
+        error = L"the sink refuses " + Widen(FormatName(subtype));
+        return false;
+    }
+
+    GstElement* pipeline = gst_pipeline_new("playback");
+    GstElement* source = gst_element_factory_make("filesrc", nullptr);
+    GstElement* decoder = gst_element_factory_make("decodebin", nullptr);
+    GstElement* convert = gst_element_factory_make("videoconvert", nullptr);
+    GstElement* scale = gst_element_factory_make("videoscale", nullptr);
+    GstElement* flip = subtype == PlaybackSubtype::Bgr24 ? gst_element_factory_make("videoflip", nullptr) : nullptr;
+    GstElement* filter = gst_element_factory_make("capsfilter", nullptr);
+    GstElement* sink = gst_element_factory_make("appsink", nullptr);
+    GstElement* all[] = {source, decoder, convert, scale, filter, sink, flip};
+    bool complete = true;
+    for (GstElement* e : all)
+        complete = complete && (e || (e == flip && subtype != PlaybackSubtype::Bgr24));
+    if (!complete) {
+        for (GstElement* e : all)
+            if (e)
+                gst_object_unref(gst_object_ref_sink(e));
+        gst_object_unref(pipeline);
+        error = L"a GStreamer element is missing (filesrc, decodebin, videoconvert, videoscale, videoflip, appsink)";
+        return false;
+    }
+
+    // The path is a property, never part of a pipeline text.
+    g_object_set(source, "location", Narrow(path).c_str(), nullptr);
+    GstCaps* caps = CapsOf(subtype, 0, 0);
+    g_object_set(filter, "caps", caps, nullptr);
+    gst_caps_unref(caps);
+    if (flip)
+        gst_util_set_object_arg(G_OBJECT(flip), "method", "vertical-flip");
+    g_object_set(sink, "sync", TRUE, "enable-last-sample", FALSE, nullptr);
+
+    auto* shared = new Shared;
+    shared->videoInput = convert;
+    GstAppSinkCallbacks callbacks = {};
+    callbacks.new_preroll = Shared::OnPreroll;
+    callbacks.new_sample = Shared::OnSample;
+    gst_app_sink_set_callbacks(GST_APP_SINK(sink), &callbacks, shared, nullptr);
+    GstPad* sinkPad = gst_element_get_static_pad(sink, "sink");
+    gst_pad_add_probe(sinkPad, GST_PAD_PROBE_TYPE_EVENT_FLUSH, Shared::OnSinkEvent, shared, nullptr);
+    gst_object_unref(sinkPad);
+    g_signal_connect(decoder, "pad-added", G_CALLBACK(Shared::OnPadAdded), shared);
+    g_signal_connect(decoder, "pad-removed", G_CALLBACK(Shared::OnPadRemoved), shared);
+    g_signal_connect(decoder, "no-more-pads", G_CALLBACK(Shared::OnNoMorePads), shared);
+
+    gst_bin_add_many(GST_BIN(pipeline), source, decoder, convert, scale, filter, sink, nullptr);
+    if (flip)
+        gst_bin_add(GST_BIN(pipeline), flip);
+    const bool linked = gst_element_link(source, decoder) && gst_element_link(convert, scale) &&
+                        (flip ? gst_element_link_many(scale, flip, filter, nullptr) : gst_element_link(scale, filter)) &&
+                        gst_element_link(filter, sink);
+    {
+        std::lock_guard<std::mutex> lock(s_controlsLock);
+        if (s_clock)
+            gst_pipeline_use_clock(GST_PIPELINE(pipeline), s_clock);
+    }
+    m_pipeline = pipeline;
+    m_filter = filter;
+    m_sink = sink;
+    m_shared = shared;
+    m_subtype = subtype;
+    if (!linked) {
+        error = L"the playback elements do not link";
+        Disconnect();
+        return false;
+    }
+
+    // Preroll: the first picture reaches the sink, or the bus says why not.
+    GstBus* bus = gst_element_get_bus(pipeline);
+    bool prerolled = false;
+    if (gst_element_set_state(pipeline, GST_STATE_PAUSED) == GST_STATE_CHANGE_FAILURE) {
+        error = L"the playback graph does not start";
+    } else {
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(kConnectLimitMs);
+        error = L"the playback graph did not preroll in time";
+        while (true) {
+            const auto left = std::chrono::duration_cast<std::chrono::nanoseconds>(deadline -
+                                                                                     std::chrono::steady_clock::now());
+            if (left.count() <= 0)
+                break;
+            GstMessage* message = gst_bus_timed_pop_filtered(
+                bus, GstClockTime(left.count()),
+                GstMessageType(GST_MESSAGE_ERROR | GST_MESSAGE_ASYNC_DONE | GST_MESSAGE_APPLICATION));
+            if (!message)
+                break;
+            const GstMessageType type = GST_MESSAGE_TYPE(message);
+            if (type == GST_MESSAGE_ASYNC_DONE && GST_MESSAGE_SRC(message) == GST_OBJECT(pipeline)) {
+                prerolled = true;
+            } else if (type == GST_MESSAGE_ERROR) {
+                GError* gerror = nullptr;
+                gst_message_parse_error(message, &gerror, nullptr);
+                error = Widen(gerror ? gerror->message : "the playback graph failed");
+                if (gerror)
+                    g_error_free(gerror);
+            } else if (type == GST_MESSAGE_APPLICATION) {
+                error = L"the file has no video stream";
+            }
+            gst_message_unref(message);
+            if (prerolled || type != GST_MESSAGE_ASYNC_DONE)
+                break;
+        }
+    }
+    // Nobody reads the bus after this: let it drop its messages.
+    gst_bus_set_flushing(bus, TRUE);
+    gst_object_unref(bus);
+
+    GstVideoInfo info;
+    bool described = false;
+    if (prerolled) {
+        GstPad* pad = gst_element_get_static_pad(sink, "sink");
+        if (GstCaps* negotiated = gst_pad_get_current_caps(pad)) {
+            described = gst_video_info_from_caps(&info, negotiated);
+            gst_caps_unref(negotiated);
+        }
+        gst_object_unref(pad);
+        if (!described)
+            error = L"the sink's caps cannot be read";
+    }
+    if (!described) {
+        Disconnect();
+        return false;
+    }
+    m_width = GST_VIDEO_INFO_WIDTH(&info);
+    m_height = GST_VIDEO_INFO_HEIGHT(&info);
+    m_rateNumerator = GST_VIDEO_INFO_FPS_N(&info);
+    m_rateDenominator = GST_VIDEO_INFO_FPS_D(&info);
+    m_rate = 1.0;
+    error.clear();
+    return true;
+}
+
+void PlaybackGraph::Disconnect()
+{
+    if (m_pipeline) {
+        gst_element_set_state(m_pipeline, GST_STATE_NULL);
+        gst_object_unref(m_pipeline);
+    }
+    delete m_shared;
+    m_pipeline = m_filter = m_sink = nullptr;
+    m_shared = nullptr;
+    m_width = m_height = 0;
+    m_rateNumerator = 0;
+    m_rateDenominator = 1;
+}
+
+GraphResult PlaybackGraph::SetOutputSize(std::int32_t width, std::int32_t height)
+{
+    if (!m_pipeline)
+        return kGraphNotConnected;
+    if (width <= 0 || height <= 0)
+        return kGraphRefused;
+    GstCaps* caps = CapsOf(m_subtype, width, height);
+    g_object_set(m_filter, "caps", caps, nullptr);
+    gst_caps_unref(caps);
+    // The picture now shown was made at the old size: make it again.
+    PlaybackState state = PlaybackState::Stopped;
+    GetState(kSettleLimitMs, state);
+    return state == PlaybackState::Stopped ? kGraphOk : SeekTo(GetPosition());
+}
+
+namespace {
+
+GraphResult ChangeState(GstElement* pipeline, GstState state)
+{
+    if (!pipeline)
+        return kGraphNotConnected;
+    return gst_element_set_state(pipeline, state) == GST_STATE_CHANGE_FAILURE ? kGraphFailed : kGraphOk;
+}
+
+} // namespace
+
+GraphResult PlaybackGraph::Run()
+{
+    return ChangeState(m_pipeline, GST_STATE_PLAYING);
+}
+
+GraphResult PlaybackGraph::Pause()
+{
+    return ChangeState(m_pipeline, GST_STATE_PAUSED);
+}
+
+GraphResult PlaybackGraph::Stop()
+{
+    return ChangeState(m_pipeline, GST_STATE_READY);
+}
+
+GraphResult PlaybackGraph::GetState(int limitMs, PlaybackState& state)
+{
+    state = PlaybackState::Stopped;
+    if (!m_pipeline)
+        return kGraphNotConnected;
+    GstState current = GST_STATE_NULL, pending = GST_STATE_VOID_PENDING;
+    const GstStateChangeReturn result =
+        gst_element_get_state(m_pipeline, &current, &pending, GstClockTime(std::max(limitMs, 0)) * GST_MSECOND);
+    const GstState shown = result == GST_STATE_CHANGE_ASYNC && pending != GST_STATE_VOID_PENDING ? pending : current;
+    state = shown == GST_STATE_PLAYING ? PlaybackState::Running
+            : shown == GST_STATE_PAUSED ? PlaybackState::Paused
+                                        : PlaybackState::Stopped;
+    if (result == GST_STATE_CHANGE_FAILURE)
+        return kGraphFailed;
+    return result == GST_STATE_CHANGE_ASYNC ? kGraphIntermediate : kGraphOk;
+}
+
+bool PlaybackGraph::Settle()
+{
+    PlaybackState state = PlaybackState::Stopped;
+    return GetState(kSettleLimitMs, state) != kGraphFailed && state != PlaybackState::Stopped;
+}
+
+GraphResult PlaybackGraph::SetRate(double rate)
+{
+    if (!m_pipeline)
+        return kGraphNotConnected;
+    ++m_rateSets;
+    if (GetPlaybackTestControls().refuseRates || !(rate > 0))
+        return kGraphRefused;
+    const GraphResult result = SeekWithRate(GetPosition(), rate);
+    if (result == kGraphOk)
+        m_rate = rate;
+    return result;
+}
+
+double PlaybackGraph::GetDuration()
+{
+    gint64 duration = 0;
+    if (!m_pipeline || !gst_element_query_duration(m_pipeline, GST_FORMAT_TIME, &duration) || duration < 0)
+        return 0;
+    return double(duration) / double(GST_SECOND);
+}
+
+double PlaybackGraph::GetPosition()
+{
+    if (!m_pipeline)
+        return 0;
+    {
+        std::lock_guard<std::mutex> lock(m_shared->lock);
+        if (m_shared->awaitingSeek)
+            return m_shared->seekTarget;
+    }
+    gint64 position = 0;
+    if (!gst_element_query_position(m_pipeline, GST_FORMAT_TIME, &position) || position < 0)
+        return 0;
+    return double(position) / double(GST_SECOND);
+}
+
+GraphResult PlaybackGraph::SeekTo(double seconds)
+{
+    return SeekWithRate(seconds, m_rate);
+}
+
+GraphResult PlaybackGraph::SeekBy(double seconds)
+{
+    return SeekWithRate(GetPosition() + seconds, m_rate);
+}
+
+GraphResult PlaybackGraph::SeekWithRate(double seconds, double rate)
+{
+    if (!m_pipeline)
+        return kGraphNotConnected;
+    ++m_seeks;
+    if (!std::isfinite(seconds) || seconds >= GetPlaybackTestControls().failSeeksFrom)
+        return kGraphRefused;
+    if (!Settle())
+        return kGraphNotConnected;
+    {
+        std::lock_guard<std::mutex> lock(m_shared->lock);
+        m_shared->awaitingSeek = true;
+        m_shared->flushSeen = false;
+        m_shared->seekTarget = std::max(seconds, 0.0);
+    }
+    const bool done = gst_element_seek(m_pipeline, rate, GST_FORMAT_TIME,
+                                       GstSeekFlags(GST_SEEK_FLAG_FLUSH | GST_SEEK_FLAG_ACCURATE), GST_SEEK_TYPE_SET,
+                                       ToClockTime(seconds), GST_SEEK_TYPE_NONE, GST_CLOCK_TIME_NONE);
+    if (!done) {
+        std::lock_guard<std::mutex> lock(m_shared->lock);
+        m_shared->awaitingSeek = false;
+        return kGraphFailed;
+    }
+    return kGraphOk;
+}
+
+bool PlaybackGraph::TimeToFrame(double seconds, std::int64_t& frame) const
+{
+    if (m_rateNumerator <= 0 || m_rateDenominator <= 0 || !std::isfinite(seconds))
+        return false;
+    // A little slack, so that a picture's own time stamp counts as its frame.
+    frame = std::int64_t(std::floor(seconds * m_rateNumerator / m_rateDenominator + 1e-6));
+    return true;
+}
+
+GraphResult PlaybackGraph::ReadCurrentSample(const std::function<void(const SampleView&)>& read)
+{
+    if (!m_pipeline)
+        return kGraphNotConnected;
+    GstSample* sample = nullptr;
+    double time = -1;
+    {
+        std::lock_guard<std::mutex> lock(m_shared->lock);
+        if (!m_shared->awaitingSeek && m_shared->current) {
+            sample = gst_sample_ref(m_shared->current);
+            time = m_shared->currentTime;
+        }
+    }
+    if (!sample)
+        return kGraphNoSample;
+    GraphResult result = kGraphFailed;
+    GstVideoInfo info;
+    GstBuffer* buffer = gst_sample_get_buffer(sample);
+    GstCaps* caps = gst_sample_get_caps(sample);
+    GstMapInfo map;
+    if (buffer && caps && gst_video_info_from_caps(&info, caps) && gst_buffer_map(buffer, &map, GST_MAP_READ)) {
+        SampleView view;
+        view.data = map.data;
+        view.size = map.size;
+        view.width = GST_VIDEO_INFO_WIDTH(&info);
+        view.height = GST_VIDEO_INFO_HEIGHT(&info);
+        view.stride = GST_VIDEO_INFO_PLANE_STRIDE(&info, 0);
+        view.time = time;
+        if (const GstVideoMeta* meta = gst_buffer_get_video_meta(buffer))
+            view.stride = meta->stride[0];
+        const std::size_t limit = GetPlaybackTestControls().sampleSizeLimit;
+        if (limit > 0 && view.size > limit)
+            view.size = limit;
+        read(view);
+        gst_buffer_unmap(buffer, &map);
+        result = kGraphOk;
+    }
+    gst_sample_unref(sample);
+    return result;
+}
+
+void PlaybackGraph::SetOneShot(bool oneShot)
+{
+    if (!oneShot || !m_pipeline)
+        return;
+    PlaybackState state = PlaybackState::Stopped;
+    GetState(0, state);
+    if (state == PlaybackState::Running)
+        Pause();
+}
+
+void PlaybackGraph::SetSampleListener(std::function<void()> listener)
+{
+    if (!m_shared)
+        return;
+    std::lock_guard<std::mutex> lock(m_shared->listenerLock);
+    m_shared->listener = std::move(listener);
+}
+
+bool PlaybackGraph::GetDecoder(DecoderIdentity& decoder) const
+{
+    if (!m_pipeline)
+        return false;
+    bool found = false;
+    GstIterator* it = gst_bin_iterate_recurse(GST_BIN(m_pipeline));
+    GValue item = G_VALUE_INIT;
+    while (!found && gst_iterator_next(it, &item) == GST_ITERATOR_OK) {
+        auto* element = GST_ELEMENT(g_value_get_object(&item));
+        GstElementFactory* factory = gst_element_get_factory(element);
+        const char* klass = factory ? gst_element_factory_get_metadata(factory, GST_ELEMENT_METADATA_KLASS) : nullptr;
+        // Motion JPEG is decoded by an image decoder.
+        if (klass && std::strstr(klass, "Decoder") && (std::strstr(klass, "Video") || std::strstr(klass, "Image"))) {
+            found = true;
+            decoder = DecoderIdentity();
+            if (GstPad* input = gst_element_get_static_pad(element, "sink")) {
+                if (GstCaps* caps = gst_pad_get_current_caps(input)) {
+                    const GstStructure* s = gst_caps_get_structure(caps, 0);
+                    guint32 code = 0;
+                    const char* format = gst_structure_get_string(s, "format");
+                    if (format && std::strlen(format) == 4)
+                        decoder.fourCC = Widen(format);
+                    else if (gst_structure_get_uint(s, "fourcc", &code) && code)
+                        for (int i = 0; i < 4; ++i)
+                            decoder.fourCC += wchar_t((code >> (8 * i)) & 0xFF);
+                    gst_caps_unref(caps);
+                }
+                gst_object_unref(input);
+            }
+            if (GstPad* output = gst_element_get_static_pad(element, "src")) {
+                if (GstCaps* caps = gst_pad_get_current_caps(output)) {
+                    const char* format = gst_structure_get_string(gst_caps_get_structure(caps, 0), "format");
+                    decoder.outputFormat = format ? format : "";
+                    gst_caps_unref(caps);
+                }
+                gst_object_unref(output);
+            }
+            if (GstPlugin* plugin = gst_plugin_feature_get_plugin(GST_PLUGIN_FEATURE(factory))) {
+                decoder.file = Widen(gst_plugin_get_filename(plugin));
+                decoder.version = Widen(gst_plugin_get_version(plugin));
+                gst_object_unref(plugin);
+            }
+        }
+        g_value_reset(&item);
+    }
+    g_value_unset(&item);
+    gst_iterator_free(it);
+    return found;
+}
+
+bool PlaybackGraph::WaitForSampleAt(double seconds, int ms) const
+{
+    if (!m_shared)
+        return false;
+    std::unique_lock<std::mutex> lock(m_shared->lock);
+    return m_shared->arrived.wait_for(lock, std::chrono::milliseconds(ms), [&] {
+        return m_shared->current && !m_shared->awaitingSeek && m_shared->currentTime >= seconds - 1e-6;
+    });
+}
+
+} // namespace dshow

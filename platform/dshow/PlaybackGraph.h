@@ -1,0 +1,155 @@
+// One movie file's playback graph: the file read by filesrc, decoded by
+// whatever decodebin picks, converted and scaled to the requested subtype,
+// flipped for BGR (24-bit samples come bottom-up, last row first) and
+// handed to an app sink that keeps the latest sample. The sink is
+// synchronised to the pipeline clock, so a running graph delivers its
+// pictures in real time at its rate.
+//
+// Every operation runs on the thread that owns the graph (the player's);
+// only the sample listener is called on GStreamer's streaming thread.
+// Operations that can fail give a GraphResult: kGraphOk, or a failure code
+// that callers log as "0x%08lx".
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <functional>
+#include <limits>
+#include <set>
+#include <string>
+
+typedef struct _GstElement GstElement;
+typedef struct _GstClock GstClock;
+
+namespace dshow {
+
+enum class PlaybackSubtype { Uyvy, Yuy2, Bgr24 };
+enum class PlaybackState { Stopped, Paused, Running };
+
+using GraphResult = std::int32_t;
+constexpr GraphResult kGraphOk = 0;
+// The state change is still under way when the limit ran out.
+constexpr GraphResult kGraphIntermediate = 0x00040237;
+constexpr GraphResult kGraphFailed = std::int32_t(0x80004005u);
+// Not built, or stopped where a stream is needed.
+constexpr GraphResult kGraphNotConnected = std::int32_t(0x80040209u);
+// A seek or rate the pipeline does not take.
+constexpr GraphResult kGraphRefused = std::int32_t(0x80004001u);
+// No sample has arrived since the graph was built or last positioned.
+constexpr GraphResult kGraphNoSample = std::int32_t(0x8004020Du);
+
+// The latest sample as the sink holds it: valid only inside the reader.
+struct SampleView {
+    const std::uint8_t* data = nullptr;
+    std::size_t size = 0;
+    std::int32_t width = 0, height = 0;
+    std::int32_t stride = 0;  // bytes from one row to the next
+    double time = -1;         // the picture's movie time in seconds; -1 when unknown
+};
+
+// The element that decodes the video, as decodebin chose it.
+struct DecoderIdentity {
+    std::wstring fourCC;        // from the compressed caps, when they carry one
+    std::wstring file;          // the plugin's file
+    std::wstring version;       // the plugin's version
+    std::string outputFormat;   // the decoded caps' format name ("I420", "UYVY", ...)
+};
+
+// Test controls, read by every graph as it is used. Set them before the
+// graph is built; ResetPlaybackTestControls puts everything back.
+struct PlaybackTestControls {
+    std::set<PlaybackSubtype> refusedSubtypes;  // Connect fails for these
+    bool refuseRates = false;                   // SetRate always refused
+    double failSeeksFrom = std::numeric_limits<double>::infinity();  // seeks to here or later fail
+    std::size_t sampleSizeLimit = 0;            // samples handed over cut to this many bytes (0: whole)
+};
+void SetPlaybackTestControls(const PlaybackTestControls& controls);
+PlaybackTestControls GetPlaybackTestControls();
+void ResetPlaybackTestControls();
+// Pipelines built from now on run on this clock (a test clock) instead of
+// their own; null gives them back their own. The graph keeps a reference.
+void SetPlaybackClock(GstClock* clock);
+
+class PlaybackGraph {
+public:
+    PlaybackGraph() = default;
+    ~PlaybackGraph() { Disconnect(); }
+    PlaybackGraph(const PlaybackGraph&) = delete;
+    PlaybackGraph& operator=(const PlaybackGraph&) = delete;
+
+    // Builds the graph for the file and the subtype and prerolls it, paused,
+    // within the connect limit. False, with the reason, when GStreamer does
+    // not run, an element is missing, the file gives no video, the caps
+    // cannot be negotiated or the subtype is refused; nothing is kept then.
+    bool Connect(const std::wstring& path, PlaybackSubtype subtype, std::wstring& error);
+    // Takes the pipeline down; the streaming thread has ended on return.
+    void Disconnect();
+    bool IsConnected() const { return m_pipeline != nullptr; }
+    PlaybackSubtype GetSubtype() const { return m_subtype; }
+    // The stream's picture size as connected.
+    std::int32_t GetWidth() const { return m_width; }
+    std::int32_t GetHeight() const { return m_height; }
+    // Asks for samples of this size from now on; the picture at the
+    // current position comes again at the new size.
+    GraphResult SetOutputSize(std::int32_t width, std::int32_t height);
+
+    GraphResult Run();
+    GraphResult Pause();
+    GraphResult Stop();
+    // The state, once the change under way has ended or the limit ran out
+    // (kGraphIntermediate, with the state it is going to).
+    GraphResult GetState(int limitMs, PlaybackState& state);
+    // A seek with that rate from the current position; refused rates leave
+    // the rate as it was.
+    GraphResult SetRate(double rate);
+    double GetRate() const { return m_rate; }
+
+    // Seconds; 0 when unknown.
+    double GetDuration();
+    // Seconds: the target of a seek until its first sample has come.
+    double GetPosition();
+    // Flushing, accurate seeks to a position or by a distance from the
+    // current one. The sample at the old position is dropped.
+    GraphResult SeekTo(double seconds);
+    GraphResult SeekBy(double seconds);
+    // The frame number at a time, from the stream's frame rate; false for
+    // a stream without one.
+    bool TimeToFrame(double seconds, std::int64_t& frame) const;
+
+    // Calls read with the latest sample; kGraphNoSample without one.
+    GraphResult ReadCurrentSample(const std::function<void(const SampleView&)>& read);
+    // One-shot: the stream stops after its sample, as a paused pipeline
+    // that has prerolled one. Setting it pauses a running graph.
+    void SetOneShot(bool oneShot);
+    // Called on the streaming thread for every sample (the preroll too);
+    // an empty one removes it, after any call under way has returned.
+    void SetSampleListener(std::function<void()> listener);
+
+    // False when no element of the graph decodes video.
+    bool GetDecoder(DecoderIdentity& decoder) const;
+
+    // What the graph did, for tests.
+    int GetSeekCount() const { return m_seeks; }
+    int GetRateCount() const { return m_rateSets; }
+    // Waits up to ms for a current sample of that movie time or later.
+    bool WaitForSampleAt(double seconds, int ms) const;
+
+private:
+    struct Shared;  // what the streaming thread shares with the graph
+    GraphResult SeekWithRate(double seconds, double rate);
+    // Waits for a state change under way; false when the graph is not at
+    // least paused afterwards.
+    bool Settle();
+
+    GstElement* m_pipeline = nullptr;
+    GstElement* m_filter = nullptr;   // the caps of the requested subtype
+    GstElement* m_sink = nullptr;
+    Shared* m_shared = nullptr;
+    PlaybackSubtype m_subtype = PlaybackSubtype::Uyvy;
+    std::int32_t m_width = 0, m_height = 0;
+    std::int32_t m_rateNumerator = 0, m_rateDenominator = 1;
+    double m_rate = 1.0;
+    int m_seeks = 0, m_rateSets = 0;
+};
+
+} // namespace dshow

@@ -1,0 +1,110 @@
+// The movie player over a playback graph (platform/dshow): AVI, MPEG-family
+// and Windows Media files that the FFmpeg player leaves to it. The graph
+// asks for UYVY pictures, then YUY2, then 24-bit BGR, and runs in real time
+// at the player's rate; every clock step takes the graph's latest sample
+// into the frame when the graph has reached a new movie frame, and seeks
+// only where the range, the play mode or playing backwards need it.
+// Backwards playing pauses the graph and shows each step's frame by seeking.
+// Windows Media files always play forwards at the graph's own rate.
+//
+// Threads. Advance, ShowFrameAt and ApplySpeed run on the worker; Open,
+// Start, Stop and Close on the thread that loads, acquires or releases the
+// player. The frame is written under the frame lock by the worker and read
+// under it by the render thread; the graph's streaming thread only wakes a
+// waiting grab.
+#pragma once
+
+#include "core/PixelBuffer.h"
+#include "platform/dshow/PlaybackGraph.h"
+#include "sources/CodecInfo.h"
+#include "sources/MoviePlayer.h"
+
+#include <atomic>
+#include <cstdint>
+#include <memory>
+#include <mutex>
+#include <string>
+
+class DSMoviePlayer : public MoviePlayer {
+public:
+    // windowsMedia: the file is a Windows Media file (its name ends in
+    // ".wmv"), whose rate is never changed.
+    DSMoviePlayer(const std::wstring& mediaPath, bool windowsMedia);
+    ~DSMoviePlayer() override;
+
+    std::int32_t GetWidth() const override { return m_width.load(); }
+    std::int32_t GetHeight() const override { return m_height.load(); }
+    // Clears frame ready; null while the end flag is set. Under the frame lock.
+    PixelBuffer* GetFrame() override;
+    void Advance(const double& now) override;
+    bool Open() override;
+    void Close() override;
+    bool Start() override;
+    // Play state 0, then the graph stops.
+    void Stop() override;
+    bool IsFrameReady() override { return m_frameReady; }
+    // A frame from the middle of a stopped movie (from its start when the
+    // middle cannot be reached), scaled by the snapshot sizer and kept.
+    PixelBuffer* GetThumbnailFrame() override;
+    std::wstring GetPlayerName() const override { return L"DirectShow Player"; }
+    bool IsThreaded() const override { return true; }
+    void LockFrame() override { m_frameLock.lock(); }
+    void UnlockFrame() override { m_frameLock.unlock(); }
+    bool OnPause(bool paused) override;
+    float GetSpeed() override { return m_speed.load(); }
+    void ShowFrameAt(double position) override;
+    void ApplySpeed(float speed) override;
+    double GetCurrentTime() override { return m_currentTime.load(); }
+    // The framework, and what the graph says of its video decoder; false
+    // when no decoder can be found.
+    virtual bool GetCodecInfos(CodecInfo& info);
+
+    // Takes the graph's sample into the frame when the graph has reached a
+    // new movie frame; with waitMs of 1 or more, waits that long for a
+    // sample first. False when there is no sample to take.
+    bool UpdateFrame(int waitMs);
+    // Positions the graph and grabs the frame there; false when the
+    // position cannot be set (the position is kept as the current time).
+    bool SeekAndGrab(double position, int waitMs);
+    // A signed rate: negative plays backwards by seeking, 0 pauses.
+    void ApplyRate(float rate);
+    void SetReverse(bool reverse);
+    // The graph's position becomes the current time.
+    void UpdatePosition();
+    // The video decoder of the graph; false when there is none.
+    bool FindDecoder(dshow::DecoderIdentity& decoder);
+
+    // The graph, for tests; null while closed.
+    const dshow::PlaybackGraph* GetGraph() const { return m_graph.get(); }
+    bool IsReverse() const { return m_reverse; }
+    bool IsWindowsMedia() const { return m_windowsMedia; }
+
+private:
+    // Copies the sample's rows into the frame (under the frame lock); false
+    // for an empty sample.
+    bool CopySample(const dshow::SampleView& sample, std::int64_t frameNumber);
+    // The play range applied to a predicted position; true when the end
+    // flag was set. Marks the player changed on meeting an end.
+    bool ApplyRange(double& position);
+    // Meeting an end of the range in ping-pong mode: turn and seek there.
+    void TurnAt(double end);
+    void ReleaseGraph();
+
+    std::unique_ptr<dshow::PlaybackGraph> m_graph;
+    std::atomic<std::int32_t> m_width{0}, m_height{0};
+    // Declared before the frame: held while the frame is written or read.
+    std::mutex m_frameLock;
+    std::unique_ptr<PixelBuffer> m_frame;
+    bool m_frameReady = false;  // under the frame lock
+    std::atomic<float> m_speed{1.0f};
+    std::int64_t m_lastFrameNumber = -1;
+    double m_lastStepTime = -1;
+    std::atomic<double> m_currentTime{0};
+    bool m_reverse = false;
+    bool m_firstFramePending = true;
+    bool m_decoderFound = false;
+    std::string m_decoderOutput;
+    bool m_windowsMedia;
+    float m_lastAppliedRate = 1.0f;
+    CodecInfo m_codecInfo;
+};

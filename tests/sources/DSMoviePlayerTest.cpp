@@ -1,0 +1,476 @@
+// The playback-graph movie player on movies made by the ffmpeg command: the
+// subtypes it asks for and the pictures it takes, the clock step against the
+// graph's own clock, rates and backwards playing, the range, the thumbnail,
+// the codec report, damaged files and short samples, and the loader.
+//
+// Most movies are grey ramps at 10 frames a second whose frame n has luma
+// 16 + 4n, so every shown picture tells which frame it is. The graphs run
+// on a test clock that the tests step: a running graph stands still until
+// then.
+#include "SourcesFixture.h"
+
+#include "core/FourCC.h"
+#include "sources/DSMovieLoader.h"
+#include "sources/DSMoviePlayer.h"
+#include "sources/FFMPEGMovieLoader.h"
+#include "tests/support/FileTestSupport.h"
+#include "tests/support/PlaybackTestClock.h"
+#include "tests/support/TempDir.h"
+#include "tests/support/TestMedia.h"
+
+#include <gst/gst.h>
+
+#include <cmath>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace {
+
+using Args = std::vector<std::string>;
+using dshow::PlaybackState;
+using dshow::PlaybackSubtype;
+
+// Waits for a real streaming thread, so a generous limit.
+constexpr int kPatienceMs = 20000;
+
+Args Ramp(int width, int height, int rate, int frames, const Args& codec)
+{
+    Args args{"-f", "lavfi", "-i", TestMedia::LumaRamp(width, height, rate), "-frames:v", std::to_string(frames)};
+    args.insert(args.end(), codec.begin(), codec.end());
+    return args;
+}
+
+// In video range: the JPEG decoder labels what it gives as video range
+// whatever the file holds.
+const Args kMjpeg{"-c:v", "mjpeg", "-pix_fmt", "yuv420p", "-strict", "-1", "-q:v", "2"};
+const Args kMpeg4{"-c:v", "mpeg4", "-q:v", "1", "-g", "10"};
+const Args kH264{"-c:v", "libx264", "-preset", "ultrafast", "-qp", "4", "-g", "10"};
+const Args kWmv2{"-c:v", "wmv2", "-q:v", "2"};
+
+struct DSMoviePlayerTest : SourcesFixture {
+    void SetUp() override
+    {
+        SourcesFixture::SetUp();
+        // Made while no service exists, so that it stays the test's own.
+        loader = std::make_unique<DSMovieLoader>();
+        dshow::ResetPlaybackTestControls();
+        testClock = std::make_unique<ScopedPlaybackTestClock>();
+    }
+    void TearDown() override
+    {
+        testClock.reset();
+        dshow::ResetPlaybackTestControls();
+        loader.reset();
+        SourcesFixture::TearDown();
+    }
+
+    static std::string Movie(const std::string& name, const Args& args)
+    {
+        const std::string path = TestMedia::Make(name, args);
+        EXPECT_FALSE(path.empty()) << "ffmpeg could not make " << name;
+        return path;
+    }
+    // 55 frames at 10 a second: 5.5 s.
+    static std::string RampMovie() { return Movie("dsramp.avi", Ramp(32, 32, 10, 55, kMpeg4)); }
+
+    // Through the loader, which decides the Windows Media flag by the name.
+    std::unique_ptr<DSMoviePlayer> Open(const std::string& file)
+    {
+        Path path(Wide(file).c_str());
+        std::unique_ptr<DSMoviePlayer> player(dynamic_cast<DSMoviePlayer*>(loader->CreateSource(path)));
+        opened = player && player->OpenIfNeeded();
+        return player;
+    }
+
+    // The luma of the frame's top-left pixel (UYVY or YUY2); -1 without a frame.
+    static int Luma(DSMoviePlayer& player)
+    {
+        player.LockFrame();
+        PixelBuffer* frame = player.GetFrame();
+        int luma = -1;
+        if (frame && frame->GetPixelKind() == PixelKindUyvy)
+            luma = frame->GetData()[1];
+        else if (frame && frame->GetPixelKind() == PixelKindYuy2)
+            luma = frame->GetData()[0];
+        player.UnlockFrame();
+        return luma;
+    }
+
+    static PlaybackState GraphState(DSMoviePlayer& player)
+    {
+        PlaybackState state = PlaybackState::Stopped;
+        const_cast<dshow::PlaybackGraph*>(player.GetGraph())->GetState(kPatienceMs, state);
+        return state;
+    }
+
+    // Lets the running graph's clock move on and waits for its picture there.
+    void StepGraphClock(DSMoviePlayer& player, double seconds, double pictureTime)
+    {
+        testClock->Advance(seconds);
+        ASSERT_TRUE(player.GetGraph()->WaitForSampleAt(pictureTime, kPatienceMs));
+    }
+
+    // Waits until the graph holds the picture of its latest seek and grabs
+    // it: the player's own waits are short for a loaded machine.
+    static void GrabAfterSeek(DSMoviePlayer& player) { EXPECT_TRUE(player.UpdateFrame(kPatienceMs)); }
+    static void StartAndShow(DSMoviePlayer& player)
+    {
+        ASSERT_TRUE(player.Start());
+        GrabAfterSeek(player);
+    }
+
+    std::unique_ptr<ScopedPlaybackTestClock> testClock;
+    std::unique_ptr<DSMovieLoader> loader;
+    bool opened = false;
+};
+
+TEST_F(DSMoviePlayerTest, UyvyPicturesOfEveryCodecShowTheirFrames)
+{
+    struct Case {
+        const char* name;
+        Args codec;
+        const char* decoder;  // the element decodebin picks
+    };
+    const Case cases[] = {
+        {"dsmjpeg.avi", kMjpeg, "jpegdec"},
+        {"dsmpeg4.avi", kMpeg4, "avdec_mpeg4"},
+        {"dsh264.avi", kH264, "avdec_h264"},
+        {"dswmv2.wmv", kWmv2, "avdec_wmv2"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        trace->Clear();
+        const std::string file = Movie(c.name, Ramp(32, 32, 10, 55, c.codec));
+        auto player = Open(file);
+        ASSERT_TRUE(opened);
+        EXPECT_EQ(player->GetPlayerName(), L"DirectShow Player");
+        EXPECT_EQ(player->GetWidth(), 32);
+        EXPECT_EQ(player->GetHeight(), 32);
+        EXPECT_NEAR(player->GetDuration(), 5.5, 0.11);
+        StartAndShow(*player);
+        player->SetPlayState(PlayStatePaused);
+        player->LockFrame();
+        PixelBuffer* frame = player->GetFrame();
+        ASSERT_TRUE(frame);
+        EXPECT_EQ(frame->GetPixelKind(), PixelKindUyvy);
+        player->UnlockFrame();
+        for (int n : {20, 33}) {
+            player->ShowFrameAt(n / 10.0);
+            GrabAfterSeek(*player);
+            EXPECT_NEAR(Luma(*player), TestMedia::RampLuma(n), 1) << "frame " << n;
+        }
+
+        // The codec report names the decoder's plugin.
+        GstElementFactory* factory = gst_element_factory_find(c.decoder);
+        ASSERT_TRUE(factory) << c.decoder;
+        GstPlugin* plugin = gst_plugin_feature_get_plugin(GST_PLUGIN_FEATURE(factory));
+        const std::wstring pluginFile = Wide(gst_plugin_get_filename(plugin));
+        const std::wstring version = Wide(gst_plugin_get_version(plugin));
+        gst_object_unref(plugin);
+        gst_object_unref(factory);
+        const auto logged = trace->LogLines();
+        ASSERT_GE(logged.size(), 2u);
+        EXPECT_EQ(logged[0], L"Codec Info for " + Wide(file));
+        const std::wstring fourCC = std::string(c.name) == "dswmv2.wmv" ? L"WMV2" : L"";
+        EXPECT_EQ(logged[1], L" FourCC= \"" + fourCC + L"\" / CodecFile=\"" + pluginFile +
+                                 L"\" / CodecCompany=\"\" / CodecName=\"\" / CodecDescription=\"\" / CodecVersion=\"" +
+                                 version + L"\"");
+        const std::wstring pluginName = pluginFile.substr(pluginFile.rfind(L'/') + 1);
+        EXPECT_EQ(player->GetInfo(), pluginName + L" " + version + L" ");
+        CodecInfo info;
+        EXPECT_TRUE(player->GetCodecInfos(info));
+        EXPECT_EQ(info.framework, L"Microsoft DirectShow");
+        player->Stop();
+    }
+}
+
+TEST_F(DSMoviePlayerTest, RgbPicturesComeUprightAndUnskewedAtAnyWidth)
+{
+    // A white band along the top and a white column, on black.
+    for (int width : {320, 426}) {
+        SCOPED_TRACE(width);
+        const std::string w = std::to_string(width);
+        const std::string file = Movie(
+            "dsmarker.avi", {"-f", "lavfi", "-i",
+                             "color=c=black:s=" + w + "x240:r=10,drawbox=x=0:y=0:w=" + w +
+                                 ":h=24:color=white:t=fill,drawbox=x=200:y=0:w=40:h=240:color=white:t=fill",
+                             "-frames:v", "5", "-c:v", "mpeg4", "-q:v", "1"});
+        dshow::PlaybackTestControls controls;
+        controls.refusedSubtypes = {PlaybackSubtype::Uyvy, PlaybackSubtype::Yuy2};
+        dshow::SetPlaybackTestControls(controls);
+        trace->Clear();
+        auto player = Open(file);
+        ASSERT_TRUE(opened);
+        EXPECT_TRUE(trace->Has(L"Connecting Graph, pixel type (RGB24)"));
+        StartAndShow(*player);
+        player->LockFrame();
+        PixelBuffer* frame = player->GetFrame();
+        ASSERT_TRUE(frame);
+        EXPECT_EQ(frame->GetPixelKind(), PixelKindBgr24);
+        ASSERT_EQ(frame->GetWidth(), width);
+        const auto green = [&](int x, int y) { return int(frame->GetRow(y)[x * 3 + 1]); };
+        EXPECT_GT(green(20, 4), 200) << "the band stays at the top";
+        EXPECT_LT(green(20, 230), 50);
+        for (int y : {40, 120, 235}) {
+            EXPECT_GT(green(220, y), 200) << "column at row " << y;
+            EXPECT_LT(green(150, y), 50) << "left of the column at row " << y;
+            EXPECT_LT(green(290, y), 50) << "right of the column at row " << y;
+        }
+        player->UnlockFrame();
+        player->Stop();
+    }
+}
+
+TEST_F(DSMoviePlayerTest, StepsWithinOneMovieFrameGrabOnce)
+{
+    auto player = Open(RampMovie());
+    ASSERT_TRUE(opened);
+    StartAndShow(*player);
+    EXPECT_EQ(GraphState(*player), PlaybackState::Running);
+    player->Advance(10.0);
+    EXPECT_EQ(Luma(*player), TestMedia::RampLuma(0));
+
+    StepGraphClock(*player, 0.1, 0.1);
+    player->Advance(10.1);
+    EXPECT_TRUE(player->IsFrameReady());
+    EXPECT_EQ(Luma(*player), TestMedia::RampLuma(1));
+    player->Advance(10.13);
+    EXPECT_FALSE(player->IsFrameReady()) << "the graph is still on frame 1";
+    EXPECT_NEAR(player->GetCurrentTime(), 0.1, 1e-6);
+
+    StepGraphClock(*player, 0.1, 0.2);
+    player->Advance(10.2);
+    EXPECT_TRUE(player->IsFrameReady());
+    EXPECT_EQ(Luma(*player), TestMedia::RampLuma(2));
+    player->Stop();
+    EXPECT_EQ(GraphState(*player), PlaybackState::Stopped);
+}
+
+TEST_F(DSMoviePlayerTest, WindowsMediaKeepsItsRateAndOthersTakeTheSpeed)
+{
+    struct Case {
+        const char* name;
+        Args codec;
+        bool windowsMedia;
+    };
+    const Case cases[] = {{"dsramp.WMV", kWmv2, true}, {"dsramp.wmv", kWmv2, true}, {"dsramp.avi", kMpeg4, false}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto player = Open(Movie(c.name, Ramp(32, 32, 10, 55, c.codec)));
+        ASSERT_TRUE(opened);
+        EXPECT_EQ(player->IsWindowsMedia(), c.windowsMedia);
+        ASSERT_TRUE(player->Start());
+        const int rates = player->GetGraph()->GetRateCount();
+        player->ApplySpeed(2.0f);
+        EXPECT_EQ(player->GetSpeed(), 2.0f);
+        EXPECT_EQ(player->GetGraph()->GetRateCount(), rates + (c.windowsMedia ? 0 : 1));
+        EXPECT_EQ(player->GetGraph()->GetRate(), c.windowsMedia ? 1.0 : 2.0);
+        player->ApplySpeed(-1.0f);
+        EXPECT_EQ(player->IsReverse(), !c.windowsMedia);
+        EXPECT_EQ(GraphState(*player), c.windowsMedia ? PlaybackState::Running : PlaybackState::Paused);
+        player->Stop();
+    }
+}
+
+TEST_F(DSMoviePlayerTest, BackwardsPlayingPausesTheGraphAndSeeksEveryStep)
+{
+    auto player = Open(RampMovie());
+    ASSERT_TRUE(opened);
+    ASSERT_TRUE(player->Start());
+    player->ShowFrameAt(3.0);
+    player->ApplySpeed(-1.0f);
+    EXPECT_TRUE(player->IsReverse());
+    EXPECT_EQ(GraphState(*player), PlaybackState::Paused);
+    player->Advance(20.0);
+    for (int n : {25, 20, 15}) {
+        SCOPED_TRACE(n);
+        const int seeks = player->GetGraph()->GetSeekCount();
+        player->Advance(20.0 + (30 - n) / 10.0);
+        EXPECT_EQ(player->GetGraph()->GetSeekCount(), seeks + 1);
+        EXPECT_NEAR(player->GetCurrentTime(), n / 10.0, 1e-6);
+        GrabAfterSeek(*player);
+        EXPECT_NEAR(Luma(*player), TestMedia::RampLuma(n), 1);
+    }
+    // Forwards again: the graph runs.
+    player->ApplySpeed(1.0f);
+    EXPECT_FALSE(player->IsReverse());
+    EXPECT_EQ(GraphState(*player), PlaybackState::Running);
+    player->Stop();
+}
+
+TEST_F(DSMoviePlayerTest, BackwardsStartBeginsAtTheOutPoint)
+{
+    auto player = Open(RampMovie());
+    ASSERT_TRUE(opened);
+    player->SetPlayMode(PlayModeOnce);
+    player->SetRange(1.0, 4.0);
+    player->ApplySpeed(-1.0f);
+    ASSERT_TRUE(player->Start());
+    EXPECT_NEAR(player->GetCurrentTime(), 4.0, 1e-6);
+    player->Advance(30.0);
+    player->Advance(30.5);
+    EXPECT_FALSE(player->HasReachedEnd());
+    EXPECT_NEAR(player->GetCurrentTime(), 3.5, 1e-6);
+    player->Stop();
+}
+
+TEST_F(DSMoviePlayerTest, TheRangeEndsLoopAndStop)
+{
+    auto player = Open(RampMovie());
+    ASSERT_TRUE(opened);
+
+    // Loop from 2 s to 5 s: a step that predicts 5.5 s seeks to 2.5 s.
+    player->SetPlayMode(PlayModeLoop);
+    player->SetRange(2.0, 5.0);
+    ASSERT_TRUE(player->Start());
+    EXPECT_NEAR(player->GetCurrentTime(), 2.0, 1e-6);
+    player->Advance(40.0);
+    const int seeks = player->GetGraph()->GetSeekCount();
+    player->Advance(43.5);
+    EXPECT_EQ(player->GetGraph()->GetSeekCount(), seeks + 1);
+    EXPECT_NEAR(player->GetCurrentTime(), 2.5, 1e-6);
+    EXPECT_FALSE(player->HasReachedEnd());
+    player->Stop();
+
+    // Once: reaching the out point sets the end flag; no frame until the next start.
+    player->SetPlayMode(PlayModeOnce);
+    player->SetRange(0.0, 1.0);
+    ASSERT_TRUE(player->Start());
+    player->Advance(50.0);
+    player->Advance(51.5);
+    EXPECT_TRUE(player->HasReachedEnd());
+    EXPECT_TRUE(player->IsFrameReady());
+    player->LockFrame();
+    EXPECT_EQ(player->GetFrame(), nullptr);
+    player->UnlockFrame();
+    player->Advance(52.0);
+    EXPECT_EQ(Luma(*player), -1);
+    player->Stop();
+    StartAndShow(*player);
+    EXPECT_FALSE(player->HasReachedEnd());
+    EXPECT_EQ(Luma(*player), TestMedia::RampLuma(0));
+    player->Stop();
+}
+
+TEST_F(DSMoviePlayerTest, ThumbnailComesFromTheMiddleOrElseTheStart)
+{
+    struct Case {
+        double failSeeksFrom;
+        double position;
+        bool bright;  // frame 27 (luma 124) rather than frame 0 (luma 16)
+    };
+    const Case cases[] = {{1e9, 2.75, true}, {1.0, 0.0, false}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.position);
+        dshow::PlaybackTestControls controls;
+        controls.failSeeksFrom = c.failSeeksFrom;
+        dshow::SetPlaybackTestControls(controls);
+        auto player = Open(RampMovie());
+        ASSERT_TRUE(opened);
+        PixelBuffer* thumbnail = player->GetThumbnailFrame();
+        ASSERT_TRUE(thumbnail);
+        EXPECT_EQ(thumbnail->GetPixelKind(), PixelKindBgra32);
+        EXPECT_NEAR(player->GetCurrentTime(), c.position, 1e-6);
+        const int green = thumbnail->GetData()[1];
+        if (c.bright)
+            EXPECT_GT(green, 100);
+        else
+            EXPECT_LT(green, 30);
+        EXPECT_EQ(player->GetPlayState(), PlayStateStopped);
+        EXPECT_EQ(player->GetThumbnailFrame(), thumbnail) << "kept";
+    }
+}
+
+TEST_F(DSMoviePlayerTest, ShortSamplesFillOnlyTheRowsTheyHold)
+{
+    auto player = Open(RampMovie());
+    ASSERT_TRUE(opened);
+    StartAndShow(*player);
+    player->SetPlayState(PlayStatePaused);
+    // Three rows and a half of a 32-pixel UYVY picture.
+    dshow::PlaybackTestControls controls;
+    controls.sampleSizeLimit = 64 * 3 + 32;
+    dshow::SetPlaybackTestControls(controls);
+    player->ShowFrameAt(2.0);
+    GrabAfterSeek(*player);
+    player->LockFrame();
+    PixelBuffer* frame = player->GetFrame();
+    ASSERT_TRUE(frame);
+    EXPECT_EQ(frame->GetRow(2)[1], TestMedia::RampLuma(20));
+    EXPECT_EQ(frame->GetRow(3)[1], TestMedia::RampLuma(0)) << "the rest keeps the frame before";
+    player->UnlockFrame();
+    player->Stop();
+}
+
+TEST_F(DSMoviePlayerTest, DamagedFilesFailOrPlayCleanly)
+{
+    TempDir dir;
+    const std::string whole = RampMovie();
+    std::ifstream in(whole, std::ios::binary);
+    const std::vector<char> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    struct Case {
+        const char* name;
+        std::size_t size;
+    };
+    const Case cases[] = {{"half.avi", bytes.size() / 2}, {"head.avi", 300}, {"empty.avi", 0}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string file = dir.File(c.name);
+        std::ofstream(file, std::ios::binary).write(bytes.data(), std::streamsize(c.size));
+        auto player = Open(file);
+        if (!opened)
+            continue;
+        ASSERT_TRUE(player->Start());
+        player->Advance(60.0);
+        player->SetPlayState(PlayStatePaused);
+        for (double t : {1.0, 4.0, 5.4})
+            player->ShowFrameAt(t);
+        player->Stop();
+    }
+}
+
+TEST_F(DSMoviePlayerTest, TheServiceOpensWhatFFmpegDeclines)
+{
+    struct Case {
+        const char* name;
+        Args recipe;
+        bool mpegFamily;
+        bool graph;  // taken by the playback-graph loader, else by FFmpeg's
+    };
+    const Case cases[] = {
+        {"dsh264.avi", Ramp(32, 32, 10, 10, kH264), true, true},
+        {"dsmpeg4.avi", Ramp(32, 32, 10, 10, kMpeg4), false, true},
+        {"dsmpeg4.avi", Ramp(32, 32, 10, 10, kMpeg4), true, false},
+        {"dsprogram.mpg", Ramp(32, 32, 25, 10, {"-c:v", "mpeg1video"}), true, true},
+        {"dswmv2.wmv", Ramp(32, 32, 10, 10, kWmv2), true, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.name) + (c.mpegFamily ? " mpeg family on" : " mpeg family off"));
+        DeleteSingleton<VisualSourceService>();
+        VisualSourceService* service = VisualSourceService::GetInstance();
+        (new FFMPEGMovieLoader)->SetMpegFamilyOption(c.mpegFamily);
+        new DSMovieLoader;
+        Path path(Wide(Movie(c.name, c.recipe)).c_str());
+        std::unique_ptr<VisualSource> source(service->CreateSource(path));
+        ASSERT_TRUE(source);
+        ASSERT_TRUE(source->GetLoader());
+        EXPECT_EQ(source->GetLoader()->GetId(), c.graph ? MakeFourCC("DS__") : MakeFourCC("FFMG"));
+        EXPECT_EQ(source->GetPlayerName(), c.graph ? L"DirectShow Player" : L"FFMPEG Player");
+    }
+    DeleteSingleton<VisualSourceService>();
+    VisualSourceService::GetInstance()->InstallHandlers(false);
+    VisualHandler* ds = VisualSourceService::GetInstance()->FindHandler(MakeFourCC("DS__"));
+    ASSERT_TRUE(ds);
+    EXPECT_EQ(ds->GetName(), L"Direct Show Movie Loader");
+    for (MediaKind kind : {MediaAvi, MediaMpeg, MediaWindowsMedia})
+        EXPECT_TRUE(ds->Accepts(kind)) << kind;
+    for (MediaKind kind : {MediaQuickTime, MediaGif, MediaFlash})
+        EXPECT_FALSE(ds->Accepts(kind)) << kind;
+}
+
+} // namespace
