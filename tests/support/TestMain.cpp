@@ -10,6 +10,10 @@
 
 #include <cstdio>
 
+#ifdef __SANITIZE_ADDRESS__
+#include <sanitizer/lsan_interface.h>
+#endif
+
 namespace {
 
 void FailOnWxAssert(const wxString& file, int line, const wxString& func, const wxString& cond,
@@ -62,34 +66,28 @@ extern "C" const char* __tsan_default_suppressions()
            "race:swrast_dri.so\n";
 }
 
-#ifdef PAVO_TEST_GUI
-// GTK's start-up keeps blocks of D-Bus, GLib and fontconfig for the life of
-// the process; LeakSanitizer would fail every window test on them.
-extern "C" const char* __lsan_default_suppressions()
-{
-    return "leak:libdbus-1.so\n"
-           "leak:libglib-2.0.so\n"
-           "leak:libgobject-2.0.so\n"
-           "leak:libgio-2.0.so\n"
-           "leak:libgtk-3.so\n"
-           "leak:libgdk-3.so\n"
-           "leak:libfontconfig.so\n";
-}
-#endif
-
 int main(int argc, char** argv)
 {
     ::testing::InitGoogleTest(&argc, argv);
 #ifdef PAVO_TEST_GUI
     wxApp::SetInstance(new TestApp);
 #endif
-    if (!wxEntryStart(argc, argv)) {
-        std::fprintf(stderr, "test main: wxWidgets failed to initialise\n");
-        return 2;
-    }
-#ifdef PAVO_TEST_GUI
-    wxTheApp->CallOnInit();
+    {
+#if defined(PAVO_TEST_GUI) && defined(__SANITIZE_ADDRESS__)
+        // GTK's start-up keeps blocks of GLib, D-Bus and the accessibility
+        // bridge for the life of the process. LeakSanitizer leaves out what
+        // this thread allocates until the toolkit is up, and no more; of our
+        // code only the test application's empty start runs meanwhile.
+        __lsan::ScopedDisabler toolkitStartUp;
 #endif
+        if (!wxEntryStart(argc, argv)) {
+            std::fprintf(stderr, "test main: wxWidgets failed to initialise\n");
+            return 2;
+        }
+#ifdef PAVO_TEST_GUI
+        wxTheApp->CallOnInit();
+#endif
+    }
     delete wxLog::SetActiveTarget(new wxLogStderr);
     wxSetAssertHandler(FailOnWxAssert);
     const int result = RUN_ALL_TESTS();

@@ -10,6 +10,7 @@
 
 #include <exception>
 #include <sstream>
+#include <utility>
 #include <vector>
 
 namespace d3d9 {
@@ -18,14 +19,24 @@ namespace {
 constexpr EShMessages kRules =
     static_cast<EShMessages>(EShMsgReadHlsl | EShMsgHlslDX9Compatible | EShMsgSpvRules | EShMsgVulkanRules);
 
-// Sets up a shader of the stage on the prelude and the source, as one
-// string: the preprocessor reads a directive at the start of a second
-// string as preceded by the first one's last token.
-void Prepare(glslang::TShader* shader, EShLanguage language, const std::string& text)
+// The shader's text as the parser reads it: the prelude and the source as
+// one string (the preprocessor reads a directive at the start of a second
+// string as preceded by the first one's last token). The shader keeps the
+// addresses of the pointer and length, not copies, so they must live until
+// its parse is done.
+struct ShaderText {
+    explicit ShaderText(std::string text) : text(std::move(text)) {}
+    ShaderText(const ShaderText&) = delete;
+    ShaderText& operator=(const ShaderText&) = delete;
+    std::string text;
+    const char* pointer = text.c_str();
+    int length = static_cast<int>(text.size());
+};
+
+// Sets up a shader of the stage on the text.
+void Prepare(glslang::TShader* shader, EShLanguage language, const ShaderText& text)
 {
-    const char* strings[1] = {text.c_str()};
-    const int lengths[1] = {static_cast<int>(text.size())};
-    shader->setStringsWithLengths(strings, lengths, 1);
+    shader->setStringsWithLengths(&text.pointer, &text.length, 1);
     shader->setEntryPoint("main");
     shader->setEnvInput(glslang::EShSourceHlsl, language, glslang::EShClientVulkan, 100);
     shader->setEnvClient(glslang::EShClientVulkan, glslang::EShTargetVulkan_1_0);
@@ -36,8 +47,8 @@ bool HlslToSpirv(const char* source, std::size_t length, ShaderStage stage, std:
                  std::string* messages)
 {
     const EShLanguage language = stage == ShaderStage::Vertex ? EShLangVertex : EShLangFragment;
+    const ShaderText text(kShaderPrelude + std::string(source, length));
     glslang::TShader shader(language);
-    const std::string text = kShaderPrelude + std::string(source, length);
     Prepare(&shader, language, text);
     // Keeps the semantics on the SPIR-V variables, where linking reads them.
     shader.setEnvTargetHlslFunctionality1();

@@ -40,9 +40,7 @@
 namespace {
 
 // Sanitizers reserve terabytes of address space for their shadow memory,
-// and their stack frames are several times larger. The translator itself
-// is built without them, but in a sanitizer build it is linked with their
-// runtime.
+// and their stack frames are several times larger.
 #ifdef PAVO_SANITIZER_RUNTIME
 constexpr bool kSanitized = true;
 #else
