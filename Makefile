@@ -37,9 +37,9 @@ bench: deps
 	cmake --build build-bench -j $(JOBS)
 	@set -e; for b in build-bench/bench/*Bench; do [ -x "$$b" ] || continue; echo "== $$b"; xvfb-run -a -s "-screen 0 1920x1080x24" $$b; done
 
-# The XML reader's seeds are the XML fixtures, the shader compiler's the shader
-# fixtures (first byte: the profile), the shader-effect reader's the effect
-# files of tests/data/shader_fx; new inputs go to build-fuzz/corpus. Each
+# The XML reader's and the generator reader's seeds are the XML fixtures, the
+# shader compiler's the shader fixtures (first byte: the profile), the
+# shader-effect reader's the effect files of tests/data/shader_fx; new inputs go to build-fuzz/corpus. Each
 # target runs its full time in a forked worker: an input that crashes, hangs or
 # runs out of memory is written to build-fuzz/artifacts/TARGET/ and the run goes
 # on, so a run ends with all its findings and none of them in the project root.
@@ -58,6 +58,9 @@ fuzz: deps
 	mkdir -p build-fuzz/corpus/ShaderEffectReaderFuzz build-fuzz/artifacts/ShaderEffectReaderFuzz
 	build-fuzz/fuzz/ShaderEffectReaderFuzz $(FUZZ_RUN) -timeout=10 \
 	  -artifact_prefix=build-fuzz/artifacts/ShaderEffectReaderFuzz/ build-fuzz/corpus/ShaderEffectReaderFuzz tests/data/shader_fx
+	mkdir -p build-fuzz/corpus/GeneratorParseFuzz build-fuzz/artifacts/GeneratorParseFuzz
+	build-fuzz/fuzz/GeneratorParseFuzz $(FUZZ_RUN) -timeout=10 \
+	  -artifact_prefix=build-fuzz/artifacts/GeneratorParseFuzz/ build-fuzz/corpus/GeneratorParseFuzz tests/data/xml
 	@echo "make fuzz: findings, if any, are in build-fuzz/artifacts/"; ls -R build-fuzz/artifacts
 
 clean:

@@ -5,6 +5,8 @@
 // module that draws through the camera.
 #pragma once
 
+#include "generators/GeneratorParameterService.h"
+
 #include <string>
 
 namespace GPU {
@@ -47,6 +49,13 @@ public:
     virtual void Stop() = 0;
     virtual void Apply(double time) = 0;
     virtual bool SetParameter(const std::wstring& name, const std::wstring& value) = 0;
+    // SetParameter for each `parameter` of the camera element; the first
+    // false refuses the camera.
+    bool SetParameters(const XmlElement* camera)
+    {
+        return GeneratorParameterService::GetInstance()->SetParameters(
+            camera, [this](const std::wstring& name, const std::wstring& value) { return SetParameter(name, value); });
+    }
 
 protected:
     GPU::Renderer* m_renderer = nullptr;

@@ -68,6 +68,13 @@ public:
     virtual void Render(double time, GPU::RenderTarget2D* target) = 0;
     // False refuses the generator file; each module says what it accepts.
     virtual bool SetParameter(const std::wstring& name, const std::wstring& value) = 0;
+    // SetParameter for each `parameter` of the pass element; the first false
+    // refuses the pass.
+    bool SetParameters(const XmlElement* pass)
+    {
+        return GeneratorParameterService::GetInstance()->SetParameters(
+            pass, [this](const std::wstring& name, const std::wstring& value) { return SetParameter(name, value); });
+    }
 
     // The generator's lists (not owned), searched by FindTexture and FindCamera.
     void SetLists(GeneratorTextureList* pictures, GeneratorTextureList* renderTargets, GeneratorCameraList* cameras)

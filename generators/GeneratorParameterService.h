@@ -4,12 +4,12 @@
 #pragma once
 
 #include "core/Singleton.h"
+#include "core/XmlNode.h"
 
 #include <string>
 
 class GeneratorCamera;
 class GeneratorTexture;
-class XmlElement;
 
 using GeneratorTextureList = I_List<GeneratorTexture>;
 using GeneratorCameraList = I_List<GeneratorCamera>;
@@ -30,6 +30,20 @@ public:
     // false with an empty name and value, which the caller hands on to the
     // module like any other parameter.
     bool ParseParameter(const XmlElement* element, std::wstring& name, std::wstring& value) const;
+    // Hands every `parameter` child of the element, in document order, to
+    // set(name, value) as ParseParameter splits it, whatever ParseParameter
+    // answers; the first false of set stops the walk and is the result.
+    template <class Set> bool SetParameters(const XmlElement* element, Set set) const
+    {
+        std::wstring name, value;
+        for (const XmlElement* child = element ? element->FirstChildElement(L"parameter") : nullptr; child;
+             child = child->NextSiblingElement(L"parameter")) {
+            ParseParameter(child, name, value);
+            if (!set(name, value))
+                return false;
+        }
+        return true;
+    }
 
 private:
     friend class T_Singleton<GeneratorParameterService>;

@@ -1,7 +1,9 @@
 #include "generators/GeneratorPass.h"
 
 #include "core/Trace.h"
+#include "core/XmlNode.h"
 #include "generators/GeneratorModule.h"
+#include "generators/GeneratorModuleLibrary.h"
 #include "generators/GeneratorRenderTarget.h"
 #include "gpu/GPUSurface.h"
 #include "gpu/Mapping.h"
@@ -16,6 +18,58 @@ GeneratorPass::GeneratorPass(GeneratorModule* module, GeneratorModuleProcessor* 
                              GeneratorRenderTarget* target)
     : m_module(module), m_processor(processor), m_target(target)
 {
+}
+
+namespace {
+
+GeneratorRenderTarget* FindRenderTarget(const std::wstring& name, GeneratorTextureList* renderTargets)
+{
+    IteratorPtr<GeneratorTexture> it(renderTargets->CreateIterator());
+    for (; !it->IsDone(); it->Next())
+        if (it->Current()->GetName() == name)
+            return static_cast<GeneratorRenderTarget*>(it->Current()); // the list holds render targets only
+    return nullptr;
+}
+
+} // namespace
+
+bool GeneratorPass::Parse(const XmlElement* element, GeneratorTextureList* pictures,
+                          GeneratorTextureList* renderTargets, GeneratorCameraList* cameras)
+{
+    const wchar_t* moduleName = element->Attribute(L"module");
+    if (!moduleName) {
+        TraceLog(L"GENERATORS : no module attribute found");
+        return false;
+    }
+    m_module = GeneratorModuleLibrary::GetInstance()->FindModule(moduleName);
+    if (!m_module) {
+        TraceLog(L"GENERATORS : the module %ls doesn't exist", moduleName);
+        return false;
+    }
+    const wchar_t* targetName = element->Attribute(L"target");
+    m_target = FindRenderTarget(targetName ? targetName : GeneratorRenderTarget::kMainName, renderTargets);
+    if (!m_target) {
+        TraceLog(L"GENERATORS : bad target");
+        return false;
+    }
+    m_processor.reset(m_module->CreateProcessor());
+    if (!m_processor)
+        return false;
+    m_processor->SetLists(pictures, renderTargets, cameras);
+    if (!m_processor->SetParameters(element))
+        return false;
+
+    m_clean = false;
+    if (const wchar_t* clean = element->Attribute(L"clean")) {
+        const std::wstring text = clean;
+        if (m_cleanColour.Parse(text)) {
+            m_clean = true;
+        } else if (text == L"true") {
+            // No number was read from "true": the colour is still opaque black.
+            m_clean = true;
+        }
+    }
+    return true;
 }
 
 GeneratorPass::~GeneratorPass()

@@ -7,6 +7,7 @@
 #pragma once
 
 #include "generators/GeneratorColor.h"
+#include "generators/GeneratorParameterService.h"
 
 #include <memory>
 
@@ -22,12 +23,24 @@ class Renderer;
 
 class GeneratorPass {
 public:
+    // Without module, processor or target until Parse finds them.
+    GeneratorPass() : GeneratorPass(nullptr, nullptr, nullptr) {}
     // module: the library's, not owned; processor: owned; target: the
     // generator's, not owned.
     GeneratorPass(GeneratorModule* module, GeneratorModuleProcessor* processor, GeneratorRenderTarget* target);
     virtual ~GeneratorPass();
     GeneratorPass(const GeneratorPass&) = delete;
     GeneratorPass& operator=(const GeneratorPass&) = delete;
+
+    // A `pass` element against the generator's lists (not owned, kept by the
+    // processor): its `module` from the module library, its `target` among
+    // the render targets only ("mainRenderTarget" when absent), a processor
+    // with the pass's parameters, and its `clean`: a colour, or "true" for
+    // opaque black; "false" and any other text leave clearing off. False for
+    // a refused pass; a missing module attribute, an unknown module and an
+    // unknown target are logged.
+    bool Parse(const XmlElement* element, GeneratorTextureList* pictures, GeneratorTextureList* renderTargets,
+               GeneratorCameraList* cameras);
 
     bool CreateGPUResources(GPU::Renderer* renderer);
     void ReleaseGPUResources();

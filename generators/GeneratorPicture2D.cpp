@@ -2,6 +2,7 @@
 
 #include "core/TimeService.h"
 #include "core/Trace.h"
+#include "core/XmlNode.h"
 #include "gpu/BitmapTexture2D.h"
 #include "sources/VisualSource.h"
 #include "sources/VisualSourceService.h"
@@ -9,6 +10,23 @@
 GeneratorPicture2D::GeneratorPicture2D(std::wstring name, const Path& file)
     : GeneratorTexture2D(std::move(name)), m_file(file)
 {
+}
+
+bool GeneratorPicture2D::Parse(const XmlElement* element)
+{
+    const wchar_t* name = element->Attribute(L"name");
+    if (!name) {
+        TraceLog(L"GENERATORS : no \"name\" attribute found");
+        return false;
+    }
+    const wchar_t* file = element->Attribute(L"file");
+    if (!file) {
+        TraceLog(L"GENERATORS : no \"file\" attribute found");
+        return false;
+    }
+    m_name = name;
+    m_file = Path(L"gen:" + std::wstring(file), true);
+    return true;
 }
 
 GeneratorPicture2D::~GeneratorPicture2D()

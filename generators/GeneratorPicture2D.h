@@ -13,8 +13,15 @@ class VisualSource;
 
 class GeneratorPicture2D : public GeneratorTexture2D {
 public:
+    // Named and given its file by Parse.
+    GeneratorPicture2D() = default;
     GeneratorPicture2D(std::wstring name, const Path& file);
     ~GeneratorPicture2D() override;
+
+    // A `picture` element: its `name`, and its `file` under "gen:", whatever
+    // it names (the file is opened with the GPU resources). False, logged,
+    // when either is missing.
+    bool Parse(const XmlElement* element) override;
 
     // Opens the file; false (and a debug-trace line) when no loader does.
     bool CreateGPUResources(GPU::Renderer* renderer) override;

@@ -1,5 +1,9 @@
 #include "generators/GeneratorRenderTarget.h"
 
+#include "core/Trace.h"
+#include "core/XmlNode.h"
+#include "generators/NumberList.h"
+
 #include "gpu/GPULevelService.h"
 #include "gpu/RenderTarget2D.h"
 #include "gpu/RenderTargetPool.h"
@@ -28,6 +32,43 @@ std::int32_t PercentOf(std::int32_t side, std::int32_t percent)
 GeneratorRenderTarget::GeneratorRenderTarget(std::wstring name) : GeneratorTexture2D(std::move(name))
 {
     m_size = IntSize(100, 100);
+}
+
+bool GeneratorRenderTarget::Parse(const XmlElement* element)
+{
+    const wchar_t* name = element->Attribute(L"name");
+    if (!name) {
+        TraceLog(L"GENERATORS : no \"name\" attribute found");
+        return false;
+    }
+    m_name = name;
+
+    const wchar_t* sizeText = element->Attribute(L"size");
+    const std::wstring size = sizeText ? sizeText : L"100%,100%";
+    std::int32_t width = 0, height = 0;
+    if (ReadInts(size, {&width, &height}, L"%") == 2) {
+        m_inPercent = true;
+    } else if (ReadInts(size, {&width, &height}) == 2) {
+        m_inPercent = false;
+    } else {
+        TraceLog(L"GENERATORS : size expression isn't correct");
+        return false;
+    }
+    m_size = IntSize(width, height);
+
+    m_isPrivate = false;
+    if (const wchar_t* isPrivate = element->Attribute(L"private")) {
+        const std::wstring text = isPrivate;
+        if (text == L"true") {
+            m_isPrivate = true;
+        } else if (text != L"false") {
+            TraceLog(L"GENERATORS : private expression isn't correct");
+            return false;
+        }
+    }
+    if (!m_inPercent || width != 100 || height != 100)
+        m_isPrivate = true;
+    return true;
 }
 
 GeneratorRenderTarget::~GeneratorRenderTarget()

@@ -22,6 +22,12 @@ public:
     explicit GeneratorRenderTarget(std::wstring name = kMainName);
     ~GeneratorRenderTarget() override;
 
+    // A `render_target` element: its `name`, its `size` ("W%,H%" or "W,H",
+    // "100%,100%" when absent) and its `private` flag ("true" or "false").
+    // Only a percent size of exactly 100 by 100 may be shared. False, logged,
+    // for a missing name, a size of neither form or another private text.
+    bool Parse(const XmlElement* element) override;
+
     // A private target makes its texture, cleared to opaque black: false when
     // a side comes to 0 or less, or the GPU cannot make it. A shared one
     // does nothing.

@@ -27,6 +27,9 @@ public:
         return nullptr;
     }
 
+    // A new iterator over the modules in registration order; the caller deletes it.
+    I_Iterator<Module>* CreateIterator() { return m_modules.CreateIterator(); }
+
     // Every module's set-up in list order; a module's failure is ignored.
     bool CreateGPUResources(GPU::Renderer* renderer)
     {

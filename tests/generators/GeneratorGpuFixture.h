@@ -1,8 +1,8 @@
 // What the gl tests of the generator textures, passes and cameras share: on
 // top of the GPU objects fixture, a renderer of a chosen output size with
 // the shared black texture and the render-target pool, the picture loaders
-// over a folder of the test's own, a fake program clock, and generator
-// objects whose reading from a file is left out.
+// over a folder of the test's own ("gen:"), a fake program clock, and
+// generator objects made without a file.
 #pragma once
 
 #include "tests/support/GpuObjectsFixture.h"
@@ -32,13 +32,9 @@
 #include <stdexcept>
 #include <string>
 
-// The kinds as the file reader will make them.
-class TestPicture : public GeneratorPicture2D {
-public:
-    using GeneratorPicture2D::GeneratorPicture2D;
-    bool Parse(const XmlElement*) override { return true; }
-};
+using TestPicture = GeneratorPicture2D;
 
+// A render target as a `render_target` element would declare it.
 class TestRenderTarget : public GeneratorRenderTarget {
 public:
     TestRenderTarget(std::wstring name, IntSize size, bool inPercent, bool isPrivate)
@@ -48,7 +44,6 @@ public:
         SetPrivate(isPrivate);
     }
     TestRenderTarget() = default;
-    bool Parse(const XmlElement*) override { return true; }
 };
 
 // Draws one generator texture over its target, point-sampled and moved

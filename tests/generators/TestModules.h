@@ -7,6 +7,7 @@
 #include "generators/GeneratorModule.h"
 #include "generators/GeneratorTexture.h"
 
+#include <cstdint>
 #include <string>
 #include <utility>
 #include <vector>
@@ -72,6 +73,67 @@ public:
     {
     }
     GeneratorCameraModuleProcessor* CreateProcessor() override { return new TestCameraProcessor; }
+};
+
+// What the processors of one scripted module were given and did, and how
+// they answer; shared with the test.
+struct ModuleScript {
+    std::int32_t level = 0;
+    bool startResult = true;
+    // Parameters of this name are refused.
+    std::wstring refusedName = L"refuse";
+    std::vector<std::pair<std::wstring, std::wstring>> parameters;
+    std::vector<GeneratorTexture*> textures; // "texture" values, resolved
+    std::vector<GeneratorCamera*> cameras;   // "camera" values, resolved
+    int starts = 0, stops = 0, renders = 0;
+};
+
+// Records its parameters in the script and resolves "texture" and "camera"
+// as the real modules do (an unknown name is refused); draws nothing.
+class ScriptedProcessor : public GeneratorModuleProcessor {
+public:
+    explicit ScriptedProcessor(ModuleScript* script) : m_script(script) {}
+    bool Start(double) override
+    {
+        ++m_script->starts;
+        return m_script->startResult;
+    }
+    void Stop() override { ++m_script->stops; }
+    void Render(double, GPU::RenderTarget2D*) override { ++m_script->renders; }
+    bool SetParameter(const std::wstring& name, const std::wstring& value) override
+    {
+        m_script->parameters.emplace_back(name, value);
+        if (name == m_script->refusedName)
+            return false;
+        if (name == L"texture") {
+            GeneratorTexture* texture = nullptr;
+            if (!FindTexture(value, texture))
+                return false;
+            m_script->textures.push_back(texture);
+        } else if (name == L"camera") {
+            GeneratorCamera* camera = nullptr;
+            if (!FindCamera(value, camera))
+                return false;
+            m_script->cameras.push_back(camera);
+        }
+        return true;
+    }
+
+private:
+    ModuleScript* m_script;
+};
+
+class ScriptedModule : public RecordingModule<GeneratorModule> {
+public:
+    ScriptedModule(std::wstring name, ModuleScript* script, ModuleCalls* calls = nullptr)
+        : RecordingModule(std::move(name), calls, true), m_script(script)
+    {
+    }
+    GeneratorModuleProcessor* CreateProcessor() override { return new ScriptedProcessor(m_script); }
+    int GetRequiredLevel() const override { return m_script->level; }
+
+private:
+    ModuleScript* m_script;
 };
 
 class TestTexture : public GeneratorTexture {

@@ -1,0 +1,66 @@
+// Feeds arbitrary bytes to the generator file reader as a generator file
+// reaches it: the resources service hands them out, decoded by their
+// byte-order mark, as the text of the one file, which a generator parses
+// against the modules the generator library registers. Any crash, hang,
+// leak or undefined behaviour is a finding; refusals are expected.
+#include "fuzz/FuzzInput.h"
+
+#include "core/Path.h"
+#include "core/StringService.h"
+#include "core/VexResourcesService.h"
+#include "generators/Generator.h"
+#include "generators/GeneratorLibrary.h"
+#include "generators/GeneratorParameterService.h"
+#include "sources/VisualSourceService.h"
+
+#include <cstdint>
+#include <cstring>
+#include <string>
+#include <vector>
+
+namespace {
+
+// Every path reads as the current input; nothing else exists.
+class FuzzResources : public VexResourcesService {
+public:
+    void AddArchive(const Path&) override {}
+    VexInputStream* Open(const Path&) override { return nullptr; }
+    EntryKind GetEntryKind(const Path&) override { return EntryMissing; }
+    wchar_t* ReadText(const Path&, std::size_t* length) override
+    {
+        auto* copy = new wchar_t[text.size() + 1];
+        std::wmemcpy(copy, text.c_str(), text.size() + 1);
+        if (length)
+            *length = text.size();
+        return copy;
+    }
+    std::vector<Path> List(const Path&, const std::wstring&) override { return {}; }
+
+    std::wstring text;
+};
+
+FuzzResources* resources = nullptr;
+
+} // namespace
+
+extern "C" int LLVMFuzzerInitialize(int*, char***)
+{
+    StringService::Install(new W32StringService);
+    resources = new FuzzResources;
+    VexResourcesService::Install(resources);
+    Path::SetAlias(L"gen", L"/nonexistent/gen");
+    // The services a parse reaches, made once rather than by the first input.
+    GeneratorLibrary::GetInstance();
+    GeneratorParameterService::GetInstance();
+    VisualSourceService::GetInstance();
+    return 0;
+}
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
+{
+    if (size == 0 || !DecodeFuzzInput(data, size, resources->text))
+        return 0;
+    Generator generator(Path(L"gen:fuzz.xml", true));
+    generator.Parse();
+    return 0;
+}
