@@ -8,6 +8,7 @@
 #include "sources/FolderPlayer.h"
 #include "sources/ImageLoaders.h"
 #include "sources/VisualSourceService.h"
+#include "tests/support/CountingBlitter.h"
 #include "tests/support/DeleteSingleton.h"
 #include "tests/support/GpuObjectsFixture.h"
 #include "tests/support/TempDir.h"
@@ -16,17 +17,6 @@
 #include <atomic>
 
 namespace {
-
-// Every upload of a 32-bit picture into a texture goes through Convert.
-class CountingBlitter : public W32BlitterService {
-public:
-    void Convert(const PixelBuffer* src, PixelBuffer* dst) override
-    {
-        ++converts;
-        W32BlitterService::Convert(src, dst);
-    }
-    std::atomic<int> converts{0};
-};
 
 struct FolderTextureTest : GpuObjectsFixture {
     void SetUp() override
