@@ -1,56 +1,31 @@
 // A deck playing a folder on a real renderer: the folder player uploads its
 // picture at most once between two resets, and the source element resets it
 // every frame, so each frame's picture still reaches the card.
-#include "core/StringService.h"
-#include "core/SysFileSystem.h"
-#include "core/VexWxResourcesService.h"
-#include "core/WXWSysFileSystem.h"
 #include "engine/BitmapPin.h"
 #include "engine/PVSourceElement.h"
 #include "engine/VisualHolds.h"
 #include "sources/FolderPlayer.h"
-#include "sources/ImageLoaders.h"
-#include "sources/VisualSourceService.h"
-#include "tests/support/CountingBlitter.h"
-#include "tests/support/DeleteSingleton.h"
-#include "tests/support/GpuObjectsFixture.h"
-#include "tests/support/TempDir.h"
-#include "tests/support/TestPictures.h"
+#include "tests/support/PictureUploadFixture.h"
 
 namespace {
 
-struct FolderDeckTest : GpuObjectsFixture {
+struct FolderDeckTest : PictureUploadFixture {
     void SetUp() override
     {
-        GpuObjectsFixture::SetUp();
-        blitter = new CountingBlitter;
-        BlitterService::Install(blitter);
-        StringService::Install(new W32StringService);
-        SysFileSystem::Install(new WXWSysFileSystem);
-        VexWxResourcesService::Install();
-        DeleteSingleton<VisualSourceService>();
         DeleteSingleton<VisualHolds>();
-        VisualSourceService::GetInstance();
-        new PNGLoader;
-        ASSERT_NE(MakeRenderer(), nullptr);
+        PictureUploadFixture::SetUp();
     }
     void TearDown() override
     {
+        PictureUploadFixture::TearDown();
         DeleteSingleton<VisualHolds>();
-        DeleteSingleton<VisualSourceService>();
-        VexResourcesService::Uninstall();
-        SysFileSystem::Uninstall();
-        StringService::Uninstall();
-        GpuObjectsFixture::TearDown();
     }
-    TempDir dir;
-    CountingBlitter* blitter = nullptr;
 };
 
 TEST_F(FolderDeckTest, EveryFrameUploadsTheFolderPicture)
 {
     ASSERT_TRUE(WritePicture(dir.File("a.png"), 20, 10, wxBITMAP_TYPE_PNG));
-    FolderPlayer folder(Path(std::wstring(dir.Path().begin(), dir.Path().end())));
+    FolderPlayer folder{Path(Folder())};
     {
         PVSourceElement background(2);
         ASSERT_TRUE(background.CreateGPUResources(renderer.get()));
