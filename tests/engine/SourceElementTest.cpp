@@ -2,11 +2,11 @@
 // jogged, synchronised and scratched transport, the play range, the texture
 // fetch, a start that throws, and the engine's hold on the deck's visual.
 #include "control/Channel.h"
-#include "control/ControlRoom.h"
 #include "control/TempoService.h"
 #include "core/Path.h"
 #include "core/Variable.h"
 #include "engine/BitmapPin.h"
+#include "engine/Graph.h"
 #include "engine/PVSourceElement.h"
 #include "engine/Preferences.h"
 #include "engine/VisualHolds.h"
@@ -14,10 +14,12 @@
 #include "gpu/GPULevelService.h"
 #include "gpu/Texture.h"
 #include "tests/support/DeleteSingleton.h"
+#include "tests/support/FakeGraphElement.h"
 #include "tests/support/FakeSysTime.h"
 #include "tests/support/FakeVisualSource.h"
 #include "tests/support/RecordingMoviePlayer.h"
 #include "tests/support/RecordingTrace.h"
+#include "tests/support/ScopedControlRoom.h"
 
 #include <gtest/gtest.h>
 
@@ -37,8 +39,8 @@ struct SourceElementTest : ::testing::Test {
         clock = std::make_unique<ScopedFakeSysTime>(1000);
         trace = new RecordingTrace;
         Trace::Install(trace);
-        ControlRoom* room = ControlRoom::GetInstance();
-        room->AddMapping(L"SYNCHRO_A", &synchro);
+        room = std::make_unique<ScopedControlRoom>();
+        synchro = room->Map(L"SYNCHRO_A");
         room->CreateStandardVariables();
         Var("SPDA")->SetValue(0.75f);
         movie = MakeMovie(10);
@@ -50,20 +52,20 @@ struct SourceElementTest : ::testing::Test {
     {
         element.reset();
         movies.clear();
+        room.reset();
         DropSingletons();
         Trace::Uninstall();
         clock.reset();
     }
     static void DropSingletons()
     {
-        DeleteSingleton<ControlRoom>();
         DeleteSingleton<TempoService>();
         DeleteSingleton<Preferences>();
         DeleteSingleton<GPUEnginePreferencesService>();
         DeleteSingleton<GPULevelService>();
         DeleteSingleton<VisualHolds>();
     }
-    static Variable* Var(const char (&id)[5]) { return ControlRoom::GetInstance()->FindVariable(MakeFourCC(id)); }
+    Variable* Var(const char (&id)[5]) const { return room->Find(id); }
     RecordingMoviePlayer* MakeMovie(double duration, const wchar_t* path = kClip)
     {
         movies.push_back(std::make_unique<RecordingMoviePlayer>(path, duration));
@@ -85,7 +87,7 @@ struct SourceElementTest : ::testing::Test {
             Frame(t);
         return t;
     }
-    static void Nudge(const char (&id)[5], float by) { Var(id)->SetValue(Var(id)->GetValue() + by); }
+    void Nudge(const char (&id)[5], float by) const { Var(id)->SetValue(Var(id)->GetValue() + by); }
     static void SetSensitivities(std::int32_t scratch, std::int32_t slide)
     {
         PreferencesData data = Preferences::GetInstance()->GetData();
@@ -97,7 +99,8 @@ struct SourceElementTest : ::testing::Test {
 
     std::unique_ptr<ScopedFakeSysTime> clock;
     RecordingTrace* trace = nullptr;
-    Channel synchro{L"sync"};
+    std::unique_ptr<ScopedControlRoom> room;
+    Channel* synchro = nullptr;
     std::vector<std::unique_ptr<RecordingMoviePlayer>> movies;
     RecordingMoviePlayer* movie = nullptr;
     std::unique_ptr<PVSourceElement> element;
@@ -206,7 +209,7 @@ TEST_F(SourceElementTest, SynchronisedSpeedFitsTheClipToQuarterBeats)
         {"a value that is not a number counts as J = 0", 2.6, std::nanf(""), 0.26f},
     };
     TempoService::GetInstance()->SetBPM(120.0f);
-    synchro.SetValue(1.0f, false);
+    synchro->SetValue(1.0f, false);
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         RecordingMoviePlayer* clip = MakeMovie(c.duration);
@@ -406,6 +409,40 @@ TEST_F(SourceElementTest, TheDeckHoldsItsVisualWhileItIsCurrent)
     element->CreateGPUResources(nullptr);
     EXPECT_FALSE(holds->IsHeld(movie));
     EXPECT_EQ(element->GetVisual(), nullptr);
+}
+
+TEST_F(SourceElementTest, InAGraphTheDeckRunsOnGraphTimeAndTheEngineStopReleases)
+{
+    GPU::Texture2D picture(nullptr);
+    movie->texture = &picture;
+    std::vector<std::string> log;
+    Graph graph;
+    auto* deck = new PVSourceElement(0);
+    auto* preview = new FakeGraphElement("preview", log, 1);
+    preview->output = true;
+    graph.Append(deck);
+    graph.Append(preview);
+    ASSERT_TRUE(Pin::Connect(preview->Input(0), deck->GetOutput()));
+
+    (*clock)->Advance(7000);
+    ASSERT_TRUE(graph.CreateGPUResources(nullptr));
+    ASSERT_TRUE(graph.Start());
+    (*clock)->Advance(40);
+    deck->SetVisual(movie);
+    graph.Run();
+    EXPECT_EQ(preview->seen, std::vector<GPU::Texture2D*>{&picture});
+    ASSERT_FALSE(movie->steps.empty());
+    EXPECT_NEAR(movie->steps.back(), 0.04, 1e-9) << "graph time, not the program clock's 7.04";
+
+    graph.Stop();
+    EXPECT_EQ(movie->GetReferenceCount(), 0);
+    EXPECT_TRUE(VisualHolds::GetInstance()->IsHeld(movie));
+    graph.ReleaseGPUResources();
+    ASSERT_TRUE(graph.CreateGPUResources(nullptr));
+    EXPECT_FALSE(VisualHolds::GetInstance()->IsHeld(movie)) << "a new engine start begins without the visual";
+    ASSERT_TRUE(graph.Start());
+    graph.Run();
+    EXPECT_EQ(preview->seen, std::vector<GPU::Texture2D*>{nullptr});
 }
 
 } // namespace
