@@ -5,6 +5,8 @@
 #include "sources/DSCameraEnumerator.h"
 #include "sources/FFMPEGMovieLoader.h"
 #include "sources/ImageLoaders.h"
+#include "sources/QTMovieLoader.h"
+#include "sources/VFWMovieLoader.h"
 #include "sources/VisualHandler.h"
 #include "sources/VisualSource.h"
 #include "sources/W32FlashMovieLoader.h"
@@ -89,6 +91,10 @@ void VisualSourceService::RegisterLoaders()
     // FFmpeg plays here rather than on the other back ends.
     new FFMPEGMovieLoader;
 
+    // What FFmpeg declined, GIF files first among them: QuickTime plays the
+    // animated ones and leaves single pictures to the still-image loader.
+    new QTMovieLoader;
+
     new GIFLoader;
     new PNGLoader;
 
@@ -96,6 +102,9 @@ void VisualSourceService::RegisterLoaders()
 
     // Flash movies through the Flash control (tried after the plug-in host).
     new W32FlashMovieLoader;
+
+    // The last resort for AVI and MPEG-family files.
+    new VFWMovieLoader;
 }
 
 VisualSource* VisualSourceService::CreateSource(Path& path, bool applySizers)

@@ -25,6 +25,7 @@
 #include "core/WXWSysFileSystem.h"
 #include "core/WXWSysThreadExecuter.h"
 #include "sources/MoviePlayer.h"
+#include "sources/QuicktimeSystem.h"
 #include "sources/VisualHandler.h"
 #include "sources/VisualSource.h"
 #include "sources/VisualSourceService.h"
@@ -74,12 +75,14 @@ public:
         StringService::Install(new W32StringService);
         SysFileSystem::Install(new WXWSysFileSystem);
         SysThreadExecuter::Install(new WXWSysThreadExecuter);
+        QuicktimeSystem::Install(new W32QuicktimeSystem);
         BlitterService::Install(new W32BlitterService);
     }
     ~Services()
     {
         SingletonRegistry::DeleteAll();
         BlitterService::Uninstall();
+        QuicktimeSystem::Uninstall();
         SysThreadExecuter::Uninstall();
         SysFileSystem::Uninstall();
         StringService::Uninstall();

@@ -7,6 +7,7 @@
 #include "gpu/BitmapTexture2D.h"
 #include "gpu/GPUResourceService.h"
 #include "gpu/OutputSizers.h"
+#include "tests/support/HalvingSizer.h"
 
 #include <set>
 #include <vector>
@@ -49,15 +50,6 @@ void ExpectStopsTwice(GeneratorTexture& texture)
     texture.Stop();
     EXPECT_EQ(texture.GetTexture(), nullptr);
 }
-
-class HalvingSizer final : public VisualSizer {
-public:
-    void Adjust(std::int32_t& width, std::int32_t& height) override
-    {
-        width /= 2;
-        height /= 2;
-    }
-};
 
 TEST_F(GeneratorTexturesTest, PrivateTargetSizesFollowTheOutputTheCardAndTheGeneratorSizer)
 {

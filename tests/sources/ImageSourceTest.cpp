@@ -7,6 +7,7 @@
 #include "gpu/VisualSizer.h"
 #include "sources/ImageLoaders.h"
 #include "sources/ImageSource.h"
+#include "tests/support/HalvingSizer.h"
 #include "tests/support/ZipWriter.h"
 
 #include <wx/mstream.h>
@@ -16,15 +17,6 @@
 #include <memory>
 
 namespace {
-
-class HalvingSizer : public VisualSizer {
-public:
-    void Adjust(std::int32_t& width, std::int32_t& height) override
-    {
-        width /= 2;
-        height /= 2;
-    }
-};
 
 class FixedSizer : public VisualSizer {
 public:
