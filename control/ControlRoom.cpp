@@ -166,6 +166,9 @@ void ControlRoom::MapItem(const XmlElement* item)
 
 void ControlRoom::Update(double time)
 {
+    // Values set by the render thread reach their channels before anything
+    // of this tick reads them.
+    ControlVariable::WriteBackQueued();
     if (m_jogA)
         m_jogA->Smooth();
     if (m_jogB)

@@ -70,6 +70,8 @@ public:
     // document has no root or no class of that name.
     bool LoadMapping(const std::wstring& className);
     // The control room's share of a timer tick, before the controller service's.
+    // It first hands the values that other threads set since the last tick
+    // to their channels.
     void Update(double time);
     // The next tick sends every feedback message (after a cell was triggered).
     void RequestFeedback();

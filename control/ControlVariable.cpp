@@ -4,7 +4,30 @@
 #include "control/ControlRoom.h"
 #include "core/TimeService.h"
 
+#include <wx/thread.h>
+
+#include <algorithm>
 #include <cmath>
+#include <mutex>
+#include <vector>
+
+namespace {
+
+// Variables set off the user-interface thread whose channel has not been
+// given the value yet, each once.
+struct WriteBackQueue {
+    std::mutex lock;
+    std::vector<ControlVariable*> pending;
+};
+
+// Never destroyed: variables may be deleted after static destruction began.
+WriteBackQueue& Queue()
+{
+    static WriteBackQueue* queue = new WriteBackQueue;
+    return *queue;
+}
+
+} // namespace
 
 float SnapToNormalSpeed(float speed)
 {
@@ -21,16 +44,36 @@ ControlVariable::ControlVariable(const wchar_t* name, FourCC id) : Variable(name
 
 ControlVariable::~ControlVariable()
 {
+    {
+        WriteBackQueue& queue = Queue();
+        std::lock_guard<std::mutex> guard(queue.lock);
+        queue.pending.erase(std::remove(queue.pending.begin(), queue.pending.end(), this), queue.pending.end());
+    }
     Bind(nullptr);
 }
 
 void ControlVariable::Bind(Channel* channel)
 {
-    if (m_channel)
-        m_channel->RemoveObserver(this);
-    m_channel = channel;
-    if (m_channel)
-        m_channel->AddObserver(this);
+    if (Channel* old = GetChannel())
+        old->RemoveObserver(this);
+    m_channel.store(channel, std::memory_order_release);
+    if (channel)
+        channel->AddObserver(this);
+}
+
+void ControlVariable::WriteBackQueued()
+{
+    std::vector<ControlVariable*> batch;
+    {
+        WriteBackQueue& queue = Queue();
+        std::lock_guard<std::mutex> guard(queue.lock);
+        batch.swap(queue.pending);
+    }
+    // Variables are deleted on this thread only, so none of these went away
+    // since the swap.
+    for (ControlVariable* variable : batch)
+        if (Channel* channel = variable->GetChannel())
+            channel->SetValue(variable->GetValue(), false);
 }
 
 void ControlVariable::TakeValue(float value)
@@ -42,14 +85,24 @@ void ControlVariable::TakeValue(float value)
 
 void ControlVariable::OnChanged()
 {
-    if (!m_updating && m_channel)
-        m_channel->SetValue(GetValue(), false);
+    Channel* channel = GetChannel();
+    if (!channel)
+        return;
+    if (!wxIsMainThread()) {
+        WriteBackQueue& queue = Queue();
+        std::lock_guard<std::mutex> guard(queue.lock);
+        if (std::find(queue.pending.begin(), queue.pending.end(), this) == queue.pending.end())
+            queue.pending.push_back(this);
+        return;
+    }
+    if (!m_updating)
+        channel->SetValue(GetValue(), false);
 }
 
 void ControlVariable::Update(Observable*, ObservableData*)
 {
-    if (m_channel)
-        TakeValue(m_channel->GetValue());
+    if (Channel* channel = GetChannel())
+        TakeValue(channel->GetValue());
 }
 
 void SpeedControlVariable::Update(Observable*, ObservableData*)

@@ -10,13 +10,19 @@
 // keeps what the program sets.
 //
 // Bound channels must outlive the variable, or the variable must be deleted
-// first (it detaches in its destructor). User-interface thread only; the
-// render thread reads the values through Variable.
+// first (it detaches in its destructor). Binding, lookups and deletion:
+// user-interface thread only. The render thread reads the values through
+// Variable and may set them too: channels drive on-screen controls, which
+// only the user-interface thread may touch, so a value set on another
+// thread is stored at once but reaches the channel at the control room's
+// next tick (WriteBackQueued).
 #pragma once
 
 #include "core/FourCC.h"
 #include "core/Observable.h"
 #include "core/Variable.h"
+
+#include <atomic>
 
 class Channel;
 
@@ -34,20 +40,27 @@ public:
     // Observes channel (null unbinds) instead of the bound one; the value is
     // not taken.
     void Bind(Channel* channel);
-    Channel* GetChannel() const { return m_channel; }
+    Channel* GetChannel() const { return m_channel.load(std::memory_order_acquire); }
+
+    // Writes the current value of every variable set off the user-interface
+    // thread since the last call back to its channel. User-interface thread.
+    static void WriteBackQueued();
 
     // The bound channel flushed: the variable takes its value.
     void Update(Observable* source, ObservableData* data) override;
 
 protected:
     // Writes the value back to the bound channel, without its mark, unless
-    // the value came from that channel.
+    // the value came from that channel; off the user-interface thread the
+    // write waits in the queue.
     void OnChanged() override;
     // Sets the variable's value as coming from the channel (no write-back).
     void TakeValue(float value);
 
 private:
-    Channel* m_channel = nullptr;
+    // Read by the thread that sets the value; changed only while nothing else runs.
+    std::atomic<Channel*> m_channel{nullptr};
+    // Only the user-interface thread takes channel values, so only it reads this.
     bool m_updating = false;
 };
 

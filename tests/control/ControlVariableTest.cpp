@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <thread>
+
 namespace {
 
 // A channel that remembers the resolution it was given, as a MIDI channel would.
@@ -143,6 +146,97 @@ TEST_F(ControlVariableTest, JogSetsTheResolutionOfAChannelThatHasOne)
     room->AddMapping(L"JOG_A", &scaled);
     JogVariable jog(L"JOG_A", MakeFourCC("JOGA"));
     EXPECT_EQ(scaled.resolution, JogVariable::kJogResolution);
+}
+
+} // namespace
+
+namespace {
+
+using ControlVariableWriteBackTest = RoomFixture;
+
+// Sets the variable on a thread of its own and waits for it.
+void SetElsewhere(Variable& variable, float value)
+{
+    std::thread([&] { variable.SetValue(value); }).join();
+}
+
+TEST_F(ControlVariableWriteBackTest, AValueSetOffTheInterfaceThreadReachesTheChannelAtTheNextTick)
+{
+    Channel* channel = Map(L"FXA_CC_1");
+    channel->SetValue(0.1f, false);
+    ControlVariable variable(L"FXA_CC_1", MakeFourCC("FXA1"));
+    Watch watch(channel);
+
+    SetElsewhere(variable, 0.7f);
+    EXPECT_EQ(variable.GetValue(), 0.7f) << "the value itself is set at once";
+    EXPECT_EQ(channel->GetValue(), 0.1f) << "the channel waits for the tick";
+
+    // Set twice before the tick: one write, of the latest value.
+    SetElsewhere(variable, 0.8f);
+    room->Update(0.0);
+    EXPECT_EQ(channel->GetValue(), 0.8f);
+    channel->Notify();
+    EXPECT_EQ(watch.Count(), 0) << "the write-back stays silent";
+
+    // The queue was emptied: a change of the channel is not overwritten.
+    channel->SetValue(0.3f, false);
+    room->Update(0.03);
+    EXPECT_EQ(channel->GetValue(), 0.3f);
+}
+
+TEST_F(ControlVariableWriteBackTest, ADeletedVariableLeavesNoQueuedWrite)
+{
+    Channel* channel = Map(L"FXA_CC_2");
+    channel->SetValue(0.2f, false);
+    {
+        ControlVariable variable(L"FXA_CC_2", MakeFourCC("FXA2"));
+        SetElsewhere(variable, 0.9f);
+    }
+    // The tick would write through a deleted variable if its entry stayed.
+    room->Update(0.0);
+    EXPECT_EQ(channel->GetValue(), 0.2f);
+}
+
+TEST_F(ControlVariableWriteBackTest, AJogSetElsewhereQueuesNothing)
+{
+    Channel* channel = Map(L"JOG_A");
+    channel->SetValue(0.5f, false);
+    JogVariable jog(L"JOG_A", MakeFourCC("JOGA"));
+    SetElsewhere(jog, 3.0f);
+    room->Update(0.0);
+    EXPECT_EQ(channel->GetValue(), 0.5f);
+}
+
+// Run under ThreadSanitizer (make tsan): a render thread sets the variables
+// every frame while this thread ticks the control room and the controller
+// moves the same channels.
+TEST_F(ControlVariableWriteBackTest, ARenderThreadSetsVariablesWhileTheRoomTicks)
+{
+    Channel* moving = Map(L"FXA_CC_1");
+    Map(L"FXM_MIX");
+    room->CreateStandardVariables();
+    Variable* first = room->FindVariable(MakeFourCC("FXA1"));
+    Variable* mix = room->FindVariable(MakeFourCC("FXMM"));
+    std::atomic<bool> done{false};
+    std::thread render([&] {
+        for (int frame = 0; frame < 2000; ++frame) {
+            first->SetValue(float(frame % 100) / 100.0f);
+            mix->SetValue(0.5f);
+            (void)first->GetValue();
+        }
+        done = true;
+    });
+    int ticks = 0;
+    while (!done || ticks < 2) {
+        controller.Queue(moving, float(ticks % 10) / 10.0f);
+        room->Update(double(ticks) * 0.03);
+        Tick();
+        ++ticks;
+    }
+    render.join();
+    room->Update(double(ticks) * 0.03);
+    EXPECT_EQ(room->FindChannel(L"FXM_MIX")->GetValue(), 0.5f);
+    room->DeleteStandardVariables();
 }
 
 } // namespace

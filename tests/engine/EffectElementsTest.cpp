@@ -19,6 +19,7 @@
 #include <gtest/gtest.h>
 
 #include <limits>
+#include <thread>
 
 namespace {
 
@@ -29,6 +30,7 @@ struct EffectElementsTest : ::testing::Test {
         Trace::Install(trace);
         DeleteSingleton<Preferences>();
         SetDisableBrightness(false);
+        knob = room.Map(L"FXA_CC_1", 0.1f);
         room.CreateStandardVariables();
     }
     void TearDown() override
@@ -66,6 +68,7 @@ struct EffectElementsTest : ::testing::Test {
 
     ScopedFakeSysTime clock{0};
     ScopedControlRoom room;
+    Channel* knob = nullptr;  // the on-screen knob of FXA1
     RecordingTrace* trace = nullptr;
     ProcessorScript script;
     FakeProcessorEffect effect{L"Fake", script};
@@ -209,6 +212,16 @@ TEST_F(EffectElementsTest, TheProcessorFollowsTheElementsFrames)
     EXPECT_EQ(element->GetProcessor(), nullptr);
     EXPECT_EQ(script.deleted, 1);
     EXPECT_EQ(element->GetOutput()->GetContent(), BitmapPin::kEmpty);
+}
+
+TEST_F(EffectElementsTest, ParametersSetOnTheRenderThreadReachTheKnobAtTheNextTick)
+{
+    PVFXElement element(PVFXElement::kDeckA);
+    std::thread([&] { element.SetParams(0.6f, 0.4f); }).join();
+    EXPECT_EQ(element.GetParam(0), 0.6f);
+    EXPECT_EQ(knob->GetValue(), 0.1f);
+    room.room->Update(0.0);
+    EXPECT_EQ(knob->GetValue(), 0.6f);
 }
 
 } // namespace
