@@ -2,6 +2,8 @@
 
 #include "core/NumberReader.h"
 
+#include <cmath>
+
 FlashMoviePlayer::FlashMoviePlayer(const std::wstring& mediaPath) : DumbMoviePlayer(mediaPath), m_variables(this) {}
 
 bool FlashMoviePlayer::Open()
@@ -37,4 +39,24 @@ bool FlashMoviePlayer::SetText(const std::wstring& text)
     if (m_hasText)
         return SetVariable(L"text", text);
     return false;
+}
+
+double FlashMoviePlayer::DurationOfFrames(const SwfHeader& header, std::int32_t frameCount)
+{
+    const double rate = header.frameRate;
+    return rate > 0 ? double(frameCount) / rate : double(frameCount);
+}
+
+std::int32_t FlashMoviePlayer::FrameAt(const SwfHeader& header, std::int32_t frameCount, double position) const
+{
+    if (m_hasMovieDuration || frameCount < 1)
+        return 0;
+    // Clamped while still floating point, so that a huge or undefined
+    // position cannot overflow the conversion.
+    double frame = std::trunc(double(header.frameRate) * position);
+    if (!(frame >= 0))
+        frame = 0;
+    if (frame >= double(frameCount))
+        frame = double(frameCount - 1);
+    return std::int32_t(frame);
 }

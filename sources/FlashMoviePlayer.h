@@ -11,6 +11,7 @@
 
 #include "sources/DumbMoviePlayer.h"
 #include "sources/FlashVariable.h"
+#include "sources/SwfHeader.h"
 
 #include <cstdint>
 #include <string>
@@ -49,6 +50,14 @@ public:
 
 protected:
     FlashVariableSet& GetVariables() { return m_variables; }
+    // The duration of frameCount frames at the header's whole rate. Below one
+    // frame per second the rate reads 0: the movie then lasts one second a
+    // frame.
+    static double DurationOfFrames(const SwfHeader& header, std::int32_t frameCount);
+    // The frame a position shows: the header's rate times the position,
+    // truncated and kept within the movie's frames; always 0 for a movie that
+    // gave its own duration, for a rate of 0 and without frames.
+    std::int32_t FrameAt(const SwfHeader& header, std::int32_t frameCount, double position) const;
 
 private:
     bool m_hasStatement = false;

@@ -5,6 +5,7 @@
 #include "sources/DSCameraEnumerator.h"
 #include "sources/FFMPEGMovieLoader.h"
 #include "sources/ImageLoaders.h"
+#include "sources/OSXFlashMovieLoader.h"
 #include "sources/QTMovieLoader.h"
 #include "sources/VFWMovieLoader.h"
 #include "sources/VisualHandler.h"
@@ -100,7 +101,9 @@ void VisualSourceService::RegisterLoaders()
 
     new CameraHandler;
 
-    // Flash movies through the Flash control (tried after the plug-in host).
+    // Flash movies through the browser plug-in host, then through the Flash
+    // control.
+    new OSXFlashMovieLoader;
     new W32FlashMovieLoader;
 
     // The last resort for AVI and MPEG-family files.

@@ -8,8 +8,6 @@
 #include "sources/FlashCommand.h"
 #include "sources/W32FlashThreader.h"
 
-#include <cmath>
-
 namespace {
 
 constexpr std::int32_t kDefaultWidth = 640;
@@ -113,16 +111,7 @@ bool W32FlashMoviePlayer::SetFlashVars(const std::wstring& text)
 
 std::int32_t W32FlashMoviePlayer::FrameForPosition(double position) const
 {
-    if (HasMovieDuration() || m_frameCount < 1)
-        return 0;
-    // Clamped while still floating point, so that a huge or undefined
-    // position cannot overflow the conversion.
-    double frame = std::trunc(double(m_header.frameRate) * position);
-    if (!(frame >= 0))
-        frame = 0;
-    if (frame >= double(m_frameCount))
-        frame = double(m_frameCount - 1);
-    return std::int32_t(frame);
+    return FrameAt(m_header, m_frameCount, position);
 }
 
 bool W32FlashMoviePlayer::DoOpen()
@@ -178,10 +167,7 @@ bool W32FlashMoviePlayer::PrepareMovie()
     }
     if (!ok(m_control->PutAllowScriptAccess(L"always")))
         return false;
-    // Below one frame per second the header rate reads 0: the movie then
-    // lasts one second a frame, and every position shows its first frame.
-    const double rate = m_header.frameRate;
-    SetDuration(rate > 0 ? double(m_frameCount) / rate : double(m_frameCount));
+    SetDuration(DurationOfFrames(m_header, m_frameCount));
     std::int32_t version = 0;
     if (ok(m_control->GetFlashVersion(version))) {
         std::lock_guard<std::mutex> lock(m_nameMutex);

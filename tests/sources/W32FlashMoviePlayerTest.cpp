@@ -255,14 +255,18 @@ TEST_F(W32FlashMoviePlayerTest, TheServiceOpensFlashMoviesOnlyWithAControl)
 {
     VisualSourceService* service = VisualSourceService::GetInstance();
     service->InstallHandlers(false);
-    VisualHandler* loader = service->FindHandler(MakeFourCC("SWF_"));
-    ASSERT_NE(loader, nullptr);
+    // The plug-in host's loader comes first under the same id; without a
+    // plug-in library the control's loader opens the movie.
+    VisualHandler* first = service->FindHandler(MakeFourCC("SWF_"));
+    ASSERT_NE(first, nullptr);
     Path path(WriteMovie("movie.swf", 0x1900));
     ASSERT_EQ(path.GetKind(), MediaFlash);
 
     std::unique_ptr<VisualSource> source(service->CreateSource(path));
     ASSERT_NE(source, nullptr);
-    EXPECT_EQ(source->GetLoader(), loader);
+    auto* loader = dynamic_cast<W32FlashMovieLoader*>(source->GetLoader());
+    ASSERT_NE(loader, nullptr);
+    EXPECT_NE(static_cast<VisualHandler*>(loader), first);
     EXPECT_EQ(source->GetKind(), VisualKindFlash);
     source.reset();
 
