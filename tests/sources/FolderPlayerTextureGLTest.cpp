@@ -1,64 +1,18 @@
 // The folder player's picture goes up to the card once per frame, however
 // many outputs ask for it, and its size is the size of the texture made.
-#include "core/StringService.h"
-#include "core/SysFileSystem.h"
-#include "core/VexWxResourcesService.h"
-#include "core/WXWSysFileSystem.h"
 #include "gpu/BitmapTexture2D.h"
 #include "sources/FolderPlayer.h"
-#include "sources/ImageLoaders.h"
-#include "sources/VisualSourceService.h"
-#include "tests/support/DeleteSingleton.h"
-#include "tests/support/GpuObjectsFixture.h"
-#include "tests/support/TempDir.h"
-#include "tests/support/TestPictures.h"
-
-#include <atomic>
+#include "tests/support/PictureUploadFixture.h"
 
 namespace {
 
-// Every upload of a 32-bit picture into a texture goes through Convert.
-class CountingBlitter : public W32BlitterService {
-public:
-    void Convert(const PixelBuffer* src, PixelBuffer* dst) override
-    {
-        ++converts;
-        W32BlitterService::Convert(src, dst);
-    }
-    std::atomic<int> converts{0};
-};
-
-struct FolderTextureTest : GpuObjectsFixture {
-    void SetUp() override
-    {
-        GpuObjectsFixture::SetUp();
-        blitter = new CountingBlitter;
-        BlitterService::Install(blitter);
-        StringService::Install(new W32StringService);
-        SysFileSystem::Install(new WXWSysFileSystem);
-        VexWxResourcesService::Install();
-        DeleteSingleton<VisualSourceService>();
-        VisualSourceService::GetInstance();
-        new PNGLoader;
-        ASSERT_NE(MakeRenderer(), nullptr);
-    }
-    void TearDown() override
-    {
-        DeleteSingleton<VisualSourceService>();
-        VexResourcesService::Uninstall();
-        SysFileSystem::Uninstall();
-        StringService::Uninstall();
-        GpuObjectsFixture::TearDown();
-    }
-    TempDir dir;
-    CountingBlitter* blitter = nullptr;
-};
+using FolderTextureTest = PictureUploadFixture;
 
 TEST_F(FolderTextureTest, TwoOutputsInOneFrameGiveOneUpload)
 {
     ASSERT_TRUE(WritePicture(dir.File("a.png"), 20, 10, wxBITMAP_TYPE_PNG));
     {
-        FolderPlayer folder(Path(std::wstring(dir.Path().begin(), dir.Path().end())));
+        FolderPlayer folder{Path(Folder())};
         ASSERT_TRUE(folder.OpenIfNeeded());
         ASSERT_TRUE(folder.Acquire(true));
         EXPECT_EQ(folder.GetWidth(), 0) << "no texture yet";

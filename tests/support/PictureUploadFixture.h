@@ -1,0 +1,48 @@
+// What gl tests of pictures read from files and uploaded share: an
+// off-screen renderer, the blitter counting every upload, the file and
+// resource services, the visual source service with the PNG loader, and a
+// temporary folder for the pictures written at test time.
+#pragma once
+
+#include "core/StringService.h"
+#include "core/SysFileSystem.h"
+#include "core/VexWxResourcesService.h"
+#include "core/WXWSysFileSystem.h"
+#include "sources/ImageLoaders.h"
+#include "sources/VisualSourceService.h"
+#include "tests/support/CountingBlitter.h"
+#include "tests/support/DeleteSingleton.h"
+#include "tests/support/GpuObjectsFixture.h"
+#include "tests/support/TempDir.h"
+#include "tests/support/TestPictures.h"
+
+#include <string>
+
+struct PictureUploadFixture : GpuObjectsFixture {
+    void SetUp() override
+    {
+        GpuObjectsFixture::SetUp();
+        blitter = new CountingBlitter;
+        BlitterService::Install(blitter);
+        StringService::Install(new W32StringService);
+        SysFileSystem::Install(new WXWSysFileSystem);
+        VexWxResourcesService::Install();
+        DeleteSingleton<VisualSourceService>();
+        VisualSourceService::GetInstance();
+        new PNGLoader;
+        ASSERT_NE(MakeRenderer(), nullptr);
+    }
+    void TearDown() override
+    {
+        DeleteSingleton<VisualSourceService>();
+        VexResourcesService::Uninstall();
+        SysFileSystem::Uninstall();
+        StringService::Uninstall();
+        GpuObjectsFixture::TearDown();
+    }
+    // The test folder as a wide path.
+    std::wstring Folder() const { return std::wstring(dir.Path().begin(), dir.Path().end()); }
+
+    TempDir dir;
+    CountingBlitter* blitter = nullptr;
+};
