@@ -1,6 +1,7 @@
 #include "sources/FlashMoviePlayer.h"
 
 #include "core/NumberReader.h"
+#include "sources/FlashCommand.h"
 
 #include <cmath>
 
@@ -59,4 +60,35 @@ std::int32_t FlashMoviePlayer::FrameAt(const SwfHeader& header, std::int32_t fra
     if (frame >= double(frameCount))
         frame = double(frameCount - 1);
     return std::int32_t(frame);
+}
+
+bool FlashMoviePlayer::HasVariable(const std::wstring& name)
+{
+    FlashCommand command(this, FlashCommandHasVariable);
+    command.SetText(name);
+    return SendCommand(command);
+}
+
+bool FlashMoviePlayer::GetVariable(const std::wstring& name, std::wstring& text)
+{
+    FlashCommand command(this, FlashCommandGetVariable);
+    command.SetText(name);
+    SendCommand(command);
+    const wchar_t* value = command.GetResultText();
+    text = value ? value : L"";
+    return value != nullptr;
+}
+
+bool FlashMoviePlayer::SetVariable(const std::wstring& name, const std::wstring& value)
+{
+    FlashCommand command(this, FlashCommandSetVariable);
+    command.SetNameAndValue(name, value);
+    return SendCommand(command);
+}
+
+bool FlashMoviePlayer::SetFlashVars(const std::wstring& text)
+{
+    FlashCommand command(this, FlashCommandSetFlashVars);
+    command.SetText(text);
+    return SendCommand(command);
 }

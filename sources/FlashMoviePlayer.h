@@ -16,6 +16,8 @@
 #include <cstdint>
 #include <string>
 
+class FlashCommand;
+
 class FlashMoviePlayer : public DumbMoviePlayer {
 public:
     explicit FlashMoviePlayer(const std::wstring& mediaPath);
@@ -36,12 +38,12 @@ public:
     bool SetText(const std::wstring& text) override;
     bool AcceptsText() override { return m_hasStatement || m_hasText; }
 
-    // The host's commands to the movie.
-    virtual bool HasVariable(const std::wstring& name) = 0;
+    // The host's commands to the movie, each sent through SendCommand.
+    virtual bool HasVariable(const std::wstring& name);
     // The text is emptied on failure.
-    virtual bool GetVariable(const std::wstring& name, std::wstring& text) = 0;
-    virtual bool SetVariable(const std::wstring& name, const std::wstring& value) = 0;
-    virtual bool SetFlashVars(const std::wstring& text) = 0;
+    virtual bool GetVariable(const std::wstring& name, std::wstring& text);
+    virtual bool SetVariable(const std::wstring& name, const std::wstring& value);
+    virtual bool SetFlashVars(const std::wstring& text);
 
     // Whether the movie gave its own duration; the hosts then keep it on its
     // first frame and let it animate itself from "position".
@@ -49,6 +51,8 @@ public:
     const std::wstring& GetCellText() const { return m_cellText; }
 
 protected:
+    // Runs one command on the host's own thread; its result flag.
+    virtual bool SendCommand(FlashCommand& command) = 0;
     FlashVariableSet& GetVariables() { return m_variables; }
     // The duration of frameCount frames at the header's whole rate. Below one
     // frame per second the rate reads 0: the movie then lasts one second a

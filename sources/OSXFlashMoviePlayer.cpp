@@ -153,37 +153,6 @@ void OSXFlashMoviePlayer::ShowFrameAt(double position)
     SendCommand(command);
 }
 
-bool OSXFlashMoviePlayer::HasVariable(const std::wstring& name)
-{
-    FlashCommand command(this, FlashCommandHasVariable);
-    command.SetText(name);
-    return SendCommand(command);
-}
-
-bool OSXFlashMoviePlayer::GetVariable(const std::wstring& name, std::wstring& text)
-{
-    FlashCommand command(this, FlashCommandGetVariable);
-    command.SetText(name);
-    SendCommand(command);
-    const wchar_t* value = command.GetResultText();
-    text = value ? value : L"";
-    return value != nullptr;
-}
-
-bool OSXFlashMoviePlayer::SetVariable(const std::wstring& name, const std::wstring& value)
-{
-    FlashCommand command(this, FlashCommandSetVariable);
-    command.SetNameAndValue(name, value);
-    return SendCommand(command);
-}
-
-bool OSXFlashMoviePlayer::SetFlashVars(const std::wstring& text)
-{
-    FlashCommand command(this, FlashCommandSetFlashVars);
-    command.SetText(text);
-    return SendCommand(command);
-}
-
 bool OSXFlashMoviePlayer::Instantiate()
 {
     TraceDebug(L"Init %ls", GetMediaPath());

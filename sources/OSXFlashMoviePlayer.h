@@ -61,12 +61,6 @@ public:
     void ShowFrameAt(double position) override;
     double GetCurrentTime() override { return m_lastShownPosition.load(); }
 
-    bool HasVariable(const std::wstring& name) override;
-    bool GetVariable(const std::wstring& name, std::wstring& text) override;
-    bool SetVariable(const std::wstring& name, const std::wstring& value) override;
-    // The plug-in takes no FlashVars: always false.
-    bool SetFlashVars(const std::wstring& text) override;
-
     // The movie's URL as the plug-in is given it: "file://", the absolute
     // path in UTF-8, with space, '#', '?', '%' and bytes above 0x7F written
     // as "%XX". Plug-in thread.
@@ -101,7 +95,7 @@ private:
     bool GetVariableOnThread(const std::wstring& name, std::wstring& value);
     bool SetVariableOnThread(const std::wstring& name, const std::wstring& value);
 
-    bool SendCommand(FlashCommand& command);
+    bool SendCommand(FlashCommand& command) override;
     // The steps of an instantiation after the library is loaded.
     bool CreateInstance();
     bool CreateBitmap();

@@ -78,37 +78,6 @@ std::wstring W32FlashMoviePlayer::GetPlayerName() const
     return m_playerName;
 }
 
-bool W32FlashMoviePlayer::HasVariable(const std::wstring& name)
-{
-    FlashCommand command(this, FlashCommandHasVariable);
-    command.SetText(name);
-    return SendCommand(command);
-}
-
-bool W32FlashMoviePlayer::GetVariable(const std::wstring& name, std::wstring& text)
-{
-    FlashCommand command(this, FlashCommandGetVariable);
-    command.SetText(name);
-    SendCommand(command);
-    const wchar_t* value = command.GetResultText();
-    text = value ? value : L"";
-    return value != nullptr;
-}
-
-bool W32FlashMoviePlayer::SetVariable(const std::wstring& name, const std::wstring& value)
-{
-    FlashCommand command(this, FlashCommandSetVariable);
-    command.SetNameAndValue(name, value);
-    return SendCommand(command);
-}
-
-bool W32FlashMoviePlayer::SetFlashVars(const std::wstring& text)
-{
-    FlashCommand command(this, FlashCommandSetFlashVars);
-    command.SetText(text);
-    return SendCommand(command);
-}
-
 std::int32_t W32FlashMoviePlayer::FrameForPosition(double position) const
 {
     return FrameAt(m_header, m_frameCount, position);

@@ -57,11 +57,6 @@ public:
     void ShowFrameAt(double position) override;
     double GetCurrentTime() override { return m_lastShownPosition.load(); }
 
-    bool HasVariable(const std::wstring& name) override;
-    bool GetVariable(const std::wstring& name, std::wstring& text) override;
-    bool SetVariable(const std::wstring& name, const std::wstring& value) override;
-    bool SetFlashVars(const std::wstring& text) override;
-
     // The result code of the last control call; -1 for a failure of the
     // player's own.
     std::int32_t GetLastResult() const { return m_lastResult; }
@@ -84,7 +79,7 @@ private:
     bool DoSetFlashVars(const std::wstring& text);
 
     // Runs one command through the threader; its result flag.
-    bool SendCommand(FlashCommand& command);
+    bool SendCommand(FlashCommand& command) override;
     // The remaining steps of an open once the control exists; false at the
     // first one that fails.
     bool PrepareMovie();

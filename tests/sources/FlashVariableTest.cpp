@@ -66,6 +66,8 @@ public:
         return movie.count(name) != 0;
     }
     bool SetFlashVars(const std::wstring&) override { return true; }
+    // The four operations above answer from the script, so no command is sent.
+    bool SendCommand(FlashCommand&) override { return false; }
 
     std::vector<std::wstring> SetsOf(const std::wstring& name) const
     {
