@@ -48,8 +48,18 @@ struct EffectElementsTest : ::testing::Test {
     }
     // source -> element -> main output; the element is started with the
     // fake effect set, as a cell update does.
+    // The graph deletes what it holds; a test that never builds one leaves
+    // the source and the output to the fixture.
+    ~EffectElementsTest() override
+    {
+        if (!built) {
+            delete source;
+            delete out;
+        }
+    }
     template <class Element> Element* Build(Element* element, bool withEffect = true)
     {
+        built = true;
         graph.Append(source);
         graph.Append(element);
         graph.Append(out);
@@ -76,6 +86,7 @@ struct EffectElementsTest : ::testing::Test {
     GPU::Texture2D picture{nullptr};
     FakeGraphElement* source = new FakeGraphElement("source", log, 0, &picture);
     PVMainOutElement* out = new PVMainOutElement;
+    bool built = false;
     Graph graph;
 };
 

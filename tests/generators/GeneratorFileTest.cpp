@@ -91,7 +91,7 @@ TEST_F(GeneratorFileTest, TheSmallestFileParses)
     EXPECT_EQ(generator->GetKind(), VisualKindLive);
     EXPECT_FALSE(generator->IsFileBased());
     // The only texture is the main render target: private, 100% of the output.
-    EXPECT_EQ(generator->GetPictures()->CreateIterator()->IsDone(), true);
+    EXPECT_TRUE(IteratorPtr<GeneratorTexture>(generator->GetPictures()->CreateIterator())->IsDone());
     GeneratorRenderTarget* main = generator->GetMainRenderTarget();
     EXPECT_EQ(Target(*generator, 0), main);
     EXPECT_EQ(Target(*generator, 1), nullptr);

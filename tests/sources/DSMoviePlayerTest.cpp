@@ -466,7 +466,7 @@ TEST_F(DSMoviePlayerTest, TheServiceOpensWhatFFmpegDeclines)
     VisualSourceService::GetInstance()->InstallHandlers(false);
     VisualHandler* ds = VisualSourceService::GetInstance()->FindHandler(MakeFourCC("DS__"));
     ASSERT_TRUE(ds);
-    EXPECT_EQ(ds->GetName(), L"Direct Show Movie Loader");
+    EXPECT_STREQ(ds->GetName(), L"Direct Show Movie Loader");
     for (MediaKind kind : {MediaAvi, MediaMpeg, MediaWindowsMedia})
         EXPECT_TRUE(ds->Accepts(kind)) << kind;
     for (MediaKind kind : {MediaQuickTime, MediaGif, MediaFlash})
