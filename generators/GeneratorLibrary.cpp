@@ -5,6 +5,10 @@
 #include "generators/BeatAnimatedCamera.h"
 #include "generators/GeneratorCameraModuleLibrary.h"
 #include "generators/GeneratorModuleLibrary.h"
+#include "generators/ParticleAudio.h"
+#include "generators/ShapeAudio.h"
+#include "generators/Spectrum3D.h"
+#include "generators/Volume.h"
 #include "generators/YRotatingCamera.h"
 #include "generators/ZoomingCamera.h"
 #include "gpu/GPULevelService.h"
@@ -31,6 +35,10 @@ template <class M> constexpr BuiltInModule Camera()
 // Registration order: the generator modules, then the camera modules. A new
 // module takes its place here and nowhere else.
 constexpr BuiltInModule kBuiltInModules[] = {
+    Module<ParticleAudio>(),
+    Module<ShapeAudio>(),
+    Module<Spectrum3D>(),
+    Module<Volume>(),
     Camera<YRotatingCamera>(),
     Camera<BeatAnimatedCamera>(),
     Camera<ZoomingCamera>(),
