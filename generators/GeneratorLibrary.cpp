@@ -2,7 +2,9 @@
 
 #include "core/Dir.h"
 #include "core/Trace.h"
+#include "generators/AnimatedParticles.h"
 #include "generators/BeatAnimatedCamera.h"
+#include "generators/BeatStrob.h"
 #include "generators/GeneratorCameraModuleLibrary.h"
 #include "generators/GeneratorModuleLibrary.h"
 #include "generators/ParticleAudio.h"
@@ -39,6 +41,8 @@ constexpr BuiltInModule kBuiltInModules[] = {
     Module<ShapeAudio>(),
     Module<Spectrum3D>(),
     Module<Volume>(),
+    Module<BeatStrob>(),
+    Module<AnimatedParticles>(),
     Camera<YRotatingCamera>(),
     Camera<BeatAnimatedCamera>(),
     Camera<ZoomingCamera>(),
