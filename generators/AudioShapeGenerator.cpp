@@ -1,11 +1,32 @@
 #include "generators/AudioShapeGenerator.h"
 
 #include "generators/GeneratorAudioSystem.h"
+#include "generators/GeneratorColor.h"
+#include "gpu/Mapping.h"
 #include "gpu/TexturedRectangle.h"
 
 AudioShapeGenerator::AudioShapeGenerator() : m_audio(GeneratorWaveformSystem::GetInstance()) {}
 
 AudioShapeGenerator::~AudioShapeGenerator() = default;
+
+GPU::Color AudioShapeGenerator::CurrentColour(const GeneratorColor& colour)
+{
+    const Vector4 c = colour.GetColor();
+    return GPU::Color(c.x, c.y, c.z, c.w);
+}
+
+bool AudioShapeGenerator::AdoptSurface(std::unique_ptr<GPU::TexturedRectangle> surface, const GeneratorColor& colour)
+{
+    GPU::Mapping* mapping = surface->GetMapping();
+    if (!mapping || mapping->errorFlag || !surface->GetMesh())
+        return false;
+    mapping->SetColorOperation(0, GPU::ColorOperation(GPU::kColorModulate, GPU::kColorArgTexture,
+                                                      GPU::kColorArgCurrent, 0));
+    mapping->SetAlphaOperation(0, GPU::AlphaOperation(GPU::kAlphaSelectArg1, GPU::kAlphaArgCurrent, 0, 0));
+    surface->SetColor(CurrentColour(colour));
+    m_surface = std::move(surface);
+    return true;
+}
 
 bool AudioShapeGenerator::SetParameter(const std::wstring& name, const std::wstring& value)
 {

@@ -11,8 +11,10 @@
 #include <memory>
 
 class GeneratorAudioSystem;
+class GeneratorColor;
 
 namespace GPU {
+struct Color;
 class TexturedRectangle;
 } // namespace GPU
 
@@ -26,6 +28,13 @@ public:
     bool SetParameter(const std::wstring& name, const std::wstring& value) override;
 
 protected:
+    // The colour's value now, as the GPU takes it.
+    static GPU::Color CurrentColour(const GeneratorColor& colour);
+    // Keeps the drawable a subclass built, its stage 0 taking the texture's
+    // colour times the vertex colour and the vertex alpha, in the colour's
+    // current value; false, keeping nothing, when it has no mapping or mesh.
+    bool AdoptSurface(std::unique_ptr<GPU::TexturedRectangle> surface, const GeneratorColor& colour);
+
     GeneratorAudioSystem* m_audio;
     GeneratorValue m_offset{0.0f};
     GeneratorValue m_scale{1.0f};

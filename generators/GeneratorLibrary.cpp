@@ -7,6 +7,10 @@
 #include "generators/BeatStrob.h"
 #include "generators/GeneratorCameraModuleLibrary.h"
 #include "generators/GeneratorModuleLibrary.h"
+#include "generators/ParticleAudio.h"
+#include "generators/ShapeAudio.h"
+#include "generators/Spectrum3D.h"
+#include "generators/Volume.h"
 #include "generators/YRotatingCamera.h"
 #include "generators/ZoomingCamera.h"
 #include "gpu/GPULevelService.h"
@@ -33,6 +37,10 @@ template <class M> constexpr BuiltInModule Camera()
 // Registration order: the generator modules, then the camera modules. A new
 // module takes its place here and nowhere else.
 constexpr BuiltInModule kBuiltInModules[] = {
+    Module<ParticleAudio>(),
+    Module<ShapeAudio>(),
+    Module<Spectrum3D>(),
+    Module<Volume>(),
     Module<BeatStrob>(),
     Module<AnimatedParticles>(),
     Camera<YRotatingCamera>(),

@@ -1,0 +1,90 @@
+#include "generators/ParticleAudio.h"
+
+#include "generators/GeneratorAudioSystem.h"
+#include "generators/GeneratorCount.h"
+#include "generators/GeneratorTexture.h"
+#include "gpu/GPUSurface.h"
+#include "gpu/Renderer.h"
+#include "gpu/Texture.h"
+#include "gpu/TransformationMatrix.h"
+
+namespace {
+
+// Each square is one surface of four vertices, drawn once per point.
+constexpr double kSquareVertices = 4;
+
+} // namespace
+
+GeneratorModuleProcessor* ParticleAudio::CreateProcessor()
+{
+    return new ParticleAudioProcessor;
+}
+
+ParticleAudioProcessor::ParticleAudioProcessor() = default;
+
+ParticleAudioProcessor::~ParticleAudioProcessor()
+{
+    Stop();
+}
+
+bool ParticleAudioProcessor::SetParameter(const std::wstring& name, const std::wstring& value)
+{
+    if (name == L"texture") {
+        m_texture = nullptr;
+        FindTexture(value, m_texture);
+    } else if (name == L"color") {
+        m_colour.Parse(value);
+    } else if (name == L"size") {
+        m_size.Parse(value);
+    } else {
+        return AudioShapeGenerator::SetParameter(name, value);
+    }
+    return true;
+}
+
+bool ParticleAudioProcessor::Start(double)
+{
+    Stop();
+    if (!m_texture || !m_renderer)
+        return false;
+    const double particles = WholeGeneratorCount(m_resolution.value, 0);
+    if (!AcceptGeneratorVertices(L"ParticleAudio", kSquareVertices * particles))
+        return false;
+    const float s = m_size.value;
+    if (!AdoptSurface(std::make_unique<GPU::GPUSurface>(m_renderer, 1, GPU::MeshArraysConfiguration(true, false, {2}),
+                                                        Vector2(s, s)),
+                      m_colour))
+        return false;
+    m_particles = std::int32_t(particles);
+    return true;
+}
+
+void ParticleAudioProcessor::Stop()
+{
+    m_surface.reset();
+    m_particles = 0;
+}
+
+Vector2 ParticleAudioProcessor::ParticleCentre(std::int32_t i, const GeneratorAudioSystem& audio) const
+{
+    const float n = m_resolution.value;
+    return Vector2(2 * float(i) / n - 1, m_offset.value + m_scale.value * audio.GetValue(float(i) / n));
+}
+
+void ParticleAudioProcessor::Render(double, GPU::RenderTarget2D*)
+{
+    if (!m_surface)
+        return;
+    m_surface->SetTexture(0, m_texture->GetTextureToRead());
+    m_renderer->SetBlending(GPU::Blending(GPU::kBlendAdd, GPU::kFactorOne, GPU::kFactorOne));
+    if (m_colour.IsAnimated())
+        m_surface->SetColor(CurrentColour(m_colour));
+    GPU::TransformationMatrix* world = m_renderer->GetWorldMatrix();
+    for (std::int32_t i = 0; i < m_particles; ++i) {
+        const Vector2 centre = ParticleCentre(i, *m_audio);
+        world->LoadIdentity();
+        world->Translate(Vector3(centre.x, centre.y, 0));
+        m_surface->Draw();
+    }
+    m_surface->SetTexture(0, nullptr);
+}
