@@ -151,7 +151,9 @@ void FXTexture_FromFile::Free()
     m_upload.reset();
     texture = nullptr;
     if (m_source) {
-        m_source->Release();
+        // Only this texture uses the source; a failed first use counts none.
+        if (m_source->GetReferenceCount() > 0)
+            m_source->Release();
         m_source->CloseIfOpen();
         delete m_source;
         m_source = nullptr;
@@ -169,9 +171,9 @@ int FXTexture_FromFile::CreateGPUResources(GPU::Renderer* renderer, int, int)
     m_source = VisualSourceService::GetInstance()->CreateSource(file, false);
     if (!m_source)
         return -1;
-    m_source->Acquire(true);
+    const bool acquired = m_source->Acquire(true);
     m_source->LockFrame();
-    PixelBuffer* frame = m_source->GetFrame();
+    PixelBuffer* frame = acquired ? m_source->GetFrame() : nullptr;
     if (frame && dimension == 2) {
         m_upload.reset(GPU::CreateBitmapTexture2DWithFormat(renderer, frame, GPU::kFormatRGB32));
     } else if (frame && dimension == 3) {
