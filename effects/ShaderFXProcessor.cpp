@@ -12,7 +12,6 @@
 #include "gpu/GPUResourceService.h"
 #include "gpu/GraphicalObject.h"
 #include "gpu/Mapping.h"
-#include "gpu/Mesh.h"
 #include "gpu/RenderTarget2D.h"
 #include "gpu/Renderer.h"
 #include "gpu/Shader.h"
@@ -46,20 +45,6 @@ GPU::Texture* BlackTexture()
 GPU::Texture* Cube(GPU::BitmapTexture3D* cube)
 {
     return cube && !cube->errorFlag ? cube : BlackTexture();
-}
-
-// Puts texels on pixels: every vertex moves by half a pixel of the size.
-void MoveByTexelOffset(GPU::GraphicalObject& object, GPU::Renderer* renderer, IntSize size)
-{
-    GPU::Mesh* mesh = object.GetMesh();
-    if (!mesh || !mesh->positions)
-        return;
-    const Vector2 offset = renderer->GetTexelOffset(size);
-    for (std::int32_t v = 0; v < mesh->vertexCount; ++v) {
-        mesh->positions[3 * v] += offset.x;
-        mesh->positions[3 * v + 1] += offset.y;
-    }
-    mesh->UpdatePositions();
 }
 
 } // namespace
@@ -160,12 +145,11 @@ bool ShaderFXProcessor::PreparePass(int index, const ShaderFXEffect& library)
         p.animation = static_cast<FXAnimationShape*>(p.ownShape.get());
         shape = p.ownShape.get();
     }
-    p.object = shape->CreateGraphicalObject(renderer, p.mapping.get());
+    // The full-target quad lines its texels up with the pixels of the
+    // target this pass draws into.
+    p.object = shape->CreateGraphicalObject(renderer, p.mapping.get(), targetSize);
     if (!p.object || p.object->errorFlag)
         return false;
-    const auto* preset = shape->GetKind() == FXShape::Preset ? static_cast<const FXPresetShape*>(shape) : nullptr;
-    if (preset && preset->type == FXPresetShape::None)
-        MoveByTexelOffset(*p.object, renderer, targetSize);
     m_passes.push_back(std::move(p));
     return true;
 }
