@@ -197,26 +197,21 @@ std::unique_ptr<ShaderFXEffect> LoadSample(const std::wstring& name)
     return found;
 }
 
-// Seconds for `frames` frames of the processor, each waited for.
-double TimeFrames(Processor& processor, OffscreenHarness& harness, GPU::Texture2D* output, GPU::Texture2D* input,
-                  int count, const float* parameters, std::int64_t frames, bool& drawn)
+// One frame of the processor at the time, waited for: its seconds, or -1
+// when it drew nothing.
+double TimedFrame(Processor& processor, double time, GPU::Texture2D* output, GPU::Texture2D* input,
+                  const float* parameters)
 {
-    // A first frame builds the programs, which is not what is measured.
-    harness.RunFrame(processor, 0.0, output, input, count, parameters);
-    glFinish();
-    double time = 0;
-    drawn = true;
     const Clock::time_point start = Clock::now();
-    for (std::int64_t i = 0; i < frames && drawn; ++i) {
-        time += 1.0 / 60;
-        processor.SetTimeForward(time);
-        drawn = processor.ProcessWithRenderer(output, input, count, parameters);
-        processor.EndFrameForward();
-        glFinish();
-    }
-    return std::chrono::duration<double>(Clock::now() - start).count();
+    processor.SetTimeForward(time);
+    const bool drawn = processor.ProcessWithRenderer(output, input, 2, parameters);
+    processor.EndFrameForward();
+    glFinish();
+    return drawn ? std::chrono::duration<double>(Clock::now() - start).count() : -1.0;
 }
 
+// Each iteration times one frame of the sample (the benchmark's time) and
+// one of Contrast's level-1 processor, so both see the same run.
 void TrailCube(benchmark::State& state)
 {
     OffscreenHarness harness;
@@ -235,40 +230,32 @@ void TrailCube(benchmark::State& state)
         return;
     }
     std::unique_ptr<Processor> processor(effect->CreateProcessor());
-    if (!input || !output || !processor || !processor->StartWithRenderer(0.0)) {
-        state.SkipWithError("the processor could not start");
+    Contrast contrast;
+    ContrastProcessorGPULevel1 reference(harness.GetRenderer(), &contrast);
+    if (!input || !output || !processor || !processor->StartWithRenderer(0.0) || !reference.StartWithRenderer(0.0)) {
+        state.SkipWithError("the processors could not start");
         return;
     }
     // Trail below its top, so that both passes draw every frame.
     const float parameters[2] = {0.6f, 0.5f};
+    const float contrastParameters[2] = {0.7f, 0.3f};
+    // First frames build the programs, which is not what is measured.
     harness.RunFrame(*processor, 0.0, output, input, 2, parameters);
+    harness.RunFrame(reference, 0.0, output, input, 2, contrastParameters);
     glFinish();
 
-    double time = 0;
-    const Clock::time_point effectStart = Clock::now();
+    double time = 0, effectSeconds = 0, contrastSeconds = 0;
     for (auto _ : state) {
         time += 1.0 / 60;
-        processor->SetTimeForward(time);
-        if (!processor->ProcessWithRenderer(output, input, 2, parameters)) {
-            state.SkipWithError("the processor drew nothing");
+        const double effectFrame = TimedFrame(*processor, time, output, input, parameters);
+        const double contrastFrame = TimedFrame(reference, time, output, input, contrastParameters);
+        if (effectFrame < 0 || contrastFrame < 0) {
+            state.SkipWithError("a processor drew nothing");
             break;
         }
-        processor->EndFrameForward();
-        glFinish();
-    }
-    const double effectSeconds = std::chrono::duration<double>(Clock::now() - effectStart).count();
-    processor.reset();
-
-    Contrast contrast;
-    ContrastProcessorGPULevel1 reference(harness.GetRenderer(), &contrast);
-    const float contrastParameters[2] = {0.7f, 0.3f};
-    bool drawn = reference.StartWithRenderer(0.0);
-    const double contrastSeconds = drawn ? TimeFrames(reference, harness, output, input, 2, contrastParameters,
-                                                      state.iterations(), drawn)
-                                         : 0.0;
-    if (!drawn) {
-        state.SkipWithError("Contrast's level-1 processor drew nothing");
-        return;
+        state.SetIterationTime(effectFrame);
+        effectSeconds += effectFrame;
+        contrastSeconds += contrastFrame;
     }
     reference.StopForward();
     if (effectSeconds > 0 && contrastSeconds > 0) {
@@ -289,7 +276,7 @@ BENCHMARK(EarthQuakeEveryFrame)->Args({640, 480})->Unit(benchmark::kMicrosecond)
 BENCHMARK(StroboscopeToTheNegativeSoft)->Args({640, 480})->Unit(benchmark::kMicrosecond)->UseRealTime();
 BENCHMARK(RGBCycleDefaults)->Args({640, 480})->Unit(benchmark::kMicrosecond)->UseRealTime();
 BENCHMARK(StripsEnlarging)->Args({640, 480})->Unit(benchmark::kMicrosecond)->UseRealTime();
-BENCHMARK(TrailCube)->Args({640, 480})->Args({1280, 720})->Unit(benchmark::kMicrosecond)->UseRealTime();
+BENCHMARK(TrailCube)->Args({640, 480})->Args({1280, 720})->Unit(benchmark::kMicrosecond)->UseManualTime();
 
 } // namespace
 
