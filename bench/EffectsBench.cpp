@@ -4,6 +4,12 @@
 // at 60 frames per second the effect runs ("x_realtime_60fps"), and its cost
 // against a plain GPUSurface copy of the same input timed in the same run
 // ("x_copy").
+//
+// The two-pass sample shader effect ("Trail Cube": a double-buffered trail
+// target, then a cube in perspective wearing it) runs at both sizes at the
+// detected GPU level, and reports its cost against Contrast's shader
+// processor at level 1 on the same input, timed in the same run
+// ("x_contrast"), instead of the copy.
 #include "effects/ComicProcessor.h"
 #include "effects/ContrastProcessor.h"
 #include "effects/EarthQuakeProcessor.h"
@@ -11,7 +17,10 @@
 #include "effects/LarsenSimpleProcessor.h"
 #include "effects/MotionBlurProcessor.h"
 #include "effects/RGBCycleProcessor.h"
+#include "core/Path.h"
 #include "effects/RotoZoomProcessor.h"
+#include "effects/ShaderFXEffect.h"
+#include "effects/ShaderFXList.h"
 #include "effects/StripsProcessor.h"
 #include "effects/StroboscopeProcessor.h"
 #include "effects/TilingProcessor.h"
@@ -173,6 +182,88 @@ void StripsEnlarging(benchmark::State& state)
     RunEffect(state, 0, strips, parameters);
 }
 
+// The listed effect of that name; the caller owns every listed effect.
+std::unique_ptr<ShaderFXEffect> LoadSample(const std::wstring& name)
+{
+    Path::SetAlias(L"fx", L"" PAVO_FX_FILES);
+    ShaderFXList::Load();
+    std::unique_ptr<ShaderFXEffect> found;
+    for (int i = 0; i < ShaderFXList::GetCount(); ++i) {
+        std::unique_ptr<ShaderFXEffect> effect(ShaderFXList::Get(i));
+        if (!found && name == effect->GetName())
+            found = std::move(effect);
+    }
+    ShaderFXList::Clear();
+    return found;
+}
+
+// One frame of the processor at the time, waited for: its seconds, or -1
+// when it drew nothing.
+double TimedFrame(Processor& processor, double time, GPU::Texture2D* output, GPU::Texture2D* input,
+                  const float* parameters)
+{
+    const Clock::time_point start = Clock::now();
+    processor.SetTimeForward(time);
+    const bool drawn = processor.ProcessWithRenderer(output, input, 2, parameters);
+    processor.EndFrameForward();
+    glFinish();
+    return drawn ? std::chrono::duration<double>(Clock::now() - start).count() : -1.0;
+}
+
+// Each iteration times one frame of the sample (the benchmark's time) and
+// one of Contrast's level-1 processor, so both see the same run.
+void TrailCube(benchmark::State& state)
+{
+    OffscreenHarness harness;
+    HarnessOptions options;
+    options.size = IntSize(static_cast<int>(state.range(0)), static_cast<int>(state.range(1)));
+    std::string error;
+    if (!harness.Open(options, error)) {
+        state.SkipWithError(error.c_str());
+        return;
+    }
+    std::unique_ptr<ShaderFXEffect> effect = LoadSample(L"Trail Cube");
+    GPU::Texture2D* input = harness.AddTexture(HarnessPictures::Ramp(options.size.width, options.size.height));
+    GPU::RenderTarget2D* output = harness.AddTarget();
+    if (!effect || !effect->CreateGPUResources(harness.GetRenderer())) {
+        state.SkipWithError("the sample could not be read or set up");
+        return;
+    }
+    std::unique_ptr<Processor> processor(effect->CreateProcessor());
+    Contrast contrast;
+    ContrastProcessorGPULevel1 reference(harness.GetRenderer(), &contrast);
+    if (!input || !output || !processor || !processor->StartWithRenderer(0.0) || !reference.StartWithRenderer(0.0)) {
+        state.SkipWithError("the processors could not start");
+        return;
+    }
+    // Trail below its top, so that both passes draw every frame.
+    const float parameters[2] = {0.6f, 0.5f};
+    const float contrastParameters[2] = {0.7f, 0.3f};
+    // First frames build the programs, which is not what is measured.
+    harness.RunFrame(*processor, 0.0, output, input, 2, parameters);
+    harness.RunFrame(reference, 0.0, output, input, 2, contrastParameters);
+    glFinish();
+
+    double time = 0, effectSeconds = 0, contrastSeconds = 0;
+    for (auto _ : state) {
+        time += 1.0 / 60;
+        const double effectFrame = TimedFrame(*processor, time, output, input, parameters);
+        const double contrastFrame = TimedFrame(reference, time, output, input, contrastParameters);
+        if (effectFrame < 0 || contrastFrame < 0) {
+            state.SkipWithError("a processor drew nothing");
+            break;
+        }
+        state.SetIterationTime(effectFrame);
+        effectSeconds += effectFrame;
+        contrastSeconds += contrastFrame;
+    }
+    reference.StopForward();
+    if (effectSeconds > 0 && contrastSeconds > 0) {
+        state.counters["x_realtime_60fps"] = static_cast<double>(state.iterations()) / 60.0 / effectSeconds;
+        state.counters["x_contrast"] = effectSeconds / contrastSeconds;
+    }
+}
+
 BENCHMARK(ContrastLevel1)->Args({640, 480})->Args({1280, 720})->Unit(benchmark::kMicrosecond)->UseRealTime();
 BENCHMARK(ContrastLevel0)->Args({640, 480})->Args({1280, 720})->Unit(benchmark::kMicrosecond)->UseRealTime();
 BENCHMARK(MotionBlurDefaults)->Args({640, 480})->Args({1280, 720})->Unit(benchmark::kMicrosecond)->UseRealTime();
@@ -185,6 +276,7 @@ BENCHMARK(EarthQuakeEveryFrame)->Args({640, 480})->Unit(benchmark::kMicrosecond)
 BENCHMARK(StroboscopeToTheNegativeSoft)->Args({640, 480})->Unit(benchmark::kMicrosecond)->UseRealTime();
 BENCHMARK(RGBCycleDefaults)->Args({640, 480})->Unit(benchmark::kMicrosecond)->UseRealTime();
 BENCHMARK(StripsEnlarging)->Args({640, 480})->Unit(benchmark::kMicrosecond)->UseRealTime();
+BENCHMARK(TrailCube)->Args({640, 480})->Args({1280, 720})->Unit(benchmark::kMicrosecond)->UseManualTime();
 
 } // namespace
 

@@ -1,17 +1,116 @@
 #include "effects/FXTexture.h"
 
+#include "core/PixelBuffer.h"
+#include "core/TimeService.h"
+#include "effects/FXAudioTextures.h"
+#include "gpu/BitmapTexture2D.h"
+#include "gpu/BitmapTexture3D.h"
+#include "gpu/RenderTarget2D.h"
+#include "gpu/RenderTargetPool.h"
+#include "gpu/Renderer.h"
+#include "sources/VisualSource.h"
+#include "sources/VisualSourceService.h"
+
 #include <algorithm>
+#include <utility>
 
 namespace {
 
 const std::uint32_t kFormatAlpha8 = 1;
 const float kAudioTextureWidth = 512.0f;
 
+// A target of the size, cleared to transparent black; null when it cannot
+// be made.
+std::unique_ptr<GPU::RenderTarget2D> MakeClearedTarget(GPU::Renderer* renderer, IntSize size, const wchar_t* name)
+{
+    std::unique_ptr<GPU::RenderTarget2D> target(GPU::CreateRenderTarget2D(renderer, size, GPU::kFormatARGB32, name));
+    if (!target || target->errorFlag)
+        return nullptr;
+    // New contents are undefined. Processors are made between scenes; inside
+    // one no other scene can begin, and the target stays as the device made it.
+    if (!renderer->IsInsideScene()) {
+        renderer->BeginSceneOnTexture(target.get());
+        renderer->ClearColor(GPU::Color(0, 0, 0, 0));
+        renderer->EndScene();
+    }
+    return target;
+}
+
 } // namespace
+
+FXTexture::FXTexture(const FXTexture& other)
+    : ShaderFXComponent(other),
+      name(other.name),
+      dimension(other.dimension),
+      relativeSize(other.relativeSize),
+      format(other.format),
+      m_kind(other.m_kind)
+{
+    std::copy(std::begin(other.size), std::end(other.size), std::begin(size));
+}
+
+FXTexture_RenderTarget::FXTexture_RenderTarget(const FXTexture_RenderTarget& other)
+    : FXTexture(other), doubleBuffered(other.doubleBuffered), privateTarget(other.privateTarget)
+{
+}
+
+FXTexture_RenderTarget::~FXTexture_RenderTarget()
+{
+    GiveBack();
+}
 
 std::unique_ptr<FXTexture> FXTexture_RenderTarget::Clone() const
 {
     return std::make_unique<FXTexture_RenderTarget>(*this);
+}
+
+int FXTexture_RenderTarget::CreateGPUResources(GPU::Renderer* renderer, int outputWidth, int outputHeight)
+{
+    if (!IsPrivate())
+        return 0;
+    IntSize size;
+    GetTargetSize(outputWidth, outputHeight, size.width, size.height);
+    m_front = MakeClearedTarget(renderer, size, L"FX Render texture");
+    if (m_front && doubleBuffered)
+        m_second = MakeClearedTarget(renderer, size, L"FX Render Target");
+    if (!m_front || (doubleBuffered && !m_second)) {
+        m_front.reset();
+        m_second.reset();
+        SetFailed();
+        return -1;
+    }
+    texture = m_front.get();
+    m_back = doubleBuffered ? m_second.get() : m_front.get();
+    inUse = true;
+    return 0;
+}
+
+void FXTexture_RenderTarget::Borrow()
+{
+    if (IsPrivate())
+        return;
+    RenderTargetPool* pool = RenderTargetPool::PeekInstance();
+    m_back = pool ? pool->Acquire(L"Shader FX") : nullptr;
+    texture = m_back;
+}
+
+void FXTexture_RenderTarget::GiveBack()
+{
+    if (IsPrivate() || !m_back)
+        return;
+    if (RenderTargetPool* pool = RenderTargetPool::PeekInstance())
+        pool->Release(m_back);
+    m_back = nullptr;
+    texture = nullptr;
+}
+
+void FXTexture_RenderTarget::Swap()
+{
+    if (!IsPrivate() || !doubleBuffered || !m_back)
+        return;
+    GPU::RenderTarget2D* front = m_back;
+    m_back = static_cast<GPU::RenderTarget2D*>(texture);
+    texture = front;
 }
 
 bool FXTexture_RenderTarget::IsPrivate() const
@@ -34,9 +133,75 @@ void FXTexture_RenderTarget::GetTargetSize(int width, int height, int& targetWid
     targetHeight = size[1] == 0.0f ? height : static_cast<int>(size[1]);
 }
 
+FXTexture_FromFile::FXTexture_FromFile(const FXTexture_FromFile& other) : FXTexture(other), path(other.path) {}
+
+FXTexture_FromFile::~FXTexture_FromFile()
+{
+    Free();
+}
+
 std::unique_ptr<FXTexture> FXTexture_FromFile::Clone() const
 {
     return std::make_unique<FXTexture_FromFile>(*this);
+}
+
+void FXTexture_FromFile::Free()
+{
+    // The upload shows the source's frame: it goes first.
+    m_upload.reset();
+    texture = nullptr;
+    if (m_source) {
+        // Only this texture uses the source; a failed first use counts none.
+        if (m_source->GetReferenceCount() > 0)
+            m_source->Release();
+        m_source->CloseIfOpen();
+        delete m_source;
+        m_source = nullptr;
+    }
+    inUse = false;
+}
+
+int FXTexture_FromFile::CreateGPUResources(GPU::Renderer* renderer, int, int)
+{
+    Free();
+    m_renderer = renderer;
+    Path file(path);
+    // At the picture's own size, without touching the sizers that other
+    // threads' opens read.
+    m_source = VisualSourceService::GetInstance()->CreateSource(file, false);
+    if (!m_source)
+        return -1;
+    const bool acquired = m_source->Acquire(true);
+    m_source->LockFrame();
+    PixelBuffer* frame = acquired ? m_source->GetFrame() : nullptr;
+    if (frame && dimension == 2) {
+        m_upload.reset(GPU::CreateBitmapTexture2DWithFormat(renderer, frame, GPU::kFormatRGB32));
+    } else if (frame && dimension == 3) {
+        const IntSize3 volume(static_cast<std::int32_t>(size[0]), static_cast<std::int32_t>(size[1]),
+                              static_cast<std::int32_t>(size[2]));
+        m_upload.reset(GPU::CreateBitmapTexture3D(renderer, frame, volume, GPU::kFormatRGB32, 0));
+    }
+    m_source->UnlockFrame();
+    if (!m_upload || m_upload->errorFlag) {
+        Free();
+        SetFailed();
+        return -1;
+    }
+    texture = m_upload.get();
+    inUse = true;
+    return 0;
+}
+
+GPU::Texture* FXTexture_FromFile::GetTexture()
+{
+    if (!m_source || (m_source->GetKind() != VisualKindMovie && m_source->GetKind() != VisualKindFlash))
+        return texture;
+    TimeService* time = TimeService::GetInstance();
+    m_source->LockFrame();
+    m_source->Tick(time->GetTime(), false);
+    GPU::Texture* frame = m_source->GetTexture(m_renderer);
+    m_source->UnlockFrame();
+    return frame;
 }
 
 FXTexture_Audio::FXTexture_Audio(Kind kind, const wchar_t* textureName) : FXTexture(kind)
@@ -45,6 +210,25 @@ FXTexture_Audio::FXTexture_Audio(Kind kind, const wchar_t* textureName) : FXText
     size[0] = kAudioTextureWidth;
     size[1] = 1.0f;
     format = kFormatAlpha8;
+}
+
+FXTexture_Audio::~FXTexture_Audio()
+{
+    if (inUse)
+        ReleaseAudioTexture(GetKind());
+}
+
+int FXTexture_Audio::CreateGPUResources(GPU::Renderer* renderer, int, int)
+{
+    if (inUse)
+        return 0;
+    texture = AcquireAudioTexture(GetKind(), renderer);
+    if (!texture) {
+        SetFailed();
+        return -1;
+    }
+    inUse = true;
+    return 0;
 }
 
 std::unique_ptr<FXTexture> FXTexture_WaveForm::Clone() const

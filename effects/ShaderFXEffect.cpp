@@ -1,6 +1,7 @@
 #include "effects/ShaderFXEffect.h"
 
 #include "core/Trace.h"
+#include "effects/ShaderFXProcessor.h"
 #include "gpu/ShaderHLSL.h"
 #include "gpu/ShaderProgramHLSL.h"
 
@@ -111,6 +112,14 @@ void ShaderFXEffect::ReleaseGPUResources()
     for (int i = 0; i < m_shaders->GetCount(); ++i)
         m_shaders->Get(i)->Release();
     m_renderer = nullptr;
+}
+
+Processor* ShaderFXEffect::CreateProcessor()
+{
+    if (!m_renderer)
+        return nullptr;
+    auto processor = std::make_unique<ShaderFXProcessor>(m_renderer, this);
+    return processor->HasFailed() ? nullptr : processor.release();
 }
 
 GPU::ShaderProgramHLSL* ShaderFXEffect::GetProgram(int pass) const

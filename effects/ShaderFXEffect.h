@@ -4,7 +4,8 @@
 //
 // The lists are owned and always present. A copy (made on the render thread
 // for a processor) copies every list by kind and shares the thumbnail and
-// the compiled shaders; it owns no GPU object and has no programs.
+// the compiled shaders; it owns no GPU object and has no programs (a
+// processor draws with the library effect's).
 //
 // GPU set-up compiles each shader the passes name once and builds one
 // program per pass; what a set-up made, also one that failed part-way,
@@ -45,8 +46,10 @@ public:
     // Deletes the programs, then the compiled shaders, and forgets the
     // renderer.
     void ReleaseGPUResources() override;
-    // Shader effects do not draw yet: no processor.
-    Processor* CreateProcessor() override { return nullptr; }
+    // A ShaderFXProcessor for the renderer of the last set-up; null before
+    // a set-up or when the processor cannot be made (a picture that does
+    // not open, a target or shape the GPU cannot make, too many inputs).
+    Processor* CreateProcessor() override;
 
     int GetParameterCount() override;
     // The variable's display name, translated; null beyond the count.

@@ -1,5 +1,6 @@
 // pavo-fx-render [options] EFFECT PREFIX: runs one effect of the library off
 // screen, as the engine would, and writes each frame as PREFIX-NNN.png (RGBA).
+// The library holds the built-in effects, then the shader effects of "fx:".
 // pavo-fx-render --transition NAME [options] PREFIX: mixes two pictures
 // through a transition of the library instead, into PREFIX-000.png.
 //
@@ -10,6 +11,8 @@
 //   --frames N        the number of frames (default 1)
 //   --times T,T,...   the frames' times in seconds (default: 0, 1/30, 2/30, ...)
 //   --params P,P,...  the effect's parameters (default: its defaults)
+//   --fx FOLDER       the folder of shader-effect files, "fx:" (default: the
+//                     resource folder's FXFiles)
 //   --transition NAME a transition instead of an effect; the input is picture A
 //   --input-b FILE    picture B of a transition, scaled to the engine size
 //   --picture-b NAME  a harness picture as B instead (default: alpha-ramp)
@@ -50,6 +53,7 @@ namespace {
 struct Arguments {
     std::string effect, prefix, input, picture = "marker";
     std::string transition, inputB, pictureB = "alpha-ramp";
+    std::string fxFolder;
     double position = 0.5;
     int mode = 0;
     bool framesGiven = false;
@@ -64,7 +68,7 @@ struct Arguments {
 void Usage()
 {
     std::fprintf(stderr, "usage: pavo-fx-render [--level N] [--input FILE | --picture ramp|alpha-ramp|checker|marker] "
-                         "[--size WxH] [--frames N] [--times T,...] [--params P,...] EFFECT PREFIX\n"
+                         "[--size WxH] [--frames N] [--times T,...] [--params P,...] [--fx FOLDER] EFFECT PREFIX\n"
                          "       pavo-fx-render --transition NAME [--level N] [--input FILE | --picture NAME] "
                          "[--input-b FILE | --picture-b NAME] [--size WxH] [--position X] [--mode M] PREFIX\n");
 }
@@ -156,6 +160,8 @@ bool Parse(int argc, char** argv, Arguments& a)
                 return Fail("--params takes finite decimals separated by commas, not \"" + value + "\"");
             a.parameters.assign(list.begin(), list.end());
             a.parametersGiven = true;
+        } else if (option == "--fx") {
+            a.fxFolder = value;
         } else if (option == "--transition") {
             a.transition = value;
         } else if (option == "--input-b") {
@@ -294,6 +300,10 @@ int Run(const Arguments& a)
         return RunTransition(a, harness, picture, pictureB);
     EffectLibrary* library = EffectLibrary::GetInstance();
     AddBuiltInEffectsToLibrary(library);
+    const std::wstring fxFolder = a.fxFolder.empty() ? Path(L"res:FXFiles").GetFullPath()
+                                                     : std::wstring(wxString::FromUTF8(a.fxFolder.c_str()).wc_str());
+    Path::SetAlias(L"fx", fxFolder);
+    AddShaderFXEffectsToLibrary(library);
     Effect* effect = library->FindEffect(wxString::FromUTF8(a.effect.c_str()).wc_str());
     if (!effect) {
         std::string known;

@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <filesystem>
 #include <string>
 #include <sys/wait.h>
 
@@ -54,6 +55,29 @@ TEST_F(FxRenderTool, WritesOneRgbaPictureOfTheEngineSizePerFrame)
     ASSERT_TRUE(ReadPicture(dir.File("inverted-000.png"), frame, error)) << error;
     EXPECT_EQ(frame.width, 32);
     EXPECT_EQ(frame.At(0, 0), 0xFF000000u);
+}
+
+TEST_F(FxRenderTool, RunsShaderEffectsByName)
+{
+    // "Warm Tint" from the resource folder: Warmth rises to its top within a
+    // quarter of a second, Saturation 0 greys the picture, so the second
+    // frame leans to amber everywhere.
+    ASSERT_EQ(Run("--picture ramp --size 32x24 --times 0,1 --params 1,0 'Warm Tint' warm"), 0) << Output();
+    HarnessPicture frame;
+    std::string error;
+    ASSERT_TRUE(ReadPicture(dir.File("warm-001.png"), frame, error)) << error;
+    EXPECT_GT(frame.Channel(16, 12, 2), frame.Channel(16, 12, 0) + 100);
+
+    // A folder of the user's.
+    std::filesystem::create_directories(dir.File("mine"));
+    const std::string effect = "<shader_fx id='MINE' name='Mine' category='Tests'><shaders><pixel_shader "
+                               "name='p'><HLSL_code profile='ps_2_0'>float4 main() : COLOR0 { return float4(0, 1, "
+                               "0, 1); }</HLSL_code></pixel_shader></shaders><passes><pass pixel_shader='p'/>"
+                               "</passes></shader_fx>";
+    WriteBytes(dir.File("mine/mine.xml"), Bytes(effect.begin(), effect.end()));
+    ASSERT_EQ(Run("--fx '" + dir.File("mine") + "' --size 8x8 Mine mine"), 0) << Output();
+    ASSERT_TRUE(ReadPicture(dir.File("mine-000.png"), frame, error)) << error;
+    EXPECT_EQ(frame.At(4, 4), 0xFF00FF00u);
 }
 
 TEST_F(FxRenderTool, BadArgumentsExitWithTwoAndWriteNothing)

@@ -1,10 +1,14 @@
-// Every registered effect at every GPU level: those whose set-up succeeds
-// start, run three frames on every harness picture and stop. A new effect
-// is walked without editing this test.
+// Every registered effect at every GPU level, the built-in ones and the
+// sample shader effects: those whose set-up succeeds start, run three frames
+// on every harness picture and stop. A new effect is walked without editing
+// this test.
 #include "HarnessFixture.h"
+
+#include "core/Path.h"
 
 #include <wx/string.h>
 
+#include <filesystem>
 #include <vector>
 
 namespace {
@@ -16,6 +20,8 @@ TEST_F(HarnessFixture, EveryRunnableEffectStartsRunsThreeFramesAndStops)
         ASSERT_TRUE(Open(level));
         EffectLibrary* library = EffectLibrary::GetInstance();
         AddBuiltInEffectsToLibrary(library);
+        Path::SetAlias(L"fx", std::filesystem::absolute("res/FXFiles").wstring());
+        ASSERT_EQ(AddShaderFXEffectsToLibrary(library), 0);
         ASSERT_TRUE(library->CreateGPUResources(Renderer()));
         GPU::BitmapTexture2D* inputs[] = {harness.AddTexture(HarnessPictures::Ramp(kWidth, kHeight)),
                                           harness.AddTexture(HarnessPictures::Checker(kWidth, kHeight, 4)),

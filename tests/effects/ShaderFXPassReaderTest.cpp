@@ -292,8 +292,8 @@ TEST_F(ShaderFXPassReaderTest, TheEffectKeepsItsIdNameAndCategory)
     EXPECT_EQ(effect->GetId(), MakeFourCC("AB D"));
     EXPECT_EQ(std::wstring(effect->GetName()), L"Blur");
     EXPECT_EQ(effect->GetCategoryName(), L"Soft");
-    // A pass without shaders needs no GPU object; shader effects make no
-    // processor yet.
+    // A pass without shaders needs no GPU object; without a renderer there
+    // is no processor.
     EXPECT_TRUE(effect->CreateGPUResources(nullptr));
     EXPECT_EQ(effect->GetProgram(0), nullptr);
     EXPECT_EQ(effect->CreateProcessor(), nullptr);
