@@ -4,7 +4,6 @@
 // each event does to the elements, the steps of a cell update, and the
 // blender positions set every frame.
 #include "core/Path.h"
-#include "effects/TransitionEffect.h"
 #include "engine/Cell.h"
 #include "engine/PVGraph.h"
 #include "engine/PVGraphEvent.h"
@@ -18,6 +17,7 @@
 #include "tests/support/RecordingGraphElements.h"
 #include "tests/support/RecordingMoviePlayer.h"
 #include "tests/support/RecordingTrace.h"
+#include "tests/support/RecordingTransition.h"
 #include "tests/support/ScopedControlRoom.h"
 
 #include <gtest/gtest.h>
@@ -53,18 +53,6 @@ public:
 
 private:
     GraphCallLog& m_log;
-};
-
-// A transition that is only handed round.
-class IdleTransition : public TransitionEffect {
-public:
-    IdleTransition() : TransitionEffect(L"Idle", 0) {}
-    bool Render(GPU::Renderer*, GPU::Texture2D*, GPU::Texture2D*, GPU::Texture2D*, float, Vector2, Vector2) override
-    {
-        return false;
-    }
-    bool CreateGPUResources(GPU::Renderer*) override { return true; }
-    void ReleaseGPUResources() override {}
 };
 
 // An event of no known type that counts its deletions.
@@ -291,8 +279,8 @@ TEST_F(PVGraphTest, EachEventReachesItsElements)
         std::function<PVGraphEvent*()> make;
         Log expected;
     };
-    IdleTransition idle;
-    TransitionEffect* transition = &idle;
+    RecordingTransition recording;
+    TransitionEffect* transition = &recording;
     const Case cases[] = {
         {"retrigger deck B", [] { return new ReTriggerCellEvent(1); }, {"B.src restart 1.50"}},
         {"retrigger no deck", [] { return new ReTriggerCellEvent(2); }, {}},
