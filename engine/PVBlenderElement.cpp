@@ -38,18 +38,6 @@ const wchar_t* const kChromaShaderFile = L"shaders:chroma_keying.psh";
 
 KeyingResources g_keying;
 
-std::int32_t DeviceLevel()
-{
-    GPULevelService* level = GPULevelService::GetInstance();
-    return level ? level->GetLevel() : -1;
-}
-
-template <class T> void DeleteAndClear(T*& object)
-{
-    delete object;
-    object = nullptr;
-}
-
 void CreateKeyingShader(GPU::Renderer* renderer, const wchar_t* file, bool withCubeEdge, GPU::PixelShaderHLSL*& shader,
                         GPU::ShaderProgramHLSL*& program)
 {
@@ -86,7 +74,7 @@ std::unique_ptr<GPU::GPUSurface> CreateKeyingSurface(GPU::Renderer* renderer, st
 bool CreateKeyingResources(GPU::Renderer* renderer)
 {
     GPULevelService* level = GPULevelService::GetInstance();
-    if (level && level->GetLevel() >= kKeyingLevel) {
+    if (level->GetLevel() >= kKeyingLevel) {
         g_keying.rampWidth = level->ClampTextureSize(kRampSide);
         g_keying.rampHeight = level->ClampTextureSize(kRampRows);
         CreateKeyingShader(renderer, kLumaShaderFile, false, g_keying.lumaShader, g_keying.lumaProgram);
@@ -99,13 +87,11 @@ bool CreateKeyingResources(GPU::Renderer* renderer)
 void ReleaseKeyingResources()
 {
     // Programs go before the shaders they hold.
-    DeleteAndClear(g_keying.lumaProgram);
-    DeleteAndClear(g_keying.chromaProgram);
-    DeleteAndClear(g_keying.lumaShader);
-    DeleteAndClear(g_keying.chromaShader);
-    g_keying.rampWidth = 0;
-    g_keying.rampHeight = 0;
-    g_keying.created = false;
+    delete g_keying.lumaProgram;
+    delete g_keying.chromaProgram;
+    delete g_keying.lumaShader;
+    delete g_keying.chromaShader;
+    g_keying = KeyingResources();
 }
 
 const KeyingResources& GetKeyingResources()
@@ -223,7 +209,7 @@ bool PVBlenderElement::CreateGPUResources(GPU::Renderer* renderer)
     m_renderer = renderer;
     if (!g_keying.created)
         CreateKeyingResources(renderer);
-    m_level = DeviceLevel();
+    m_level = GPULevelService::GetInstance()->GetLevel();
 
     GPUResourceService* resources = GPUResourceService::PeekInstance();
     if (m_index == kBlenderUnder) {

@@ -17,6 +17,7 @@
 #include "gpu/ShaderProgramHLSL.h"
 #include "tests/support/FakeGraphElement.h"
 #include "tests/support/GpuObjectsFixture.h"
+#include "tests/support/SolidColours.h"
 
 #include <cstdlib>
 #include <filesystem>
@@ -29,24 +30,6 @@ constexpr std::uint32_t kGrey = 0x808080;  // luminance 0.5: inside the cell's d
 constexpr std::uint32_t kWhite = 0xFFFFFF;
 constexpr std::uint32_t kCyan = 0x00FFFF;  // hue 0.5
 constexpr std::uint32_t kRed = 0xFF0000;   // hue 0
-
-GPU::Color ColourOf(std::uint32_t rgb)
-{
-    return GPU::Color(float(rgb >> 16 & 0xFF) / 255.0f, float(rgb >> 8 & 0xFF) / 255.0f, float(rgb & 0xFF) / 255.0f,
-                      1.0f);
-}
-
-::testing::AssertionResult AllNear(const std::vector<std::uint32_t>& colours, std::uint32_t expected, int tolerance)
-{
-    if (colours.empty())
-        return ::testing::AssertionFailure() << "nothing read back";
-    for (std::size_t i = 0; i < colours.size(); ++i)
-        for (int shift : {16, 8, 0})
-            if (std::abs(int(colours[i] >> shift & 0xFF) - int(expected >> shift & 0xFF)) > tolerance)
-                return ::testing::AssertionFailure()
-                       << "pixel " << i << " is " << std::hex << colours[i] << ", not " << expected;
-    return ::testing::AssertionSuccess();
-}
 
 struct BlenderGLTest : GpuObjectsFixture {
     void SetUp() override

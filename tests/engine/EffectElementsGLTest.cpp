@@ -13,6 +13,7 @@
 #include "tests/support/FakeSysTime.h"
 #include "tests/support/GpuObjectsFixture.h"
 #include "tests/support/ScopedControlRoom.h"
+#include "tests/support/SolidColours.h"
 
 #include <cstdlib>
 #include <memory>
@@ -21,25 +22,6 @@ namespace {
 
 constexpr std::uint32_t kInputColour = 0x336699;   // 0.2, 0.4, 0.6
 constexpr std::uint32_t kEffectColour = 0xFF0033;  // 1.0, 0.0, 0.2
-
-GPU::Color ColourOf(std::uint32_t rgb)
-{
-    return GPU::Color(float(rgb >> 16 & 0xFF) / 255.0f, float(rgb >> 8 & 0xFF) / 255.0f, float(rgb & 0xFF) / 255.0f,
-                      1.0f);
-}
-
-// Every pixel within `tolerance` of `expected` in each channel.
-::testing::AssertionResult AllNear(const std::vector<std::uint32_t>& colours, std::uint32_t expected, int tolerance)
-{
-    if (colours.empty())
-        return ::testing::AssertionFailure() << "nothing read back";
-    for (std::size_t i = 0; i < colours.size(); ++i)
-        for (int shift : {16, 8, 0})
-            if (std::abs(int(colours[i] >> shift & 0xFF) - int(expected >> shift & 0xFF)) > tolerance)
-                return ::testing::AssertionFailure()
-                       << "pixel " << i << " is " << std::hex << colours[i] << ", not " << expected;
-    return ::testing::AssertionSuccess();
-}
 
 struct MasterMixGLTest : GpuObjectsFixture {
     void SetUp() override
