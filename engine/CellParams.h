@@ -7,14 +7,10 @@
 // threads (the render thread works on copies).
 #pragma once
 
+#include "sources/PlayMode.h"
+
 #include <cstdint>
 #include <string>
-
-enum PlayMode : std::int32_t {
-    PlayModeOneShot = 0,
-    PlayModeLoop = 1,
-    PlayModePingPong = 2,
-};
 
 enum BlendingMode : std::int32_t {
     BlendingModeCopy = 0,

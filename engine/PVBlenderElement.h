@@ -66,19 +66,21 @@ public:
     explicit PVBlenderElement(std::int32_t index);
     ~PVBlenderElement() override;
 
+    // The setters the mixing graph calls are virtual, so that its tests can
+    // put recording blenders in its network.
     // Not owned; null for none. A transition set is given the blend mode.
-    void SetTransition(TransitionEffect* transition);
+    virtual void SetTransition(TransitionEffect* transition);
     // A transition blend mode (0 normal ... 5 maximum), passed on to the
     // transition when one is set.
-    void SetBlendMode(std::int32_t mode);
-    void SetPosition(float position) { m_position = position; }
+    virtual void SetBlendMode(std::int32_t mode);
+    virtual void SetPosition(float position) { m_position = position; }
     // From GPU level 2 only: 0 none, 1 luminance, 2 chrominance; other
     // values change nothing.
-    void SetMaskMode(std::int32_t mode);
+    virtual void SetMaskMode(std::int32_t mode);
     // From GPU level 2 only: each stores its value and rebuilds the key ramp.
-    void SetMaskCenter(float center);
-    void SetMaskWidth(float width);
-    void SetMaskSmooth(float smoothness);
+    virtual void SetMaskCenter(float center);
+    virtual void SetMaskWidth(float width);
+    virtual void SetMaskSmooth(float smoothness);
 
     bool CreateGPUResources(GPU::Renderer* renderer) override;
     void ReleaseGPUResources() override;

@@ -47,12 +47,13 @@ public:
 
     // Drops the current processor; with an effect that has not failed, makes
     // its processor (not started). The name is the effect's, empty for none.
-    void SetEffect(Effect* effect);
+    // Virtual, as the two below, for the mixing graph's recording elements.
+    virtual void SetEffect(Effect* effect);
     // Writes both values into the parameter variables, so the knobs show them.
-    void SetParams(float first, float second);
+    virtual void SetParams(float first, float second);
     // The current value of the first (0) or second (other) variable; 0
     // without one.
-    float GetParam(int which) const;
+    virtual float GetParam(int which) const;
 
     bool CreateGPUResources(GPU::Renderer* renderer) override;
     void ReleaseGPUResources() override;

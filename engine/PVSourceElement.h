@@ -57,16 +57,19 @@ public:
 
     // Releases the current visual and starts the new one (none leaves the
     // deck dark). A visual that throws while starting is dropped.
-    void SetVisual(VisualSource* visual);
+    // Virtual, with the segment, the text and the visual read back, so that
+    // tests of the mixing graph can put recording elements in its place.
+    virtual void SetVisual(VisualSource* visual);
     // Fractions of the visual's duration, from the next playback update on.
-    void SetSegment(float start, float end);
-    void SetText(const std::wstring& text) { m_text = text; }
-    VisualSource* GetVisual() const { return m_visual; }
+    virtual void SetSegment(float start, float end);
+    virtual void SetText(const std::wstring& text) { m_text = text; }
+    virtual VisualSource* GetVisual() const { return m_visual; }
     BitmapPin* GetOutput() const { return m_output; }
 
-private:
     // The movie behind a movie or a Flash movie, or null.
     static MoviePlayer* AsMovie(VisualSource* visual);
+
+private:
     // Range and text for a movie, then the visual's reference.
     void StartVisual();
     void UpdatePlayback(double t);

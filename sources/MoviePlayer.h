@@ -12,17 +12,12 @@
 #pragma once
 
 #include "core/Observable.h"
+#include "sources/PlayMode.h"
 #include "sources/VisualSource.h"
 
 #include <atomic>
 #include <cstdint>
 #include <string>
-
-enum PlayMode : std::int32_t {
-    PlayModeOnce = 0,      // stop at the range end
-    PlayModeLoop = 1,      // wrap by the range length
-    PlayModePingPong = 2,  // reverse the direction
-};
 
 enum PlayState : std::int32_t {
     PlayStateStopped = 0,
