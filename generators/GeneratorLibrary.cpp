@@ -2,7 +2,10 @@
 
 #include "core/Dir.h"
 #include "core/Trace.h"
+#include "generators/AnimatedPlane.h"
 #include "generators/BeatAnimatedCamera.h"
+#include "generators/DistortedShape.h"
+#include "generators/EffectModule.h"
 #include "generators/GeneratorCameraModuleLibrary.h"
 #include "generators/GeneratorModuleLibrary.h"
 #include "generators/YRotatingCamera.h"
@@ -31,6 +34,9 @@ template <class M> constexpr BuiltInModule Camera()
 // Registration order: the generator modules, then the camera modules. A new
 // module takes its place here and nowhere else.
 constexpr BuiltInModule kBuiltInModules[] = {
+    Module<DistortedShape>(),
+    Module<AnimatedPlane>(),
+    Module<EffectModule>(),
     Camera<YRotatingCamera>(),
     Camera<BeatAnimatedCamera>(),
     Camera<ZoomingCamera>(),
