@@ -3,8 +3,11 @@
 #include "core/Dir.h"
 #include "core/Trace.h"
 #include "generators/AnimatedParticles.h"
+#include "generators/AnimatedPlane.h"
 #include "generators/BeatAnimatedCamera.h"
 #include "generators/BeatStrob.h"
+#include "generators/DistortedShape.h"
+#include "generators/EffectModule.h"
 #include "generators/GeneratorCameraModuleLibrary.h"
 #include "generators/GeneratorModuleLibrary.h"
 #include "generators/ParticleAudio.h"
@@ -41,6 +44,9 @@ constexpr BuiltInModule kBuiltInModules[] = {
     Module<ShapeAudio>(),
     Module<Spectrum3D>(),
     Module<Volume>(),
+    Module<DistortedShape>(),
+    Module<AnimatedPlane>(),
+    Module<EffectModule>(),
     Module<BeatStrob>(),
     Module<AnimatedParticles>(),
     Camera<YRotatingCamera>(),
