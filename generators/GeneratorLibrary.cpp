@@ -3,6 +3,8 @@
 #include "core/Dir.h"
 #include "core/Trace.h"
 #include "generators/BeatAnimatedCamera.h"
+#include "generators/Copier.h"
+#include "generators/Deformator.h"
 #include "generators/GeneratorCameraModuleLibrary.h"
 #include "generators/GeneratorModuleLibrary.h"
 #include "generators/YRotatingCamera.h"
@@ -31,6 +33,8 @@ template <class M> constexpr BuiltInModule Camera()
 // Registration order: the generator modules, then the camera modules. A new
 // module takes its place here and nowhere else.
 constexpr BuiltInModule kBuiltInModules[] = {
+    Module<Copier>(),
+    Module<Deformator>(),
     Camera<YRotatingCamera>(),
     Camera<BeatAnimatedCamera>(),
     Camera<ZoomingCamera>(),
