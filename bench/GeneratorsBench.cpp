@@ -9,6 +9,8 @@
 #include "core/Singleton.h"
 #include "generators/Generator.h"
 #include "generators/offscreen/GeneratorHarness.h"
+#include "gpu/BitmapTexture2D.h"
+#include "gpu/RenderTarget2D.h"
 #include "tests/support/FakeAudioSource.h"
 
 #include <benchmark/benchmark.h>
