@@ -4,15 +4,15 @@
 #include "effects/offscreen/HarnessPicture.h"
 #include "tests/support/FileTestSupport.h"
 #include "tests/support/TempDir.h"
+#include "tests/support/ToolCommand.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
-#include <cstdlib>
 #include <filesystem>
 #include <string>
-#include <sys/wait.h>
 #include <vector>
 
 namespace {
@@ -68,17 +68,8 @@ struct GenRenderTool : ::testing::Test {
     }
     void Write(const std::string& file, const std::string& text) { WriteBytes(dir.File(file), Bytes(text.begin(), text.end())); }
     // The tool's exit status for the arguments; its output is Output().
-    int Run(const std::string& arguments)
-    {
-        const std::string command = "'" PAVO_GEN_RENDER "' " + arguments + " >'" + dir.File("output.txt") + "' 2>&1";
-        const int status = std::system(command.c_str());
-        return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-    }
-    std::string Output() const
-    {
-        const Bytes bytes = ReadBytes(dir.File("output.txt"));
-        return std::string(bytes.begin(), bytes.end());
-    }
+    int Run(const std::string& arguments) { return RunTool(PAVO_GEN_RENDER, arguments, dir.File("output.txt")); }
+    std::string Output() const { return ReadToolOutput(dir.File("output.txt")); }
     std::vector<std::string> Written() const
     {
         std::vector<std::string> names;
