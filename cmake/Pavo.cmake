@@ -40,6 +40,9 @@ function(pavo_tests subsystem)
         target_link_libraries(${exe} PRIVATE pavo_test_main_cli)
       endif()
       target_link_libraries(${exe} PRIVATE ${ARG_LIBS})
+      if(TARGET pavo_tsan_suppressions)
+        target_link_libraries(${exe} PRIVATE pavo_tsan_suppressions)
+      endif()
       # The whole suite runs under one virtual X server; only x11 tests may see it.
       # They take turns on it: windows of tests run in parallel would overlap on
       # the one screen and spoil each other's read-backs.

@@ -49,3 +49,11 @@ private:
 // Files the sixteen built-in effects under their categories, in the order the
 // effect menus show them.
 void AddBuiltInEffectsToLibrary(EffectLibrary* library);
+// Reads the shader effects of "fx:" (ShaderFXList::Load) and files each, in
+// the order their files were read, under the category its file names,
+// after what the library already holds. The library owns them from then on
+// and deletes those it refuses, so the shader-effect list forgets its
+// effects (it keeps its categories). Returns 0; -1, with a line in the log
+// and nothing added, when the list cannot be read, and -1 for a null
+// library, which reads nothing.
+int AddShaderFXEffectsToLibrary(EffectLibrary* library);

@@ -96,7 +96,8 @@ FXAnimationShape::FXAnimationShape(const FXAnimationShape& other)
 
 FXAnimationShape::~FXAnimationShape() = default;
 
-std::unique_ptr<GPU::GraphicalObject> FXAnimationShape::CreateGraphicalObject(GPU::Renderer* renderer, GPU::Mapping*)
+std::unique_ptr<GPU::GraphicalObject> FXAnimationShape::CreateGraphicalObject(GPU::Renderer* renderer, GPU::Mapping*,
+                                                                              IntSize)
 {
     animationObject = nullptr;
     if (!animation)

@@ -34,10 +34,11 @@ public:
 
     std::unique_ptr<FXShape> Clone() const override { return std::make_unique<FXAnimationShape>(*this); }
     // An AnimationObject with a processor per item, remembered as this
-    // shape's object; null when a processor cannot be made. The mapping is
-    // not used: every item draws through its own.
-    std::unique_ptr<GPU::GraphicalObject> CreateGraphicalObject(GPU::Renderer* renderer,
-                                                                GPU::Mapping* mapping) override;
+    // shape's object; null when a processor cannot be made. The mapping and
+    // the target size are not used: every item draws through its own
+    // mapping and places itself.
+    std::unique_ptr<GPU::GraphicalObject> CreateGraphicalObject(GPU::Renderer* renderer, GPU::Mapping* mapping,
+                                                                IntSize targetSize) override;
     // Moves the time line to the processor's time in seconds and hands the
     // position to the object. The first update puts it at 0; without an
     // object nothing moves.

@@ -3,6 +3,7 @@
 // Animation shapes (FXAnimationShape.h) draw a key-framed animation.
 #pragma once
 
+#include "core/ValueTypes.h"
 #include "effects/FXComponentList.h"
 
 #include <cstdint>
@@ -21,10 +22,11 @@ public:
 
     virtual std::unique_ptr<FXShape> Clone() const = 0;
     // The object one pass draws, made on the render thread and owned by the
-    // caller; null when it cannot be made. The mapping is the pass's own.
-    // Only the kinds that can draw override it; the others make nothing.
+    // caller; null when it cannot be made. The mapping is the pass's own,
+    // the target size that of the target the pass draws into. Only the
+    // kinds that can draw override it; the others make nothing.
     virtual std::unique_ptr<GPU::GraphicalObject> CreateGraphicalObject(GPU::Renderer* renderer,
-                                                                        GPU::Mapping* mapping);
+                                                                        GPU::Mapping* mapping, IntSize targetSize);
 
     std::wstring name;
     Kind GetKind() const { return m_kind; }
@@ -44,6 +46,17 @@ public:
     FXPresetShape() : FXShape(Preset) {}
     FXPresetShape(const FXPresetShape&) = default;
     std::unique_ptr<FXShape> Clone() const override { return std::make_unique<FXPresetShape>(*this); }
+    // The mesh of the type, without vertex colours, with normals and two
+    // two-dimensional texture-coordinate sets; null when the resolution
+    // gives no mesh or the device refuses it. "none" and a plane are quads
+    // of twice the size (so the default "none" covers the whole target);
+    // "none" alone is then moved by the renderer's texel offset for the
+    // target size, so that texels fall on the target's pixels. A cube takes
+    // size x as its edge; a sphere the size as radii and resolution x; a
+    // cylinder the size and resolution (x, y); a torus the size as ring
+    // radii, size z as both tube radii, and resolution (x, y).
+    std::unique_ptr<GPU::GraphicalObject> CreateGraphicalObject(GPU::Renderer* renderer, GPU::Mapping* mapping,
+                                                                IntSize targetSize) override;
 
     Type type = None;
     float size[3] = {1.0f, 1.0f, 1.0f};

@@ -5,6 +5,7 @@
 #include "core/Trace.h"
 #include "core/VexResourcesService.h"
 #include "core/XmlDocument.h"
+#include "effects/EffectLibrary.h"
 #include "effects/ShaderFXEffect.h"
 #include "effects/ShaderFXReader.h"
 
@@ -158,4 +159,21 @@ void ShaderFXList::SetCurrentFile(const std::wstring& path)
 const std::wstring& ShaderFXList::GetCurrentFile()
 {
     return State().currentFile;
+}
+
+int AddShaderFXEffectsToLibrary(EffectLibrary* library)
+{
+    if (!library)
+        return -1;
+    if (ShaderFXList::Load() < 0) {
+        TraceLog(L"Could not initialize ShaderFX list");
+        return -1;
+    }
+    // AddEffect may delete an effect it refuses: the list keeps no pointer
+    // that could dangle.
+    std::vector<ShaderFXEffect*> effects;
+    effects.swap(State().effects);
+    for (ShaderFXEffect* effect : effects)
+        library->AddEffect(effect, effect->GetCategoryName().c_str());
+    return 0;
 }

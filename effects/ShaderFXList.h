@@ -4,7 +4,8 @@
 //
 // Contract: filled once at start-up on the user-interface thread, read
 // afterwards. The list never deletes a listed effect: whoever takes the
-// effects (the effect library) owns them.
+// effects (the effect library) owns them, and handing them to the library
+// (AddShaderFXEffectsToLibrary) leaves the list without effects.
 #pragma once
 
 #include <string>

@@ -42,7 +42,7 @@ struct AnimationObjectTest : HarnessFixture {
         EXPECT_NE(shape, nullptr);
         if (!shape)
             return nullptr;
-        object = shape->CreateGraphicalObject(Renderer(), nullptr);
+        object = shape->CreateGraphicalObject(Renderer(), nullptr, IntSize());
         EXPECT_NE(object, nullptr);
         EXPECT_EQ(shape->animationObject, object.get());
         return static_cast<AnimationObject*>(object.get());

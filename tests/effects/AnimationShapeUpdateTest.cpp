@@ -24,7 +24,7 @@ struct AnimationShapeUpdateTest : AnimationFixture {
     {
         object.reset();
         shape = std::make_unique<FXAnimationShape>(Build({L"a"}, cues));
-        object = shape->CreateGraphicalObject(nullptr, nullptr);
+        object = shape->CreateGraphicalObject(nullptr, nullptr, IntSize());
         EXPECT_NE(object, nullptr);
         return *shape;
     }
@@ -266,7 +266,7 @@ TEST_F(AnimationShapeUpdateTest, ACopySharesTheAnimationAndStartsAgainAtZero)
     EXPECT_FALSE(copy.OwnsAnimation());
     EXPECT_TRUE(copy.firstUpdate);
 
-    std::unique_ptr<GPU::GraphicalObject> own = copy.CreateGraphicalObject(nullptr, nullptr);
+    std::unique_ptr<GPU::GraphicalObject> own = copy.CreateGraphicalObject(nullptr, nullptr, IntSize());
     ASSERT_NE(own, nullptr);
     copy.Update(7.0, nullptr, nullptr);
     EXPECT_EQ(static_cast<AnimationObject&>(*own).position, 0.0);

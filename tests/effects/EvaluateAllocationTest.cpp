@@ -99,7 +99,7 @@ TEST_F(EvaluateAllocationTest, SteppingAllocatesNothing)
 TEST_F(EvaluateAllocationTest, AShapeUpdateAllocatesNothing)
 {
     FXAnimationShape shape(Build({L"a"}, {L"<Cue/>", L"<Cue interpolate=\"true\">a.F=\"1\" a.V2=\"3,4\"</Cue>"}));
-    std::unique_ptr<GPU::GraphicalObject> object = shape.CreateGraphicalObject(nullptr, nullptr);
+    std::unique_ptr<GPU::GraphicalObject> object = shape.CreateGraphicalObject(nullptr, nullptr, IntSize());
     ASSERT_NE(object, nullptr);
     FXVariableList effect, builtIn;
     for (auto [list, name] : {std::pair{&effect, L"pace"}, std::pair{&builtIn, L"elapsed_time"}}) {

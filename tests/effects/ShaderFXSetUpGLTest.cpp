@@ -316,7 +316,7 @@ TEST_F(SampleEffectsTest, EverySampleLoadsSetsUpAndUsesOnlyKnownNames)
         for (int k = 0; k < effect->Shapes().GetCount(); ++k) {
             FXShape* shape = effect->Shapes().Get(k);
             if (shape->GetKind() == FXShape::Animation) {
-                EXPECT_NE(shape->Clone()->CreateGraphicalObject(renderer.get(), nullptr), nullptr)
+                EXPECT_NE(shape->Clone()->CreateGraphicalObject(renderer.get(), nullptr, IntSize()), nullptr)
                     << wxString(shape->name).utf8_str();
             }
         }
