@@ -6,6 +6,8 @@
 #include "generators/AnimatedPlane.h"
 #include "generators/BeatAnimatedCamera.h"
 #include "generators/BeatStrob.h"
+#include "generators/Copier.h"
+#include "generators/Deformator.h"
 #include "generators/DistortedShape.h"
 #include "generators/EffectModule.h"
 #include "generators/GeneratorCameraModuleLibrary.h"
@@ -41,6 +43,8 @@ template <class M> constexpr BuiltInModule Camera()
 // module takes its place here and nowhere else.
 constexpr BuiltInModule kBuiltInModules[] = {
     Module<ParticleAudio>(),
+    Module<Copier>(),
+    Module<Deformator>(),
     Module<ShapeAudio>(),
     Module<Spectrum3D>(),
     Module<Volume>(),

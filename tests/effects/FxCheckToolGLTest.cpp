@@ -1,13 +1,12 @@
 // pavo-fx-check as a user runs it: the scan's report for a folder, the
 // set-up's messages with --compile, and the exit status for each outcome.
 #include "tests/support/FileTestSupport.h"
+#include "tests/support/ToolCommand.h"
 
 #include <gtest/gtest.h>
 
-#include <cstdlib>
 #include <filesystem>
 #include <string>
-#include <sys/wait.h>
 
 namespace {
 
@@ -19,17 +18,8 @@ const char kBrokenShader[] =
 
 struct FxCheckTool : ::testing::Test {
     // The tool's exit status for the arguments; its output is Output().
-    int Run(const std::string& arguments)
-    {
-        const std::string command = "'" PAVO_FX_CHECK "' " + arguments + " >'" + dir.File("output.txt") + "' 2>&1";
-        const int status = std::system(command.c_str());
-        return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-    }
-    std::string Output() const
-    {
-        const Bytes bytes = ReadBytes(dir.File("output.txt"));
-        return std::string(bytes.begin(), bytes.end());
-    }
+    int Run(const std::string& arguments) { return RunTool(PAVO_FX_CHECK, arguments, dir.File("output.txt")); }
+    std::string Output() const { return ReadToolOutput(dir.File("output.txt")); }
     bool Said(const std::string& line) const { return Output().find(line + "\n") != std::string::npos; }
     // A folder of the test's own holding the files.
     std::string Folder(const std::string& name, const std::vector<std::pair<std::string, std::string>>& files)

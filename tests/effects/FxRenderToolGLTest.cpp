@@ -1,15 +1,14 @@
 // pavo-fx-render as a user runs it: good runs write one PNG per frame; bad
 // arguments exit with 2 and write nothing.
 #include "tests/support/FileTestSupport.h"
+#include "tests/support/ToolCommand.h"
 
 #include "effects/offscreen/HarnessPicture.h"
 
 #include <gtest/gtest.h>
 
-#include <cstdlib>
 #include <filesystem>
 #include <string>
-#include <sys/wait.h>
 
 namespace {
 
@@ -17,16 +16,9 @@ struct FxRenderTool : ::testing::Test {
     // The tool's exit status for the arguments, run in the test's folder.
     int Run(const std::string& arguments)
     {
-        const std::string command =
-            "cd '" + dir.Path() + "' && '" PAVO_FX_RENDER "' " + arguments + " >output.txt 2>&1";
-        const int status = std::system(command.c_str());
-        return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+        return RunTool(PAVO_FX_RENDER, arguments, dir.File("output.txt"), dir.Path());
     }
-    std::string Output() const
-    {
-        const Bytes bytes = ReadBytes(dir.File("output.txt"));
-        return std::string(bytes.begin(), bytes.end());
-    }
+    std::string Output() const { return ReadToolOutput(dir.File("output.txt")); }
     std::vector<std::string> Pngs() const
     {
         std::vector<std::string> pngs;

@@ -1,0 +1,380 @@
+// pavo-gen-render [options] GENERATOR OUTDIR: renders a generator file, or
+// every generator file of a folder, off screen, and writes each frame as
+// OUTDIR/NAME-NNN.png (NAME the file's name without ".xml"), or with
+// --thumbnail only the last frame as OUTDIR/NAME.jpg, the thumbnail that
+// the generator shows when it lies beside its file. The lines the loading
+// writes to the log are printed on standard output.
+//
+//   --size WxH     the output size (default 640x480)
+//   --frames N     the number of frames (default 60)
+//   --fps F        frames per second of the program clock (default 30)
+//   --tempo BPM    the tempo service's own tempo (default 120)
+//   --wav FILE     the audio, a PCM WAV file played from its start and looped;
+//                  without it a tone with a click on every beat
+//   --tone HZ      the tone's pitch (default 110)
+//   --level N      force the GPU level (default: the detected one)
+//   --thumbnail    one JPEG of the last frame instead of the PNG frames
+//
+// At each frame's time the audio is fed through an audio source of the
+// tool's own into the analyser, the tempo is stepped, and the generator
+// advanced. Exit status: 0 done, 1 the GPU could not be set up or a frame
+// could not be read back or written, 2 bad arguments (a size, count, rate,
+// tempo or pitch that is not a finite decimal in its range, a missing or
+// refused generator or WAV file, a folder without generator files). Nothing
+// is written unless every argument and every file is good.
+#include "control/AudioAnalyzer.h"
+#include "control/AudioSource.h"
+#include "control/TempoService.h"
+#include "core/Rand15.h"
+#include "core/Singleton.h"
+#include "core/SysTime.h"
+#include "core/Trace.h"
+#include "generators/Generator.h"
+#include "generators/offscreen/GeneratorHarness.h"
+#include "platform/audio/WavFile.h"
+#include "tools/ToolArguments.h"
+
+#include <wx/image.h>
+#include <wx/init.h>
+#include <wx/log.h>
+#include <wx/string.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <filesystem>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace {
+
+const char kUsage[] =
+    "usage: pavo-gen-render [options] GENERATOR OUTDIR\n"
+    "Renders a generator file, or every generator file of a folder, off screen\n"
+    "into OUTDIR/NAME-NNN.png, or with --thumbnail into OUTDIR/NAME.jpg.\n"
+    "  --size WxH     output size (default 640x480)\n"
+    "  --frames N     number of frames (default 60)\n"
+    "  --fps F        frames per second (default 30)\n"
+    "  --tempo BPM    tempo (default 120)\n"
+    "  --wav FILE     audio from a PCM WAV file (default: a tone with clicks)\n"
+    "  --tone HZ      the tone's pitch (default 110)\n"
+    "  --level N      force the GPU level\n"
+    "  --thumbnail    one JPEG of the last frame instead of PNG frames\n";
+
+constexpr int kSampleRate = 44100;
+// Samples per buffer handed to the analyser: a power of two, as it takes.
+constexpr std::size_t kWindow = 1024;
+
+struct Arguments {
+    std::filesystem::path input, output;
+    int width = 640, height = 480, frames = 60, level = -1;
+    double fps = 30, tempo = 120, tone = 110;
+    std::string wav;
+    bool thumbnail = false;
+};
+
+// A decimal read whole, finite and within [low, high].
+bool ReadNumber(const std::string& text, double low, double high, double& value)
+{
+    std::size_t used = 0;
+    try {
+        value = std::stod(text, &used);
+    } catch (...) {
+        return false;
+    }
+    return used == text.size() && std::isfinite(value) && value >= low && value <= high;
+}
+
+bool ReadWhole(const std::string& text, double low, double high, int& value)
+{
+    double d = 0;
+    if (!ReadNumber(text, low, high, d) || d != std::floor(d))
+        return false;
+    value = int(d);
+    return true;
+}
+
+int Refuse(const std::string& message)
+{
+    std::fprintf(stderr, "pavo-gen-render: %s (see pavo-gen-render --help)\n", message.c_str());
+    return kExitBadInput;
+}
+
+int Fail(int status, const std::string& message)
+{
+    std::fprintf(stderr, "pavo-gen-render: %s\n", message.c_str());
+    return status;
+}
+
+// kExitOk with the arguments read, or the status to end with.
+int Parse(int argc, char** argv, Arguments& a)
+{
+    std::vector<std::string> operands;
+    bool options = true;
+    for (int i = 1; i < argc; ++i) {
+        const std::string option = argv[i];
+        if (!options || option.empty() || option[0] != '-' || option == "-") {
+            operands.push_back(option);
+            continue;
+        }
+        if (option == "--") {
+            options = false;
+            continue;
+        }
+        if (option == "--help" || option == "-h") {
+            std::fputs(kUsage, stdout);
+            return std::fflush(stdout) == 0 ? -1 : kExitFailure;
+        }
+        if (option == "--thumbnail") {
+            a.thumbnail = true;
+            continue;
+        }
+        if (i + 1 >= argc)
+            return Refuse(option + " needs a value");
+        const std::string value = argv[++i];
+        if (option == "--size") {
+            const std::size_t x = value.find('x');
+            if (x == std::string::npos || !ReadWhole(value.substr(0, x), 1, 8192, a.width) ||
+                !ReadWhole(value.substr(x + 1), 1, 8192, a.height))
+                return Refuse("--size takes WIDTHxHEIGHT, each a whole number from 1 to 8192, not \"" + value + "\"");
+        } else if (option == "--frames") {
+            if (!ReadWhole(value, 1, 100000, a.frames))
+                return Refuse("--frames takes a whole number from 1 to 100000, not \"" + value + "\"");
+        } else if (option == "--fps") {
+            if (!ReadNumber(value, 0.01, 1000, a.fps))
+                return Refuse("--fps takes a decimal from 0.01 to 1000, not \"" + value + "\"");
+        } else if (option == "--tempo") {
+            if (!ReadNumber(value, 0, 1000, a.tempo))
+                return Refuse("--tempo takes a decimal from 0 to 1000, not \"" + value + "\"");
+        } else if (option == "--tone") {
+            if (!ReadNumber(value, 0, kSampleRate / 2.0, a.tone))
+                return Refuse("--tone takes a decimal from 0 to 22050, not \"" + value + "\"");
+        } else if (option == "--level") {
+            if (!ReadWhole(value, 0, 4, a.level))
+                return Refuse("--level takes 0 to 4, not \"" + value + "\"");
+        } else if (option == "--wav") {
+            a.wav = value;
+        } else {
+            return Refuse("unknown option '" + option + "'");
+        }
+    }
+    if (operands.size() != 2)
+        return Refuse(operands.size() < 2 ? "missing argument" : "unexpected argument '" + operands[2] + "'");
+    a.input = operands[0];
+    a.output = operands[1];
+    return kExitOk;
+}
+
+// Prints the log's lines while the generator files are read; the GPU's
+// set-up and the frames stay quiet.
+class PrintingTrace : public Trace {
+public:
+    void Debug(const wchar_t*) override {}
+    void Log(const wchar_t* message) override
+    {
+        if (!printing)
+            return;
+        std::printf("LOG: %s\n", wxString(message).utf8_str().data());
+        std::fflush(stdout);
+    }
+    bool printing = false;
+};
+
+// The tool's audio input: mono samples played from their start, looped,
+// handed over one window at a time at each frame's time.
+class SampledAudioSource : public AudioSource {
+public:
+    explicit SampledAudioSource(std::vector<float> mono, int rate) : m_mono(std::move(mono)), m_rate(rate)
+    {
+        m_sampleRate = rate;
+        m_channels = 1;
+        m_bitsPerSample = 16;
+        m_bufferSize = int(kWindow * 2);
+    }
+    bool Open(const AudioFormat&) override { return true; }
+    void Close() override {}
+    bool Start() override { return true; }
+    bool Stop() override { return true; }
+
+    void DeliverAt(double time)
+    {
+        std::vector<std::int16_t> window(kWindow);
+        if (!m_mono.empty()) {
+            std::size_t at = std::size_t(std::llround(time * m_rate)) % m_mono.size();
+            for (std::int16_t& sample : window) {
+                sample = std::int16_t(std::lround(std::clamp(m_mono[at], -1.0f, 1.0f) * 32767));
+                at = (at + 1) % m_mono.size();
+            }
+        }
+        AudioBuffer buffer(std::int32_t(window.size() * 2), reinterpret_cast<std::uint8_t*>(window.data()));
+        NotifyBuffer(buffer);
+    }
+
+private:
+    std::vector<float> m_mono;
+    int m_rate;
+};
+
+// The millisecond clock, stepped with the frames' times, so that what
+// follows the clock (animated colours, the "Rotate" preset) moves with the
+// frames and not with the time a frame takes to draw.
+class FrameClock : public SysTime {
+public:
+    std::uint32_t GetMilliseconds() override { return milliseconds; }
+    std::uint32_t milliseconds = 0;
+};
+
+// The generator files to render: the one named, or the folder's "*.xml"
+// files in name order.
+bool ListFiles(const std::filesystem::path& input, std::filesystem::path& folder, std::vector<std::wstring>& files,
+               std::string& error)
+{
+    std::error_code code;
+    if (std::filesystem::is_directory(input, code)) {
+        folder = input;
+        for (const auto& entry : std::filesystem::directory_iterator(input, code))
+            if (entry.is_regular_file() && entry.path().extension() == ".xml")
+                files.push_back(entry.path().filename().wstring());
+        std::sort(files.begin(), files.end());
+        if (files.empty())
+            error = "no generator file in " + input.string();
+        return !files.empty();
+    }
+    if (!std::filesystem::is_regular_file(input, code)) {
+        error = "no generator file " + input.string();
+        return false;
+    }
+    folder = input.parent_path().empty() ? std::filesystem::path(".") : input.parent_path();
+    files.push_back(input.filename().wstring());
+    return true;
+}
+
+bool WriteJpeg(const HarnessPicture& picture, const std::string& path, std::string& error)
+{
+    wxImage image(picture.width, picture.height, false);
+    for (int y = 0; y < picture.height; ++y)
+        for (int x = 0; x < picture.width; ++x)
+            image.SetRGB(x, y, std::uint8_t(picture.Channel(x, y, 2)), std::uint8_t(picture.Channel(x, y, 1)),
+                         std::uint8_t(picture.Channel(x, y, 0)));
+    if (image.SaveFile(wxString::FromUTF8(path.c_str()), wxBITMAP_TYPE_JPEG))
+        return true;
+    error = "cannot write " + path;
+    return false;
+}
+
+std::string FrameName(const std::filesystem::path& output, const std::wstring& file, int frame, bool thumbnail)
+{
+    const std::string stem = std::filesystem::path(file).stem().string();
+    if (thumbnail)
+        return (output / (stem + ".jpg")).string();
+    char number[16];
+    std::snprintf(number, sizeof number, "-%03d.png", frame);
+    return (output / (stem + number)).string();
+}
+
+int Run(const Arguments& a, PrintingTrace& trace)
+{
+    std::filesystem::path folder;
+    std::vector<std::wstring> files;
+    std::string error;
+    if (!ListFiles(a.input, folder, files, error))
+        return Refuse(error);
+
+    platform_audio::WavSamples sound;
+    if (!a.wav.empty()) {
+        if (!platform_audio::ReadWavFile(a.wav, sound, error))
+            return Refuse("the WAV file " + a.wav + ": " + error);
+    } else {
+        // Long enough to loop without a seam: a whole number of beats at
+        // the rate, eight seconds or so.
+        const double beats = a.tempo > 0 ? std::max(1.0, std::round(8.0 * a.tempo / 60.0)) : 0;
+        const std::size_t count = beats > 0 ? std::size_t(beats * 60.0 / a.tempo * kSampleRate) : 8 * kSampleRate;
+        sound.sampleRate = kSampleRate;
+        for (std::int16_t sample : ToneWithClicks(0, kSampleRate, count, a.tone, a.tempo))
+            sound.mono.push_back(float(sample) / 32767.0f);
+    }
+
+    GeneratorHarness harness;
+    HarnessOptions options;
+    options.level = a.level;
+    options.size = IntSize(a.width, a.height);
+    if (!harness.Open(options, std::filesystem::absolute(folder).wstring(), error))
+        return Fail(kExitFailure, error);
+
+    // The random phases the modules draw are the same at every run.
+    SeedRand15(1);
+    // Every file is read before anything is written.
+    std::vector<std::unique_ptr<Generator>> generators;
+    for (const std::wstring& file : files) {
+        trace.printing = true;
+        std::unique_ptr<Generator> generator = harness.Load(file, error);
+        trace.printing = false;
+        if (!generator)
+            return Refuse(wxString(file).utf8_str().data() + std::string(": ") + error);
+        generators.push_back(std::move(generator));
+    }
+    std::error_code code;
+    std::filesystem::create_directories(a.output, code);
+    if (!std::filesystem::is_directory(a.output, code))
+        return Fail(kExitFailure, "cannot make the folder " + a.output.string());
+
+    SampledAudioSource audio(std::move(sound.mono), int(sound.sampleRate));
+    AudioAnalyzer::GetInstance()->SetAudioSource(&audio);
+    TempoService::GetInstance()->SetBPM(float(a.tempo));
+    auto* clock = new FrameClock;
+    SysTime::Install(clock);
+    int status = kExitOk;
+    for (std::size_t g = 0; g < generators.size() && status == kExitOk; ++g) {
+        Generator& generator = *generators[g];
+        if (!generator.Start()) {
+            status = Fail(kExitFailure, wxString(files[g]).utf8_str().data() + std::string(" does not start"));
+            break;
+        }
+        for (int frame = 0; frame < a.frames && status == kExitOk; ++frame) {
+            const double time = frame / a.fps;
+            clock->milliseconds = std::uint32_t(std::llround(time * 1000.0));
+            audio.DeliverAt(time);
+            harness.Frame(generator, time);
+            if (a.thumbnail && frame + 1 < a.frames)
+                continue;
+            HarnessPicture picture;
+            const std::string name = FrameName(a.output, files[g], frame, a.thumbnail);
+            if (!harness.ReadBack(generator, picture))
+                status = Fail(kExitFailure, "frame " + std::to_string(frame) + " could not be read back");
+            else if (!(a.thumbnail ? WriteJpeg(picture, name, error) : WritePng(picture, name, error)))
+                status = Fail(kExitFailure, error);
+        }
+        generator.Stop();
+    }
+    AudioAnalyzer::GetInstance()->DetachAudioSource();
+    for (std::unique_ptr<Generator>& generator : generators) {
+        generator->ReleaseGPUResources();
+        generator.reset();
+    }
+    harness.Close();
+    SysTime::Uninstall();
+    return status;
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    Arguments arguments;
+    const int parsed = Parse(argc, argv, arguments);
+    if (parsed != kExitOk)
+        return parsed < 0 ? kExitOk : parsed;
+    if (!wxEntryStart(argc, argv)) {
+        std::fprintf(stderr, "pavo-gen-render: wxWidgets failed to initialise\n");
+        return kExitFailure;
+    }
+    wxLog::EnableLogging(false);
+    auto* trace = new PrintingTrace;
+    Trace::Install(trace);
+    const int status = Run(arguments, *trace);
+    SingletonRegistry::DeleteAll();
+    Trace::Uninstall();
+    wxEntryCleanup();
+    return status;
+}
