@@ -32,7 +32,7 @@ MoviePlayer::MoviePlayer(const std::wstring& mediaPath) : m_mediaPath(mediaPath)
 
 MoviePlayer::~MoviePlayer()
 {
-    delete m_thumbnailFrame;
+    delete m_thumbnailFrame.load();
 }
 
 bool MoviePlayer::Start()
@@ -142,8 +142,8 @@ void MoviePlayer::RestartForMode()
 
 PixelBuffer* MoviePlayer::GetThumbnailFrame()
 {
-    if (m_thumbnailFrame)
-        return m_thumbnailFrame;
+    if (PixelBuffer* kept = m_thumbnailFrame.load())
+        return kept;
     const double start = Now();
     bool acquired = false;
     if (m_playState.load() == PlayStateStopped) {
@@ -170,13 +170,12 @@ PixelBuffer* MoviePlayer::GetThumbnailFrame()
     UnlockFrame();
     if (acquired)
         Release();
-    return m_thumbnailFrame;
+    return m_thumbnailFrame.load();
 }
 
 PixelBuffer* MoviePlayer::KeepThumbnailFrame(PixelBuffer* thumbnail)
 {
-    delete m_thumbnailFrame;
-    m_thumbnailFrame = thumbnail;
+    delete m_thumbnailFrame.exchange(thumbnail);
     return thumbnail;
 }
 
@@ -205,7 +204,6 @@ bool MoviePlayer::GetThumbnailImage(wxImage& image)
     if (!frame || !CopyToImage(*frame, image))
         return false;
     // Once on disk, the file is the cache.
-    delete m_thumbnailFrame;
-    m_thumbnailFrame = nullptr;
+    delete m_thumbnailFrame.exchange(nullptr);
     return SaveThumbnailFile(m_thumbnailPath, image);
 }

@@ -98,7 +98,7 @@ protected:
     void SetPlayStateValue(PlayState state) { m_playState.store(state); }
     void SetInfo(const std::wstring& info) { m_info = info; }
     // The cached thumbnail frame, or null.
-    PixelBuffer* GetKeptThumbnailFrame() const { return m_thumbnailFrame; }
+    PixelBuffer* GetKeptThumbnailFrame() const { return m_thumbnailFrame.load(); }
     // Keeps a picture (owned from here) as the thumbnail frame; returns it.
     PixelBuffer* KeepThumbnailFrame(PixelBuffer* thumbnail);
     // Keeps a 32-bit copy of the frame, sized by the snapshot sizer, as the
@@ -114,7 +114,9 @@ private:
     std::atomic<bool> m_endReached{false};
     std::atomic<double> m_duration{0};
     std::atomic<std::int32_t> m_direction{1};
-    PixelBuffer* m_thumbnailFrame = nullptr;  // owned
+    // Owned. Atomic because a player's worker thread may ask whether a
+    // thumbnail was taken while the user-interface thread takes one.
+    std::atomic<PixelBuffer*> m_thumbnailFrame{nullptr};
     std::wstring m_info = L"Unknown";
     std::atomic<PlayMode> m_playMode{PlayModeLoop};
     std::atomic<PlayState> m_playState{PlayStateStopped};

@@ -10,6 +10,7 @@
 #include "tests/support/FakeVisualSource.h"
 #include "tests/support/FileTestSupport.h"
 
+#include <atomic>
 #include <memory>
 #include <thread>
 #include <vector>
@@ -47,7 +48,8 @@ public:
     bool Accepts(MediaKind k) override { return k == kind; }
     MediaKind kind;
     bool opens;
-    int created = 0;
+    // Counted from every thread that opens through the loader.
+    std::atomic<int> created{0};
 };
 
 class NoSizer : public VisualSizer {
@@ -85,14 +87,14 @@ TEST_F(VisualSourceLoadingTest, FailedSourceIsDeletedAndTheNextLoaderTried)
     EXPECT_EQ(source->GetLoader(), opening);
     EXPECT_EQ(source->GetPath().GetGivenPath(), Wide(jpeg));
     EXPECT_TRUE(source->IsOpen());
-    EXPECT_EQ(failing->created, 1);
-    EXPECT_EQ(other->created, 0);
+    EXPECT_EQ(failing->created.load(), 1);
+    EXPECT_EQ(other->created.load(), 0);
     EXPECT_EQ(CountedSource::live, 1);
 
     Path missing(Wide(dir.File("missing.jpg")));
     EXPECT_EQ(missing.GetKind(), MediaNone);
     EXPECT_EQ(Service()->CreateSource(missing), nullptr);
-    EXPECT_EQ(failing->created, 1);
+    EXPECT_EQ(failing->created.load(), 1);
     EXPECT_TRUE(trace->Lines().empty());
 }
 
