@@ -12,6 +12,7 @@
 #include "engine/Cell.h"
 #include "engine/EngineAdapter.h"
 #include "engine/PVGraph.h"
+#include "engine/PVGraphEvent.h"
 #include "engine/Preferences.h"
 #include "engine/VisualHolds.h"
 #include "gpu/GPUEnginePreferencesService.h"
