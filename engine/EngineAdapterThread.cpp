@@ -37,14 +37,23 @@ namespace {
 
 constexpr std::uint32_t kFullScreenPeriodMs = 10;
 constexpr std::uint32_t kWindowedPeriodMs = 30;
-// Movies shorter than this report no position: the deck's bar would only
-// flicker.
+// Movies this short, or shorter, always report position 0.
 constexpr double kShortestPositionedMovie = 0.4;
 
 float VariableValue(FourCC id)
 {
     const Variable* variable = ControlRoom::GetInstance()->FindVariable(id);
     return variable ? variable->GetValue() : 0.0f;
+}
+
+// Keeps the object only when it was made without an error.
+template <class T> T* KeepIfSound(T* object)
+{
+    if (object && object->errorFlag) {
+        delete object;
+        return nullptr;
+    }
+    return object;
 }
 
 } // namespace
@@ -135,8 +144,9 @@ void EngineAdapter::Stop()
     m_state = EngineStateStopping;
     RequestStop();
     ApplicationBase* application = ApplicationBase::Get();
-    for (std::uint32_t waited = 0; !HasFinished(); waited += kStopPollMs) {
-        if (waited >= kStopLimitMs) {
+    const std::uint32_t begin = ReadSysMilliseconds();
+    while (!HasFinished()) {
+        if (ReadSysMilliseconds() - begin >= kStopLimitMs) {
             // Deleting anything now would pull it from under the thread.
             TraceLog(L"ERROR: the render thread did not stop");
             return;
@@ -181,29 +191,15 @@ bool EngineAdapter::CreateOutput()
     GPU::RendererOptions options;
     options.option = m_outputTarget.outputWindow ? 1 : 0;
     const IntSize size(m_outputTarget.width, m_outputTarget.height);
-    m_renderer = service ? service->CreateRenderer(m_outputTarget, size, options) : nullptr;
-    if (m_renderer && m_renderer->errorCode != GPU::kSuccess) {
-        delete m_renderer;
-        m_renderer = nullptr;
-    }
-    if (!m_renderer) {
-        TraceLog(L"ERROR: Could not create renderer");
-        m_state = EngineStateFailed;
-        ReportSurfaceLost();
-        return false;
-    }
-    m_displayer = DisplayerService::GetInstance()->CreateDisplayer(m_renderer);
-    if (m_displayer && m_displayer->errorCode != GPU::kSuccess) {
-        delete m_displayer;
-        m_displayer = nullptr;
-    }
-    if (!m_displayer) {
-        TraceLog(L"ERROR: Could not create displayer");
-        m_state = EngineStateFailed;
-        ReportSurfaceLost();
-        return false;
-    }
-    return true;
+    m_renderer = KeepIfSound(service ? service->CreateRenderer(m_outputTarget, size, options) : nullptr);
+    if (m_renderer)
+        m_displayer = KeepIfSound(DisplayerService::GetInstance()->CreateDisplayer(m_renderer));
+    if (m_renderer && m_displayer)
+        return true;
+    TraceLog(m_renderer ? L"ERROR: Could not create displayer" : L"ERROR: Could not create renderer");
+    m_state = EngineStateFailed;
+    ReportSurfaceLost();
+    return false;
 }
 
 bool EngineAdapter::SetUp()
