@@ -26,7 +26,7 @@ void TransitionSwitcher::Update(Observable*, ObservableData*)
         return;
     // The knob's 7-bit position, with a little slack for rounding; the range
     // is checked before the conversion, so no value is out of range for it.
-    const double position = std::floor(double(m_channel->GetValue()) * 128.0 + 0.2);
+    const double position = std::trunc(double(m_channel->GetValue()) * 128.0 + 0.2);
     if (!(position >= 0.0 && position <= 2.0))
         return;
 
