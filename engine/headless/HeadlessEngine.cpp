@@ -329,8 +329,7 @@ HeadlessResult HeadlessRun::RunEngine(std::vector<HeadlessFrame>& frames, std::s
     MonitorService::Install(new HeadlessMonitorService(m_options.size));
     EngineAdapter* engine = EngineAdapter::GetInstance();
     engine->SetOutputMode(false, nullptr);
-    m_capture = std::make_unique<FrameCapture>(m_options.frames, m_options.fps, m_options.previews,
-                                               m_options.realTime, m_clock);
+    m_capture = std::make_unique<FrameCapture>(m_options, m_clock);
     FrameCapture& capture = *m_capture;
     DisplayerService::GetInstance()->SetDisplayerFactory(
         [&capture, engine](GPU::Renderer* renderer) -> Displayer* {

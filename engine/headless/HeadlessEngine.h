@@ -43,6 +43,9 @@ struct HeadlessFrame {
     HeadlessPicture main;
     HeadlessPicture decks[2];  // only with previews
     float deckPositions[2] = {0, 0};  // as the engine recorded them for this frame
+    // Steady-clock seconds from the end of the previous frame's read-back to
+    // the end of this one's: one render pass; 0 for the first frame.
+    double passSeconds = 0;
 };
 
 enum class HeadlessResult {

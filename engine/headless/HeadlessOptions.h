@@ -47,6 +47,9 @@ struct HeadlessOptions {
     // Sleep out each frame's period, so that movies decoding on their own
     // threads keep pace with the clock; else each frame follows at once.
     bool realTime = false;
+    // Keep the pictures read back; without, frames carry their timing only
+    // (the read-back still waits for the card), for long runs.
+    bool keepPictures = true;
     std::string outputFolder;     // one PNG per frame; empty: none written
 };
 

@@ -50,22 +50,25 @@ std::wstring ErrorKeepingTrace::GetLastError()
     return m_lastError;
 }
 
-FrameCapture::FrameCapture(int frames, double fps, bool previews, bool realTime, SteppedSysTime* clock)
-    : m_wanted(frames), m_fps(fps), m_previews(previews), m_realTime(realTime), m_clock(clock),
-      m_startMs(clock->GetMilliseconds())
+FrameCapture::FrameCapture(const HeadlessOptions& options, SteppedSysTime* clock)
+    : m_wanted(options.frames), m_fps(options.fps), m_previews(options.previews), m_realTime(options.realTime),
+      m_keepPictures(options.keepPictures), m_clock(clock), m_startMs(clock->GetMilliseconds())
 {
-    m_frames.reserve(std::size_t(frames));
+    m_frames.reserve(std::size_t(m_wanted));
 }
 
 void FrameCapture::ReadBack(GPU::TextureToBitmapConverter* converter, GPU::Texture2D* texture,
                             HeadlessPicture& picture)
 {
+    PixelBuffer* read = nullptr;
+    const bool readBack = texture && converter->Convert(texture, &read) == GPU::kSuccess && read;
+    if (!m_keepPictures)
+        return;
     picture.width = converter->size.width;
     picture.height = converter->size.height;
     // A missing picture is shown black, as an empty output would be.
     picture.pixels.assign(std::size_t(picture.width) * picture.height, 0xFF000000u);
-    PixelBuffer* read = nullptr;
-    if (!texture || converter->Convert(texture, &read) != GPU::kSuccess || !read)
+    if (!readBack)
         return;
     const int rows = std::min<int>(picture.height, read->GetHeight());
     const int columns = std::min<int>(picture.width, read->GetWidth());
@@ -86,6 +89,10 @@ void FrameCapture::Take(GPU::TextureToBitmapConverter* converter, GPU::Texture2D
         ReadBack(converter, deckA, frame.decks[0]);
         ReadBack(converter, deckB, frame.decks[1]);
     }
+    const auto readBackEnd = std::chrono::steady_clock::now();
+    if (m_kept > 0)
+        frame.passSeconds = std::chrono::duration<double>(readBackEnd - m_lastReadBack).count();
+    m_lastReadBack = readBackEnd;
     frame.deckPositions[0] = deckPositions[0];
     frame.deckPositions[1] = deckPositions[1];
     const std::size_t next = m_kept + 1;

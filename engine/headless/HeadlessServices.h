@@ -84,7 +84,7 @@ private:
 // the first N frames, read back as they are presented.
 class FrameCapture {
 public:
-    FrameCapture(int frames, double fps, bool previews, bool realTime, SteppedSysTime* clock);
+    FrameCapture(const HeadlessOptions& options, SteppedSysTime* clock);
 
     // Render thread, from the displayer: keeps the frame while fewer than N
     // are kept and steps the clock to the next frame's time.
@@ -102,9 +102,11 @@ private:
     const double m_fps;
     const bool m_previews;
     const bool m_realTime;
+    const bool m_keepPictures;
     SteppedSysTime* m_clock;
     const std::uint32_t m_startMs;
     std::chrono::steady_clock::time_point m_realStart;
+    std::chrono::steady_clock::time_point m_lastReadBack;
     std::mutex m_lock;
     std::condition_variable m_changed;
     std::vector<HeadlessFrame> m_frames;

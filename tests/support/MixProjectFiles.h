@@ -27,11 +27,11 @@ inline std::string StillOf(const std::string& folder, const std::string& name, s
     return WritePicture(path, 16, 16, wxBITMAP_TYPE_PNG, colour) ? path : std::string();
 }
 
-// An MJPEG AVI movie of ffmpeg's moving test pattern, cached in the build
-// folder; empty when ffmpeg fails.
-inline std::string MjpegMovie(int width, int height, int rate, int seconds)
+// An MJPEG AVI movie of one of ffmpeg's moving test patterns ("testsrc2",
+// "testsrc"), cached in the build folder; empty when ffmpeg fails.
+inline std::string MjpegMovie(int width, int height, int rate, int seconds, const std::string& pattern = "testsrc2")
 {
-    const std::string source = "testsrc2=s=" + std::to_string(width) + "x" + std::to_string(height) +
+    const std::string source = pattern + "=s=" + std::to_string(width) + "x" + std::to_string(height) +
                                ":r=" + std::to_string(rate) + ":d=" + std::to_string(seconds);
     return TestMedia::Make("mix-movie.avi", {"-f", "lavfi", "-i", source, "-c:v", "mjpeg", "-q:v", "3",
                                              "-pix_fmt", "yuvj420p"});
