@@ -43,8 +43,8 @@ struct MixGLTest : ::testing::Test {
         preferences["BACKGROUND"] = red;
     }
 
-    // Renders four frames of the project with the preferences above.
-    std::vector<HeadlessFrame> Render(const MixProject& project, HeadlessOptions options)
+    // Renders frames of the project with the preferences above.
+    std::vector<HeadlessFrame> Render(const MixProject& project, HeadlessOptions options, int count = 4)
     {
         const std::string projectFile = dir.File("mix.xml"), prefsFile = dir.File("prefs.xml");
         EXPECT_TRUE(project.Write(projectFile));
@@ -52,11 +52,11 @@ struct MixGLTest : ::testing::Test {
         options.project = Wide(projectFile);
         options.preferences = Wide(prefsFile);
         options.size = IntSize(64, 48);
-        options.frames = 4;
+        options.frames = count;
         std::vector<HeadlessFrame> frames;
         std::string error;
         EXPECT_EQ(HeadlessEngine::Render(options, frames, error), HeadlessResult::Ok) << error;
-        EXPECT_EQ(frames.size(), 4u);
+        EXPECT_EQ(frames.size(), std::size_t(count));
         return frames;
     }
 
@@ -232,18 +232,12 @@ TEST_F(MixGLTest, MovieOnDeckAPlaysInRealTime)
     HeadlessOptions options = Decks(true, false, {{L"MXAB", 0}});
     options.realTime = true;
     options.fps = 10;
-    const std::string projectFile = dir.File("movie.xml");
-    ASSERT_TRUE(project.Write(projectFile));
-    options.project = Wide(projectFile);
-    options.size = IntSize(64, 48);
-    options.frames = 12;
-    std::vector<HeadlessFrame> frames;
-    std::string error;
-    ASSERT_EQ(HeadlessEngine::Render(options, frames, error), HeadlessResult::Ok) << error;
+    const std::vector<HeadlessFrame> frames = Render(project, options, 12);
     ASSERT_EQ(frames.size(), 12u);
     const HeadlessFrame& early = frames[3];
     const HeadlessFrame& late = frames[11];
     EXPECT_FALSE(Solid(early.main, kBlack, 8)) << "the movie does not show";
+    EXPECT_FALSE(Solid(early.main, kRed, 8)) << "the background shows instead of the movie";
     EXPECT_NE(early.main.pixels, late.main.pixels) << "the movie does not move";
     EXPECT_GT(late.deckPositions[0], early.deckPositions[0]);
     EXPECT_GT(late.deckPositions[0], 0.0f);
