@@ -135,8 +135,9 @@ void EngineAdapter::Stop()
     m_state = EngineStateStopping;
     RequestStop();
     ApplicationBase* application = ApplicationBase::Get();
-    for (std::uint32_t waited = 0; !HasFinished(); waited += kStopPollMs) {
-        if (waited >= kStopLimitMs) {
+    const std::uint32_t begin = ReadSysMilliseconds();
+    while (!HasFinished()) {
+        if (ReadSysMilliseconds() - begin >= kStopLimitMs) {
             // Deleting anything now would pull it from under the thread.
             TraceLog(L"ERROR: the render thread did not stop");
             return;
@@ -182,7 +183,7 @@ bool EngineAdapter::CreateOutput()
     options.option = m_outputTarget.outputWindow ? 1 : 0;
     const IntSize size(m_outputTarget.width, m_outputTarget.height);
     m_renderer = service ? service->CreateRenderer(m_outputTarget, size, options) : nullptr;
-    if (m_renderer && m_renderer->errorCode != GPU::kSuccess) {
+    if (m_renderer && m_renderer->errorFlag) {
         delete m_renderer;
         m_renderer = nullptr;
     }
@@ -193,7 +194,7 @@ bool EngineAdapter::CreateOutput()
         return false;
     }
     m_displayer = DisplayerService::GetInstance()->CreateDisplayer(m_renderer);
-    if (m_displayer && m_displayer->errorCode != GPU::kSuccess) {
+    if (m_displayer && m_displayer->errorFlag) {
         delete m_displayer;
         m_displayer = nullptr;
     }
