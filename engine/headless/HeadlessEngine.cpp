@@ -16,6 +16,7 @@
 #include "effects/TransitionLibrary.h"
 #include "engine/Bank.h"
 #include "engine/EngineAdapter.h"
+#include "engine/EngineForwarders.h"
 #include "engine/PersistencyService.h"
 #include "engine/PlatformServices.h"
 #include "engine/Preferences.h"
@@ -210,6 +211,7 @@ void HeadlessRun::SetUpControlRoom()
         m_channels.push_back(std::move(channel));
     }
     room->CreateStandardVariables();
+    EngineForwarders::Install();
     SlideshowSettings::Install(new PreferencesSlideshowSettings);
     // The engine last: its elements look the services above up.
     EngineAdapter::GetInstance();
@@ -382,6 +384,7 @@ void HeadlessRun::ShutDown()
     m_controls.reset();
     m_channels.clear();
     SlideshowSettings::Uninstall();
+    EngineForwarders::Uninstall();
     if (VisualSourceService* sources = VisualSourceService::PeekInstance())
         sources->Exit();
     ShutdownPlatformServices();
