@@ -2,6 +2,8 @@
 // visual users: their answers from a stopped engine and a project of banks,
 // the visual library's purge and removal through them, and installing and
 // uninstalling them while the engine lives on.
+#include "EngineFixture.h"
+
 #include "control/DeckEngine.h"
 #include "control/MixModel.h"
 #include "effects/EffectLibrary.h"
@@ -27,20 +29,6 @@
 #include <string>
 
 namespace {
-
-class TwoKnobEffect : public Effect {
-public:
-    explicit TwoKnobEffect(const wchar_t* name) : Effect(name) {}
-    bool CreateGPUResources(GPU::Renderer*) override { return true; }
-    void ReleaseGPUResources() override {}
-    Processor* CreateProcessor() override { return nullptr; }
-    int GetParameterCount() override { return 2; }
-    const wchar_t* GetParameterName(int index) override
-    {
-        return index == 0 ? L"Amount" : index == 1 ? L"Speed" : nullptr;
-    }
-    float GetParameterDefault(int index) override { return index == 0 ? 0.25f : 0.75f; }
-};
 
 // A deck engine of the test's own, installed over the forwarder.
 class OtherDeckEngine : public DeckEngine {
@@ -101,7 +89,7 @@ struct EngineForwardersTest : ::testing::Test {
     ScopedControlRoom room;
     RecordingTrace* trace = nullptr;
     EngineAdapter* engine = nullptr;
-    TwoKnobEffect effect{L"Wobble"};
+    FakeEffect effect{L"Wobble"};
     std::set<const VisualSource*> deleted;  // outlives the library's visuals
 };
 
