@@ -37,14 +37,23 @@ namespace {
 
 constexpr std::uint32_t kFullScreenPeriodMs = 10;
 constexpr std::uint32_t kWindowedPeriodMs = 30;
-// Movies shorter than this report no position: the deck's bar would only
-// flicker.
+// Movies this short, or shorter, always report position 0.
 constexpr double kShortestPositionedMovie = 0.4;
 
 float VariableValue(FourCC id)
 {
     const Variable* variable = ControlRoom::GetInstance()->FindVariable(id);
     return variable ? variable->GetValue() : 0.0f;
+}
+
+// Keeps the object only when it was made without an error.
+template <class T> T* KeepIfSound(T* object)
+{
+    if (object && object->errorFlag) {
+        delete object;
+        return nullptr;
+    }
+    return object;
 }
 
 } // namespace
@@ -182,29 +191,15 @@ bool EngineAdapter::CreateOutput()
     GPU::RendererOptions options;
     options.option = m_outputTarget.outputWindow ? 1 : 0;
     const IntSize size(m_outputTarget.width, m_outputTarget.height);
-    m_renderer = service ? service->CreateRenderer(m_outputTarget, size, options) : nullptr;
-    if (m_renderer && m_renderer->errorFlag) {
-        delete m_renderer;
-        m_renderer = nullptr;
-    }
-    if (!m_renderer) {
-        TraceLog(L"ERROR: Could not create renderer");
-        m_state = EngineStateFailed;
-        ReportSurfaceLost();
-        return false;
-    }
-    m_displayer = DisplayerService::GetInstance()->CreateDisplayer(m_renderer);
-    if (m_displayer && m_displayer->errorFlag) {
-        delete m_displayer;
-        m_displayer = nullptr;
-    }
-    if (!m_displayer) {
-        TraceLog(L"ERROR: Could not create displayer");
-        m_state = EngineStateFailed;
-        ReportSurfaceLost();
-        return false;
-    }
-    return true;
+    m_renderer = KeepIfSound(service ? service->CreateRenderer(m_outputTarget, size, options) : nullptr);
+    if (m_renderer)
+        m_displayer = KeepIfSound(DisplayerService::GetInstance()->CreateDisplayer(m_renderer));
+    if (m_renderer && m_displayer)
+        return true;
+    TraceLog(m_renderer ? L"ERROR: Could not create displayer" : L"ERROR: Could not create renderer");
+    m_state = EngineStateFailed;
+    ReportSurfaceLost();
+    return false;
 }
 
 bool EngineAdapter::SetUp()

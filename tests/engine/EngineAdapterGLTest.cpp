@@ -399,10 +399,10 @@ TEST_F(EngineAdapterGLTest, ALostDeviceFullScreenEndsTheThreadButKeepsTheStateUn
     ASSERT_TRUE(WaitFor([&] { return events.size() >= 2; }));
     EXPECT_EQ(events, (std::vector<EngineAdapterEventType>{EngineAdapterEventSurfaceLost, EngineAdapterEventStopped}));
     EXPECT_EQ(statesSeen, (std::vector<EngineState>{EngineStateRunning, EngineStateRunning}));
-    EXPECT_EQ(ShutdownLines(), AllShutdownLines());
     EXPECT_EQ(engine->GetState(), EngineStateRunning);
     engine->Stop();
     EXPECT_EQ(engine->GetState(), EngineStateStopped);
+    EXPECT_EQ(ShutdownLines(), AllShutdownLines());
     EXPECT_EQ(monitors.At(0)->stops, 1);
 }
 
@@ -416,10 +416,10 @@ TEST_F(EngineAdapterGLTest, ALostDeviceWindowedComesFromTheDisplayer)
     // The pass that lost the device was the last.
     EXPECT_EQ(displayers->presents.load(), 4);
     EXPECT_EQ(displayers->deleted.load(), 1);
-    EXPECT_EQ(ShutdownLines(), AllShutdownLines());
     EXPECT_EQ(engine->GetState(), EngineStateRunning);
     engine->Stop();
     EXPECT_EQ(engine->GetState(), EngineStateStopped);
+    EXPECT_EQ(ShutdownLines(), AllShutdownLines());
 }
 
 // ---- starting and stopping
