@@ -16,7 +16,6 @@
 #include <benchmark/benchmark.h>
 
 #include <sys/wait.h>
-#include <wx/init.h>
 
 #include <chrono>
 #include <cstring>
@@ -130,14 +129,3 @@ void BM_MixTwoMovies(benchmark::State& state)
 } // namespace
 
 BENCHMARK(BM_MixTwoMovies)->Iterations(1)->Unit(benchmark::kMillisecond);
-
-int main(int argc, char** argv)
-{
-    benchmark::Initialize(&argc, argv);
-    if (!wxEntryStart(argc, argv))
-        return 1;
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    wxEntryCleanup();
-    return 0;
-}
