@@ -31,7 +31,6 @@
 
 #include <benchmark/benchmark.h>
 #include <epoxy/gl.h>
-#include <wx/init.h>
 
 #include <chrono>
 #include <memory>
@@ -279,14 +278,3 @@ BENCHMARK(StripsEnlarging)->Args({640, 480})->Unit(benchmark::kMicrosecond)->Use
 BENCHMARK(TrailCube)->Args({640, 480})->Args({1280, 720})->Unit(benchmark::kMicrosecond)->UseManualTime();
 
 } // namespace
-
-int main(int argc, char** argv)
-{
-    benchmark::Initialize(&argc, argv);
-    if (!wxEntryStart(argc, argv))
-        return 1;
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    wxEntryCleanup();
-    return 0;
-}

@@ -17,7 +17,6 @@
 #include <benchmark/benchmark.h>
 #include <epoxy/gl.h>
 #include <wx/image.h>
-#include <wx/init.h>
 
 #include <chrono>
 #include <memory>
@@ -111,14 +110,3 @@ BENCHMARK(CrossFadeLevel2)->Unit(benchmark::kMicrosecond)->UseRealTime();
 BENCHMARK(CircularMaskLevel2)->Unit(benchmark::kMicrosecond)->UseRealTime();
 
 } // namespace
-
-int main(int argc, char** argv)
-{
-    benchmark::Initialize(&argc, argv);
-    if (!wxEntryStart(argc, argv))
-        return 1;
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    wxEntryCleanup();
-    return 0;
-}

@@ -127,6 +127,11 @@ void PVGraph::PostEvent(PVGraphEvent* event)
         m_events.Push(event);
 }
 
+VisualSource* PVGraph::GetDeckVisual(std::int32_t deck) const
+{
+    return deck == 0 || deck == 1 ? m_sources[deck]->GetVisual() : nullptr;
+}
+
 void PVGraph::ProcessFrame()
 {
     m_meter.BeginFrame();

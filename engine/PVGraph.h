@@ -38,6 +38,7 @@ class PVPreviewElement;
 class PVSourceElement;
 class PVSwitcher;
 class Variable;
+class VisualSource;
 
 namespace GPU {
 class Texture2D;
@@ -66,6 +67,9 @@ public:
     GPU::Texture2D* GetMainOutTexture();
     // Deck 0's or deck 1's picture after its effect; null for another deck.
     GPU::Texture2D* GetPreviewTexture(std::int32_t deck);
+    // The visual deck 0's or deck 1's source element plays, or null; render
+    // thread (the elements change it while applying events).
+    VisualSource* GetDeckVisual(std::int32_t deck) const;
     // Frames per second that the frame work could run at.
     float GetFrameRate() const { return m_meter.GetRate(); }
 

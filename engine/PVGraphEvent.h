@@ -5,11 +5,15 @@
 //
 // Contract: plain values. An event only points at the effects, transitions
 // and visuals it names (the libraries own them), and a cell update carries a
-// copy of the cell, so the poster may change its cell at once.
+// copy of the cell, so the poster may change its cell at once. An event that
+// names a visual holds it in VisualHolds from its making to its deletion, so
+// the visual library never closes a visual that a queued event will hand to
+// the render thread.
 #pragma once
 
 #include "engine/Cell.h"
 #include "engine/CellParams.h"
+#include "engine/VisualHolds.h"
 
 #include <cstdint>
 
@@ -57,6 +61,10 @@ public:
     bool newVisual = true;
     bool newParams = true;
     CellParamsChange changes = 0;
+
+private:
+    // The visual of the cell as it was when the event was made.
+    VisualHold m_hold{cell.GetVisual()};
 };
 
 // The deck's current cell triggered again: its visual restarts.
@@ -95,6 +103,9 @@ public:
     PVGraphEventType GetType() const override { return PVGraphEventUpdateBackground; }
 
     VisualSource* visual;  // null for none
+
+private:
+    VisualHold m_hold{visual};
 };
 
 // The deck goes dark; a value other than 0 and 1 stops nothing.

@@ -34,3 +34,21 @@ private:
     // A handful of visuals at most: a list beats a hash table here.
     std::vector<std::pair<const VisualSource*, int>> m_counts;
 };
+
+// One hold on a visual for the object's lifetime: what a queued graph event
+// keeps, so the visual it names outlives it. Made on any thread once the
+// table exists; the let-go is skipped when the table is already gone.
+class VisualHold {
+public:
+    explicit VisualHold(const VisualSource* visual) : m_visual(visual) { VisualHolds::GetInstance()->Hold(visual); }
+    ~VisualHold()
+    {
+        if (VisualHolds* holds = VisualHolds::PeekInstance())
+            holds->LetGo(m_visual);
+    }
+    VisualHold(const VisualHold&) = delete;
+    VisualHold& operator=(const VisualHold&) = delete;
+
+private:
+    const VisualSource* m_visual;
+};

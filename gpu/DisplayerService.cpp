@@ -26,5 +26,7 @@ Displayer* DisplayerService::CreateDisplayer(GPU::Renderer* renderer)
 {
     if (!renderer)
         return nullptr;
+    if (m_factory)
+        return m_factory(renderer);
     return new (std::nothrow) DisplayerD3D(renderer, m_previews[0], m_previews[1], m_previews[2]);
 }

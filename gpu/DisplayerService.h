@@ -10,7 +10,9 @@
 #include "core/Singleton.h"
 #include "gpu/PreviewWindow.h"
 
+#include <functional>
 #include <memory>
+#include <utility>
 
 class Displayer;
 class wxWindow;
@@ -21,11 +23,18 @@ class Renderer;
 
 class DisplayerService : public T_Singleton<DisplayerService> {
 public:
+    // Makes the displayer for a renderer in place of the real one; the result
+    // is owned by the caller like CreateDisplayer's.
+    using DisplayerFactory = std::function<Displayer*(GPU::Renderer* renderer)>;
+
     // The windows are not owned; any may be null.
     void SetPreviewWindows(wxWindow* master, wxWindow* deckA, wxWindow* deckB);
     // A new displayer for the renderer and the stored windows, owned by the
     // caller (check its error flag), or null when it cannot be allocated.
     Displayer* CreateDisplayer(GPU::Renderer* renderer);
+    // Used by CreateDisplayer from then on; null restores the real
+    // displayer. Set only while no render thread runs.
+    void SetDisplayerFactory(DisplayerFactory factory) { m_factory = std::move(factory); }
 
     wxWindow* GetMasterWindow() const { return m_windows[0]; }
     wxWindow* GetDeckAWindow() const { return m_windows[1]; }
@@ -39,4 +48,5 @@ private:
 
     wxWindow* m_windows[3] = {};
     std::shared_ptr<PreviewWindow> m_previews[3];
+    DisplayerFactory m_factory;
 };

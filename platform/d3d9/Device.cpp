@@ -195,18 +195,25 @@ void Device::OnOwnerThreadEnded()
 {
     t_devices.Remove(this);
     m_context.MakeCurrent();
-    DrainRetired();
-    bool destroy;
-    {
+    bool destroy = false;
+    for (;;) {
+        DrainRetired();
         std::lock_guard<std::mutex> guard(m_retireLock);
+        // Another thread may have retired more while the queue drained: they
+        // would wait for an owner that is gone.
+        if (!m_retired.empty())
+            continue;
         destroy = m_destroyPending;
-        m_ownerEnded = !destroy;
+        if (!destroy) {
+            // Let go of the context before another thread may borrow it: a
+            // context current on two threads at once draws into freed state.
+            EglContext::ReleaseCurrent();
+            m_ownerEnded = true;
+        }
+        break;
     }
-    if (destroy) {
+    if (destroy)
         delete this;
-        return;
-    }
-    EglContext::ReleaseCurrent();
 }
 
 void Device::RetireResource(Resource* resource)

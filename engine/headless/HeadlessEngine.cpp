@@ -1,0 +1,453 @@
+#include "engine/headless/HeadlessEngine.h"
+
+#include "control/Channel.h"
+#include "control/ControlRoom.h"
+#include "control/ControllerService.h"
+#include "control/UIControllerSource.h"
+#include "core/FourCC.h"
+#include "core/Path.h"
+#include "core/StringService.h"
+#include "core/TextConversions.h"
+#include "core/TimeService.h"
+#include "core/VexWxResourcesService.h"
+#include "core/W32System.h"
+#include "core/W32Trace.h"
+#include "effects/EffectLibrary.h"
+#include "effects/TransitionLibrary.h"
+#include "engine/Bank.h"
+#include "engine/EngineAdapter.h"
+#include "engine/EngineForwarders.h"
+#include "engine/PersistencyService.h"
+#include "engine/PlatformServices.h"
+#include "engine/Preferences.h"
+#include "engine/PreferencesSlideshowSettings.h"
+#include "engine/Project.h"
+#include "engine/headless/HeadlessServices.h"
+#include "gpu/DisplayerService.h"
+#include "gpu/GPULevelService.h"
+#include "gpu/GPUResourceService.h"
+#include "gpu/PVVisualSizer.h"
+#include "gpu/Service.h"
+#include "sources/FolderPlayer.h"
+#include "sources/SlideshowSettings.h"
+#include "sources/VisualLibrary.h"
+#include "sources/VisualSourceService.h"
+
+#include <wx/image.h>
+#include <wx/log.h>
+
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <memory>
+#include <thread>
+#include <unistd.h>
+
+namespace {
+
+// The controls the main window would put on screen, as mapping channels.
+const wchar_t* const kOwnChannels[] = {L"INSTA_BLACK", L"MASTER_FX", L"SYNCHRO_A", L"SYNCHRO_B", L"BLEND_UI"};
+
+// How long the frames may take to come, in real time, before the run is
+// taken for hung.
+constexpr auto kFrameLimit = std::chrono::seconds(120);
+
+// A program clock start far from 0, so that the stepped clock's arithmetic
+// is exercised as the real one's is.
+constexpr std::uint32_t kClockStart = 100000;
+
+std::string Narrow(const std::wstring& text)
+{
+    std::string out;
+    WideToUtf8(text, out);
+    return out;
+}
+
+// The run's own preferences and log folder, removed at the end.
+class TemporaryFolder {
+public:
+    TemporaryFolder()
+    {
+        std::error_code ignored;
+        std::string pattern = (std::filesystem::temp_directory_path(ignored) / "pavo-headless-XXXXXX").string();
+        if (mkdtemp(pattern.data()))
+            m_path = pattern;
+    }
+    ~TemporaryFolder()
+    {
+        if (!m_path.empty()) {
+            std::error_code ignored;
+            std::filesystem::remove_all(m_path, ignored);
+        }
+    }
+    const std::string& Get() const { return m_path; }
+
+private:
+    std::string m_path;
+};
+
+template <class Item, class Name> std::string KnownNames(I_Iterator<Item>* iterator, Name name)
+{
+    std::string known;
+    IteratorPtr<Item> it(iterator);
+    for (; !it->IsDone(); it->Next())
+        known += (known.empty() ? "" : ", ") + Narrow(name(it->Current()));
+    return known;
+}
+
+// One run: what it installed, in the order it goes again.
+class HeadlessRun {
+public:
+    HeadlessRun(const HeadlessOptions& options) : m_options(options) {}
+    ~HeadlessRun() { ShutDown(); }
+
+    HeadlessResult Run(std::vector<HeadlessFrame>& frames, std::string& error);
+
+private:
+    HeadlessResult Fail(HeadlessResult result, const std::string& why, std::string& error)
+    {
+        error = why;
+        return result;
+    }
+    bool InstallPlatform(std::string& error);
+    bool BootServices(std::string& error);
+    void SetUpControlRoom();
+    HeadlessResult LoadProject(std::string& error);
+    HeadlessResult ApplyChoices(std::string& error);
+    HeadlessResult ApplySetting(const HeadlessOptions::Setting& setting, std::string& error);
+    HeadlessResult RunEngine(std::vector<HeadlessFrame>& frames, std::string& error);
+    void ShutDown();
+
+    const HeadlessOptions& m_options;
+    TemporaryFolder m_folder;
+    bool m_installed = false;
+    SteppedSysTime* m_clock = nullptr;        // owned by the SysTime slot
+    ErrorKeepingTrace* m_trace = nullptr;     // owned by the Trace slot
+    std::unique_ptr<UIControllerSource> m_controls;
+    std::vector<std::unique_ptr<UIControlChannel>> m_channels;
+    std::unique_ptr<FrameCapture> m_capture;
+    // Real sleeps only while the engine stops, whose polls must take time.
+    std::atomic<bool> m_stopping{false};
+};
+
+bool HeadlessRun::InstallPlatform(std::string& error)
+{
+    InstallPlatformServices(new wxLogStderr);
+    m_installed = true;
+    ApplicationBase::Install(new HeadlessApplication);
+    m_clock = new SteppedSysTime(kClockStart);
+    SysTime::Install(m_clock);
+    TimeService::GetInstance()->Restart();
+    m_trace = new ErrorKeepingTrace(new W32Trace);
+    Trace::Install(m_trace);
+    if (m_folder.Get().empty()) {
+        error = "cannot make a temporary folder";
+        return false;
+    }
+    return true;
+}
+
+bool HeadlessRun::BootServices(std::string& error)
+{
+    const std::wstring res =
+        m_options.resourceFolder.empty() ? std::wstring(L"" PAVO_RESOURCE_FOLDER) : m_options.resourceFolder;
+    const std::wstring prefs = Utf8ToWide(m_folder.Get());
+    Path::SetAlias(L"res", res);
+    Path::SetAlias(L"shaders", L"res:Shaders/HLSL");
+    Path::SetAlias(L"prefs", prefs);
+    Path::SetAlias(L"log", L"prefs:");
+    Path::SetAlias(L"fx", L"res:FXFiles");
+    Path::SetAlias(L"gen", L"res:GENFiles");
+    Path::SetAlias(L"bitmap", L"res:bitmaps");
+    VexWxResourcesService::Install();
+
+    GPU::InstallServiceD3D();
+    if (!GPU::Service::Get() || GPU::Service::Get()->errorFlag)
+        return (error = "no GPU service", false);
+    VisualSourceService* sources = VisualSourceService::GetInstance();
+    sources->InstallHandlers(false);
+    new FolderPlayerLoader;
+    for (std::int32_t kind = 0; kind < VisualSourceService::kSizerCount; ++kind)
+        sources->SetSizer(kind, PVVisualSizer::GetInstance()->GetSizer(kind));
+    sources->Init(0);
+
+    GPULevelService* level = GPULevelService::GetInstance();
+    if (!level->DetectLevel(nullptr))
+        return (error = "no usable GPU level", false);
+    if (m_options.level >= 0)
+        level->ForceLevel(m_options.level);
+    if (!GPUResourceService::GetInstance()->BuildColorTables())
+        return (error = "the colour tables could not be made", false);
+
+    if (!m_options.preferences.empty()) {
+        std::error_code failed;
+        std::filesystem::copy_file(Narrow(m_options.preferences), m_folder.Get() + "/Pavo_preferences.xml", failed);
+        if (failed)
+            return (error = "cannot read the preferences '" + Narrow(m_options.preferences) + "': " + failed.message(),
+                    false);
+    }
+    Preferences* preferences = Preferences::GetInstance();
+    preferences->Load();
+    PreferencesData data = preferences->GetData();
+    data.width = m_options.size.width;
+    data.height = m_options.size.height;
+    preferences->SetData(data);
+
+    AddBuiltInEffectsToLibrary(EffectLibrary::GetInstance());
+    AddTransitionsToLibrary();
+    return true;
+}
+
+void HeadlessRun::SetUpControlRoom()
+{
+    m_controls = std::make_unique<UIControllerSource>();
+    ControlRoom* room = ControlRoom::GetInstance();
+    for (const wchar_t* name : kOwnChannels) {
+        auto channel = std::make_unique<UIControlChannel>();
+        channel->SetName(name);
+        m_controls->Append(channel.get());
+        room->AddMapping(name, channel.get());
+        m_channels.push_back(std::move(channel));
+    }
+    room->CreateStandardVariables();
+    EngineForwarders::Install();
+    SlideshowSettings::Install(new PreferencesSlideshowSettings);
+    // The engine last: its elements look the services above up.
+    EngineAdapter::GetInstance();
+}
+
+HeadlessResult HeadlessRun::LoadProject(std::string& error)
+{
+    if (m_options.project.empty()) {
+        for (const HeadlessOptions::DeckCell& deck : m_options.decks)
+            if (deck.bank >= 0)
+                return Fail(HeadlessResult::BadInput, "--deck needs a --project", error);
+        return HeadlessResult::Ok;
+    }
+    Project::DestroyInstance();
+    Project* project = Project::GetInstance();
+    Path path(m_options.project);
+    PersistencyService* persistency = PersistencyService::GetInstance();
+    if (!persistency->Load(path))
+        return Fail(HeadlessResult::Failure,
+                    "cannot load the project '" + Narrow(m_options.project) + "': " +
+                        Narrow(persistency->GetLoadError()),
+                    error);
+    EngineAdapter* engine = EngineAdapter::GetInstance();
+    for (std::int32_t deck = 0; deck < 2; ++deck) {
+        const HeadlessOptions::DeckCell& choice = m_options.decks[deck];
+        if (choice.bank < 0)
+            continue;
+        IteratorPtr<Bank> it(project->CreateIterator());
+        for (int i = 0; i < choice.bank && !it->IsDone(); ++i)
+            it->Next();
+        if (it->IsDone())
+            return Fail(HeadlessResult::BadInput, "the project has no bank " + std::to_string(choice.bank), error);
+        engine->TriggerCell(deck, it->Current()->GetCell(choice.cell));
+    }
+    return HeadlessResult::Ok;
+}
+
+HeadlessResult HeadlessRun::ApplySetting(const HeadlessOptions::Setting& setting, std::string& error)
+{
+    ControlRoom* room = ControlRoom::GetInstance();
+    // The crossfader's own tick would undo a direct write of MXAB: it moves
+    // through the on-screen crossfader instead.
+    if (setting.name == L"MXAB") {
+        room->FindChannel(L"BLEND_UI")->SetValue(setting.value, true);
+        return HeadlessResult::Ok;
+    }
+    if (Channel* channel = room->FindChannel(setting.name)) {
+        channel->SetValue(setting.value, true);
+        return HeadlessResult::Ok;
+    }
+    IteratorPtr<Variable> it(room->CreateIterator());
+    for (; !it->IsDone(); it->Next())
+        if (FourCCToString(it->Current()->GetId()) == setting.name) {
+            it->Current()->SetValue(setting.value);
+            return HeadlessResult::Ok;
+        }
+    std::string known;
+    for (const wchar_t* name : kOwnChannels)
+        known += Narrow(name) + ", ";
+    known += KnownNames(room->CreateIterator(), [](Variable* v) { return FourCCToString(v->GetId()); });
+    return Fail(HeadlessResult::BadInput, "unknown name '" + Narrow(setting.name) + "' for --set (known: " + known + ")",
+                error);
+}
+
+HeadlessResult HeadlessRun::ApplyChoices(std::string& error)
+{
+    EngineAdapter* engine = EngineAdapter::GetInstance();
+    if (!m_options.transition.empty()) {
+        TransitionLibrary* library = TransitionLibrary::GetInstance();
+        TransitionEffect* transition = library->FindTransition(m_options.transition.c_str());
+        if (!transition)
+            return Fail(HeadlessResult::BadInput,
+                        "unknown transition '" + Narrow(m_options.transition) + "' (known: " +
+                            KnownNames(library->CreateIterator(), [](TransitionEffect* t) { return std::wstring(t->GetName()); }) +
+                            ")",
+                        error);
+        engine->SetTransition(transition);
+    }
+    if (!m_options.masterEffect.empty()) {
+        EffectLibrary* library = EffectLibrary::GetInstance();
+        Effect* effect = library->FindEffect(m_options.masterEffect.c_str());
+        if (!effect)
+            return Fail(HeadlessResult::BadInput,
+                        "unknown effect '" + Narrow(m_options.masterEffect) + "' (known: " +
+                            KnownNames(library->CreateEffectIterator(false), [](Effect* e) { return std::wstring(e->GetName()); }) +
+                            ")",
+                        error);
+        engine->SetMasterFX(effect);
+    }
+    const std::wstring background = Preferences::GetInstance()->GetBackground();
+    if (!background.empty()) {
+        Path path(background);
+        VisualSource* visual = VisualLibrary::GetInstance()->LoadVisual(path);
+        if (!visual)
+            return Fail(HeadlessResult::Failure, "cannot load the background '" + Narrow(background) + "'", error);
+        engine->SetBackground(visual);
+    }
+    ControlRoom* room = ControlRoom::GetInstance();
+    // "Contrast" at brightness 0.5 and contrast 0 leaves the picture as it is.
+    const std::pair<const char*, float> defaults[] = {{"FXF1", 0.5f}, {"FXF2", 0.0f}, {"SPDA", 0.75f}, {"SPDB", 0.75f}};
+    for (const auto& [id, value] : defaults) {
+        char text[5] = {id[0], id[1], id[2], id[3], 0};
+        if (Variable* variable = room->FindVariable(MakeFourCC(text)))
+            variable->SetValue(value);
+    }
+    for (const HeadlessOptions::Setting& setting : m_options.settings)
+        if (const HeadlessResult result = ApplySetting(setting, error); result != HeadlessResult::Ok)
+            return result;
+    const double now = TimeService::GetInstance()->GetTime();
+    room->Update(now);
+    ControllerService::Get()->Update(now);
+    return HeadlessResult::Ok;
+}
+
+HeadlessResult HeadlessRun::RunEngine(std::vector<HeadlessFrame>& frames, std::string& error)
+{
+    MonitorService::Install(new HeadlessMonitorService(m_options.size));
+    EngineAdapter* engine = EngineAdapter::GetInstance();
+    engine->SetOutputMode(false, nullptr);
+    m_capture = std::make_unique<FrameCapture>(m_options, m_clock);
+    FrameCapture& capture = *m_capture;
+    DisplayerService::GetInstance()->SetDisplayerFactory(
+        [&capture, engine](GPU::Renderer* renderer) -> Displayer* {
+            return new (std::nothrow) CaptureDisplayer(renderer, capture, *engine);
+        });
+    EngineAdapter::SetSleeper([this](std::uint32_t ms) {
+        if (m_stopping.load())
+            std::this_thread::sleep_for(std::chrono::milliseconds(ms));
+    });
+
+    engine->Start();
+    const auto limit = std::chrono::steady_clock::now() + kFrameLimit;
+    bool complete = false;
+    while (!complete) {
+        const EngineState state = engine->GetState();
+        if (state == EngineStateFailed || state == EngineStateStopped)
+            break;
+        if (std::chrono::steady_clock::now() > limit)
+            break;
+        complete = capture.WaitBriefly();
+        ApplicationBase::Get()->ProcessMainThreadWork();
+    }
+    const bool failed = engine->GetState() != EngineStateRunning && !complete;
+    m_stopping = true;
+    engine->Stop();
+    if (complete) {
+        frames = capture.TakeFrames();
+        return HeadlessResult::Ok;
+    }
+    std::wstring why = m_trace->GetLastError();
+    if (why.empty())
+        why = failed ? L"ERROR: the engine did not start" : L"ERROR: the engine rendered too few frames in time";
+    return Fail(HeadlessResult::Failure, Narrow(why), error);
+}
+
+void HeadlessRun::ShutDown()
+{
+    if (!m_installed)
+        return;
+    m_installed = false;
+    if (EngineAdapter* engine = EngineAdapter::PeekInstance()) {
+        m_stopping = true;
+        engine->Stop();
+    }
+    EngineAdapter::SetSleeper(nullptr);
+    if (DisplayerService* displayers = DisplayerService::PeekInstance())
+        displayers->SetDisplayerFactory(nullptr);
+    if (ControlRoom* room = ControlRoom::PeekInstance())
+        room->Shutdown();
+    m_controls.reset();
+    m_channels.clear();
+    SlideshowSettings::Uninstall();
+    EngineForwarders::Uninstall();
+    if (VisualSourceService* sources = VisualSourceService::PeekInstance())
+        sources->Exit();
+    ShutdownPlatformServices();
+    GPU::Service::Uninstall();
+    ApplicationBase::Uninstall();
+    m_capture.reset();
+}
+
+HeadlessResult HeadlessRun::Run(std::vector<HeadlessFrame>& frames, std::string& error)
+{
+    if (!InstallPlatform(error) || !BootServices(error))
+        return HeadlessResult::Failure;
+    SetUpControlRoom();
+    if (const HeadlessResult result = LoadProject(error); result != HeadlessResult::Ok)
+        return result;
+    if (const HeadlessResult result = ApplyChoices(error); result != HeadlessResult::Ok)
+        return result;
+    return RunEngine(frames, error);
+}
+
+} // namespace
+
+HeadlessResult HeadlessEngine::Render(const HeadlessOptions& options, std::vector<HeadlessFrame>& frames,
+                                      std::string& error)
+{
+    frames.clear();
+    HeadlessRun run(options);
+    return run.Run(frames, error);
+}
+
+bool WriteHeadlessFrames(const std::vector<HeadlessFrame>& frames, const std::string& folder, std::string& error)
+{
+    std::error_code failed;
+    std::filesystem::create_directories(folder, failed);
+    if (failed) {
+        error = "cannot make the folder '" + folder + "': " + failed.message();
+        return false;
+    }
+    if (!wxImage::FindHandler(wxBITMAP_TYPE_PNG))
+        wxInitAllImageHandlers();
+    const auto write = [&](const HeadlessPicture& picture, const char* stem, std::size_t index) {
+        char name[64];
+        std::snprintf(name, sizeof name, "/%s-%04zu.png", stem, index);
+        wxImage image(picture.width, picture.height, false);
+        for (int y = 0; y < picture.height; ++y)
+            for (int x = 0; x < picture.width; ++x) {
+                const std::uint32_t c = picture.At(x, y);
+                image.SetRGB(x, y, std::uint8_t(c >> 16), std::uint8_t(c >> 8), std::uint8_t(c));
+            }
+        const std::string path = folder + name;
+        if (!image.IsOk() || !image.SaveFile(wxString::FromUTF8(path), wxBITMAP_TYPE_PNG)) {
+            error = "cannot write '" + path + "'";
+            return false;
+        }
+        return true;
+    };
+    for (std::size_t i = 0; i < frames.size(); ++i) {
+        if (!write(frames[i].main, "frame", i))
+            return false;
+        if (!frames[i].decks[0].pixels.empty() && !write(frames[i].decks[0], "deck-a", i))
+            return false;
+        if (!frames[i].decks[1].pixels.empty() && !write(frames[i].decks[1], "deck-b", i))
+            return false;
+    }
+    return true;
+}

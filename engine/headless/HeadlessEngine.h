@@ -1,0 +1,69 @@
+// The whole program off screen, for end-to-end pixel tests, pavo-render and
+// the mixing benchmark. One Render call boots the platform and the engine the
+// way the application's start-up does (without a window, a mapping file or
+// generators), loads the project, sets the decks and controls, runs the
+// render thread for the asked number of frames at exact graph times and
+// shuts everything down again in the exit handler's order.
+//
+// Graph time is a stepped millisecond clock: frame k is drawn at
+// start + round(k * 1000 / fps) ms, whatever the real time. Each
+// presentation reads the main output (and the decks' previews when asked)
+// back from the card, which waits for the card to finish. By default the
+// render thread never sleeps; with realTime each frame is also paced out in
+// real time, so that movies decoding on their own threads keep up.
+//
+// The user's files are never written: the preferences and log folders are a
+// fresh temporary folder, the preferences file is copied in, and the project
+// is only read.
+//
+// Contract: user-interface thread; one run at a time per process, with no
+// other part of the program installed meanwhile (it installs and removes the
+// platform services itself).
+#pragma once
+
+#include "engine/headless/HeadlessOptions.h"
+
+#include <cstdint>
+#include <functional>
+#include <string>
+#include <vector>
+
+// A picture read back from the card: 0xAARRGGBB, top row first.
+struct HeadlessPicture {
+    int width = 0;
+    int height = 0;
+    std::vector<std::uint32_t> pixels;
+
+    std::uint32_t At(int x, int y) const { return pixels[std::size_t(y) * width + x]; }
+    // The colour without its alpha, 0xRRGGBB.
+    std::uint32_t RgbAt(int x, int y) const { return At(x, y) & 0xFFFFFF; }
+};
+
+struct HeadlessFrame {
+    HeadlessPicture main;
+    HeadlessPicture decks[2];  // only with previews
+    float deckPositions[2] = {0, 0};  // as the engine recorded them for this frame
+    // Steady-clock seconds from the end of the previous frame's read-back to
+    // the end of this one's: one render pass; 0 for the first frame.
+    double passSeconds = 0;
+};
+
+enum class HeadlessResult {
+    Ok,
+    BadInput,  // an unknown name or a deck choice without a project: exit 2
+    Failure    // the project, the start or the GPU failed: exit 1
+};
+
+class HeadlessEngine {
+public:
+    // Renders the frames; on anything but Ok, error says why (the known
+    // names for an unknown one, the reason of a failed project, the "ERROR"
+    // line of a failed start).
+    static HeadlessResult Render(const HeadlessOptions& options, std::vector<HeadlessFrame>& frames,
+                                 std::string& error);
+};
+
+// Writes "frame-NNNN.png" for each main picture (and "deck-a-NNNN.png",
+// "deck-b-NNNN.png" for previews read back) into the folder, which is made
+// when missing. False, with the reason, at the first failure.
+bool WriteHeadlessFrames(const std::vector<HeadlessFrame>& frames, const std::string& folder, std::string& error);

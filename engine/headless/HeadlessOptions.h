@@ -1,0 +1,69 @@
+// What an off-screen run of the engine renders: the project and preferences
+// it reads, the output size and pacing, the controls it sets before the first
+// frame, and where the pictures go. ParseRenderCommandLine reads the options
+// of pavo-render into one.
+#pragma once
+
+#include "core/ValueTypes.h"
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+struct HeadlessOptions {
+    // A variable (by its four-character id) or a mapping channel (by name)
+    // and the value it gets before the first frame.
+    struct Setting {
+        std::wstring name;
+        float value = 0;
+    };
+    // The cell a deck plays: bank 0-15 and cell 0-8 of the project; a bank
+    // below 0 leaves the deck empty.
+    struct DeckCell {
+        std::int32_t bank = -1;
+        std::int32_t cell = -1;
+    };
+
+    static constexpr int kDefaultFrames = 1;
+    static constexpr int kMaxFrames = 100000;
+    static constexpr double kMaxFps = 1000;
+    static constexpr int kMaxSide = 4096;
+    static constexpr int kMaxLevel = 4;
+    static constexpr int kBanks = 16;
+    static constexpr int kCellsPerBank = 9;
+
+    std::wstring project;         // empty: no project, every deck empty
+    std::wstring preferences;     // empty: the defaults; else a file copied in
+    std::wstring resourceFolder;  // empty: the source tree's res folder
+    int frames = kDefaultFrames;
+    double fps = 30;
+    IntSize size{640, 480};
+    std::int32_t level = -1;      // below 0: the detected level
+    std::vector<Setting> settings;
+    DeckCell decks[2];
+    std::wstring transition;      // empty: the library's first
+    std::wstring masterEffect;    // empty: none
+    bool previews = false;        // read both decks' previews back too
+    // Sleep out each frame's period, so that movies decoding on their own
+    // threads keep pace with the clock; else each frame follows at once.
+    bool realTime = false;
+    // Keep the pictures read back; without, frames carry their timing only
+    // (the read-back still waits for the card), for long runs.
+    bool keepPictures = true;
+    std::string outputFolder;     // one PNG per frame; empty: none written
+};
+
+// The usage text of pavo-render, its first line "usage: pavo-render ...".
+extern const char* const kRenderUsage;
+
+enum class ParseResult {
+    Ok,       // options hold the command line
+    Help,     // --help: print the usage, nothing else
+    BadInput  // error says what is wrong
+};
+
+// Reads the options (the program's name excluded). An unknown option, a
+// missing value, a number that is not a finite decimal or one out of its
+// range is bad input with a message naming it.
+ParseResult ParseRenderCommandLine(const std::vector<std::string>& arguments, HeadlessOptions& options,
+                                   std::string& error);

@@ -1,0 +1,146 @@
+#include "engine/headless/HeadlessServices.h"
+
+#include "core/PixelBuffer.h"
+#include "engine/EngineAdapter.h"
+#include "gpu/Renderer.h"
+#include "gpu/TextureToBitmapConverter.h"
+#include "sources/MainThreadWork.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+#include <new>
+#include <thread>
+
+bool HeadlessApplication::ProcessMainThreadWork()
+{
+    return RunSourcesMainThreadWork();
+}
+
+DisplayProperties* HeadlessMonitorService::GetDisplayProperties(wxWindow*)
+{
+    DisplayProperties* properties = new (std::nothrow) DisplayProperties;
+    if (properties) {
+        properties->width = m_size.width;
+        properties->height = m_size.height;
+        properties->window = 0;
+    }
+    return properties;
+}
+
+void ErrorKeepingTrace::Debug(const wchar_t* message)
+{
+    if (m_inner)
+        m_inner->Debug(message);
+}
+
+void ErrorKeepingTrace::Log(const wchar_t* message)
+{
+    if (message && std::wcsncmp(message, L"ERROR", 5) == 0) {
+        std::lock_guard<std::mutex> lock(m_lock);
+        m_lastError = message;
+    }
+    if (m_inner)
+        m_inner->Log(message);
+}
+
+std::wstring ErrorKeepingTrace::GetLastError()
+{
+    std::lock_guard<std::mutex> lock(m_lock);
+    return m_lastError;
+}
+
+FrameCapture::FrameCapture(const HeadlessOptions& options, SteppedSysTime* clock)
+    : m_wanted(options.frames), m_fps(options.fps), m_previews(options.previews), m_realTime(options.realTime),
+      m_keepPictures(options.keepPictures), m_clock(clock), m_startMs(clock->GetMilliseconds())
+{
+    m_frames.reserve(std::size_t(m_wanted));
+}
+
+void FrameCapture::ReadBack(GPU::TextureToBitmapConverter* converter, GPU::Texture2D* texture,
+                            HeadlessPicture& picture)
+{
+    PixelBuffer* read = nullptr;
+    const bool readBack = texture && converter->Convert(texture, &read) == GPU::kSuccess && read;
+    if (!m_keepPictures)
+        return;
+    picture.width = converter->size.width;
+    picture.height = converter->size.height;
+    // A missing picture is shown black, as an empty output would be.
+    picture.pixels.assign(std::size_t(picture.width) * picture.height, 0xFF000000u);
+    if (!readBack)
+        return;
+    const int rows = std::min<int>(picture.height, read->GetHeight());
+    const int columns = std::min<int>(picture.width, read->GetWidth());
+    for (int y = 0; y < rows; ++y)
+        std::memcpy(&picture.pixels[std::size_t(y) * picture.width], read->GetRow(y), std::size_t(columns) * 4);
+}
+
+void FrameCapture::Take(GPU::TextureToBitmapConverter* converter, GPU::Texture2D* main, GPU::Texture2D* deckA,
+                        GPU::Texture2D* deckB, const float deckPositions[2])
+{
+    if (m_kept >= std::size_t(m_wanted))
+        return;
+    if (m_kept == 0)
+        m_realStart = std::chrono::steady_clock::now();
+    HeadlessFrame frame;
+    ReadBack(converter, main, frame.main);
+    if (m_previews) {
+        ReadBack(converter, deckA, frame.decks[0]);
+        ReadBack(converter, deckB, frame.decks[1]);
+    }
+    const auto readBackEnd = std::chrono::steady_clock::now();
+    if (m_kept > 0)
+        frame.passSeconds = std::chrono::duration<double>(readBackEnd - m_lastReadBack).count();
+    m_lastReadBack = readBackEnd;
+    frame.deckPositions[0] = deckPositions[0];
+    frame.deckPositions[1] = deckPositions[1];
+    const std::size_t next = m_kept + 1;
+    const double offsetMs = double(next) * 1000.0 / m_fps;
+    // The next frame's graph time; every later frame waits for it in real
+    // time too when asked, so that threaded players decode meanwhile.
+    m_clock->Set(m_startMs + std::uint32_t(std::llround(offsetMs)));
+    if (m_realTime)
+        std::this_thread::sleep_until(m_realStart + std::chrono::microseconds(std::llround(offsetMs * 1000.0)));
+    {
+        std::lock_guard<std::mutex> lock(m_lock);
+        m_frames.push_back(std::move(frame));
+        m_kept = next;
+    }
+    m_changed.notify_all();
+}
+
+bool FrameCapture::WaitBriefly()
+{
+    std::unique_lock<std::mutex> lock(m_lock);
+    m_changed.wait_for(lock, std::chrono::milliseconds(10), [this] { return m_frames.size() >= std::size_t(m_wanted); });
+    return m_frames.size() >= std::size_t(m_wanted);
+}
+
+std::vector<HeadlessFrame> FrameCapture::TakeFrames()
+{
+    std::lock_guard<std::mutex> lock(m_lock);
+    return std::move(m_frames);
+}
+
+CaptureDisplayer::CaptureDisplayer(GPU::Renderer* renderer, FrameCapture& capture, const EngineAdapter& engine)
+    : Displayer(renderer, nullptr, nullptr, nullptr), m_capture(capture), m_engine(engine)
+{
+    const DisplayProperties& output = renderer->GetDisplayProperties();
+    m_converter.reset(GPU::CreateTextureToBitmapConverter(renderer, IntSize(output.width, output.height)));
+    if (!m_converter || m_converter->errorFlag)
+        SetError(GPU::kErrCreation);
+}
+
+CaptureDisplayer::~CaptureDisplayer() = default;
+
+GPU::ErrorCode CaptureDisplayer::Present(GPU::Texture2D* mainTexture, GPU::Texture2D* deckATexture,
+                                         GPU::Texture2D* deckBTexture)
+{
+    // The empty presentation before the set-up is no frame of the mix.
+    if (m_engine.GetState() != EngineStateRunning || !m_converter)
+        return GPU::kSuccess;
+    const float positions[2] = {m_engine.GetDeckPosition(0), m_engine.GetDeckPosition(1)};
+    m_capture.Take(m_converter.get(), mainTexture, deckATexture, deckBTexture, positions);
+    return GPU::kSuccess;
+}

@@ -1,0 +1,129 @@
+// The stand-ins an off-screen run installs in place of the application's
+// own: its application object, a stepped millisecond clock, a monitor
+// service without monitors, a trace that keeps the start's error line, and
+// the displayer that reads every presented frame back.
+#pragma once
+
+#include "core/ApplicationBase.h"
+#include "core/SysTime.h"
+#include "core/Trace.h"
+#include "engine/headless/HeadlessEngine.h"
+#include "gpu/Displayer.h"
+#include "gpu/MonitorService.h"
+
+#include <atomic>
+#include <chrono>
+#include <condition_variable>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <vector>
+
+class EngineAdapter;
+class PixelBuffer;
+
+namespace GPU {
+class TextureToBitmapConverter;
+}
+
+// "Pavo" 1.5; pending main-thread work is the sources' (QuickTime, Flash).
+class HeadlessApplication : public ApplicationBase {
+public:
+    bool Init(int, wchar_t**) override { return true; }
+    bool InstallServices() override { return true; }
+    void Terminate() override {}
+    void UninstallServices() override {}
+    wxFrame* GetFrame() override { return nullptr; }
+    void OpenFile(const std::wstring&) override {}
+    void PostWakeUp() override {}
+    bool ProcessMainThreadWork() override;
+    std::wstring GetTitle(bool withVersion) override { return withVersion ? L"Pavo 1.5" : L"Pavo"; }
+    int GetMajorVersion() override { return 1; }
+    int GetMinorVersion() override { return 5; }
+};
+
+// A millisecond clock that moves only when set; read from any thread.
+class SteppedSysTime : public SysTime {
+public:
+    explicit SteppedSysTime(std::uint32_t start) : m_now(start) {}
+    std::uint32_t GetMilliseconds() override { return m_now.load(); }
+    void Set(std::uint32_t ms) { m_now.store(ms); }
+
+private:
+    std::atomic<std::uint32_t> m_now;
+};
+
+// No monitors; every window is described as the chosen size off screen.
+class HeadlessMonitorService : public MonitorService {
+public:
+    explicit HeadlessMonitorService(IntSize size) : m_size(size) {}
+    bool ListMonitors() override { return true; }
+    bool RefreshMonitors() override { return true; }
+    DisplayProperties* GetDisplayProperties(wxWindow* window) override;
+
+private:
+    IntSize m_size;
+};
+
+// Passes every message on to the trace it wraps and keeps the last log line
+// that begins with "ERROR", which says why the engine did not start.
+class ErrorKeepingTrace : public Trace {
+public:
+    explicit ErrorKeepingTrace(Trace* inner) : m_inner(inner) {}
+    void Debug(const wchar_t* message) override;
+    void Log(const wchar_t* message) override;
+    std::wstring GetLastError();
+
+private:
+    std::unique_ptr<Trace> m_inner;
+    std::mutex m_lock;
+    std::wstring m_lastError;
+};
+
+// What the render thread hands over to the waiting user-interface thread:
+// the first N frames, read back as they are presented.
+class FrameCapture {
+public:
+    FrameCapture(const HeadlessOptions& options, SteppedSysTime* clock);
+
+    // Render thread, from the displayer: keeps the frame while fewer than N
+    // are kept and steps the clock to the next frame's time.
+    void Take(GPU::TextureToBitmapConverter* converter, GPU::Texture2D* main, GPU::Texture2D* deckA,
+              GPU::Texture2D* deckB, const float deckPositions[2]);
+
+    // User-interface thread: waits a little for the frames; true once all are in.
+    bool WaitBriefly();
+    std::vector<HeadlessFrame> TakeFrames();
+
+private:
+    void ReadBack(GPU::TextureToBitmapConverter* converter, GPU::Texture2D* texture, HeadlessPicture& picture);
+
+    const int m_wanted;
+    const double m_fps;
+    const bool m_previews;
+    const bool m_realTime;
+    const bool m_keepPictures;
+    SteppedSysTime* m_clock;
+    const std::uint32_t m_startMs;
+    std::chrono::steady_clock::time_point m_realStart;
+    std::chrono::steady_clock::time_point m_lastReadBack;
+    std::mutex m_lock;
+    std::condition_variable m_changed;
+    std::vector<HeadlessFrame> m_frames;
+    std::size_t m_kept = 0;  // m_frames.size(), readable without the lock by the render thread alone
+};
+
+// The displayer the engine makes through the displayer service's factory:
+// nothing reaches a window; each presentation goes to the capture.
+class CaptureDisplayer : public Displayer {
+public:
+    CaptureDisplayer(GPU::Renderer* renderer, FrameCapture& capture, const EngineAdapter& engine);
+    ~CaptureDisplayer() override;
+    GPU::ErrorCode Present(GPU::Texture2D* mainTexture, GPU::Texture2D* deckATexture,
+                           GPU::Texture2D* deckBTexture) override;
+
+private:
+    FrameCapture& m_capture;
+    const EngineAdapter& m_engine;
+    std::unique_ptr<GPU::TextureToBitmapConverter> m_converter;
+};

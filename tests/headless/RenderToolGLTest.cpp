@@ -1,0 +1,86 @@
+// The built pavo-render, run from the shell as a user runs it.
+#include "engine/headless/HeadlessEngine.h"
+#include "tests/support/MixProjectFiles.h"
+#include "tests/support/TempDir.h"
+#include "tests/support/ToolCommand.h"
+
+#include <gtest/gtest.h>
+
+#include <wx/image.h>
+
+TEST(RenderToolGLTest, WritesTheFramesTheLibraryRenders)
+{
+    TempDir dir;
+    MixProject project;
+    project.Cell(0, 0).path = StillOf(dir.Path(), "green", 0x00FF00);
+    project.Cell(0, 1).path = StillOf(dir.Path(), "blue", 0x0000FF);
+    const std::string projectFile = dir.File("two stills.xml");
+    ASSERT_TRUE(project.Write(projectFile));
+
+    HeadlessOptions options;
+    options.project = Wide(projectFile);
+    options.size = IntSize(64, 48);
+    options.frames = 3;
+    options.decks[0] = {0, 0};
+    options.decks[1] = {0, 1};
+    options.settings = {{L"MXAB", 0.5f}};
+    std::vector<HeadlessFrame> frames;
+    std::string error;
+    ASSERT_EQ(HeadlessEngine::Render(options, frames, error), HeadlessResult::Ok) << error;
+    ASSERT_EQ(frames.size(), 3u);
+
+    const std::string out = dir.File("frames");
+    const int status = RunTool(PAVO_RENDER,
+                               "--project '" + projectFile + "' --size 64x48 --frames 3 --deck A=0:0 --deck B=0:1 "
+                               "--set MXAB=0.5 --out '" + out + "'",
+                               dir.File("output.txt"));
+    ASSERT_EQ(status, 0) << ReadToolOutput(dir.File("output.txt"));
+    wxInitAllImageHandlers();
+    for (int i = 0; i < 3; ++i) {
+        SCOPED_TRACE(i);
+        char name[32];
+        std::snprintf(name, sizeof name, "/frame-%04d.png", i);
+        wxImage image;
+        ASSERT_TRUE(image.LoadFile(wxString::FromUTF8(out + name), wxBITMAP_TYPE_PNG));
+        ASSERT_EQ(image.GetWidth(), 64);
+        ASSERT_EQ(image.GetHeight(), 48);
+        int differing = 0;
+        for (int y = 0; y < 48; ++y)
+            for (int x = 0; x < 64; ++x) {
+                const std::uint32_t rgb = std::uint32_t(image.GetRed(x, y)) << 16 |
+                                          std::uint32_t(image.GetGreen(x, y)) << 8 | image.GetBlue(x, y);
+                differing += rgb != frames[i].main.RgbAt(x, y);
+            }
+        EXPECT_EQ(differing, 0);
+    }
+}
+
+TEST(RenderToolGLTest, RefusesBadProjectsAndNamesWithoutWritingAFile)
+{
+    TempDir dir;
+    const std::string notXml = dir.File("not-a-project.xml");
+    WriteBytes(notXml, {'n', 'o', 't', ' ', '<', 'x', 'm', 'l'});
+    MixProject empty;
+    const std::string projectFile = dir.File("empty.xml");
+    ASSERT_TRUE(empty.Write(projectFile));
+    struct Case {
+        const char* what;
+        std::string arguments;
+        int status;
+        const char* message;
+    };
+    const Case cases[] = {
+        {"a project that is no XML", "--project '" + notXml + "'", 1, "cannot load the project"},
+        {"an unknown transition", "--project '" + projectFile + "' --transition Nothing", 2, "Linear Transparency"},
+        {"an unknown control", "--project '" + projectFile + "' --set NONE=1", 2, "INSTA_BLACK"},
+        {"a bad number", "--frames 1e3", 2, "--frames"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const std::string out = dir.File("frames");
+        const std::string output = dir.File("output.txt");
+        EXPECT_EQ(RunTool(PAVO_RENDER, c.arguments + " --size 64x48 --out '" + out + "'", output), c.status);
+        EXPECT_NE(ReadToolOutput(output).find(c.message), std::string::npos) << ReadToolOutput(output);
+        EXPECT_FALSE(std::filesystem::exists(out));
+    }
+}

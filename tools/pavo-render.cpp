@@ -1,0 +1,55 @@
+// pavo-render: renders the mix of a project off screen and writes one PNG
+// picture per frame. See kRenderUsage for the options; exit status 0 on
+// success, 1 when the project, the engine or a picture fails, 2 for a bad
+// command line or an unknown name. Nothing is written unless every frame
+// was rendered.
+#include "engine/headless/HeadlessEngine.h"
+#include "engine/headless/HeadlessOptions.h"
+#include "tools/ToolArguments.h"
+
+#include <wx/init.h>
+
+#include <cstdio>
+#include <string>
+#include <vector>
+
+int main(int argc, char** argv)
+{
+    const std::vector<std::string> arguments(argv + 1, argv + argc);
+    HeadlessOptions options;
+    std::string error;
+    switch (ParseRenderCommandLine(arguments, options, error)) {
+    case ParseResult::Help:
+        std::fputs(kRenderUsage, stdout);
+        return std::fflush(stdout) == 0 ? kExitOk : kExitFailure;
+    case ParseResult::BadInput:
+        std::fprintf(stderr, "pavo-render: %s (see pavo-render --help)\n", error.c_str());
+        return kExitBadInput;
+    case ParseResult::Ok:
+        break;
+    }
+    if (!wxEntryStart(argc, argv)) {
+        std::fprintf(stderr, "pavo-render: wxWidgets failed to initialise\n");
+        return kExitFailure;
+    }
+    std::vector<HeadlessFrame> frames;
+    int status = kExitOk;
+    switch (HeadlessEngine::Render(options, frames, error)) {
+    case HeadlessResult::Ok:
+        if (!options.outputFolder.empty() && !WriteHeadlessFrames(frames, options.outputFolder, error)) {
+            std::fprintf(stderr, "pavo-render: %s\n", error.c_str());
+            status = kExitFailure;
+        }
+        break;
+    case HeadlessResult::BadInput:
+        std::fprintf(stderr, "pavo-render: %s\n", error.c_str());
+        status = kExitBadInput;
+        break;
+    case HeadlessResult::Failure:
+        std::fprintf(stderr, "pavo-render: %s\n", error.c_str());
+        status = kExitFailure;
+        break;
+    }
+    wxEntryCleanup();
+    return status;
+}
