@@ -11,6 +11,15 @@ function(pavo_library name)
   set_property(GLOBAL APPEND PROPERTY PAVO_LIBRARIES pavo_${name})
 endfunction()
 
+# Listing a program's tests starts it; a sanitized window-test program takes
+# seconds to start and end (GTK's start-up under the sanitizer), more on a
+# busy machine, where the usual five seconds run out.
+if(PAVO_SANITIZE)
+  set(PAVO_TEST_DISCOVERY_SECONDS 60)
+else()
+  set(PAVO_TEST_DISCOVERY_SECONDS 5)
+endif()
+
 # pavo_tests(SUBSYSTEM LIBS lib...) makes one test program per label from
 # tests/SUBSYSTEM: files ending in GLTest.cpp are labelled gl, in X11Test.cpp x11,
 # every other *Test.cpp unit. Each test case is its own ctest test.
@@ -53,6 +62,7 @@ function(pavo_tests subsystem)
       endif()
       gtest_discover_tests(${exe}
         DISCOVERY_MODE PRE_TEST
+        DISCOVERY_TIMEOUT ${PAVO_TEST_DISCOVERY_SECONDS}
         TEST_PREFIX "${subsystem}."
         PROPERTIES LABELS ${label} ${env}
         WORKING_DIRECTORY ${PROJECT_SOURCE_DIR})

@@ -151,8 +151,15 @@ ShaderTranslator::ShaderTranslator(std::string program, std::chrono::millisecond
 
 ShaderTranslator& ShaderTranslator::Shared()
 {
-    // A long shader takes about a second; sanitizer builds take several.
-    static ShaderTranslator translator(InstalledProgram(), std::chrono::seconds(30), 32u << 20);
+    // A long shader takes about a second. The first text also waits for the
+    // translator's start and its worker's warm-up, which a sanitized build,
+    // on a machine busy with other tests, can stretch past half a minute.
+#if defined(__SANITIZE_THREAD__) || defined(__SANITIZE_ADDRESS__)
+    constexpr auto kTimeLimit = std::chrono::seconds(120);
+#else
+    constexpr auto kTimeLimit = std::chrono::seconds(30);
+#endif
+    static ShaderTranslator translator(InstalledProgram(), kTimeLimit, 32u << 20);
     return translator;
 }
 

@@ -17,9 +17,15 @@ namespace dshow {
 namespace {
 
 // Building and prerolling a graph, and letting a state change end before a
-// seek: generous, for a loaded machine decoding its first H.264 picture.
-constexpr int kConnectLimitMs = 5000;
-constexpr int kSettleLimitMs = 5000;
+// seek: generous, for a loaded machine decoding its first H.264 picture. A
+// sanitized build runs the decoders' threads several times slower.
+#if defined(__SANITIZE_THREAD__) || defined(__SANITIZE_ADDRESS__)
+constexpr int kSanitizerSlowdown = 4;
+#else
+constexpr int kSanitizerSlowdown = 1;
+#endif
+constexpr int kConnectLimitMs = 5000 * kSanitizerSlowdown;
+constexpr int kSettleLimitMs = 5000 * kSanitizerSlowdown;
 
 std::mutex s_controlsLock;
 PlaybackTestControls s_controls;

@@ -6,7 +6,9 @@
 // the GPU layer only where they call its interceptors (malloc, free,
 // strlen, pthread) or our code. Each entry silences one library's reports
 // and no more; a race of ours run from a GLib callback is still reported
-// (SanitizerSuppressionsTest shows it).
+// (SanitizerSuppressionsTest shows it), and so are a race and a lock-order
+// cycle of ours in an app sink's callback on a streaming thread
+// (StreamingThreadFaultsTest).
 extern "C" const char* __tsan_default_suppressions()
 {
     // wxWidgets destroys the internal mutex of each detached thread it ran
@@ -32,5 +34,38 @@ extern "C" const char* __tsan_default_suppressions()
            // interceptors. Leaving its calls out instead would lose half of
            // its lock pairs and report false lock-order cycles through the
            // X11 and xcb locks.
-           "race:swrast_dri.so\n";
+           "race:swrast_dri.so\n"
+           // GStreamer's stream locks are GLib recursive mutexes, made inside
+           // GLib (whose calls are left out above): the sanitizer never sees
+           // them made recursive, so each re-entry is a double lock to it, and
+           // one locked inside GLib but unlocked from GStreamer's frame (GLib
+           // passes the call straight on) is an unlock of an unlocked mutex.
+           // Our mutexes are never locked from these libraries' frames.
+           "mutex:libgstreamer-1.0.so\n"
+           "mutex:libgstvideo-1.0.so\n"
+           // Those same locks, half of each pair unseen, give lock-order
+           // cycles between the demuxer's, queue's and decoder's streaming
+           // threads. A cycle of our own locks, in a sample callback, has
+           // only our frames on its stacks and is still reported.
+           "deadlock:libgstreamer-1.0.so\n"
+           "deadlock:libgstvideo-1.0.so\n"
+           // The internal functions of libavcodec, libgstreamer and the core
+           // elements carry no symbols, so their frames have only the module
+           // for a name. Their streaming and frame threads hand blocks over
+           // through GLib's futex locks, which the sanitizer cannot see:
+           // libavcodec's frees and clears of its frame threads' pictures,
+           "race:libavcodec.so\n"
+           // GStreamer's frees of strings and events made on another thread
+           // and its wake-up writes to the poll's socket,
+           "race:libgstreamer-1.0.so\n"
+           // and filesrc's reads into buffers that another thread copies, and
+           // its open and stat of the file on two threads.
+           "race:libgstcoreelements.so\n"
+           // libavutil's exported functions have names: the reference-counted
+           // buffers and frames that the decoder's threads pass on (freed by
+           // the last unreference, copied when made writable, pooled).
+           "race:av_buffer_unref\n"
+           "race:av_buffer_make_writable\n"
+           "race:av_buffer_pool_uninit\n"
+           "race:av_frame_unref\n";
 }
