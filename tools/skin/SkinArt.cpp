@@ -181,10 +181,12 @@ SkinCanvas Sidebar(int w, int h)
 {
     SkinCanvas c(w, h, kPanel);
     StageGround(c, h);
-    DrawEmblem(c, w / 2.0, 92, 44);
-    c.CentredText(0, 160, w, 28, "PAVO", kText, 4);
-    c.CentredText(0, 196, w, 10, "LIVE VIDEO", kTextDim);
-    c.CentredText(0, 208, w, 10, "MIXING", kTextDim);
+    DrawEmblem(c, w / 2.0, 104, 44);
+    c.CentredText(0, 172, w, 28, "PAVO", kText, 4);
+    c.CentredText(0, 208, w, 10, "LIVE VIDEO", kTextDim);
+    c.CentredText(0, 220, w, 10, "MIXING", kTextDim);
+    c.FillRect(w / 2 - 16, 246, 32, 2, kAccent);
+    c.CentredText(0, h - 24, w, 10, "SORVEX", Shade(kTextDim, -0.25));
     c.FillRect(w - 3, 0, 3, h, kAccent);
     return c;
 }
