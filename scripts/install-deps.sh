@@ -9,6 +9,8 @@ packages=(
   build-essential cmake ninja-build ccache pkg-config
   # user interface toolkit and its image, stream and archive support
   libwxgtk3.2-dev
+  # the user-interface tests draw text in a known font on the virtual X server
+  fonts-dejavu-core
   # MIDI ports through the ALSA sequencer, audio capture through ALSA PCM
   libasound2-dev
   # tests and benchmarks; localedef and the locale sources build the

@@ -32,7 +32,7 @@
 #include <thread>
 
 // Last: it brings in Xlib, whose macros would clash with the names above.
-#include "X11PixelFixture.h"
+#include "tests/support/X11PixelFixture.h"
 
 namespace {
 

@@ -7,7 +7,7 @@
 #include <memory>
 
 // Last: it brings in Xlib, whose macros would clash with the names above.
-#include "X11PixelFixture.h"
+#include "tests/support/X11PixelFixture.h"
 
 namespace {
 

@@ -1,7 +1,9 @@
 // The one test entry point. wxWidgets is initialised before any test runs:
 // without a display for unit and gl programs, with GTK on the virtual X
 // server for x11 programs. wx logs go to stderr and a wx assert fails the
-// running test instead of opening a dialog.
+// running test instead of opening a dialog. In x11 programs a GLib or GTK
+// critical message fails the running test too, and so does a modal dialog
+// that no test script answers (tests/support/ScriptedModalHook.h).
 #include <gtest/gtest.h>
 
 #include <wx/app.h>
@@ -9,6 +11,13 @@
 #include <wx/log.h>
 
 #include <cstdio>
+#include <string_view>
+
+#ifdef PAVO_TEST_GUI
+#include <glib.h>
+#include <wx/dialog.h>
+#include <wx/modalhook.h>
+#endif
 
 #ifdef __SANITIZE_ADDRESS__
 #include <sanitizer/lsan_interface.h>
@@ -29,6 +38,34 @@ class TestApp : public wxApp {
 public:
     bool OnInit() override { return true; }
 };
+
+// Beneath every scripted hook: a dialog that reaches it would wait for a user.
+class UnscriptedDialogHook : public wxModalDialogHook {
+protected:
+    int Enter(wxDialog* dialog) override
+    {
+        ADD_FAILURE() << "unscripted modal dialog \"" << dialog->GetTitle().utf8_string() << "\"";
+        return wxID_CANCEL;
+    }
+};
+
+// Criticals are GLib's and GTK's reports of a broken call (a null widget, a
+// wrong type); they fail the test that made them. The rest is written as usual.
+GLogWriterOutput FailOnCritical(GLogLevelFlags level, const GLogField* fields, gsize count, gpointer data)
+{
+    if (level & (G_LOG_LEVEL_CRITICAL | G_LOG_LEVEL_ERROR)) {
+        const char* domain = "";
+        const char* message = "";
+        for (gsize i = 0; i < count; ++i) {
+            if (std::string_view(fields[i].key) == "GLIB_DOMAIN" && fields[i].length < 0)
+                domain = static_cast<const char*>(fields[i].value);
+            else if (std::string_view(fields[i].key) == "MESSAGE" && fields[i].length < 0)
+                message = static_cast<const char*>(fields[i].value);
+        }
+        ADD_FAILURE() << "GLib critical from " << domain << ": " << message;
+    }
+    return g_log_writer_default(level, fields, count, data);
+}
 #endif
 
 } // namespace
@@ -57,7 +94,17 @@ int main(int argc, char** argv)
     }
     delete wxLog::SetActiveTarget(new wxLogStderr);
     wxSetAssertHandler(FailOnWxAssert);
-    const int result = RUN_ALL_TESTS();
+#ifdef PAVO_TEST_GUI
+    g_log_set_writer_func(FailOnCritical, nullptr, nullptr);
+#endif
+    int result = 0;
+    {
+#ifdef PAVO_TEST_GUI
+        UnscriptedDialogHook unscripted;
+        unscripted.Register();
+#endif
+        result = RUN_ALL_TESTS();
+    }
     wxEntryCleanup();
     return result;
 }

@@ -1,0 +1,36 @@
+// The message boxes and file choosers of the user interface, behind one
+// installable interface: the program shows wxWidgets' own (WxDialogs, used
+// while nothing else is installed); tests install one that answers from a
+// script and records what was asked, so that nothing ever waits on a box.
+//
+// Contract: user-interface thread only. Every call shows one modal box and
+// returns the user's answer.
+#pragma once
+
+#include "core/Singleton.h"
+
+#include <wx/string.h>
+
+class wxWindow;
+
+class Dialogs : public T_Installable<Dialogs> {
+public:
+    // The installed implementation, or the wxWidgets one when none is.
+    static Dialogs& Current();
+
+    // A message box (wxOK, wxYES_NO, wxICON_... styles); returns wxOK, wxYES,
+    // wxNO or wxCANCEL as wxMessageBox does.
+    virtual int MessageBox(const wxString& message, const wxString& caption, long style, wxWindow* parent) = 0;
+
+    // A file chooser (wxFD_OPEN or wxFD_SAVE styles); returns the chosen
+    // path, empty when the user cancelled.
+    virtual wxString ChooseFile(wxWindow* parent, const wxString& message, const wxString& folder,
+                                const wxString& file, const wxString& wildcard, long style) = 0;
+};
+
+class WxDialogs : public Dialogs {
+public:
+    int MessageBox(const wxString& message, const wxString& caption, long style, wxWindow* parent) override;
+    wxString ChooseFile(wxWindow* parent, const wxString& message, const wxString& folder, const wxString& file,
+                        const wxString& wildcard, long style) override;
+};
