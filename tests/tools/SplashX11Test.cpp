@@ -16,7 +16,7 @@
 #include <string>
 
 // Last: it brings in Xlib, whose macros would clash with the names above.
-#include "tests/gpu/X11PixelFixture.h"
+#include "tests/support/X11PixelFixture.h"
 
 namespace {
 
