@@ -141,7 +141,7 @@ TEST_F(SkinnedControls, APictureOnAControlWithoutAreaKeepsNoBitmap)
 TEST_F(SkinnedControls, AToggleShowsItsStateAndItsOwnDisabledLook)
 {
     AddTogglePictures(40, 20);
-    VexToggleButton* toggle = MakeToggle();
+    CountingToggle* toggle = MakeToggle<CountingToggle>();
     EXPECT_EQ(ImagePixel(Drawn(toggle), 20, 10), kOffColour);
     toggle->SetState(true);
     EXPECT_EQ(ImagePixel(Drawn(toggle), 20, 10), kOnColour);
@@ -150,7 +150,9 @@ TEST_F(SkinnedControls, AToggleShowsItsStateAndItsOwnDisabledLook)
     EXPECT_EQ(ImagePixel(Drawn(toggle), 20, 10), kOnColour) << "a disabled window above keeps the look";
     frame->Enable(true);
 
+    toggle->refreshes = 0;
     toggle->Enable(false);
+    EXPECT_EQ(toggle->refreshes, 1) << "the disabled look shows at once";
     EXPECT_EQ(ImagePixel(Drawn(toggle), 20, 10), kDisabledColour);
     toggle->Enable(true);
     EXPECT_EQ(ImagePixel(Drawn(toggle), 39, 19), kOnColour);
