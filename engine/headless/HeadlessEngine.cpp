@@ -16,6 +16,7 @@
 #include "effects/TransitionLibrary.h"
 #include "engine/Bank.h"
 #include "engine/EngineAdapter.h"
+#include "engine/EngineBoot.h"
 #include "engine/EngineForwarders.h"
 #include "engine/PersistencyService.h"
 #include "engine/PlatformServices.h"
@@ -165,12 +166,8 @@ bool HeadlessRun::BootServices(std::string& error)
     GPU::InstallServiceD3D();
     if (!GPU::Service::Get() || GPU::Service::Get()->errorFlag)
         return (error = "no GPU service", false);
-    VisualSourceService* sources = VisualSourceService::GetInstance();
-    sources->InstallHandlers(false);
-    new FolderPlayerLoader;
-    for (std::int32_t kind = 0; kind < VisualSourceService::kSizerCount; ++kind)
-        sources->SetSizer(kind, PVVisualSizer::GetInstance()->GetSizer(kind));
-    sources->Init(0);
+    InstallVisualSources();
+    InstallVisualSizers();
 
     GPULevelService* level = GPULevelService::GetInstance();
     if (!level->DetectLevel(nullptr))
@@ -211,8 +208,7 @@ void HeadlessRun::SetUpControlRoom()
         m_channels.push_back(std::move(channel));
     }
     room->CreateStandardVariables();
-    EngineForwarders::Install();
-    SlideshowSettings::Install(new PreferencesSlideshowSettings);
+    InstallEngineSeams();
     // The engine last: its elements look the services above up.
     EngineAdapter::GetInstance();
 }
@@ -383,10 +379,7 @@ void HeadlessRun::ShutDown()
         room->Shutdown();
     m_controls.reset();
     m_channels.clear();
-    SlideshowSettings::Uninstall();
-    EngineForwarders::Uninstall();
-    if (VisualSourceService* sources = VisualSourceService::PeekInstance())
-        sources->Exit();
+    UninstallEngineSeams();
     ShutdownPlatformServices();
     GPU::Service::Uninstall();
     ApplicationBase::Uninstall();

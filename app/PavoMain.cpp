@@ -1,0 +1,3 @@
+#include "ui/BootApp.h"
+
+wxIMPLEMENT_APP(BootApp);

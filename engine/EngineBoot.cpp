@@ -1,0 +1,36 @@
+#include "engine/EngineBoot.h"
+
+#include "engine/EngineForwarders.h"
+#include "engine/PreferencesSlideshowSettings.h"
+#include "gpu/PVVisualSizer.h"
+#include "sources/FolderPlayer.h"
+#include "sources/SlideshowSettings.h"
+#include "sources/VisualSourceService.h"
+
+void InstallVisualSources()
+{
+    VisualSourceService::GetInstance()->InstallHandlers(false);
+    new FolderPlayerLoader;
+}
+
+void InstallVisualSizers()
+{
+    VisualSourceService* sources = VisualSourceService::GetInstance();
+    for (std::int32_t kind = 0; kind < VisualSourceService::kSizerCount; ++kind)
+        sources->SetSizer(kind, PVVisualSizer::GetInstance()->GetSizer(kind));
+    sources->Init(0);
+}
+
+void InstallEngineSeams()
+{
+    EngineForwarders::Install();
+    SlideshowSettings::Install(new PreferencesSlideshowSettings);
+}
+
+void UninstallEngineSeams()
+{
+    SlideshowSettings::Uninstall();
+    EngineForwarders::Uninstall();
+    if (VisualSourceService* sources = VisualSourceService::PeekInstance())
+        sources->Exit();
+}

@@ -1,0 +1,158 @@
+// The boot application's key handling: held keys, auto-repeat, focus and
+// modifiers, and letting go of the held keys when the program loses focus.
+#include "ui/BootApp.h"
+
+#include "control/KeyboardService.h"
+#include "tests/support/DeleteSingleton.h"
+#include "tests/support/ScopedTestApp.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+namespace {
+
+class KeysBootApp : public AbstractBootApp {
+public:
+    bool typing = false;
+
+protected:
+    bool TextControlHasFocus() override { return typing; }
+};
+
+struct PressedKeys : KeyboardSniffer {
+    void Receive(const std::wstring& keyName) override { names.push_back(keyName); }
+    std::vector<std::wstring> names;
+};
+
+wxKeyEvent Key(wxEventType type, int code, int modifiers = wxMOD_NONE)
+{
+    wxKeyEvent event(type);
+    event.m_keyCode = code;
+    event.m_uniChar = code;
+    event.SetControlDown(modifiers & wxMOD_RAW_CONTROL);
+    event.SetShiftDown(modifiers & wxMOD_SHIFT);
+    event.SetAltDown(modifiers & wxMOD_ALT);
+    event.SetMetaDown(modifiers & wxMOD_META);
+    return event;
+}
+
+struct BootAppKeysTest : ::testing::Test {
+    void SetUp() override
+    {
+        DeleteSingleton<KeyboardService>();
+        KeyboardService::GetInstance()->AddSniffer(&pressed);
+        keyA = KeyboardService::GetInstance()->GetChannel(L"A");
+        keyB = KeyboardService::GetInstance()->GetChannel(L"B");
+    }
+    void TearDown() override
+    {
+        KeyboardService::GetInstance()->RemoveSniffer(&pressed);
+        DeleteSingleton<KeyboardService>();
+    }
+    void Down(int code, int modifiers = wxMOD_NONE)
+    {
+        wxKeyEvent event = Key(wxEVT_KEY_DOWN, code, modifiers);
+        app->ProcessEvent(event);
+    }
+    void Up(int code, int modifiers = wxMOD_NONE)
+    {
+        wxKeyEvent event = Key(wxEVT_KEY_UP, code, modifiers);
+        app->ProcessEvent(event);
+    }
+
+    ScopedTestApp<KeysBootApp> app;
+    PressedKeys pressed;
+    Channel* keyA = nullptr;
+    Channel* keyB = nullptr;
+};
+
+} // namespace
+
+TEST_F(BootAppKeysTest, AHeldKeyReachesTheKeyboardOnceUntilItIsReleased)
+{
+    Down('A');
+    Down('A');
+    Down('A');
+    EXPECT_EQ(pressed.names, (std::vector<std::wstring>{L"A"}));
+    EXPECT_EQ(keyA->GetValue(), 1.0f);
+    Down('B');
+    EXPECT_EQ(app->GetHeldKeys(), (std::vector<std::int32_t>{'A', 'B'}));
+
+    Up('A');
+    EXPECT_EQ(keyA->GetValue(), 0.0f);
+    EXPECT_EQ(app->GetHeldKeys(), (std::vector<std::int32_t>{'B'}));
+    Down('A');
+    EXPECT_EQ(pressed.names, (std::vector<std::wstring>{L"A", L"B", L"A"}));
+}
+
+TEST_F(BootAppKeysTest, ModifiersAndTextFieldsKeepKeysFromTheKeyboardButNotFromTheHeldKeys)
+{
+    const struct {
+        const char* name;
+        int modifiers;
+        bool typing;
+        bool reaches;
+    } cases[] = {
+        {"shift", wxMOD_SHIFT, false, false},
+        {"control", wxMOD_RAW_CONTROL, false, false},
+        {"meta", wxMOD_META, false, false},
+        {"text field", wxMOD_NONE, true, false},
+        {"alt", wxMOD_ALT, false, true},
+        {"plain", wxMOD_NONE, false, true},
+    };
+    for (const auto& c : cases) {
+        pressed.names.clear();
+        app->typing = c.typing;
+        Down('A', c.modifiers);
+        EXPECT_EQ(pressed.names.size(), c.reaches ? 1u : 0u) << c.name;
+        EXPECT_EQ(app->GetHeldKeys(), (std::vector<std::int32_t>{'A'})) << c.name;
+        Up('A', c.modifiers);
+        EXPECT_TRUE(app->GetHeldKeys().empty()) << c.name;
+    }
+}
+
+TEST_F(BootAppKeysTest, AKeyPressedInATextFieldAndReleasedElsewhereReachesTheKeyboardOnRelease)
+{
+    keyA->SetValue(1.0f, false);
+    app->typing = true;
+    Down('A');
+    EXPECT_TRUE(pressed.names.empty());
+    app->typing = false;
+    Up('A');
+    EXPECT_EQ(keyA->GetValue(), 0.0f);
+    EXPECT_TRUE(app->GetHeldKeys().empty());
+    // Pressed again outside the field, it is a new press.
+    Down('A');
+    EXPECT_EQ(pressed.names, (std::vector<std::wstring>{L"A"}));
+}
+
+TEST_F(BootAppKeysTest, LosingTheFocusReleasesEveryHeldKey)
+{
+    Down('A');
+    Down('B');
+    ASSERT_EQ(keyB->GetValue(), 1.0f);
+    wxActivateEvent leave(wxEVT_ACTIVATE_APP, false);
+    app->ProcessEvent(leave);
+    EXPECT_TRUE(app->GetHeldKeys().empty());
+    EXPECT_EQ(keyA->GetValue(), 0.0f);
+    EXPECT_EQ(keyB->GetValue(), 0.0f);
+    // Coming back, a press is heard again.
+    wxActivateEvent back(wxEVT_ACTIVATE_APP, true);
+    app->ProcessEvent(back);
+    Down('A');
+    EXPECT_EQ(pressed.names, (std::vector<std::wstring>{L"A", L"B", L"A"}));
+}
+
+TEST_F(BootAppKeysTest, LosingTheFocusWithoutAKeyboardOnlyForgetsTheKeys)
+{
+    Down('A');
+    KeyboardService::GetInstance()->RemoveSniffer(&pressed);
+    DeleteSingleton<KeyboardService>();
+    wxActivateEvent leave(wxEVT_ACTIVATE_APP, false);
+    app->ProcessEvent(leave);
+    EXPECT_TRUE(app->GetHeldKeys().empty());
+    EXPECT_EQ(KeyboardService::PeekInstance(), nullptr);
+    KeyboardService::GetInstance()->AddSniffer(&pressed);
+}
