@@ -227,6 +227,23 @@ TEST_F(SkinnedControls, APressOnADisabledToggleChangesAndSendsNothing)
     }
 }
 
+TEST_F(SkinnedControls, AToggleLeavesItsControllerSourceWhenDestroyed)
+{
+    UIControllerSource first;
+    UIControllerSource second;
+    VexToggleButton* toggle = MakeToggle();
+    toggle->Channel::SetName(L"ID_DECKA_SYNC");
+    toggle->AppendTo(&first);
+    toggle->AppendTo(&second);
+    EXPECT_EQ(first.GetChannel(L"ID_DECKA_SYNC"), nullptr) << "appending elsewhere leaves the first source";
+    EXPECT_EQ(second.GetChannel(L"ID_DECKA_SYNC"), static_cast<Channel*>(toggle));
+
+    delete toggle;
+    EXPECT_EQ(second.GetChannel(L"ID_DECKA_SYNC"), nullptr);
+    EXPECT_EQ(second.GetCount(), 0);
+    second.Update(0);
+}
+
 TEST_F(SkinnedControls, MissingOrDamagedSkinsDrawNothingAndTheToggleStillWorks)
 {
     ASSERT_TRUE(skin.AddPicture("buttons/half-off.jpg", 40, 20, Colour(kOffColour)));
