@@ -10,6 +10,8 @@
 #include <wx/log.h>
 #include <wx/window.h>
 
+#include <algorithm>
+
 wxBEGIN_EVENT_TABLE(AbstractBootApp, wxApp)
     EVT_KEY_DOWN(AbstractBootApp::OnKeyDown)
     EVT_KEY_UP(AbstractBootApp::OnKeyUp)

@@ -148,7 +148,6 @@ bool PVApplication::Init(int argc, wchar_t** argv)
     m_deckBanks[0] = m_deckBanks[1] = nullptr;
 
     TraceLog(L"Reading arguments");
-    m_startFile.clear();
     for (int i = 0; i < argc; ++i)
         TraceDebug(L"ARGUMENT : %ls", argv[i]);
     const std::int32_t forcedLevel = GPULevelService::ForcedLevelFromArguments(argc, argv);
@@ -202,7 +201,8 @@ bool PVApplication::Init(int argc, wchar_t** argv)
     Announce(L"Application initialized");
     // The splash stays a window of its own, hidden; the main window is the
     // one whose closing ends the program.
-    splash->Hide();
+    if (VexSplashScreenWidget* shown = PVSplashScreen::GetInstance()->GetWidget())
+        shown->Hide();
     wxTheApp->SetTopWindow(frame);
     return true;
 }
