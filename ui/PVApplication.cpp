@@ -31,6 +31,7 @@
 #include "ui/Dialogs.h"
 #include "ui/MainView.h"
 #include "ui/PVSplashScreen.h"
+#include "ui/VexControlHandlers.h"
 #include "ui/VexSplashScreenWidget.h"
 
 #include <wx/app.h>
@@ -230,6 +231,8 @@ bool PVApplication::LoadLayout()
 {
     wxXmlResource* layout = wxXmlResource::Get();
     layout->InitAllHandlers();
+    // The skinned controls: handlers of their own, and every class named for "subclass".
+    RegisterVexControls();
     Path file(L"res:Pavo.xrc");
     const std::wstring resolved = file.GetFullPath();
     if (resolved.empty() || !Path(resolved).IsFile() || !layout->LoadFile(wxFileName(resolved))) {

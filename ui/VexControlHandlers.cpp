@@ -1,0 +1,32 @@
+#include "ui/VexControlHandlers.h"
+
+#include "ui/PVSplitterWindow.h"
+#include "ui/VexButton.h"
+#include "ui/VexInformationZone.h"
+#include "ui/VexPanel.h"
+#include "ui/VexStaticBitmap.h"
+#include "ui/VexToggleButton.h"
+
+#include <iterator>
+
+const VexControlClass kVexControlClasses[] = {
+    {wxCLASSINFO(VexButton), nullptr},
+    {wxCLASSINFO(VexInformationZone), nullptr},
+    {wxCLASSINFO(VexPanel), nullptr},
+    {wxCLASSINFO(VexStaticBitmap), &MakeVexControlHandler<VexStaticBitmap>},
+    {wxCLASSINFO(VexToggleButton), &MakeVexControlHandler<VexToggleButton>},
+    {wxCLASSINFO(PVSplitterWindow), nullptr},
+};
+
+const int kVexControlClassCount = int(std::size(kVexControlClasses));
+
+void RegisterVexControls()
+{
+    static bool registered = false;
+    if (registered)
+        return;
+    registered = true;
+    for (const VexControlClass& entry : kVexControlClasses)
+        if (entry.makeHandler)
+            wxXmlResource::Get()->AddHandler(entry.makeHandler());
+}
