@@ -1,6 +1,10 @@
 #include "ui/VexControlHandlers.h"
 
+#include "ui/PVMaskingControl.h"
+#include "ui/PVPlaybackControl.h"
 #include "ui/PVSplitterWindow.h"
+#include "ui/VexAudioMonitor.h"
+#include "ui/VexBankWidget.h"
 #include "ui/VexButton.h"
 #include "ui/VexDeckPreview.h"
 #include "ui/VexInformationZone.h"
@@ -18,6 +22,10 @@ const VexControlClass kVexControlClasses[] = {
     {wxCLASSINFO(VexStaticBitmap), &MakeVexControlHandler<VexStaticBitmap>},
     {wxCLASSINFO(VexToggleButton), &MakeVexControlHandler<VexToggleButton>},
     {wxCLASSINFO(PVSplitterWindow), nullptr},
+    {wxCLASSINFO(VexAudioMonitor), &MakeVexControlHandler<VexAudioMonitor>},
+    {wxCLASSINFO(VexBankWidget), &MakeVexControlHandler<VexBankWidget>},
+    {wxCLASSINFO(PVMaskingControl), &MakeVexControlHandler<PVMaskingControl>},
+    {wxCLASSINFO(PVPlaybackControl), &MakeVexControlHandler<PVPlaybackControl>},
 };
 
 const int kVexControlClassCount = int(std::size(kVexControlClasses));
