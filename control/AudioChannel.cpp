@@ -33,6 +33,17 @@ AudioChannel::~AudioChannel() = default;
 
 void AudioChannel::Setup(double bandRate)
 {
+    SetupEnvelope(bandRate);
+    m_resonators.clear();
+    for (int i = 0; i < kResonatorCount; ++i)
+        m_resonators.push_back(
+            std::make_unique<Resonnator>(m_envelopeRate * 60.0 / ResonatorTempo(i), kDamping * m_envelopeRate));
+    m_shortestPeriod = m_resonators.front()->GetDelay();
+    m_longestPeriod = m_resonators.back()->GetDelay();
+}
+
+void AudioChannel::SetupEnvelope(double bandRate)
+{
     m_bandRate = bandRate;
     m_envelopeDecimation = std::floor(bandRate / kEnvelopeRate + 0.5);
     m_envelopeRate = bandRate / m_envelopeDecimation;
@@ -42,13 +53,6 @@ void AudioChannel::Setup(double bandRate)
     m_sum = 0.0;
     m_count = 0;
     m_previousEnvelope = 0.0;
-
-    m_resonators.clear();
-    for (int i = 0; i < kResonatorCount; ++i)
-        m_resonators.push_back(
-            std::make_unique<Resonnator>(m_envelopeRate * 60.0 / ResonatorTempo(i), kDamping * m_envelopeRate));
-    m_shortestPeriod = m_resonators.front()->GetDelay();
-    m_longestPeriod = m_resonators.back()->GetDelay();
 }
 
 double AudioChannel::ResonatorTempo(int index)
@@ -90,8 +94,11 @@ int AudioChannel::Process(const double* samples, int count)
         const double onset = mean > m_previousEnvelope ? mean - m_previousEnvelope : 0.0;
         m_previousEnvelope = mean;
         m_peakOnset = std::max(m_peakOnset, onset);
-        for (auto& resonator : m_resonators)
+        for (auto& resonator : m_resonators) {
             resonator->Resonate(onset);
+            if (m_keepPeaks)
+                resonator->UpdatePeak();
+        }
         ++produced;
     }
     return produced;

@@ -27,6 +27,9 @@ public:
     // Runs count samples through the band; returns how many envelope values
     // (resonator steps) they completed.
     int Process(const double* samples, int count);
+    // Whether every resonator keeps its peak up to date after each step
+    // (Resonnator::UpdatePeak), for a decision that watches this band.
+    void KeepPeaks(bool keep) { m_keepPeaks = keep; }
     // The greatest onset among the envelope values of the last Process (0
     // when it completed none).
     double GetPeakOnset() const { return m_peakOnset; }
@@ -51,6 +54,10 @@ public:
     const Filter* GetEnvelopeFilter() const { return m_envelopeFilter.get(); }
 
 protected:
+    // The envelope decimation and rate, the envelope filter and an empty
+    // block, without the resonators.
+    void SetupEnvelope(double bandRate);
+
     std::unique_ptr<Filter> m_bandFilter;
     std::unique_ptr<Filter> m_envelopeFilter;
     std::vector<std::unique_ptr<Resonnator>> m_resonators;
@@ -63,4 +70,5 @@ protected:
     int m_count = 0;
     double m_previousEnvelope = 0.0;
     double m_peakOnset = 0.0;
+    bool m_keepPeaks = false;
 };

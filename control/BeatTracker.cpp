@@ -45,8 +45,14 @@ bool BeatTracker::Setup(double sampleRate, int samplesPerBuffer)
     auto band = std::make_unique<AudioChannel>();
     band->SetupLowBand(bandRate, m_baseFrequency);
     m_bands.push_back(std::move(band));
+    // The one band's output is the bank's sum: the decision reads its rings.
     m_decision = std::make_unique<Decision>();
-    m_decision->SetupDecision(bandRate);
+    if (m_bands.size() == 1) {
+        m_bands.front()->KeepPeaks(true);
+        m_decision->SetupWatching(*m_bands.front());
+    } else {
+        m_decision->SetupDecision(bandRate);
+    }
 
     m_expectedGap = samplesPerBuffer * 1000.0 / sampleRate;
     return true;
@@ -81,7 +87,7 @@ int32_t BeatTracker::Process(const int16_t* first, const int16_t* second, double
         m_decision->NoteOnsets(onset, steps);
 
     // The decision's resonator i sums what every band's resonator i wrote,
-    // step by step, oldest first.
+    // step by step, oldest first (unless it reads the one band's rings).
     const int resonators = m_decision->GetResonatorCount();
     for (int i = 0; i < resonators; ++i) {
         Resonnator* sum = m_decision->GetResonator(i);

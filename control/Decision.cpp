@@ -40,12 +40,32 @@ constexpr int kLongQuiet = 1 << 28;
 void Decision::SetupDecision(double bandRate)
 {
     Setup(bandRate);
-    const int count = GetResonatorCount();
+    m_rings.clear();
+    for (const auto& resonator : m_resonators)
+        m_rings.push_back(resonator.get());
+    Prepare();
+}
+
+void Decision::SetupWatching(const AudioChannel& band)
+{
+    SetupEnvelope(band.GetBandRate());
+    m_resonators.clear();
+    m_shortestPeriod = band.GetShortestPeriod();
+    m_longestPeriod = band.GetLongestPeriod();
+    m_rings.clear();
+    for (int i = 0; i < band.GetResonatorCount(); ++i)
+        m_rings.push_back(band.GetResonator(i));
+    Prepare();
+}
+
+void Decision::Prepare()
+{
+    const int count = GetRingCount();
     m_energies.assign(count, 0.0);
     m_scores.assign(count, 0.0);
     m_neighbours.assign(static_cast<size_t>(count) * kNeighbourSlots, -1);
     for (int i = 0; i < count; ++i) {
-        const double delay = m_resonators[i]->GetDelay();
+        const double delay = m_rings[i]->GetDelay();
         int slot = i * kNeighbourSlots;
         for (int k = 1; k <= kNeighbours; ++k) {
             m_neighbours[slot++] = NearestResonator(60.0 * m_envelopeRate / (delay - k));
@@ -54,14 +74,15 @@ void Decision::SetupDecision(double bandRate)
     }
     m_confidence = kStartConfidence;
     m_currentIndex = std::max(NearestResonator(kStartTempo), 0);
+    m_previousPhase = 1000;
     m_quietSteps = 0;
 }
 
 void Decision::NoteOnsets(double peakOnset, int steps)
 {
-    if (GetResonatorCount() == 0)
+    if (m_rings.empty())
         return;
-    if (peakOnset > 0.0 && peakOnset >= kMusicShare * m_resonators[m_currentIndex]->GetEnergy())
+    if (peakOnset > 0.0 && peakOnset >= kMusicShare * m_rings[m_currentIndex]->GetEnergy())
         m_quietSteps = 0;
     else
         m_quietSteps = std::min(m_quietSteps + steps, kLongQuiet);
@@ -73,7 +94,7 @@ int Decision::FindCandidate()
     // stand out most; the score is the mean squared height above the
     // resonators 1 to 3 envelope steps either side, so the bank's ends (one
     // side only) are candidates like any other.
-    const int count = GetResonatorCount();
+    const int count = GetRingCount();
     int candidate = -1;
     double best = 0.0;
     for (int i = 0; i < count; ++i) {
@@ -105,7 +126,7 @@ int Decision::PreferFundamental(int candidate) const
 {
     for (bool moved = true; moved;) {
         moved = false;
-        const double delay = m_resonators[candidate]->GetDelay();
+        const double delay = m_rings[candidate]->GetDelay();
         for (int beats : {2, 3}) {
             const double beat = delay / beats;
             // Longer delays are slower tempi, at higher indices.
@@ -131,16 +152,16 @@ int Decision::PreferFundamental(int candidate) const
 bool Decision::Decide(double& period)
 {
     period = 0.0;
-    const int count = GetResonatorCount();
+    const int count = GetRingCount();
     if (count == 0)
         return false;
     for (int i = 0; i < count; ++i)
-        m_energies[i] = m_resonators[i]->GetEnergy();
+        m_energies[i] = m_rings[i]->GetEnergy();
 
     int candidate = FindCandidate();
     if (candidate < 0)
         return false;
-    const Resonnator* held = m_resonators[m_currentIndex].get();
+    const Resonnator* held = m_rings[m_currentIndex];
     if (m_quietSteps > kQuietPeriods * held->GetDelay())
         return Beat(held, period);
     candidate = PreferFundamental(candidate);
@@ -159,7 +180,7 @@ bool Decision::Decide(double& period)
         m_confidence = 0;
     }
 
-    return Beat(m_resonators[m_currentIndex].get(), period);
+    return Beat(m_rings[m_currentIndex], period);
 }
 
 bool Decision::Beat(const Resonnator* current, double& period)

@@ -16,6 +16,15 @@ public:
     // The resonator bank for bandRate (no band filter), zeroed energies and
     // scores, confidence 20, the resonator of 120 beats per minute current.
     virtual void SetupDecision(double bandRate);
+    // The same for a single band, whose output is the bank's sum: the
+    // decision reads the band's own rings (which must keep their peaks, see
+    // AudioChannel::KeepPeaks) instead of copies of them, and has no
+    // resonators of its own. The band must outlive the decision's use.
+    void SetupWatching(const AudioChannel& band);
+    // The rings decided on, by resonator index: the decision's own, or the
+    // watched band's.
+    int GetRingCount() const { return static_cast<int>(m_rings.size()); }
+    const Resonnator* GetRing(int index) const { return m_rings[index]; }
 
     // The greatest onset that the bands gave together over the last steps
     // envelope steps; tells music from silence.
@@ -32,6 +41,8 @@ public:
     double GetEnergy(int index) const { return m_energies[index]; }
 
 private:
+    // Zeroed energies and scores, the score's neighbours, the start values.
+    void Prepare();
     // The candidate: the first energy peak with the greatest score, or -1.
     int FindCandidate();
     // The candidate's beat, when the candidate is a period of two or three
@@ -40,6 +51,7 @@ private:
     // The beat flag and period of the current resonator.
     bool Beat(const Resonnator* current, double& period);
 
+    std::vector<const Resonnator*> m_rings;
     std::vector<double> m_energies;
     std::vector<double> m_scores;
     // For each resonator, the resonators 1, 2 and 3 envelope steps shorter

@@ -72,22 +72,26 @@ TEST_F(TrackerTest, SetupNumbers)
 
         // The combs run from 182 down to 40 beats per minute, 0.2 apart down
         // to 90 and 0.4 apart below, each delay the period of its tempo in
-        // envelope steps.
+        // envelope steps. The one band's output is the bank's sum, so the
+        // decision reads the band's rings and has none of its own.
         const AudioChannel* band = tracker.GetBand(0);
         const Decision* decision = tracker.GetDecision();
         for (const AudioChannel* channel : {band, static_cast<const AudioChannel*>(decision)}) {
             EXPECT_NEAR(channel->GetBandRate(), c.bandRate, 1e-9);
             EXPECT_EQ(channel->GetEnvelopeDecimation(), c.envelopeDecimation);
             EXPECT_NEAR(channel->GetEnvelopeRate(), c.envelopeRate, 1e-9);
-            ASSERT_EQ(channel->GetResonatorCount(), 586);
             EXPECT_DOUBLE_EQ(channel->GetShortestPeriod(), c.envelopeRate * 60.0 / 182.0);
             EXPECT_DOUBLE_EQ(channel->GetLongestPeriod(), c.envelopeRate * 60.0 / 40.0);
-            for (int i = 0; i < channel->GetResonatorCount(); ++i) {
-                const double tempo = i <= 460 ? 182.0 - 0.2 * i : 90.0 - 0.4 * (i - 460);
-                EXPECT_NEAR(AudioChannel::ResonatorTempo(i), tempo, 1e-9) << i;
-                EXPECT_NEAR(channel->GetResonator(i)->GetDelay(), c.envelopeRate * 60.0 / tempo, 1e-9) << i;
-                EXPECT_EQ(AudioChannel::NearestResonator(tempo), i);
-            }
+        }
+        ASSERT_EQ(band->GetResonatorCount(), 586);
+        EXPECT_EQ(decision->GetResonatorCount(), 0);
+        ASSERT_EQ(decision->GetRingCount(), 586);
+        for (int i = 0; i < band->GetResonatorCount(); ++i) {
+            const double tempo = i <= 460 ? 182.0 - 0.2 * i : 90.0 - 0.4 * (i - 460);
+            EXPECT_NEAR(AudioChannel::ResonatorTempo(i), tempo, 1e-9) << i;
+            EXPECT_NEAR(band->GetResonator(i)->GetDelay(), c.envelopeRate * 60.0 / tempo, 1e-9) << i;
+            EXPECT_EQ(AudioChannel::NearestResonator(tempo), i);
+            EXPECT_EQ(decision->GetRing(i), band->GetResonator(i));
         }
         EXPECT_NEAR(AudioChannel::ResonatorTempo(decision->GetCurrentIndex()), 120.0, 1e-9);
         EXPECT_EQ(decision->GetConfidence(), 20);
@@ -108,6 +112,23 @@ TEST_F(TrackerTest, SetupNumbers)
             EXPECT_DOUBLE_EQ(band->GetEnvelopeFilter()->GetA(k), low10.GetA(k));
         }
     }
+}
+
+TEST_F(TrackerTest, ADecisionSetUpOnItsOwnDecidesOnItsOwnRings)
+{
+    // Over several bands a decision keeps rings of its own for their sum.
+    Decision decision;
+    decision.SetupDecision(2756.25);
+    ASSERT_EQ(decision.GetResonatorCount(), 586);
+    ASSERT_EQ(decision.GetRingCount(), 586);
+    for (int i = 0; i < decision.GetRingCount(); i += 17)
+        EXPECT_EQ(decision.GetRing(i), decision.GetResonator(i));
+    EXPECT_EQ(decision.GetBandFilter(), nullptr);
+    EXPECT_NEAR(AudioChannel::ResonatorTempo(decision.GetCurrentIndex()), 120.0, 1e-9);
+    EXPECT_EQ(decision.GetConfidence(), 20);
+    double period = -1.0;
+    EXPECT_FALSE(decision.Decide(period)); // all rings silent: no decision
+    EXPECT_EQ(period, 0.0);
 }
 
 TEST_F(TrackerTest, RefusedSetupAndReset)
@@ -143,7 +164,7 @@ TEST_F(TrackerTest, OneEnvelopeValuePerBufferAt44100)
     // 512 samples decimated by 16 are one block of 32.
     BeatTracker tracker;
     ASSERT_TRUE(tracker.Setup(kRate, kSamples));
-    const Resonnator* r = tracker.GetDecision()->GetResonator(0);
+    const Resonnator* r = tracker.GetDecision()->GetRing(0);
     const std::vector<int16_t> audio(kSamples, 100);
     for (int b = 0; b < 3; ++b) {
         const int before = r->GetOutputPosition();
@@ -250,7 +271,7 @@ TEST_F(TrackerTest, BeatsCloserThanHalfThePeriodAreDroppedButThePeriodFollows)
         const bool accept = flag && t > periodBefore / 2.0 + lastBeatBefore;
         flagged += flag;
         dropped += flag && !accept;
-        const double period = decision->GetResonator(decision->GetCurrentIndex())->GetDelay() * kStep;
+        const double period = decision->GetRing(decision->GetCurrentIndex())->GetDelay() * kStep;
         EXPECT_NEAR(tracker.GetPeriod(), period, 1e-9) << b;
         EXPECT_EQ(result, accept ? BeatTracker::MakeResult(period) : 0) << b;
         EXPECT_EQ(tracker.GetLastBeatTime(), accept ? t : lastBeatBefore) << b;
@@ -278,11 +299,10 @@ TEST_F(TrackerTest, LateAndEarlyBuffersShiftEveryRing)
         tracker.Process(audio.data(), audio.data(), 1012.0);
         std::vector<const Resonnator*> rings;
         std::vector<int> before;
-        for (const AudioChannel* channel : {tracker.GetBand(0), static_cast<const AudioChannel*>(tracker.GetDecision())})
-            for (int i = 0; i < channel->GetResonatorCount(); i += 7) {
-                rings.push_back(channel->GetResonator(i));
-                before.push_back(rings.back()->GetOutputPosition());
-            }
+        for (int i = 0; i < tracker.GetDecision()->GetRingCount(); i += 7) {
+            rings.push_back(tracker.GetDecision()->GetRing(i));
+            before.push_back(rings.back()->GetOutputPosition());
+        }
         tracker.Process(audio.data(), audio.data(), 1012.0 + c.gap);
         EXPECT_NEAR(tracker.GetGap(), c.gap, 1e-9);
         for (size_t i = 0; i < rings.size(); ++i) {
@@ -299,8 +319,8 @@ TEST_F(TrackerTest, OnlyTheFirstBufferOfTheRunIsNeverResynchronised)
     BeatTracker first, second;
     ASSERT_TRUE(first.Setup(kRate, kSamples));
     ASSERT_TRUE(second.Setup(kRate, kSamples));
-    const Resonnator* a = first.GetDecision()->GetResonator(0);
-    const Resonnator* b = second.GetDecision()->GetResonator(0);
+    const Resonnator* a = first.GetDecision()->GetRing(0);
+    const Resonnator* b = second.GetDecision()->GetRing(0);
     const int delay = a->GetLength();
 
     // Both start 5 s after their set-up (last time 0); only the first buffer
