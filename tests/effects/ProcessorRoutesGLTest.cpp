@@ -1,9 +1,10 @@
-// Invert takes a shader route from GPU level 2 on: the same
+// Invert and Motion Blur take a shader route from GPU level 2 on: the same
 // pictures as the fixed-function passes of level 1, frame after frame, in
 // fewer full-target draws and without clears.
 #include "HarnessFixture.h"
 
 #include "effects/InvertProcessor.h"
+#include "effects/MotionBlurProcessor.h"
 #include "gpu/RendererD3D.h"
 #include "platform/d3d9/Device.h"
 
@@ -62,12 +63,16 @@ struct RoutesFixture : HarnessFixture {
 TEST_F(RoutesFixture, ChangedEffectsDrawTheSamePicturesAtLevelsOneTwoAndFour)
 {
     Invert invert;
+    MotionBlur blur;
     struct EffectCase {
         Effect* effect;
         RouteCase route;
     };
     const EffectCase cases[] = {
         {&invert, {"invert", {}, 0, 3, 0, 1}},
+        {&blur, {"motion blur at its defaults", {0.5f, 0.0f}, 1, 4, 2, 2}},
+        {&blur, {"motion blur burning", {0.7f, 0.6f}, 1, 4, 2, 2}},
+        {&blur, {"motion blur saturating", {1.0f, 1.0f}, 1, 4, 2, 2}},
     };
     for (const EffectCase& c : cases) {
         SCOPED_TRACE(c.route.what);
