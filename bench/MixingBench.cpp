@@ -73,8 +73,8 @@ double FfmpegFramesPerSecond(std::vector<std::string> arguments)
 
 double BlendFramesPerSecond(const std::string& a, const std::string& b)
 {
-    return FfmpegFramesPerSecond({"-i", a, "-i", b, "-filter_complex", "[0:v][1:v]blend=all_mode=normal:all_opacity=0.5",
-                                  "-f", "null", "-"});
+    return FfmpegFramesPerSecond(
+        {"-i", a, "-i", b, "-filter_complex", "[0:v][1:v]blend=all_mode=normal:all_opacity=0.5", "-f", "null", "-"});
 }
 
 double DecodeFramesPerSecond(const std::string& a, const std::string& b)
