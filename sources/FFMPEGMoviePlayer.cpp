@@ -1,5 +1,6 @@
 #include "sources/FFMPEGMoviePlayer.h"
 
+#include "core/PixelConversion.h"
 #include "core/SysFileSystem.h"
 #include "core/TextConversions.h"
 #include "core/Trace.h"
@@ -81,6 +82,12 @@ PixelBuffer* FFMPEGMoviePlayer::GetFrame()
     if (HasReachedEnd() || !m_frameValid)
         return nullptr;
     return m_outputFrame.get();
+}
+
+PixelBuffer* FFMPEGMoviePlayer::GetUploadFrame()
+{
+    PixelBuffer* frame = GetFrame();
+    return frame && m_uploadFrame ? m_uploadFrame.get() : frame;
 }
 
 bool FFMPEGMoviePlayer::Open()
@@ -279,10 +286,25 @@ bool FFMPEGMoviePlayer::MakeBuffers()
         return false;
     }
     frame->Set(width, height, planes[0], kind, strides[0], false);
+    std::unique_ptr<PixelBuffer> upload;
+    std::uint8_t* uploadBuffer = nullptr;
+    if (uyvy) {
+        const std::int64_t uploadRowBytes = (std::int64_t(width) * 4 + kRowAlignment - 1) / kRowAlignment * kRowAlignment;
+        uploadBuffer = static_cast<std::uint8_t*>(av_mallocz(std::size_t(uploadRowBytes) * std::size_t(height)));
+        upload.reset(uploadBuffer ? PixelBuffer::CreateEmpty() : nullptr);
+        if (!upload) {
+            av_free(uploadBuffer);
+            av_free(buffer);
+            return false;
+        }
+        upload->Set(width, height, uploadBuffer, PixelKindBgra32, std::int32_t(uploadRowBytes), false);
+    }
     {
         // The render thread may be uploading from the buffers being replaced.
         std::lock_guard<std::mutex> lock(m_frameLock);
         m_outputBuffer = buffer;
+        m_uploadBuffer = uploadBuffer;
+        m_uploadFrame = std::move(upload);
         m_outputFrame = std::move(frame);
         m_outputFormat = output;
         m_outputKind = kind;
@@ -310,7 +332,9 @@ void FFMPEGMoviePlayer::FreeBuffers()
     {
         std::lock_guard<std::mutex> lock(m_frameLock);
         m_outputFrame.reset();
+        m_uploadFrame.reset();
         av_freep(&m_outputBuffer);
+        av_freep(&m_uploadBuffer);
         m_frameValid = false;
         m_newFrame = false;
     }
@@ -481,6 +505,8 @@ void FFMPEGMoviePlayer::ConvertPicture()
     std::uint8_t* const planes[4] = {m_outputFrame->GetData(), nullptr, nullptr, nullptr};
     const int strides[4] = {m_outputRowBytes, 0, 0, 0};
     sws_scale(m_converter, picture->data, picture->linesize, 0, picture->height, planes, strides);
+    if (m_uploadFrame)
+        PixelConversion::ConvertEqualSize(*m_outputFrame, *m_uploadFrame);
     m_shownTime = m_lastDecodedTime;
     m_frameValid = true;
     m_newFrame = true;

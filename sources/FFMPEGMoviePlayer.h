@@ -3,7 +3,10 @@
 // for, reading forward when the position is a little ahead and seeking
 // otherwise. Pictures are converted to UYVY (from 4:2:0 and JPEG 4:2:2
 // video) or to 32-bit BGRA (from everything else) in a buffer of the
-// player's own, whose rows are padded to 32 bytes.
+// player's own, whose rows are padded to 32 bytes. The worker also turns
+// UYVY pictures into 32-bit BGRA with the blitter's integer formula, in a
+// second buffer that the texture upload copies as it is, so the render
+// thread converts nothing.
 //
 // Positions are measured from the first picture of the file. The duration
 // is estimated once at opening from the last video packet, rounded up to
@@ -46,6 +49,9 @@ public:
     // Clears the new-frame flag; null at the end of a once-played range or
     // before the first picture. Called under the frame lock.
     PixelBuffer* GetFrame() override;
+    // GetFrame's picture as 32-bit BGRA (the fourth byte 0) when the frame
+    // is UYVY, else the frame. Under the frame lock.
+    PixelBuffer* GetUploadFrame() override;
     bool IsFrameReady() override { return m_newFrame; }
     void LockFrame() override { m_frameLock.lock(); }
     void UnlockFrame() override { m_frameLock.unlock(); }
@@ -111,6 +117,7 @@ private:
     std::atomic<double> m_shownPosition{-1};
     bool m_newFrame = false;      // under the frame lock
     std::unique_ptr<PixelBuffer> m_outputFrame;  // describes m_outputBuffer
+    std::unique_ptr<PixelBuffer> m_uploadFrame;  // describes m_uploadBuffer; only for UYVY output
     std::mutex m_frameLock;
     std::mutex m_decoderLock;
 
@@ -124,6 +131,7 @@ private:
     std::atomic<std::int32_t> m_outputWidth{0};
     std::atomic<std::int32_t> m_outputHeight{0};
     std::uint8_t* m_outputBuffer = nullptr;  // FFmpeg's allocator
+    std::uint8_t* m_uploadBuffer = nullptr;  // FFmpeg's allocator
     PixelKind m_outputKind = PixelKindNone;
     AVFrame* m_decoded = nullptr;
     AVPacket* m_packet = nullptr;

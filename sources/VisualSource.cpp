@@ -63,7 +63,7 @@ void VisualSource::DeleteTexture()
 
 GPU::Texture2D* VisualSource::GetTexture(GPU::Renderer* renderer)
 {
-    PixelBuffer* frame = GetFrame();
+    PixelBuffer* frame = GetUploadFrame();
     if (frame != m_lastFrame)
         DeleteTexture();
     m_lastFrame = frame;

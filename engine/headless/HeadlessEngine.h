@@ -39,6 +39,14 @@ struct HeadlessPicture {
     std::uint32_t RgbAt(int x, int y) const { return At(x, y) & 0xFFFFFF; }
 };
 
+// What the card was asked to do for one frame, as the device counts it.
+struct HeadlessWork {
+    std::uint64_t fullTargetDraws = 0;  // draws over the whole target
+    std::uint64_t clears = 0;
+    std::uint64_t copies = 0;     // copy passes: scaled copies and YUV conversions
+    std::uint64_t readBacks = 0;  // render targets brought into memory
+};
+
 struct HeadlessFrame {
     HeadlessPicture main;
     HeadlessPicture decks[2];  // only with previews
@@ -46,6 +54,8 @@ struct HeadlessFrame {
     // Steady-clock seconds from the end of the previous frame's read-back to
     // the end of this one's: one render pass; 0 for the first frame.
     double passSeconds = 0;
+    // Over the same span as passSeconds; the first frame's holds the set-up.
+    HeadlessWork work;
 };
 
 enum class HeadlessResult {

@@ -2,8 +2,9 @@
 
 #include "core/PixelBuffer.h"
 #include "engine/EngineAdapter.h"
-#include "gpu/Renderer.h"
+#include "gpu/RendererD3D.h"
 #include "gpu/TextureToBitmapConverter.h"
+#include "platform/d3d9/Device.h"
 #include "sources/MainThreadWork.h"
 
 #include <algorithm>
@@ -57,6 +58,19 @@ FrameCapture::FrameCapture(const HeadlessOptions& options, SteppedSysTime* clock
     m_frames.reserve(std::size_t(m_wanted));
 }
 
+namespace {
+
+HeadlessWork DeviceWork(GPU::Renderer* renderer)
+{
+    const d3d9::Device* device = renderer ? static_cast<GPU::RendererD3D*>(renderer)->GetDevice() : nullptr;
+    if (!device)
+        return {};
+    const d3d9::WorkCounts counts = device->GetWorkCounts();
+    return {counts.fullTargetDraws, counts.clears, counts.copies, counts.readBacks};
+}
+
+} // namespace
+
 void FrameCapture::ReadBack(GPU::TextureToBitmapConverter* converter, GPU::Texture2D* texture,
                             HeadlessPicture& picture)
 {
@@ -93,6 +107,10 @@ void FrameCapture::Take(GPU::TextureToBitmapConverter* converter, GPU::Texture2D
     if (m_kept > 0)
         frame.passSeconds = std::chrono::duration<double>(readBackEnd - m_lastReadBack).count();
     m_lastReadBack = readBackEnd;
+    const HeadlessWork work = DeviceWork(converter->renderer);
+    frame.work = {work.fullTargetDraws - m_lastWork.fullTargetDraws, work.clears - m_lastWork.clears,
+                  work.copies - m_lastWork.copies, work.readBacks - m_lastWork.readBacks};
+    m_lastWork = work;
     frame.deckPositions[0] = deckPositions[0];
     frame.deckPositions[1] = deckPositions[1];
     const std::size_t next = m_kept + 1;

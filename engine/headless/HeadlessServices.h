@@ -107,6 +107,7 @@ private:
     const std::uint32_t m_startMs;
     std::chrono::steady_clock::time_point m_realStart;
     std::chrono::steady_clock::time_point m_lastReadBack;
+    HeadlessWork m_lastWork;
     std::mutex m_lock;
     std::condition_variable m_changed;
     std::vector<HeadlessFrame> m_frames;
