@@ -230,6 +230,27 @@ TEST_F(FFMPEGMoviePlayerTest, ReadsForwardOneSecondAheadAndSeeksFurtherOrBack)
     player->Stop();
 }
 
+TEST_F(FFMPEGMoviePlayerTest, JumpsInProgramStreamsShowTheFrameOfTheirTime)
+{
+    // 10 s of MPEG-2 at 30 frames a second in 12-frame groups, whose frame n
+    // has luma 16 + 4 (n mod 50). Small packs give every picture a time
+    // stamp of its own, as in full-size video; the file has no index, so a
+    // seek lands where the time stamp lies, inside a group.
+    const std::string ramp = "color=c=black:s=64x48:r=30,format=yuv420p,geq=lum='16+mod(N\\,50)*4':cb=128:cr=128";
+    auto player = Open(Movie("gops.mpg", {"-f", "lavfi", "-i", ramp, "-frames:v", "300", "-c:v", "mpeg2video",
+                                          "-q:v", "2", "-g", "12", "-bf", "2", "-sc_threshold", "1000000000",
+                                          "-packetsize", "128", "-f", "mpeg"}));
+    ASSERT_TRUE(opened);
+    ASSERT_TRUE(player->Start());
+    // Into the middle of a group, back, near the end, and forward again.
+    for (int frame : {150, 15, 297, 99, 210, 245}) {
+        SCOPED_TRACE(frame);
+        player->ShowFrameAt(frame / 30.0);
+        EXPECT_NEAR(ShownLuma(*player), 16 + 4 * (frame % 50), 1);
+    }
+    player->Stop();
+}
+
 TEST_F(FFMPEGMoviePlayerTest, IntraOnlyMoviesSeekForEveryPosition)
 {
     auto player = Open(Movie("ramp-mjpeg.avi", Ramp(32, 32, 10, 30, kMjpeg)));
