@@ -2,6 +2,7 @@
 
 #include "platform/dshow/CaptureDevicesInternal.h"
 #include "platform/dshow/GstRuntime.h"
+#include "platform/dshow/ProgramStreamTimes.h"
 
 #include <gst/app/gstappsink.h>
 #include <gst/video/video.h>
@@ -26,6 +27,14 @@ constexpr int kSanitizerSlowdown = 1;
 #endif
 constexpr int kConnectLimitMs = 5000 * kSanitizerSlowdown;
 constexpr int kSettleLimitMs = 5000 * kSanitizerSlowdown;
+// A seek in a program stream that lands after its target is made again this
+// many seconds further back, doubled each time up to the limit.
+constexpr double kSeekBackStep = 1.0;
+constexpr double kSeekBackLimit = 16.0;
+// Just after such a seek the decoder's first few pictures may carry the
+// time stamps of others; stepping to the target takes a few rounds.
+constexpr int kSettlingFrames = 4;
+constexpr int kLandingSteps = 4;
 
 std::mutex s_controlsLock;
 PlaybackTestControls s_controls;
@@ -100,6 +109,8 @@ struct PlaybackGraph::Shared {
     bool awaitingSeek = false;
     bool flushSeen = false;
     double seekTarget = 0;
+    double origin = 0;  // the stream time of the movie's first picture
+    std::uint64_t samples = 0;  // how many have come
     GstPad* linked = nullptr;          // decodebin's pad that feeds the conversion
     GstElement* videoInput = nullptr;  // where decodebin's video pad goes
 
@@ -132,7 +143,8 @@ struct PlaybackGraph::Shared {
             if (current)
                 gst_sample_unref(current);
             current = sample;
-            currentTime = time;
+            currentTime = time < 0 ? -1 : std::max(time - origin, 0.0);
+            ++samples;
             if (flushSeen)
                 awaitingSeek = false;
         }
@@ -342,6 +354,18 @@ bool PlaybackGraph::Connect(const std::wstring& path, PlaybackSubtype subtype, s
     }
     m_width = GST_VIDEO_INFO_WIDTH(&info);
     m_height = GST_VIDEO_INFO_HEIGHT(&info);
+    // Positions count from the first picture, and the length is the time
+    // stamps' own, as the other back ends have them.
+    ProgramStreamTimes times;
+    m_length = -1;
+    m_programStream = ReadProgramStreamTimes(Narrow(path), times);
+    if (m_programStream) {
+        m_length = times.length;
+        std::lock_guard<std::mutex> lock(shared->lock);
+        shared->origin = times.firstPicture;
+        if (shared->currentTime >= 0)
+            shared->currentTime = std::max(shared->currentTime - times.firstPicture, 0.0);
+    }
     m_rateNumerator = GST_VIDEO_INFO_FPS_N(&info);
     m_rateDenominator = GST_VIDEO_INFO_FPS_D(&info);
     m_rate = 1.0;
@@ -361,6 +385,8 @@ void PlaybackGraph::Disconnect()
     m_width = m_height = 0;
     m_rateNumerator = 0;
     m_rateDenominator = 1;
+    m_length = -1;
+    m_programStream = false;
 }
 
 GraphResult PlaybackGraph::SetOutputSize(std::int32_t width, std::int32_t height)
@@ -442,6 +468,8 @@ GraphResult PlaybackGraph::SetRate(double rate)
 
 double PlaybackGraph::GetDuration()
 {
+    if (m_pipeline && m_length >= 0)
+        return m_length;
     gint64 duration = 0;
     if (!m_pipeline || !gst_element_query_duration(m_pipeline, GST_FORMAT_TIME, &duration) || duration < 0)
         return 0;
@@ -460,7 +488,7 @@ double PlaybackGraph::GetPosition()
     gint64 position = 0;
     if (!gst_element_query_position(m_pipeline, GST_FORMAT_TIME, &position) || position < 0)
         return 0;
-    return double(position) / double(GST_SECOND);
+    return std::max(double(position) / double(GST_SECOND) - m_shared->origin, 0.0);
 }
 
 GraphResult PlaybackGraph::SeekTo(double seconds)
@@ -482,6 +510,15 @@ GraphResult PlaybackGraph::SeekWithRate(double seconds, double rate)
         return kGraphRefused;
     if (!Settle())
         return kGraphNotConnected;
+    if (!FlushingSeek(seconds, rate))
+        return kGraphFailed;
+    if (m_programStream)
+        LandOn(std::max(seconds, 0.0), rate);
+    return kGraphOk;
+}
+
+bool PlaybackGraph::FlushingSeek(double seconds, double rate)
+{
     {
         std::lock_guard<std::mutex> lock(m_shared->lock);
         m_shared->awaitingSeek = true;
@@ -490,13 +527,63 @@ GraphResult PlaybackGraph::SeekWithRate(double seconds, double rate)
     }
     const bool done = gst_element_seek(m_pipeline, rate, GST_FORMAT_TIME,
                                        GstSeekFlags(GST_SEEK_FLAG_FLUSH | GST_SEEK_FLAG_ACCURATE), GST_SEEK_TYPE_SET,
-                                       ToClockTime(seconds), GST_SEEK_TYPE_NONE, GST_CLOCK_TIME_NONE);
+                                       ToClockTime(seconds + m_shared->origin), GST_SEEK_TYPE_NONE, GST_CLOCK_TIME_NONE);
     if (!done) {
         std::lock_guard<std::mutex> lock(m_shared->lock);
         m_shared->awaitingSeek = false;
-        return kGraphFailed;
     }
-    return kGraphOk;
+    return done;
+}
+
+double PlaybackGraph::WaitForSampleAfter(std::uint64_t count) const
+{
+    std::unique_lock<std::mutex> lock(m_shared->lock);
+    const bool came = m_shared->arrived.wait_for(lock, std::chrono::milliseconds(kSettleLimitMs), [&] {
+        return m_shared->current && !m_shared->awaitingSeek && m_shared->samples > count;
+    });
+    return came ? m_shared->currentTime : -1;
+}
+
+void PlaybackGraph::LandOn(double target, double rate)
+{
+    if (m_rateNumerator <= 0 || m_rateDenominator <= 0)
+        return;
+    const double frame = double(m_rateDenominator) / m_rateNumerator;
+    PlaybackState state = PlaybackState::Stopped;
+    GetState(0, state);
+    if (state == PlaybackState::Running)
+        Pause();
+    // Far enough before the target for the time stamps to have settled
+    // before it is reached.
+    double landed = -1;
+    for (double back = kSeekBackStep; back <= kSeekBackLimit; back *= 2) {
+        std::uint64_t count = 0;
+        {
+            std::lock_guard<std::mutex> lock(m_shared->lock);
+            count = m_shared->samples;
+        }
+        if (!FlushingSeek(std::max(target - back, 0.0), rate))
+            break;
+        landed = WaitForSampleAfter(count);
+        if (landed < 0 || landed <= target - kSettlingFrames * frame || target - back <= 0)
+            break;
+    }
+    // Paused, the sink drops the pictures stepped over and prerolls the
+    // next. The first step stays within the unsettled stamps.
+    for (int attempt = 0; attempt < kLandingSteps && landed >= 0 && landed < target - frame / 2; ++attempt) {
+        long frames = std::lround((target - landed) / frame);
+        if (attempt == 0)
+            frames = std::min<long>(frames, kSettlingFrames);
+        std::uint64_t count = 0;
+        {
+            std::lock_guard<std::mutex> lock(m_shared->lock);
+            count = m_shared->samples;
+        }
+        gst_element_send_event(m_pipeline, gst_event_new_step(GST_FORMAT_BUFFERS, guint64(frames), 1.0, TRUE, FALSE));
+        landed = WaitForSampleAfter(count);
+    }
+    if (state == PlaybackState::Running)
+        Run();
 }
 
 bool PlaybackGraph::TimeToFrame(double seconds, std::int64_t& frame) const

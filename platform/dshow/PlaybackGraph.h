@@ -106,7 +106,7 @@ public:
 
     // Seconds; 0 when unknown.
     double GetDuration();
-    // Seconds: the target of a seek until its first sample has come.
+    // Seconds from the first picture: the target of a seek until its first sample has come.
     double GetPosition();
     // Flushing, accurate seeks to a position or by a distance from the
     // current one. The sample at the old position is dropped.
@@ -137,6 +137,16 @@ public:
 private:
     struct Shared;  // what the streaming thread shares with the graph
     GraphResult SeekWithRate(double seconds, double rate);
+    // The flushing, accurate seek itself; false when the pipeline refuses it.
+    bool FlushingSeek(double seconds, double rate);
+    // A program stream has no index: its demuxer lands where the target's
+    // time stamp lies, often inside a group of pictures, and the decoder
+    // starts at the next key frame. The graph is paused, sought before the
+    // target and stepped forward to the target's frame.
+    void LandOn(double target, double rate);
+    // The time of the next sample after the count, once it has come within
+    // the settle limit; -1 without one.
+    double WaitForSampleAfter(std::uint64_t count) const;
     // Waits for a state change under way; false when the graph is not at
     // least paused afterwards.
     bool Settle();
@@ -149,6 +159,8 @@ private:
     std::int32_t m_width = 0, m_height = 0;
     std::int32_t m_rateNumerator = 0, m_rateDenominator = 1;
     double m_rate = 1.0;
+    double m_length = -1;  // seconds, from the time stamps; -1 when the pipeline's own length serves
+    bool m_programStream = false;
     int m_seeks = 0, m_rateSets = 0;
 };
 
