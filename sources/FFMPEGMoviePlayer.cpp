@@ -3,6 +3,7 @@
 #include "core/SysFileSystem.h"
 #include "core/TextConversions.h"
 #include "core/Trace.h"
+#include "sources/PictureLimits.h"
 
 extern "C" {
 #include <libavcodec/avcodec.h>
@@ -144,6 +145,8 @@ bool FFMPEGMoviePlayer::OpenLocked()
         TraceDebug(L"FFMPEG: Movie width or hight is NULL (file %ls)", path);
         return false;
     }
+    if (!CheckPictureSize(L"FFMPEG", path, parameters->width, parameters->height))
+        return false;
     m_codec = avcodec_find_decoder(parameters->codec_id);
     if (!m_codec) {
         TraceDebug(L"FFMPEG: Could not find Codec for file %ls, codec_id=%d", path, int(parameters->codec_id));

@@ -4,6 +4,7 @@
 #include "core/SysFileSystem.h"
 #include "core/Trace.h"
 #include "gpu/VisualSizer.h"
+#include "sources/PictureLimits.h"
 #include "sources/QuicktimeSystem.h"
 
 #include <cmath>
@@ -140,6 +141,10 @@ bool QTMoviePlayer::DoOpen(bool marshalled)
     std::int32_t height = box.bottom - box.top;
     if (width == 0 || height == 0) {
         TraceDebug(L"Error in QuickTime player, movie width or ize is 0 (%dx%d)", width, height);
+        m_movie.reset();
+        return false;
+    }
+    if (!CheckPictureSize(L"QuickTime", path, width, height)) {
         m_movie.reset();
         return false;
     }

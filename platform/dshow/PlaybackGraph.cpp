@@ -111,6 +111,8 @@ struct PlaybackGraph::Shared {
     double seekTarget = 0;
     double origin = 0;  // the stream time of the movie's first picture
     std::uint64_t samples = 0;  // how many have come
+    std::int32_t largestSide = kLargestPlaybackSide;
+    std::int32_t refusedWidth = 0, refusedHeight = 0;  // a picture too large, as its caps claim
     GstPad* linked = nullptr;          // decodebin's pad that feeds the conversion
     GstElement* videoInput = nullptr;  // where decodebin's video pad goes
 
@@ -183,7 +185,7 @@ struct PlaybackGraph::Shared {
 
     // decodebin's first raw video pad joins the conversion chain; other
     // streams (sound) stay unlinked.
-    static void OnPadAdded(GstElement*, GstPad* pad, gpointer data)
+    static void OnPadAdded(GstElement* decoder, GstPad* pad, gpointer data)
     {
         auto* shared = static_cast<Shared*>(data);
         GstCaps* caps = gst_pad_get_current_caps(pad);
@@ -192,10 +194,25 @@ struct PlaybackGraph::Shared {
         const bool video =
             caps && gst_caps_get_size(caps) > 0 &&
             std::strcmp(gst_structure_get_name(gst_caps_get_structure(caps, 0)), "video/x-raw") == 0;
+        // A picture larger than the frame may be is never linked, so that no
+        // element allocates it; the preroll is told at once.
+        gint width = 0, height = 0;
+        if (video) {
+            const GstStructure* s = gst_caps_get_structure(caps, 0);
+            gst_structure_get_int(s, "width", &width);
+            gst_structure_get_int(s, "height", &height);
+        }
         if (caps)
             gst_caps_unref(caps);
         if (!video || shared->linked)
             return;
+        if (width > shared->largestSide || height > shared->largestSide) {
+            shared->refusedWidth = width;
+            shared->refusedHeight = height;
+            GstStructure* what = gst_structure_new_empty("pavo-too-large");
+            gst_element_post_message(decoder, gst_message_new_application(GST_OBJECT(decoder), what));
+            return;
+        }
         GstPad* input = gst_element_get_static_pad(shared->videoInput, "sink");
         if (gst_pad_link(pad, input) == GST_PAD_LINK_OK)
             shared->linked = pad;
@@ -221,7 +238,8 @@ struct PlaybackGraph::Shared {
     }
 };
 
-bool PlaybackGraph::Connect(const std::wstring& path, PlaybackSubtype subtype, std::wstring& error)
+bool PlaybackGraph::Connect(const std::wstring& path, PlaybackSubtype subtype, std::wstring& error,
+                            std::int32_t largestSide)
 {
     Disconnect();
     if (!EnsureGStreamer(error))
@@ -264,6 +282,7 @@ bool PlaybackGraph::Connect(const std::wstring& path, PlaybackSubtype subtype, s
 
     auto* shared = new Shared;
     shared->videoInput = convert;
+    shared->largestSide = largestSide;
     GstAppSinkCallbacks callbacks = {};
     callbacks.new_preroll = Shared::OnPreroll;
     callbacks.new_sample = Shared::OnSample;
@@ -325,7 +344,13 @@ bool PlaybackGraph::Connect(const std::wstring& path, PlaybackSubtype subtype, s
                 if (gerror)
                     g_error_free(gerror);
             } else if (type == GST_MESSAGE_APPLICATION) {
-                error = L"the file has no video stream";
+                const GstStructure* what = gst_message_get_structure(message);
+                if (what && gst_structure_has_name(what, "pavo-too-large"))
+                    error = L"the picture is " + std::to_wstring(shared->refusedWidth) + L" x " +
+                            std::to_wstring(shared->refusedHeight) + L" pixels, larger than " +
+                            std::to_wstring(largestSide) + L" a side";
+                else
+                    error = L"the file has no video stream";
             }
             gst_message_unref(message);
             if (prerolled || type != GST_MESSAGE_ASYNC_DONE)

@@ -27,6 +27,7 @@ enum class PlaybackSubtype { Uyvy, Yuy2, Bgr24 };
 enum class PlaybackState { Stopped, Paused, Running };
 
 using GraphResult = std::int32_t;
+constexpr std::int32_t kLargestPlaybackSide = 8192;
 constexpr GraphResult kGraphOk = 0;
 // The state change is still under way when the limit ran out.
 constexpr GraphResult kGraphIntermediate = 0x00040237;
@@ -79,9 +80,11 @@ public:
 
     // Builds the graph for the file and the subtype and prerolls it, paused,
     // within the connect limit. False, with the reason, when GStreamer does
-    // not run, an element is missing, the file gives no video, the caps
-    // cannot be negotiated or the subtype is refused; nothing is kept then.
-    bool Connect(const std::wstring& path, PlaybackSubtype subtype, std::wstring& error);
+    // not run, an element is missing, the file gives no video or a picture
+    // wider or taller than largestSide, the caps cannot be negotiated or the
+    // subtype is refused; nothing is kept then.
+    bool Connect(const std::wstring& path, PlaybackSubtype subtype, std::wstring& error,
+                 std::int32_t largestSide = kLargestPlaybackSide);
     // Takes the pipeline down; the streaming thread has ended on return.
     void Disconnect();
     bool IsConnected() const { return m_pipeline != nullptr; }

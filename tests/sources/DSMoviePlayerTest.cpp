@@ -250,6 +250,16 @@ TEST_F(DSMoviePlayerTest, MpegProgramStreamsJumpToTheFrameOfTheirTimeAndLastThei
     player->Stop();
 }
 
+TEST_F(DSMoviePlayerTest, APictureLargerThanTheLargestTextureIsRefusedBeforeItIsMade)
+{
+    TempDir dir;
+    ASSERT_TRUE(TestMedia::WriteAviClaimingSize(Movie("dsraw.avi", Ramp(32, 32, 10, 5, {"-c:v", "rawvideo"})),
+                                                dir.File("huge.avi"), 30000, 30000));
+    Open(dir.File("huge.avi"));
+    EXPECT_FALSE(opened);
+    EXPECT_TRUE(trace->Has(L"DirectShow: the picture is 30000 x 30000 pixels, larger than 8192 a side"));
+}
+
 TEST_F(DSMoviePlayerTest, StepsWithinOneMovieFrameGrabOnce)
 {
     auto player = Open(RampMovie());

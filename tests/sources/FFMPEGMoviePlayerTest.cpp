@@ -350,6 +350,15 @@ TEST_F(FFMPEGMoviePlayerTest, DamagedFilesAreRefusedOrPlayWithoutHarm)
     }
 }
 
+TEST_F(FFMPEGMoviePlayerTest, APictureLargerThanTheLargestTextureIsRefused)
+{
+    const std::string wide = Movie("wide.avi", Ramp(8200, 16, 10, 2, kMjpeg));
+    Open(wide);
+    EXPECT_FALSE(opened);
+    EXPECT_TRUE(trace->Has(L"FFMPEG: movie " + Wide(wide) +
+                           L" is 8200 x 16 pixels, larger than the 8192 a side the graphics card takes: not opened"));
+}
+
 TEST_F(FFMPEGMoviePlayerTest, PathsAreAlwaysLocalFileNames)
 {
     TempDir dir;

@@ -53,6 +53,14 @@ TEST_F(QTMoviePlayerTest, AnH264MovieThatFFmpegRefusesPlaysHereInUyvy)
     source->Release();
 }
 
+TEST_F(QTMoviePlayerTest, APictureLargerThanTheLargestTextureIsRefused)
+{
+    const std::string wide = Movie("wide.mov", Ramp(8200, 16, 10, 2, {"-c:v", "png"}));
+    auto player = Open(wide);
+    EXPECT_FALSE(player->IsOpen());
+    EXPECT_TRUE(trace->HasPrefix(L"QuickTime: movie " + Wide(wide) + L" is 8200 x 16 pixels"));
+}
+
 TEST_F(QTMoviePlayerTest, APngMoviePlaysInRgb)
 {
     auto player = Open(Movie("png.mov", Ramp(32, 32, 10, 20, {"-c:v", "png"})));
