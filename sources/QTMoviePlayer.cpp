@@ -51,8 +51,11 @@ QTMoviePlayer::~QTMoviePlayer()
 PixelBuffer* QTMoviePlayer::GetFrame()
 {
     m_frameReady = false;
+    // QuickTime draws into the drawing buffer on the worker without the
+    // frame lock: until its first drawing the cleared copy in the output
+    // frame stands for it.
     if (!m_drawnOnce.load())
-        return m_drawing.get();
+        return m_output.get();
     return HasReachedEnd() ? nullptr : m_output.get();
 }
 
