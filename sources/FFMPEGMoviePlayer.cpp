@@ -84,9 +84,12 @@ FFMPEGMoviePlayer::~FFMPEGMoviePlayer()
 PixelBuffer* FFMPEGMoviePlayer::GetFrame()
 {
     m_newFrame = false;
-    if (HasReachedEnd() || !m_frameValid)
-        return nullptr;
-    return m_outputFrame.get();
+    return ShownFrame();
+}
+
+PixelBuffer* FFMPEGMoviePlayer::ShownFrame()
+{
+    return HasReachedEnd() || !m_frameValid ? nullptr : m_outputFrame.get();
 }
 
 bool FFMPEGMoviePlayer::Open()
@@ -580,9 +583,11 @@ PixelBuffer* FFMPEGMoviePlayer::GetThumbnailFrame()
         DecoderLock lock(m_decoderLock);
         DecodeAt(GetDuration() * 0.5, true);
     }
+    // The new-frame flag stays as it is: a deck that shows this player has
+    // still to take the frame.
     auto keepFrame = [this]() -> PixelBuffer* {
         std::lock_guard<std::mutex> lock(m_frameLock);
-        PixelBuffer* frame = GetFrame();
+        PixelBuffer* frame = ShownFrame();
         return frame ? KeepThumbnailOf(*frame) : nullptr;
     };
     PixelBuffer* thumbnail = keepFrame();

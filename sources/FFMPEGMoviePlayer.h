@@ -77,6 +77,8 @@ public:
 private:
     using DecoderLock = std::lock_guard<std::mutex>;
 
+    // The frame GetFrame gives, leaving the new-frame flag; under the frame lock.
+    PixelBuffer* ShownFrame();
     bool OpenLocked();
     void CloseLocked();
     // Whether the codec is one this player plays in a file of this kind.

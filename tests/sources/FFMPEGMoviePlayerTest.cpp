@@ -399,6 +399,21 @@ TEST_F(FFMPEGMoviePlayerTest, AMovieWithNoDecodablePictureGivesABlackThumbnail)
     EXPECT_EQ(player->GetPlayState(), PlayStateStopped);
 }
 
+TEST_F(FFMPEGMoviePlayerTest, AThumbnailOfAPlayingPlayerLeavesItsNewFrameToTheDeck)
+{
+    auto player = Open(RampMovie());
+    ASSERT_TRUE(opened);
+    ASSERT_TRUE(player->Start());
+    player->ShowFrameAt(2.0);
+    ASSERT_TRUE(player->IsFrameReady());
+    PixelBuffer* thumbnail = player->GetThumbnailFrame();
+    ASSERT_TRUE(thumbnail);
+    EXPECT_TRUE(player->IsFrameReady()) << "the deck would miss frame 20";
+    EXPECT_EQ(ShownLuma(*player), TestMedia::RampLuma(20));
+    EXPECT_FALSE(player->IsFrameReady());
+    player->Stop();
+}
+
 TEST_F(FFMPEGMoviePlayerTest, ThumbnailWhileAnotherThreadPlaysThePlayer)
 {
     auto player = Open(RampMovie());
