@@ -33,8 +33,12 @@ int main(int argc, char** argv)
         return kExitFailure;
     }
     std::vector<HeadlessFrame> frames;
+    std::vector<std::string> warnings;
     int status = kExitOk;
-    switch (HeadlessEngine::Render(options, frames, error)) {
+    const HeadlessResult result = HeadlessEngine::Render(options, frames, error, &warnings);
+    for (const std::string& warning : warnings)
+        std::fprintf(stderr, "pavo-render: warning: %s\n", warning.c_str());
+    switch (result) {
     case HeadlessResult::Ok:
         if (!options.outputFolder.empty() && !WriteHeadlessFrames(frames, options.outputFolder, error)) {
             std::fprintf(stderr, "pavo-render: %s\n", error.c_str());

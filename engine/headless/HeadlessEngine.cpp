@@ -99,7 +99,10 @@ template <class Item, class Name> std::string KnownNames(I_Iterator<Item>* itera
 // One run: what it installed, in the order it goes again.
 class HeadlessRun {
 public:
-    HeadlessRun(const HeadlessOptions& options) : m_options(options) {}
+    HeadlessRun(const HeadlessOptions& options, std::vector<std::string>* warnings)
+        : m_options(options), m_warnings(warnings)
+    {
+    }
     ~HeadlessRun() { ShutDown(); }
 
     HeadlessResult Run(std::vector<HeadlessFrame>& frames, std::string& error);
@@ -114,12 +117,20 @@ private:
     bool BootServices(std::string& error);
     void SetUpControlRoom();
     HeadlessResult LoadProject(std::string& error);
+    // One warning per cell whose stored visual or effect did not load.
+    void WarnOfMissingMedia(Project& project);
+    void Warn(const std::string& warning)
+    {
+        if (m_warnings)
+            m_warnings->push_back(warning);
+    }
     HeadlessResult ApplyChoices(std::string& error);
     HeadlessResult ApplySetting(const HeadlessOptions::Setting& setting, std::string& error);
     HeadlessResult RunEngine(std::vector<HeadlessFrame>& frames, std::string& error);
     void ShutDown();
 
     const HeadlessOptions& m_options;
+    std::vector<std::string>* m_warnings;
     TemporaryFolder m_folder;
     bool m_installed = false;
     SteppedSysTime* m_clock = nullptr;        // owned by the SysTime slot
@@ -234,6 +245,7 @@ HeadlessResult HeadlessRun::LoadProject(std::string& error)
                     "cannot load the project '" + Narrow(m_options.project) + "': " +
                         Narrow(persistency->GetLoadError()),
                     error);
+    WarnOfMissingMedia(*project);
     EngineAdapter* engine = EngineAdapter::GetInstance();
     for (std::int32_t deck = 0; deck < 2; ++deck) {
         const HeadlessOptions::DeckCell& choice = m_options.decks[deck];
@@ -244,9 +256,27 @@ HeadlessResult HeadlessRun::LoadProject(std::string& error)
             it->Next();
         if (it->IsDone())
             return Fail(HeadlessResult::BadInput, "the project has no bank " + std::to_string(choice.bank), error);
-        engine->TriggerCell(deck, it->Current()->GetCell(choice.cell));
+        Pavo::Cell* cell = it->Current()->GetCell(choice.cell);
+        if (!cell->GetVisual())
+            Warn(std::string("--deck ") + char('A' + deck) + "=" + std::to_string(choice.bank) + ":" +
+                 std::to_string(choice.cell) + ": the cell shows nothing");
+        engine->TriggerCell(deck, cell);
     }
     return HeadlessResult::Ok;
+}
+
+void HeadlessRun::WarnOfMissingMedia(Project& project)
+{
+    IteratorPtr<Bank> it(project.CreateIterator());
+    for (int bank = 0; !it->IsDone(); it->Next(), ++bank)
+        for (int index = 0; index < Bank::kCellCount; ++index) {
+            const Pavo::Cell* cell = it->Current()->GetCell(index);
+            const std::string where = "cell " + std::to_string(bank) + ":" + std::to_string(index) + ": ";
+            if (!cell->GetMissingSourcePath().empty())
+                Warn(where + "cannot load the visual '" + Narrow(cell->GetMissingSourcePath()) + "'");
+            if (!cell->GetMissingEffectName().empty())
+                Warn(where + "the effect '" + Narrow(cell->GetMissingEffectName()) + "' is not in the effect library");
+        }
 }
 
 HeadlessResult HeadlessRun::ApplySetting(const HeadlessOptions::Setting& setting, std::string& error)
@@ -408,10 +438,10 @@ HeadlessResult HeadlessRun::Run(std::vector<HeadlessFrame>& frames, std::string&
 } // namespace
 
 HeadlessResult HeadlessEngine::Render(const HeadlessOptions& options, std::vector<HeadlessFrame>& frames,
-                                      std::string& error)
+                                      std::string& error, std::vector<std::string>* warnings)
 {
     frames.clear();
-    HeadlessRun run(options);
+    HeadlessRun run(options, warnings);
     return run.Run(frames, error);
 }
 

@@ -58,9 +58,11 @@ class HeadlessEngine {
 public:
     // Renders the frames; on anything but Ok, error says why (the known
     // names for an unknown one, the reason of a failed project, the "ERROR"
-    // line of a failed start).
+    // line of a failed start). Warnings, when given, get one line per cell
+    // whose visual or effect did not load and per deck choice of an empty
+    // cell; the run goes on without them.
     static HeadlessResult Render(const HeadlessOptions& options, std::vector<HeadlessFrame>& frames,
-                                 std::string& error);
+                                 std::string& error, std::vector<std::string>* warnings = nullptr);
 };
 
 // Writes "frame-NNNN.png" for each main picture (and "deck-a-NNNN.png",
