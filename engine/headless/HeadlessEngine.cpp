@@ -105,7 +105,7 @@ public:
     }
     ~HeadlessRun() { ShutDown(); }
 
-    HeadlessResult Run(std::vector<HeadlessFrame>& frames, std::string& error);
+    HeadlessResult Run(const HeadlessFrameSink& sink, std::string& error);
 
 private:
     HeadlessResult Fail(HeadlessResult result, const std::string& why, std::string& error)
@@ -126,7 +126,7 @@ private:
     }
     HeadlessResult ApplyChoices(std::string& error);
     HeadlessResult ApplySetting(const HeadlessOptions::Setting& setting, std::string& error);
-    HeadlessResult RunEngine(std::vector<HeadlessFrame>& frames, std::string& error);
+    HeadlessResult RunEngine(const HeadlessFrameSink& sink, std::string& error);
     void ShutDown();
 
     const HeadlessOptions& m_options;
@@ -356,7 +356,7 @@ HeadlessResult HeadlessRun::ApplyChoices(std::string& error)
     return HeadlessResult::Ok;
 }
 
-HeadlessResult HeadlessRun::RunEngine(std::vector<HeadlessFrame>& frames, std::string& error)
+HeadlessResult HeadlessRun::RunEngine(const HeadlessFrameSink& sink, std::string& error)
 {
     MonitorService::Install(new HeadlessMonitorService(m_options.size));
     EngineAdapter* engine = EngineAdapter::GetInstance();
@@ -374,23 +374,29 @@ HeadlessResult HeadlessRun::RunEngine(std::vector<HeadlessFrame>& frames, std::s
 
     engine->Start();
     const auto limit = std::chrono::steady_clock::now() + kFrameLimit;
-    bool complete = false;
-    while (!complete) {
+    std::size_t delivered = 0;
+    std::string sinkError;
+    bool sinkFailed = false;
+    while (delivered < std::size_t(m_options.frames) && !sinkFailed) {
         const EngineState state = engine->GetState();
         if (state == EngineStateFailed || state == EngineStateStopped)
             break;
         if (std::chrono::steady_clock::now() > limit)
             break;
-        complete = capture.WaitBriefly();
+        for (HeadlessFrame& frame : capture.TakeArrived())
+            if (!sinkFailed && !sink(delivered++, frame, sinkError))
+                sinkFailed = true;
         ApplicationBase::Get()->ProcessMainThreadWork();
     }
+    const bool complete = delivered >= std::size_t(m_options.frames) && !sinkFailed;
     const bool failed = engine->GetState() != EngineStateRunning && !complete;
+    capture.Abandon();
     m_stopping = true;
     engine->Stop();
-    if (complete) {
-        frames = capture.TakeFrames();
+    if (sinkFailed)
+        return Fail(HeadlessResult::Failure, sinkError, error);
+    if (complete)
         return HeadlessResult::Ok;
-    }
     std::wstring why = m_trace->GetLastError();
     if (why.empty())
         why = failed ? L"ERROR: the engine did not start" : L"ERROR: the engine rendered too few frames in time";
@@ -423,7 +429,7 @@ void HeadlessRun::ShutDown()
     m_capture.reset();
 }
 
-HeadlessResult HeadlessRun::Run(std::vector<HeadlessFrame>& frames, std::string& error)
+HeadlessResult HeadlessRun::Run(const HeadlessFrameSink& sink, std::string& error)
 {
     if (!InstallPlatform(error) || !BootServices(error))
         return HeadlessResult::Failure;
@@ -432,7 +438,7 @@ HeadlessResult HeadlessRun::Run(std::vector<HeadlessFrame>& frames, std::string&
         return result;
     if (const HeadlessResult result = ApplyChoices(error); result != HeadlessResult::Ok)
         return result;
-    return RunEngine(frames, error);
+    return RunEngine(sink, error);
 }
 
 } // namespace
@@ -441,11 +447,34 @@ HeadlessResult HeadlessEngine::Render(const HeadlessOptions& options, std::vecto
                                       std::string& error, std::vector<std::string>* warnings)
 {
     frames.clear();
+    const HeadlessResult result = Render(
+        options,
+        [&frames](std::size_t, HeadlessFrame& frame, std::string&) {
+            frames.push_back(std::move(frame));
+            return true;
+        },
+        error, warnings);
+    if (result != HeadlessResult::Ok)
+        frames.clear();
+    return result;
+}
+
+HeadlessResult HeadlessEngine::Render(const HeadlessOptions& options, const HeadlessFrameSink& sink,
+                                      std::string& error, std::vector<std::string>* warnings)
+{
     HeadlessRun run(options, warnings);
-    return run.Run(frames, error);
+    return run.Run(sink, error);
 }
 
 bool WriteHeadlessFrames(const std::vector<HeadlessFrame>& frames, const std::string& folder, std::string& error)
+{
+    for (std::size_t i = 0; i < frames.size(); ++i)
+        if (!WriteHeadlessFrame(frames[i], i, folder, error))
+            return false;
+    return true;
+}
+
+bool WriteHeadlessFrame(const HeadlessFrame& frame, std::size_t index, const std::string& folder, std::string& error)
 {
     std::error_code failed;
     std::filesystem::create_directories(folder, failed);
@@ -455,7 +484,7 @@ bool WriteHeadlessFrames(const std::vector<HeadlessFrame>& frames, const std::st
     }
     if (!wxImage::FindHandler(wxBITMAP_TYPE_PNG))
         wxInitAllImageHandlers();
-    const auto write = [&](const HeadlessPicture& picture, const char* stem, std::size_t index) {
+    const auto write = [&](const HeadlessPicture& picture, const char* stem) {
         char name[64];
         std::snprintf(name, sizeof name, "/%s-%04zu.png", stem, index);
         wxImage image(picture.width, picture.height, false);
@@ -471,13 +500,6 @@ bool WriteHeadlessFrames(const std::vector<HeadlessFrame>& frames, const std::st
         }
         return true;
     };
-    for (std::size_t i = 0; i < frames.size(); ++i) {
-        if (!write(frames[i].main, "frame", i))
-            return false;
-        if (!frames[i].decks[0].pixels.empty() && !write(frames[i].decks[0], "deck-a", i))
-            return false;
-        if (!frames[i].decks[1].pixels.empty() && !write(frames[i].decks[1], "deck-b", i))
-            return false;
-    }
-    return true;
+    return write(frame.main, "frame") && (frame.decks[0].pixels.empty() || write(frame.decks[0], "deck-a")) &&
+           (frame.decks[1].pixels.empty() || write(frame.decks[1], "deck-b"));
 }
