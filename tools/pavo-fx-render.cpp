@@ -11,6 +11,7 @@
 // position that is not a finite decimal, a position outside 0 to 1, a mode
 // above 5). Nothing is written unless every argument is good.
 #include "core/Path.h"
+#include "core/Trace.h"
 #include "effects/EffectLibrary.h"
 #include "effects/Processor.h"
 #include "effects/TransitionLibrary.h"
@@ -246,6 +247,15 @@ bool LoadPicture(const std::string& file, const std::string& name, IntSize size,
     return false;
 }
 
+// Keeps the log's lines, which say why an effect could not be set up; the
+// debug channel stays quiet.
+class KeptLog : public Trace {
+public:
+    void Debug(const wchar_t*) override {}
+    void Log(const wchar_t* message) override { lines.push_back(wxString(message).utf8_str().data()); }
+    std::vector<std::string> lines;
+};
+
 // Shader effects and transitions read their pictures through the visual
 // source service's loaders, as the program's start-up installs them.
 void InstallPictureLoaders()
@@ -343,6 +353,10 @@ int Run(const Arguments& a)
         for (int i = 0; i < effect->GetParameterCount(); ++i)
             parameters.push_back(effect->GetParameterDefault(i));
 
+    // What the set-up logs is printed when the effect cannot run.
+    auto* kept = new KeptLog;
+    Trace::Install(kept);
+    KeptLog& log = *kept;
     library->CreateGPUResources(harness.GetRenderer());
     int status = 0;
     {
@@ -350,8 +364,19 @@ int Run(const Arguments& a)
         GPU::Texture2D* input = harness.AddTexture(picture);
         GPU::RenderTarget2D* output = harness.AddTarget();
         const bool started = processor && input && output && processor->StartWithRenderer(a.times.front());
-        if (!started)
-            status = Exit("\"" + a.effect + "\" cannot run at GPU level " + std::to_string(harness.GetLevel()), 1);
+        if (!started) {
+            // The lines of this effect's set-up, from its first pass on.
+            std::string why;
+            const std::string own = "Preparing effect \"" + a.effect + "\"";
+            bool ownLines = false;
+            for (const std::string& line : log.lines) {
+                if (line.rfind("Preparing effect \"", 0) == 0)
+                    ownLines = line.rfind(own, 0) == 0;
+                if (ownLines)
+                    why += "\n" + line;
+            }
+            status = Exit("\"" + a.effect + "\" cannot run at GPU level " + std::to_string(harness.GetLevel()) + why, 1);
+        }
         for (int frame = 0; status == 0 && frame < a.frames; ++frame) {
             // A frame the processor does not draw shows its input, as in the mix.
             if (!harness.RunFrame(*processor, a.times[std::size_t(frame)], output, input, int(parameters.size()),
@@ -388,6 +413,7 @@ int main(int argc, char** argv)
     }
     const int status = Run(arguments);
     SingletonRegistry::DeleteAll();
+    Trace::Uninstall();
     wxEntryCleanup();
     return status;
 }

@@ -93,6 +93,22 @@ TEST_F(FxRenderTool, RunsAShaderEffectThatShowsAPicture)
     EXPECT_EQ(frame.At(4, 4), 0xFFFF0000u);
 }
 
+TEST_F(FxRenderTool, AShaderThatDoesNotCompileSaysWhy)
+{
+    std::filesystem::create_directories(dir.File("mine"));
+    const std::string effect = "<shader_fx id='BADS' name='Bad' category='Tests'><shaders><pixel_shader name='p'>"
+                               "<HLSL_code profile='ps_2_0'>float4 main() : COLOR0 { return undefinedThing; }"
+                               "</HLSL_code></pixel_shader></shaders><passes><pass pixel_shader='p'/></passes>"
+                               "</shader_fx>";
+    WriteBytes(dir.File("mine/bad.xml"), Bytes(effect.begin(), effect.end()));
+    EXPECT_EQ(Run("--fx '" + dir.File("mine") + "' --size 8x8 Bad bad"), 1);
+    const std::string said = Output();
+    const std::size_t failed = said.find("Error compiling pixel shader, effect \"Bad\", shader \"p\"\n -> Error: ");
+    ASSERT_NE(failed, std::string::npos) << said;
+    EXPECT_NE(said.find("undefinedThing", failed), std::string::npos) << said;
+    EXPECT_TRUE(Pngs().empty());
+}
+
 TEST_F(FxRenderTool, HelpExplainsEveryOption)
 {
     ASSERT_EQ(Run("--help"), 0) << Output();
