@@ -92,6 +92,8 @@ bool DSMoviePlayer::Open()
             if (connected)
                 break;
             TraceDebug(L"DirectShow: %ls", error);
+            if (graph->RefusedPictureSize())
+                break;
         }
         if (!connected)
             return false;

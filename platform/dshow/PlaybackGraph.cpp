@@ -204,18 +204,30 @@ struct PlaybackGraph::Shared {
         }
         if (caps)
             gst_caps_unref(caps);
-        if (!video || shared->linked)
+        if (!video)
             return;
-        if (width > shared->largestSide || height > shared->largestSide) {
-            shared->refusedWidth = width;
-            shared->refusedHeight = height;
+        bool tooLarge = false;
+        {
+            // Not held while posting or linking, which may call back into the sink.
+            std::lock_guard<std::mutex> hold(shared->lock);
+            if (shared->linked)
+                return;
+            tooLarge = width > shared->largestSide || height > shared->largestSide;
+            if (tooLarge) {
+                shared->refusedWidth = width;
+                shared->refusedHeight = height;
+            }
+        }
+        if (tooLarge) {
             GstStructure* what = gst_structure_new_empty("pavo-too-large");
             gst_element_post_message(decoder, gst_message_new_application(GST_OBJECT(decoder), what));
             return;
         }
         GstPad* input = gst_element_get_static_pad(shared->videoInput, "sink");
-        if (gst_pad_link(pad, input) == GST_PAD_LINK_OK)
+        if (gst_pad_link(pad, input) == GST_PAD_LINK_OK) {
+            std::lock_guard<std::mutex> hold(shared->lock);
             shared->linked = pad;
+        }
         gst_object_unref(input);
     }
 
@@ -224,6 +236,7 @@ struct PlaybackGraph::Shared {
     static void OnPadRemoved(GstElement*, GstPad* pad, gpointer data)
     {
         auto* shared = static_cast<Shared*>(data);
+        std::lock_guard<std::mutex> hold(shared->lock);
         if (shared->linked == pad)
             shared->linked = nullptr;
     }
@@ -231,8 +244,12 @@ struct PlaybackGraph::Shared {
     // A file without a video stream never prerolls: say so at once.
     static void OnNoMorePads(GstElement* decoder, gpointer data)
     {
-        if (static_cast<Shared*>(data)->linked)
-            return;
+        {
+            auto* shared = static_cast<Shared*>(data);
+            std::lock_guard<std::mutex> hold(shared->lock);
+            if (shared->linked)
+                return;
+        }
         GstStructure* what = gst_structure_new_empty("pavo-no-video");
         gst_element_post_message(decoder, gst_message_new_application(GST_OBJECT(decoder), what));
     }
@@ -242,6 +259,7 @@ bool PlaybackGraph::Connect(const std::wstring& path, PlaybackSubtype subtype, s
                             std::int32_t largestSide)
 {
     Disconnect();
+    m_refusedSize = false;
     if (!EnsureGStreamer(error))
         return false;
     const PlaybackTestControls controls = GetPlaybackTestControls();
@@ -282,7 +300,12 @@ bool PlaybackGraph::Connect(const std::wstring& path, PlaybackSubtype subtype, s
 
     auto* shared = new Shared;
     shared->videoInput = convert;
-    shared->largestSide = largestSide;
+    {
+        // Read on the streaming threads, which GStreamer may reuse from an
+        // earlier graph.
+        std::lock_guard<std::mutex> hold(shared->lock);
+        shared->largestSide = largestSide;
+    }
     GstAppSinkCallbacks callbacks = {};
     callbacks.new_preroll = Shared::OnPreroll;
     callbacks.new_sample = Shared::OnSample;
@@ -345,11 +368,13 @@ bool PlaybackGraph::Connect(const std::wstring& path, PlaybackSubtype subtype, s
                     g_error_free(gerror);
             } else if (type == GST_MESSAGE_APPLICATION) {
                 const GstStructure* what = gst_message_get_structure(message);
-                if (what && gst_structure_has_name(what, "pavo-too-large"))
+                if (what && gst_structure_has_name(what, "pavo-too-large")) {
+                    m_refusedSize = true;
+                    std::lock_guard<std::mutex> hold(shared->lock);
                     error = L"the picture is " + std::to_wstring(shared->refusedWidth) + L" x " +
                             std::to_wstring(shared->refusedHeight) + L" pixels, larger than " +
                             std::to_wstring(largestSide) + L" a side";
-                else
+                } else
                     error = L"the file has no video stream";
             }
             gst_message_unref(message);

@@ -88,6 +88,9 @@ public:
     // Takes the pipeline down; the streaming thread has ended on return.
     void Disconnect();
     bool IsConnected() const { return m_pipeline != nullptr; }
+    // Whether the last Connect failed on a picture larger than its limit,
+    // which no other subtype changes.
+    bool RefusedPictureSize() const { return m_refusedSize; }
     PlaybackSubtype GetSubtype() const { return m_subtype; }
     // The stream's picture size as connected.
     std::int32_t GetWidth() const { return m_width; }
@@ -164,6 +167,7 @@ private:
     double m_rate = 1.0;
     double m_length = -1;  // seconds, from the time stamps; -1 when the pipeline's own length serves
     bool m_programStream = false;
+    bool m_refusedSize = false;
     int m_seeks = 0, m_rateSets = 0;
 };
 
