@@ -3,6 +3,7 @@
 #include "core/Path.h"
 #include "core/Trace.h"
 #include "gpu/VisualSizer.h"
+#include "sources/PictureLimits.h"
 #include "sources/DirectShowMovieCallback.h"
 #include "sources/VisualSourceThreader.h"
 
@@ -87,10 +88,12 @@ bool DSMoviePlayer::Open()
         for (const Attempt& attempt : attempts) {
             TraceDebug(attempt.message);
             std::wstring error;
-            connected = graph->Connect(path, attempt.subtype, error);
+            connected = graph->Connect(path, attempt.subtype, error, GetLargestPictureSide());
             if (connected)
                 break;
             TraceDebug(L"DirectShow: %ls", error);
+            if (graph->RefusedPictureSize())
+                break;
         }
         if (!connected)
             return false;

@@ -83,6 +83,8 @@ public:
 private:
     using DecoderLock = std::lock_guard<std::mutex>;
 
+    // The frame GetFrame gives, leaving the new-frame flag; under the frame lock.
+    PixelBuffer* ShownFrame();
     bool OpenLocked();
     void CloseLocked();
     // Whether the codec is one this player plays in a file of this kind.
@@ -99,6 +101,12 @@ private:
     // Seeks over all streams to a time in microseconds, back to a key
     // frame, and flushes the decoder; the seek's result.
     int SeekTo(std::int64_t time);
+    // Seeks to the time and reads the first picture there. A demuxer without
+    // an index (MPEG program streams) lands where the time stamp lies, often
+    // inside a group of pictures, and the decoder then starts at the next
+    // key frame: a first picture after the target is sought again further
+    // back. False when no picture came.
+    bool SeekToPictureBefore(std::int64_t seekTime, std::int64_t target);
     // Under the frame lock: the decoded picture into the output buffer.
     void ConvertPicture();
     // Computed once, kept in milliseconds; seconds, or a negative value

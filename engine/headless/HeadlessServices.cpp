@@ -55,7 +55,6 @@ FrameCapture::FrameCapture(const HeadlessOptions& options, SteppedSysTime* clock
     : m_wanted(options.frames), m_fps(options.fps), m_previews(options.previews), m_realTime(options.realTime),
       m_keepPictures(options.keepPictures), m_clock(clock), m_startMs(clock->GetMilliseconds())
 {
-    m_frames.reserve(std::size_t(m_wanted));
 }
 
 namespace {
@@ -95,6 +94,12 @@ void FrameCapture::Take(GPU::TextureToBitmapConverter* converter, GPU::Texture2D
 {
     if (m_kept >= std::size_t(m_wanted))
         return;
+    {
+        std::unique_lock<std::mutex> lock(m_lock);
+        m_changed.wait(lock, [this] { return m_queue.size() < kQueuedFrames || m_abandoned; });
+        if (m_abandoned)
+            return;
+    }
     if (m_kept == 0)
         m_realStart = std::chrono::steady_clock::now();
     HeadlessFrame frame;
@@ -122,23 +127,34 @@ void FrameCapture::Take(GPU::TextureToBitmapConverter* converter, GPU::Texture2D
         std::this_thread::sleep_until(m_realStart + std::chrono::microseconds(std::llround(offsetMs * 1000.0)));
     {
         std::lock_guard<std::mutex> lock(m_lock);
-        m_frames.push_back(std::move(frame));
+        m_queue.push_back(std::move(frame));
         m_kept = next;
     }
     m_changed.notify_all();
 }
 
-bool FrameCapture::WaitBriefly()
+std::vector<HeadlessFrame> FrameCapture::TakeArrived()
 {
-    std::unique_lock<std::mutex> lock(m_lock);
-    m_changed.wait_for(lock, std::chrono::milliseconds(10), [this] { return m_frames.size() >= std::size_t(m_wanted); });
-    return m_frames.size() >= std::size_t(m_wanted);
+    std::vector<HeadlessFrame> arrived;
+    {
+        std::unique_lock<std::mutex> lock(m_lock);
+        m_changed.wait_for(lock, std::chrono::milliseconds(10), [this] { return !m_queue.empty(); });
+        for (HeadlessFrame& frame : m_queue)
+            arrived.push_back(std::move(frame));
+        m_queue.clear();
+    }
+    m_changed.notify_all();
+    return arrived;
 }
 
-std::vector<HeadlessFrame> FrameCapture::TakeFrames()
+void FrameCapture::Abandon()
 {
-    std::lock_guard<std::mutex> lock(m_lock);
-    return std::move(m_frames);
+    {
+        std::lock_guard<std::mutex> lock(m_lock);
+        m_abandoned = true;
+        m_queue.clear();
+    }
+    m_changed.notify_all();
 }
 
 CaptureDisplayer::CaptureDisplayer(GPU::Renderer* renderer, FrameCapture& capture, const EngineAdapter& engine)

@@ -2,6 +2,7 @@
 
 #include "platform/dshow/CaptureDevicesInternal.h"
 #include "platform/dshow/GstRuntime.h"
+#include "platform/dshow/ProgramStreamTimes.h"
 
 #include <gst/app/gstappsink.h>
 #include <gst/video/video.h>
@@ -26,6 +27,14 @@ constexpr int kSanitizerSlowdown = 1;
 #endif
 constexpr int kConnectLimitMs = 5000 * kSanitizerSlowdown;
 constexpr int kSettleLimitMs = 5000 * kSanitizerSlowdown;
+// A seek in a program stream that lands after its target is made again this
+// many seconds further back, doubled each time up to the limit.
+constexpr double kSeekBackStep = 1.0;
+constexpr double kSeekBackLimit = 16.0;
+// Just after such a seek the decoder's first few pictures may carry the
+// time stamps of others; stepping to the target takes a few rounds.
+constexpr int kSettlingFrames = 4;
+constexpr int kLandingSteps = 4;
 
 std::mutex s_controlsLock;
 PlaybackTestControls s_controls;
@@ -100,6 +109,10 @@ struct PlaybackGraph::Shared {
     bool awaitingSeek = false;
     bool flushSeen = false;
     double seekTarget = 0;
+    double origin = 0;  // the stream time of the movie's first picture
+    std::uint64_t samples = 0;  // how many have come
+    std::int32_t largestSide = kLargestPlaybackSide;
+    std::int32_t refusedWidth = 0, refusedHeight = 0;  // a picture too large, as its caps claim
     GstPad* linked = nullptr;          // decodebin's pad that feeds the conversion
     GstElement* videoInput = nullptr;  // where decodebin's video pad goes
 
@@ -132,7 +145,8 @@ struct PlaybackGraph::Shared {
             if (current)
                 gst_sample_unref(current);
             current = sample;
-            currentTime = time;
+            currentTime = time < 0 ? -1 : std::max(time - origin, 0.0);
+            ++samples;
             if (flushSeen)
                 awaitingSeek = false;
         }
@@ -171,7 +185,7 @@ struct PlaybackGraph::Shared {
 
     // decodebin's first raw video pad joins the conversion chain; other
     // streams (sound) stay unlinked.
-    static void OnPadAdded(GstElement*, GstPad* pad, gpointer data)
+    static void OnPadAdded(GstElement* decoder, GstPad* pad, gpointer data)
     {
         auto* shared = static_cast<Shared*>(data);
         GstCaps* caps = gst_pad_get_current_caps(pad);
@@ -180,13 +194,40 @@ struct PlaybackGraph::Shared {
         const bool video =
             caps && gst_caps_get_size(caps) > 0 &&
             std::strcmp(gst_structure_get_name(gst_caps_get_structure(caps, 0)), "video/x-raw") == 0;
+        // A picture larger than the frame may be is never linked, so that no
+        // element allocates it; the preroll is told at once.
+        gint width = 0, height = 0;
+        if (video) {
+            const GstStructure* s = gst_caps_get_structure(caps, 0);
+            gst_structure_get_int(s, "width", &width);
+            gst_structure_get_int(s, "height", &height);
+        }
         if (caps)
             gst_caps_unref(caps);
-        if (!video || shared->linked)
+        if (!video)
             return;
+        bool tooLarge = false;
+        {
+            // Not held while posting or linking, which may call back into the sink.
+            std::lock_guard<std::mutex> hold(shared->lock);
+            if (shared->linked)
+                return;
+            tooLarge = width > shared->largestSide || height > shared->largestSide;
+            if (tooLarge) {
+                shared->refusedWidth = width;
+                shared->refusedHeight = height;
+            }
+        }
+        if (tooLarge) {
+            GstStructure* what = gst_structure_new_empty("pavo-too-large");
+            gst_element_post_message(decoder, gst_message_new_application(GST_OBJECT(decoder), what));
+            return;
+        }
         GstPad* input = gst_element_get_static_pad(shared->videoInput, "sink");
-        if (gst_pad_link(pad, input) == GST_PAD_LINK_OK)
+        if (gst_pad_link(pad, input) == GST_PAD_LINK_OK) {
+            std::lock_guard<std::mutex> hold(shared->lock);
             shared->linked = pad;
+        }
         gst_object_unref(input);
     }
 
@@ -195,6 +236,7 @@ struct PlaybackGraph::Shared {
     static void OnPadRemoved(GstElement*, GstPad* pad, gpointer data)
     {
         auto* shared = static_cast<Shared*>(data);
+        std::lock_guard<std::mutex> hold(shared->lock);
         if (shared->linked == pad)
             shared->linked = nullptr;
     }
@@ -202,16 +244,22 @@ struct PlaybackGraph::Shared {
     // A file without a video stream never prerolls: say so at once.
     static void OnNoMorePads(GstElement* decoder, gpointer data)
     {
-        if (static_cast<Shared*>(data)->linked)
-            return;
+        {
+            auto* shared = static_cast<Shared*>(data);
+            std::lock_guard<std::mutex> hold(shared->lock);
+            if (shared->linked)
+                return;
+        }
         GstStructure* what = gst_structure_new_empty("pavo-no-video");
         gst_element_post_message(decoder, gst_message_new_application(GST_OBJECT(decoder), what));
     }
 };
 
-bool PlaybackGraph::Connect(const std::wstring& path, PlaybackSubtype subtype, std::wstring& error)
+bool PlaybackGraph::Connect(const std::wstring& path, PlaybackSubtype subtype, std::wstring& error,
+                            std::int32_t largestSide)
 {
     Disconnect();
+    m_refusedSize = false;
     if (!EnsureGStreamer(error))
         return false;
     const PlaybackTestControls controls = GetPlaybackTestControls();
@@ -252,6 +300,12 @@ bool PlaybackGraph::Connect(const std::wstring& path, PlaybackSubtype subtype, s
 
     auto* shared = new Shared;
     shared->videoInput = convert;
+    {
+        // Read on the streaming threads, which GStreamer may reuse from an
+        // earlier graph.
+        std::lock_guard<std::mutex> hold(shared->lock);
+        shared->largestSide = largestSide;
+    }
     GstAppSinkCallbacks callbacks = {};
     callbacks.new_preroll = Shared::OnPreroll;
     callbacks.new_sample = Shared::OnSample;
@@ -313,7 +367,15 @@ bool PlaybackGraph::Connect(const std::wstring& path, PlaybackSubtype subtype, s
                 if (gerror)
                     g_error_free(gerror);
             } else if (type == GST_MESSAGE_APPLICATION) {
-                error = L"the file has no video stream";
+                const GstStructure* what = gst_message_get_structure(message);
+                if (what && gst_structure_has_name(what, "pavo-too-large")) {
+                    m_refusedSize = true;
+                    std::lock_guard<std::mutex> hold(shared->lock);
+                    error = L"the picture is " + std::to_wstring(shared->refusedWidth) + L" x " +
+                            std::to_wstring(shared->refusedHeight) + L" pixels, larger than " +
+                            std::to_wstring(largestSide) + L" a side";
+                } else
+                    error = L"the file has no video stream";
             }
             gst_message_unref(message);
             if (prerolled || type != GST_MESSAGE_ASYNC_DONE)
@@ -342,6 +404,18 @@ bool PlaybackGraph::Connect(const std::wstring& path, PlaybackSubtype subtype, s
     }
     m_width = GST_VIDEO_INFO_WIDTH(&info);
     m_height = GST_VIDEO_INFO_HEIGHT(&info);
+    // Positions count from the first picture, and the length is the time
+    // stamps' own, as the other back ends have them.
+    ProgramStreamTimes times;
+    m_length = -1;
+    m_programStream = ReadProgramStreamTimes(Narrow(path), times);
+    if (m_programStream) {
+        m_length = times.length;
+        std::lock_guard<std::mutex> lock(shared->lock);
+        shared->origin = times.firstPicture;
+        if (shared->currentTime >= 0)
+            shared->currentTime = std::max(shared->currentTime - times.firstPicture, 0.0);
+    }
     m_rateNumerator = GST_VIDEO_INFO_FPS_N(&info);
     m_rateDenominator = GST_VIDEO_INFO_FPS_D(&info);
     m_rate = 1.0;
@@ -361,6 +435,8 @@ void PlaybackGraph::Disconnect()
     m_width = m_height = 0;
     m_rateNumerator = 0;
     m_rateDenominator = 1;
+    m_length = -1;
+    m_programStream = false;
 }
 
 GraphResult PlaybackGraph::SetOutputSize(std::int32_t width, std::int32_t height)
@@ -442,6 +518,8 @@ GraphResult PlaybackGraph::SetRate(double rate)
 
 double PlaybackGraph::GetDuration()
 {
+    if (m_pipeline && m_length >= 0)
+        return m_length;
     gint64 duration = 0;
     if (!m_pipeline || !gst_element_query_duration(m_pipeline, GST_FORMAT_TIME, &duration) || duration < 0)
         return 0;
@@ -460,7 +538,7 @@ double PlaybackGraph::GetPosition()
     gint64 position = 0;
     if (!gst_element_query_position(m_pipeline, GST_FORMAT_TIME, &position) || position < 0)
         return 0;
-    return double(position) / double(GST_SECOND);
+    return std::max(double(position) / double(GST_SECOND) - m_shared->origin, 0.0);
 }
 
 GraphResult PlaybackGraph::SeekTo(double seconds)
@@ -482,6 +560,15 @@ GraphResult PlaybackGraph::SeekWithRate(double seconds, double rate)
         return kGraphRefused;
     if (!Settle())
         return kGraphNotConnected;
+    if (!FlushingSeek(seconds, rate))
+        return kGraphFailed;
+    if (m_programStream)
+        LandOn(std::max(seconds, 0.0), rate);
+    return kGraphOk;
+}
+
+bool PlaybackGraph::FlushingSeek(double seconds, double rate)
+{
     {
         std::lock_guard<std::mutex> lock(m_shared->lock);
         m_shared->awaitingSeek = true;
@@ -490,13 +577,63 @@ GraphResult PlaybackGraph::SeekWithRate(double seconds, double rate)
     }
     const bool done = gst_element_seek(m_pipeline, rate, GST_FORMAT_TIME,
                                        GstSeekFlags(GST_SEEK_FLAG_FLUSH | GST_SEEK_FLAG_ACCURATE), GST_SEEK_TYPE_SET,
-                                       ToClockTime(seconds), GST_SEEK_TYPE_NONE, GST_CLOCK_TIME_NONE);
+                                       ToClockTime(seconds + m_shared->origin), GST_SEEK_TYPE_NONE, GST_CLOCK_TIME_NONE);
     if (!done) {
         std::lock_guard<std::mutex> lock(m_shared->lock);
         m_shared->awaitingSeek = false;
-        return kGraphFailed;
     }
-    return kGraphOk;
+    return done;
+}
+
+double PlaybackGraph::WaitForSampleAfter(std::uint64_t count) const
+{
+    std::unique_lock<std::mutex> lock(m_shared->lock);
+    const bool came = m_shared->arrived.wait_for(lock, std::chrono::milliseconds(kSettleLimitMs), [&] {
+        return m_shared->current && !m_shared->awaitingSeek && m_shared->samples > count;
+    });
+    return came ? m_shared->currentTime : -1;
+}
+
+void PlaybackGraph::LandOn(double target, double rate)
+{
+    if (m_rateNumerator <= 0 || m_rateDenominator <= 0)
+        return;
+    const double frame = double(m_rateDenominator) / m_rateNumerator;
+    PlaybackState state = PlaybackState::Stopped;
+    GetState(0, state);
+    if (state == PlaybackState::Running)
+        Pause();
+    // Far enough before the target for the time stamps to have settled
+    // before it is reached.
+    double landed = -1;
+    for (double back = kSeekBackStep; back <= kSeekBackLimit; back *= 2) {
+        std::uint64_t count = 0;
+        {
+            std::lock_guard<std::mutex> lock(m_shared->lock);
+            count = m_shared->samples;
+        }
+        if (!FlushingSeek(std::max(target - back, 0.0), rate))
+            break;
+        landed = WaitForSampleAfter(count);
+        if (landed < 0 || landed <= target - kSettlingFrames * frame || target - back <= 0)
+            break;
+    }
+    // Paused, the sink drops the pictures stepped over and prerolls the
+    // next. The first step stays within the unsettled stamps.
+    for (int attempt = 0; attempt < kLandingSteps && landed >= 0 && landed < target - frame / 2; ++attempt) {
+        long frames = std::lround((target - landed) / frame);
+        if (attempt == 0)
+            frames = std::min<long>(frames, kSettlingFrames);
+        std::uint64_t count = 0;
+        {
+            std::lock_guard<std::mutex> lock(m_shared->lock);
+            count = m_shared->samples;
+        }
+        gst_element_send_event(m_pipeline, gst_event_new_step(GST_FORMAT_BUFFERS, guint64(frames), 1.0, TRUE, FALSE));
+        landed = WaitForSampleAfter(count);
+    }
+    if (state == PlaybackState::Running)
+        Run();
 }
 
 bool PlaybackGraph::TimeToFrame(double seconds, std::int64_t& frame) const

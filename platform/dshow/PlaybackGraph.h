@@ -27,6 +27,7 @@ enum class PlaybackSubtype { Uyvy, Yuy2, Bgr24 };
 enum class PlaybackState { Stopped, Paused, Running };
 
 using GraphResult = std::int32_t;
+constexpr std::int32_t kLargestPlaybackSide = 8192;
 constexpr GraphResult kGraphOk = 0;
 // The state change is still under way when the limit ran out.
 constexpr GraphResult kGraphIntermediate = 0x00040237;
@@ -79,12 +80,17 @@ public:
 
     // Builds the graph for the file and the subtype and prerolls it, paused,
     // within the connect limit. False, with the reason, when GStreamer does
-    // not run, an element is missing, the file gives no video, the caps
-    // cannot be negotiated or the subtype is refused; nothing is kept then.
-    bool Connect(const std::wstring& path, PlaybackSubtype subtype, std::wstring& error);
+    // not run, an element is missing, the file gives no video or a picture
+    // wider or taller than largestSide, the caps cannot be negotiated or the
+    // subtype is refused; nothing is kept then.
+    bool Connect(const std::wstring& path, PlaybackSubtype subtype, std::wstring& error,
+                 std::int32_t largestSide = kLargestPlaybackSide);
     // Takes the pipeline down; the streaming thread has ended on return.
     void Disconnect();
     bool IsConnected() const { return m_pipeline != nullptr; }
+    // Whether the last Connect failed on a picture larger than its limit,
+    // which no other subtype changes.
+    bool RefusedPictureSize() const { return m_refusedSize; }
     PlaybackSubtype GetSubtype() const { return m_subtype; }
     // The stream's picture size as connected.
     std::int32_t GetWidth() const { return m_width; }
@@ -106,7 +112,7 @@ public:
 
     // Seconds; 0 when unknown.
     double GetDuration();
-    // Seconds: the target of a seek until its first sample has come.
+    // Seconds from the first picture: the target of a seek until its first sample has come.
     double GetPosition();
     // Flushing, accurate seeks to a position or by a distance from the
     // current one. The sample at the old position is dropped.
@@ -137,6 +143,16 @@ public:
 private:
     struct Shared;  // what the streaming thread shares with the graph
     GraphResult SeekWithRate(double seconds, double rate);
+    // The flushing, accurate seek itself; false when the pipeline refuses it.
+    bool FlushingSeek(double seconds, double rate);
+    // A program stream has no index: its demuxer lands where the target's
+    // time stamp lies, often inside a group of pictures, and the decoder
+    // starts at the next key frame. The graph is paused, sought before the
+    // target and stepped forward to the target's frame.
+    void LandOn(double target, double rate);
+    // The time of the next sample after the count, once it has come within
+    // the settle limit; -1 without one.
+    double WaitForSampleAfter(std::uint64_t count) const;
     // Waits for a state change under way; false when the graph is not at
     // least paused afterwards.
     bool Settle();
@@ -149,6 +165,9 @@ private:
     std::int32_t m_width = 0, m_height = 0;
     std::int32_t m_rateNumerator = 0, m_rateDenominator = 1;
     double m_rate = 1.0;
+    double m_length = -1;  // seconds, from the time stamps; -1 when the pipeline's own length serves
+    bool m_programStream = false;
+    bool m_refusedSize = false;
     int m_seeks = 0, m_rateSets = 0;
 };
 

@@ -226,6 +226,40 @@ TEST_F(DSMoviePlayerTest, RgbPicturesComeUprightAndUnskewedAtAnyWidth)
     }
 }
 
+TEST_F(DSMoviePlayerTest, MpegProgramStreamsJumpToTheFrameOfTheirTimeAndLastTheirLength)
+{
+    // 10 s of MPEG-1 at 30 frames a second in 12-frame groups, whose first
+    // picture comes 0.53 s after the clock's zero. The top rows of frame n
+    // have luma 16 + 4 (n mod 50); noise below makes every picture big
+    // enough to start a pack with its own time stamp, as full-size video does.
+    const std::string ramp = "color=c=black:s=64x48:r=30,format=yuv420p,"
+                             "geq=lum='if(lt(Y\\,16)\\,16+mod(N\\,50)*4\\,random(1)*255)':cb=128:cr=128";
+    auto player = Open(Movie("dsmpeg1.mpg", {"-f", "lavfi", "-i", ramp, "-frames:v", "300", "-c:v", "mpeg1video",
+                                             "-q:v", "2", "-g", "12", "-bf", "2", "-sc_threshold", "1000000000",
+                                             "-f", "mpeg"}));
+    ASSERT_TRUE(opened);
+    EXPECT_NEAR(player->GetDuration(), 10.0, 1 / 30.0);
+    StartAndShow(*player);
+    player->SetPlayState(PlayStatePaused);
+    for (int frame : {15, 150, 297, 99, 210}) {
+        SCOPED_TRACE(frame);
+        player->ShowFrameAt(frame / 30.0);
+        GrabAfterSeek(*player);
+        EXPECT_NEAR(Luma(*player), 16 + 4 * (frame % 50), 1);
+    }
+    player->Stop();
+}
+
+TEST_F(DSMoviePlayerTest, APictureLargerThanTheLargestTextureIsRefusedBeforeItIsMade)
+{
+    TempDir dir;
+    ASSERT_TRUE(TestMedia::WriteAviClaimingSize(Movie("dsraw.avi", Ramp(32, 32, 10, 5, {"-c:v", "rawvideo"})),
+                                                dir.File("huge.avi"), 30000, 30000));
+    Open(dir.File("huge.avi"));
+    EXPECT_FALSE(opened);
+    EXPECT_TRUE(trace->Has(L"DirectShow: the picture is 30000 x 30000 pixels, larger than 8192 a side"));
+}
+
 TEST_F(DSMoviePlayerTest, StepsWithinOneMovieFrameGrabOnce)
 {
     auto player = Open(RampMovie());

@@ -229,6 +229,20 @@ TEST(Tools, VisualProbeShowsTheFramesOfAMovieFFmpegDeclines)
     EXPECT_NE(pictures[0], pictures[1]) << "frames 5 and 15 differ in brightness";
 }
 
+TEST(Tools, VisualProbeOpensStillPictures)
+{
+    TempDir dir;
+    for (const char* name : {"probe-still.png", "probe-still.jpg"}) {
+        SCOPED_TRACE(name);
+        const std::string still = TestMedia::Make(name, {"-f", "lavfi", "-i", "color=c=red:s=16x8", "-frames:v", "1"});
+        ASSERT_FALSE(still.empty());
+        const ToolRun run = RunTool(dir, PAVO_VISUAL_PROBE, {still, "0"});
+        ASSERT_EQ(run.status, 0) << run.err;
+        EXPECT_NE(run.out.find("size: 16x8\n"), std::string::npos) << run.out;
+        EXPECT_NE(run.out.find("wrote "), std::string::npos) << run.out;
+    }
+}
+
 TEST(Tools, VisualProbeFailsOnAFileNothingOpens)
 {
     TempDir dir;
