@@ -132,6 +132,7 @@ bool DSMoviePlayer::Open()
         m_lastAppliedRate = 1.0f;
         m_lastFrameNumber = -1;
         m_firstFramePending = true;
+        m_streamErrorLogged = false;
 
         GetCodecInfos(m_codecInfo);
         TraceLog(L"Codec Info for %ls", path);
@@ -396,6 +397,26 @@ void DSMoviePlayer::TurnAt(double end)
     ApplyRate(float(GetDirection()) * m_speed.load());
 }
 
+bool DSMoviePlayer::MeetStreamEnd()
+{
+    std::wstring error;
+    const dshow::StreamEnd end = m_graph->GetStreamEnd(error);
+    if (end == dshow::StreamEnd::None)
+        return false;
+    if (end == dshow::StreamEnd::Failed && !m_streamErrorLogged) {
+        TraceLog(L"DirectShow: the stream of %ls stopped: %ls", GetMediaPath(), error);
+        m_streamErrorLogged = true;
+    }
+    double reached = m_graph->GetSampleEnd();
+    if (reached < 0)
+        reached = m_currentTime.load();
+    if (reached > 0 && reached < GetDuration()) {
+        SetDuration(reached);
+        SetRange(std::min(GetIn(), reached), std::min(GetOut(), reached));
+    }
+    return true;
+}
+
 bool DSMoviePlayer::ApplyRange(double& a)
 {
     const double in = GetIn(), out = GetOut();
@@ -464,6 +485,7 @@ void DSMoviePlayer::Advance(const double& now)
             m_firstFramePending = false;
         }
         bool stepped = true;
+        bool streamEnded = false;
         if (HasReachedEnd()) {
             stepped = false;
         } else if (GetPlayState() == PlayStatePlaying) {
@@ -472,16 +494,22 @@ void DSMoviePlayer::Advance(const double& now)
                 NotifyObservers();
                 return;
             }
+            // A stopped graph stands still at its last position: the clock
+            // goes on from there to the movie's end, now where it stopped.
+            streamEnded = !m_reverse && MeetStreamEnd();
             double a = m_currentTime.load() + double(GetDirection()) * m_speed.load() * (now - m_lastStepTime);
             if (ApplyRange(a))
                 stepped = false;
             else if (m_reverse)
                 ShowFrameAt(a);
+            else if (streamEnded)
+                m_currentTime.store(a);
             else
                 UpdateFrame(0);
         }
         if (stepped) {
-            UpdatePosition();
+            if (!streamEnded)
+                UpdatePosition();
             m_lastStepTime = now;
         } else {
             // The end was met: GetFrame is asked, and gives none.

@@ -88,6 +88,10 @@ private:
     bool ApplyRange(double& position);
     // Meeting an end of the range in ping-pong mode: turn and seek there.
     void TurnAt(double end);
+    // A forward stream that stopped before the movie's end (a file cut
+    // short, a stream error): where it stopped becomes the movie's end.
+    // True when it has stopped.
+    bool MeetStreamEnd();
     void ReleaseGraph();
 
     std::unique_ptr<dshow::PlaybackGraph> m_graph;
@@ -102,6 +106,7 @@ private:
     std::atomic<double> m_currentTime{0};
     bool m_reverse = false;
     bool m_firstFramePending = true;
+    bool m_streamErrorLogged = false;
     bool m_decoderFound = false;
     std::string m_decoderOutput;
     bool m_windowsMedia;

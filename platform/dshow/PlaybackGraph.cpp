@@ -99,6 +99,9 @@ struct PlaybackGraph::Shared {
     double currentTime = -1;  // the current sample's stream time in seconds, -1 when unknown
     bool awaitingSeek = false;
     bool flushSeen = false;
+    // Set when the stream stopped; a flush starts a new stream.
+    StreamEnd end = StreamEnd::None;
+    std::wstring endError;
     double seekTarget = 0;
     GstPad* linked = nullptr;          // decodebin's pad that feeds the conversion
     GstElement* videoInput = nullptr;  // where decodebin's video pad goes
@@ -154,19 +157,54 @@ struct PlaybackGraph::Shared {
         return GST_FLOW_OK;
     }
 
+    // A stopped stream is kept until a flush starts the next one; an error
+    // does not replace an end already met.
+    void MarkEnd(StreamEnd how, const std::wstring& error)
+    {
+        {
+            std::lock_guard<std::mutex> hold(lock);
+            if (end != StreamEnd::None)
+                return;
+            end = how;
+            endError = error;
+        }
+        arrived.notify_all();
+    }
+
+    // Events reach the sink in stream order, so an end of stream seen after
+    // a flush belongs to the stream that the flush began.
     static GstPadProbeReturn OnSinkEvent(GstPad*, GstPadProbeInfo* info, gpointer data)
     {
         GstEvent* event = GST_PAD_PROBE_INFO_EVENT(info);
+        auto* shared = static_cast<Shared*>(data);
         if (event && GST_EVENT_TYPE(event) == GST_EVENT_FLUSH_STOP) {
-            auto* shared = static_cast<Shared*>(data);
             std::lock_guard<std::mutex> hold(shared->lock);
             if (shared->current)
                 gst_sample_unref(shared->current);
             shared->current = nullptr;
             shared->currentTime = -1;
             shared->flushSeen = true;
+            shared->end = StreamEnd::None;
+            shared->endError.clear();
+        } else if (event && GST_EVENT_TYPE(event) == GST_EVENT_EOS) {
+            shared->MarkEnd(StreamEnd::Ended, std::wstring());
         }
         return GST_PAD_PROBE_OK;
+    }
+
+    // After the preroll the bus is read here, on the thread that posts: a
+    // stream error is kept, everything else dropped.
+    static GstBusSyncReply OnBusMessage(GstBus*, GstMessage* message, gpointer data)
+    {
+        if (GST_MESSAGE_TYPE(message) == GST_MESSAGE_ERROR) {
+            GError* gerror = nullptr;
+            gst_message_parse_error(message, &gerror, nullptr);
+            static_cast<Shared*>(data)->MarkEnd(StreamEnd::Failed,
+                                                Widen(gerror ? gerror->message : "the stream failed"));
+            if (gerror)
+                g_error_free(gerror);
+        }
+        return GST_BUS_DROP;
     }
 
     // decodebin's first raw video pad joins the conversion chain; other
@@ -257,7 +295,8 @@ bool PlaybackGraph::Connect(const std::wstring& path, PlaybackSubtype subtype, s
     callbacks.new_sample = Shared::OnSample;
     gst_app_sink_set_callbacks(GST_APP_SINK(sink), &callbacks, shared, nullptr);
     GstPad* sinkPad = gst_element_get_static_pad(sink, "sink");
-    gst_pad_add_probe(sinkPad, GST_PAD_PROBE_TYPE_EVENT_FLUSH, Shared::OnSinkEvent, shared, nullptr);
+    gst_pad_add_probe(sinkPad, GstPadProbeType(GST_PAD_PROBE_TYPE_EVENT_FLUSH | GST_PAD_PROBE_TYPE_EVENT_DOWNSTREAM),
+                      Shared::OnSinkEvent, shared, nullptr);
     gst_object_unref(sinkPad);
     g_signal_connect(decoder, "pad-added", G_CALLBACK(Shared::OnPadAdded), shared);
     g_signal_connect(decoder, "pad-removed", G_CALLBACK(Shared::OnPadRemoved), shared);
@@ -320,8 +359,17 @@ bool PlaybackGraph::Connect(const std::wstring& path, PlaybackSubtype subtype, s
                 break;
         }
     }
-    // Nobody reads the bus after this: let it drop its messages.
-    gst_bus_set_flushing(bus, TRUE);
+    if (prerolled) {
+        // From here the bus only keeps a stream error, messages posted since
+        // the preroll included.
+        gst_bus_set_sync_handler(bus, Shared::OnBusMessage, shared, nullptr);
+        while (GstMessage* message = gst_bus_pop(bus)) {
+            Shared::OnBusMessage(bus, message, shared);
+            gst_message_unref(message);
+        }
+    } else {
+        gst_bus_set_flushing(bus, TRUE);
+    }
     gst_object_unref(bus);
 
     GstVideoInfo info;
@@ -353,6 +401,11 @@ void PlaybackGraph::Disconnect()
 {
     if (m_pipeline) {
         gst_element_set_state(m_pipeline, GST_STATE_NULL);
+        // The bus's handler uses what the graph shares, gone below.
+        GstBus* bus = gst_element_get_bus(m_pipeline);
+        gst_bus_set_flushing(bus, TRUE);
+        gst_bus_set_sync_handler(bus, nullptr, nullptr, nullptr);
+        gst_object_unref(bus);
         gst_object_unref(m_pipeline);
     }
     delete m_shared;
@@ -508,6 +561,31 @@ bool PlaybackGraph::TimeToFrame(double seconds, std::int64_t& frame) const
     return true;
 }
 
+StreamEnd PlaybackGraph::GetStreamEnd(std::wstring& error) const
+{
+    error.clear();
+    if (!m_shared)
+        return StreamEnd::None;
+    std::lock_guard<std::mutex> lock(m_shared->lock);
+    // A seek whose flush has not reached the sink yet: the old stream's end.
+    if (m_shared->awaitingSeek && !m_shared->flushSeen)
+        return StreamEnd::None;
+    error = m_shared->endError;
+    return m_shared->end;
+}
+
+double PlaybackGraph::GetSampleEnd() const
+{
+    if (!m_shared)
+        return -1;
+    std::lock_guard<std::mutex> lock(m_shared->lock);
+    if (!m_shared->current || m_shared->currentTime < 0)
+        return -1;
+    const double frame =
+        m_rateNumerator > 0 && m_rateDenominator > 0 ? double(m_rateDenominator) / double(m_rateNumerator) : 0;
+    return m_shared->currentTime + frame;
+}
+
 GraphResult PlaybackGraph::ReadCurrentSample(const std::function<void(const SampleView&)>& read)
 {
     if (!m_pipeline)
@@ -625,6 +703,15 @@ bool PlaybackGraph::WaitForSampleAt(double seconds, int ms) const
     return m_shared->arrived.wait_for(lock, std::chrono::milliseconds(ms), [&] {
         return m_shared->current && !m_shared->awaitingSeek && m_shared->currentTime >= seconds - 1e-6;
     });
+}
+
+bool PlaybackGraph::WaitForStreamEnd(int ms) const
+{
+    if (!m_shared)
+        return false;
+    std::unique_lock<std::mutex> lock(m_shared->lock);
+    return m_shared->arrived.wait_for(lock, std::chrono::milliseconds(ms),
+                                      [&] { return m_shared->end != StreamEnd::None; });
 }
 
 } // namespace dshow

@@ -25,6 +25,8 @@ namespace dshow {
 
 enum class PlaybackSubtype { Uyvy, Yuy2, Bgr24 };
 enum class PlaybackState { Stopped, Paused, Running };
+// How a running stream stopped: its data ran out, or a stream error ended it.
+enum class StreamEnd { None, Ended, Failed };
 
 using GraphResult = std::int32_t;
 constexpr GraphResult kGraphOk = 0;
@@ -115,6 +117,13 @@ public:
     // The frame number at a time, from the stream's frame rate; false for
     // a stream without one.
     bool TimeToFrame(double seconds, std::int64_t& frame) const;
+    // Whether the stream has stopped since the graph was prerolled or last
+    // positioned; for a stream error, error says why. A file cut short
+    // ends where its data does, before its stated duration.
+    StreamEnd GetStreamEnd(std::wstring& error) const;
+    // The movie time at which the current sample's picture ends (one frame
+    // after its own); -1 without a current sample.
+    double GetSampleEnd() const;
 
     // Calls read with the latest sample; kGraphNoSample without one.
     GraphResult ReadCurrentSample(const std::function<void(const SampleView&)>& read);
@@ -133,6 +142,8 @@ public:
     int GetRateCount() const { return m_rateSets; }
     // Waits up to ms for a current sample of that movie time or later.
     bool WaitForSampleAt(double seconds, int ms) const;
+    // Waits up to ms for the stream to stop.
+    bool WaitForStreamEnd(int ms) const;
 
 private:
     struct Shared;  // what the streaming thread shares with the graph

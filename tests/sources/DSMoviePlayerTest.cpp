@@ -20,6 +20,7 @@
 
 #include <gst/gst.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
 #include <filesystem>
@@ -113,6 +114,19 @@ struct DSMoviePlayerTest : SourcesFixture {
     {
         testClock->Advance(seconds);
         ASSERT_TRUE(player.GetGraph()->WaitForSampleAt(pictureTime, kPatienceMs));
+    }
+
+    // Lets the clock move on and waits for the graph's picture there, or
+    // for the graph to stop when its data has ended before.
+    void StepToPictureOrEnd(DSMoviePlayer& player, double seconds, double pictureTime)
+    {
+        testClock->Advance(seconds);
+        std::wstring error;
+        for (int waited = 0; waited < kPatienceMs; waited += 10)
+            if (player.GetGraph()->WaitForSampleAt(pictureTime, 10) ||
+                player.GetGraph()->GetStreamEnd(error) != dshow::StreamEnd::None)
+                return;
+        ADD_FAILURE() << "no picture at " << pictureTime;
     }
 
     // Waits until the graph holds the picture of its latest seek and grabs
@@ -431,6 +445,73 @@ TEST_F(DSMoviePlayerTest, DamagedFilesFailOrPlayCleanly)
         for (double t : {1.0, 4.0, 5.4})
             player->ShowFrameAt(t);
         player->Stop();
+    }
+}
+
+// A file whose data ends early, cut before it is opened or while it plays:
+// the graph stops where the data does, that becomes the movie's end, and
+// every play mode goes on from there.
+TEST_F(DSMoviePlayerTest, CutMoviesEndWhereTheirDataDoes)
+{
+    TempDir dir;
+    const std::string whole = Movie("dscut.avi", Ramp(32, 32, 10, 55, kH264));
+    std::ifstream in(whole, std::ios::binary);
+    const std::vector<char> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    // A third of the pictures stay: the cut falls a third into the data
+    // after the headers.
+    const std::string movi = "movi";
+    const std::size_t data = std::size_t(std::search(bytes.begin(), bytes.end(), movi.begin(), movi.end()) - bytes.begin());
+    ASSERT_LT(data, bytes.size());
+    const std::size_t cut = data + (bytes.size() - data) / 3;
+    struct Case {
+        PlayMode mode;
+        bool cutWhilePlaying;
+    };
+    const Case cases[] = {
+        {PlayModeOnce, false}, {PlayModeLoop, false}, {PlayModePingPong, false}, {PlayModeLoop, true}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::to_string(int(c.mode)) + (c.cutWhilePlaying ? " cut while playing" : " cut before"));
+        const std::string file = dir.File("cut.avi");
+        std::ofstream(file, std::ios::binary | std::ios::trunc)
+            .write(bytes.data(), std::streamsize(c.cutWhilePlaying ? bytes.size() : cut));
+        auto player = Open(file);
+        ASSERT_TRUE(opened);
+        player->SetPlayMode(c.mode);
+        StartAndShow(*player);
+        if (c.cutWhilePlaying) {
+            StepGraphClock(*player, 0.1, 0.1);
+            std::filesystem::resize_file(file, cut);
+        }
+        // The graph's clock moves with the steps, as on stage.
+        double t = 100.0;
+        player->Advance(t);
+        double last = player->GetCurrentTime(), graphTime = c.cutWhilePlaying ? 0.1 : 0;
+        bool wrapped = false;
+        for (int step = 0; step < 60 && !wrapped && !player->HasReachedEnd(); ++step) {
+            graphTime += 0.25;
+            StepToPictureOrEnd(*player, 0.25, std::floor(graphTime * 10 + 1e-6) / 10);
+            player->Advance(t += 0.25);
+            const double now = player->GetCurrentTime();
+            wrapped = now < last;
+            last = now;
+        }
+        const double duration = player->GetDuration();
+        EXPECT_GT(duration, 0.5);
+        EXPECT_LT(duration, 4.0) << "the end is where the data stopped";
+        EXPECT_LE(player->GetOut(), duration);
+        if (c.mode == PlayModeOnce) {
+            EXPECT_TRUE(player->HasReachedEnd());
+        } else {
+            EXPECT_TRUE(wrapped) << "the movie goes on from its new end";
+            EXPECT_EQ(player->IsReverse(), c.mode == PlayModePingPong);
+        }
+        if (c.mode == PlayModeLoop) {
+            // The graph plays again from the start.
+            GrabAfterSeek(*player);
+            EXPECT_LT(Luma(*player), TestMedia::RampLuma(15));
+        }
+        player->Stop();
+        player.reset();
     }
 }
 
