@@ -7,6 +7,7 @@
 #include "sources/VisualSourceThreader.h"
 
 #include <algorithm>
+#include <chrono>
 #include <cmath>
 #include <cstring>
 
@@ -84,13 +85,18 @@ bool DSMoviePlayer::Open()
             {PlaybackSubtype::Bgr24, L"Connecting Graph, pixel type (RGB24)"},
         };
         bool connected = false;
+        // One limit for every attempt: a file whose reads hang fails the
+        // open in that time, whatever subtypes remain to be tried.
+        const auto deadline = std::chrono::steady_clock::now() + dshow::GetPlaybackConnectLimit();
         for (const Attempt& attempt : attempts) {
             TraceDebug(attempt.message);
             std::wstring error;
-            connected = graph->Connect(path, attempt.subtype, error);
+            connected = graph->Connect(path, attempt.subtype, error, deadline);
             if (connected)
                 break;
             TraceDebug(L"DirectShow: %ls", error);
+            if (std::chrono::steady_clock::now() >= deadline)
+                break;
         }
         if (!connected)
             return false;

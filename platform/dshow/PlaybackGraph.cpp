@@ -7,10 +7,12 @@
 #include <gst/video/video.h>
 
 #include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <cmath>
 #include <condition_variable>
 #include <cstring>
+#include <thread>
 
 namespace dshow {
 
@@ -30,6 +32,7 @@ constexpr int kSettleLimitMs = 5000 * kSanitizerSlowdown;
 std::mutex s_controlsLock;
 PlaybackTestControls s_controls;
 GstClock* s_clock = nullptr;
+std::atomic<int> s_abandoned{0};
 
 const char* FormatName(PlaybackSubtype subtype)
 {
@@ -77,6 +80,47 @@ void ResetPlaybackTestControls()
 {
     SetPlaybackTestControls(PlaybackTestControls());
 }
+
+std::chrono::milliseconds GetPlaybackConnectLimit()
+{
+    const int limit = GetPlaybackTestControls().connectLimitMs;
+    return std::chrono::milliseconds(limit > 0 ? limit : kConnectLimitMs);
+}
+
+int GetAbandonedPlaybackGraphCount()
+{
+    return s_abandoned.load();
+}
+
+// A change of a pipeline's state made on a thread of its own, so that a start
+// that hangs (a file whose opening never returns) cannot hold the caller.
+struct PendingStateChange {
+    std::mutex lock;
+    std::condition_variable ended;
+    bool done = false;
+    GstStateChangeReturn result = GST_STATE_CHANGE_FAILURE;
+
+    static std::shared_ptr<PendingStateChange> Begin(GstElement* pipeline, GstState state)
+    {
+        auto change = std::make_shared<PendingStateChange>();
+        gst_object_ref(pipeline);
+        std::thread([change, pipeline, state] {
+            const GstStateChangeReturn result = gst_element_set_state(pipeline, state);
+            gst_object_unref(pipeline);
+            std::lock_guard<std::mutex> hold(change->lock);
+            change->result = result;
+            change->done = true;
+            change->ended.notify_all();
+        }).detach();
+        return change;
+    }
+    // False when the change is still under way at the deadline.
+    bool WaitUntil(std::chrono::steady_clock::time_point deadline)
+    {
+        std::unique_lock<std::mutex> hold(lock);
+        return ended.wait_until(hold, deadline, [this] { return done; });
+    }
+};
 
 void SetPlaybackClock(GstClock* clock)
 {
@@ -247,7 +291,8 @@ struct PlaybackGraph::Shared {
     }
 };
 
-bool PlaybackGraph::Connect(const std::wstring& path, PlaybackSubtype subtype, std::wstring& error)
+bool PlaybackGraph::Connect(const std::wstring& path, PlaybackSubtype subtype, std::wstring& error,
+                            std::chrono::steady_clock::time_point deadline)
 {
     Disconnect();
     if (!EnsureGStreamer(error))
@@ -327,11 +372,15 @@ bool PlaybackGraph::Connect(const std::wstring& path, PlaybackSubtype subtype, s
     // Preroll: the first picture reaches the sink, or the bus says why not.
     GstBus* bus = gst_element_get_bus(pipeline);
     bool prerolled = false;
-    if (gst_element_set_state(pipeline, GST_STATE_PAUSED) == GST_STATE_CHANGE_FAILURE) {
+    const std::shared_ptr<PendingStateChange> change = PendingStateChange::Begin(pipeline, GST_STATE_PAUSED);
+    bool hung = !change->WaitUntil(deadline);
+    if (hung) {
+        error = L"the playback graph did not start in time";
+    } else if (change->result == GST_STATE_CHANGE_FAILURE) {
         error = L"the playback graph does not start";
     } else {
-        const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(kConnectLimitMs);
         error = L"the playback graph did not preroll in time";
+        hung = true;
         while (true) {
             const auto left = std::chrono::duration_cast<std::chrono::nanoseconds>(deadline -
                                                                                      std::chrono::steady_clock::now());
@@ -355,8 +404,10 @@ bool PlaybackGraph::Connect(const std::wstring& path, PlaybackSubtype subtype, s
                 error = L"the file has no video stream";
             }
             gst_message_unref(message);
-            if (prerolled || type != GST_MESSAGE_ASYNC_DONE)
+            if (prerolled || type != GST_MESSAGE_ASYNC_DONE) {
+                hung = false;
                 break;
+            }
         }
     }
     if (prerolled) {
@@ -371,6 +422,11 @@ bool PlaybackGraph::Connect(const std::wstring& path, PlaybackSubtype subtype, s
         gst_bus_set_flushing(bus, TRUE);
     }
     gst_object_unref(bus);
+    if (hung) {
+        // Taking it down here could hang as long as its reads do.
+        Abandon(change);
+        return false;
+    }
 
     GstVideoInfo info;
     bool described = false;
@@ -395,6 +451,28 @@ bool PlaybackGraph::Connect(const std::wstring& path, PlaybackSubtype subtype, s
     m_rate = 1.0;
     error.clear();
     return true;
+}
+
+void PlaybackGraph::Abandon(std::shared_ptr<PendingStateChange> change)
+{
+    ++s_abandoned;
+    GstElement* pipeline = m_pipeline;
+    Shared* shared = m_shared;
+    std::thread([change, pipeline, shared] {
+        {
+            std::unique_lock<std::mutex> hold(change->lock);
+            change->ended.wait(hold, [&] { return change->done; });
+        }
+        gst_element_set_state(pipeline, GST_STATE_NULL);
+        gst_object_unref(pipeline);
+        delete shared;
+        --s_abandoned;
+    }).detach();
+    m_pipeline = m_filter = m_sink = nullptr;
+    m_shared = nullptr;
+    m_width = m_height = 0;
+    m_rateNumerator = 0;
+    m_rateDenominator = 1;
 }
 
 void PlaybackGraph::Disconnect()

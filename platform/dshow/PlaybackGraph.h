@@ -11,10 +11,12 @@
 // that callers log as "0x%08lx".
 #pragma once
 
+#include <chrono>
 #include <cstddef>
 #include <cstdint>
 #include <functional>
 #include <limits>
+#include <memory>
 #include <set>
 #include <string>
 
@@ -64,6 +66,7 @@ struct PlaybackTestControls {
     bool refuseRates = false;                   // SetRate always refused
     double failSeeksFrom = std::numeric_limits<double>::infinity();  // seeks to here or later fail
     std::size_t sampleSizeLimit = 0;            // samples handed over cut to this many bytes (0: whole)
+    int connectLimitMs = 0;                     // the connect limit (0: the normal one)
 };
 void SetPlaybackTestControls(const PlaybackTestControls& controls);
 PlaybackTestControls GetPlaybackTestControls();
@@ -71,6 +74,13 @@ void ResetPlaybackTestControls();
 // Pipelines built from now on run on this clock (a test clock) instead of
 // their own; null gives them back their own. The graph keeps a reference.
 void SetPlaybackClock(GstClock* clock);
+// How long building and prerolling a graph may take.
+std::chrono::milliseconds GetPlaybackConnectLimit();
+// Graphs given up by a connect that ran out of time whose teardown, on a
+// thread of its own, has not ended yet (their reads may still hang).
+int GetAbandonedPlaybackGraphCount();
+
+struct PendingStateChange;
 
 class PlaybackGraph {
 public:
@@ -80,10 +90,18 @@ public:
     PlaybackGraph& operator=(const PlaybackGraph&) = delete;
 
     // Builds the graph for the file and the subtype and prerolls it, paused,
-    // within the connect limit. False, with the reason, when GStreamer does
-    // not run, an element is missing, the file gives no video, the caps
-    // cannot be negotiated or the subtype is refused; nothing is kept then.
-    bool Connect(const std::wstring& path, PlaybackSubtype subtype, std::wstring& error);
+    // by the deadline (by default the connect limit from now). False, with
+    // the reason, when GStreamer does not run, an element is missing, the
+    // file gives no video, the caps cannot be negotiated, the subtype is
+    // refused or the deadline passed; nothing is kept then. A graph whose
+    // start or reads still hang at the deadline is left to a thread of its
+    // own, which takes it down once they return.
+    bool Connect(const std::wstring& path, PlaybackSubtype subtype, std::wstring& error,
+                 std::chrono::steady_clock::time_point deadline);
+    bool Connect(const std::wstring& path, PlaybackSubtype subtype, std::wstring& error)
+    {
+        return Connect(path, subtype, error, std::chrono::steady_clock::now() + GetPlaybackConnectLimit());
+    }
     // Takes the pipeline down; the streaming thread has ended on return.
     void Disconnect();
     bool IsConnected() const { return m_pipeline != nullptr; }
@@ -151,6 +169,9 @@ private:
     // Waits for a state change under way; false when the graph is not at
     // least paused afterwards.
     bool Settle();
+    // Hands the pipeline to a thread that takes it down once the state
+    // change under way has returned; the graph is empty afterwards.
+    void Abandon(std::shared_ptr<PendingStateChange> change);
 
     GstElement* m_pipeline = nullptr;
     GstElement* m_filter = nullptr;   // the caps of the requested subtype

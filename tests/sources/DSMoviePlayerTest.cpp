@@ -20,7 +20,12 @@
 
 #include <gst/gst.h>
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <algorithm>
+#include <chrono>
 #include <cmath>
 #include <cstdlib>
 #include <filesystem>
@@ -28,6 +33,7 @@
 #include <iterator>
 #include <memory>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace {
@@ -513,6 +519,36 @@ TEST_F(DSMoviePlayerTest, CutMoviesEndWhereTheirDataDoes)
         player->Stop();
         player.reset();
     }
+}
+
+// A file whose reads never answer, as on a share that stopped answering (a
+// FIFO that nobody writes): the open fails within the connect limit, and the
+// graph it began is taken down on a thread of its own once the reads return.
+TEST_F(DSMoviePlayerTest, AnOpenWhoseReadsHangFailsWithinTheConnectLimit)
+{
+    TempDir dir;
+    const std::string fifo = dir.File("stalled.avi");
+    ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+    dshow::PlaybackTestControls controls;
+    controls.connectLimitMs = 200;
+    dshow::SetPlaybackTestControls(controls);
+    const auto begin = std::chrono::steady_clock::now();
+    auto player = Open(fifo);
+    EXPECT_FALSE(opened);
+    EXPECT_LT(std::chrono::steady_clock::now() - begin, std::chrono::seconds(4)) << "one limit for every attempt";
+    EXPECT_EQ(dshow::GetAbandonedPlaybackGraphCount(), 1);
+    EXPECT_EQ(trace->Count(L"Connecting Graph (UYVY)"), 1);
+    EXPECT_EQ(trace->Count(L"Connecting Graph, pixel type (YUY2)"), 0);
+
+    // Writers come and go: every open and read of the graph's returns (at
+    // the end of the data), and the graph goes.
+    for (int waited = 0; dshow::GetAbandonedPlaybackGraphCount() > 0 && waited < kPatienceMs; ++waited) {
+        const int writer = open(fifo.c_str(), O_RDWR | O_NONBLOCK);
+        ASSERT_GE(writer, 0);
+        close(writer);
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    EXPECT_EQ(dshow::GetAbandonedPlaybackGraphCount(), 0);
 }
 
 TEST_F(DSMoviePlayerTest, TheServiceOpensWhatFFmpegDeclines)
