@@ -49,10 +49,6 @@ namespace {
 // The controls the main window would put on screen, as mapping channels.
 const wchar_t* const kOwnChannels[] = {L"INSTA_BLACK", L"MASTER_FX", L"SYNCHRO_A", L"SYNCHRO_B", L"BLEND_UI"};
 
-// How long the frames may take to come, in real time, before the run is
-// taken for hung.
-constexpr auto kFrameLimit = std::chrono::seconds(120);
-
 // A program clock start far from 0, so that the stepped clock's arithmetic
 // is exercised as the real one's is.
 constexpr std::uint32_t kClockStart = 100000;
@@ -343,13 +339,23 @@ HeadlessResult HeadlessRun::RunEngine(std::vector<HeadlessFrame>& frames, std::s
     });
 
     engine->Start();
-    const auto limit = std::chrono::steady_clock::now() + kFrameLimit;
+    // The limit bounds the wait for each frame, not the whole run: a long
+    // run is no hung one.
+    const auto frameLimit = std::chrono::duration_cast<std::chrono::steady_clock::duration>(
+        std::chrono::duration<double>(m_options.frameLimitSeconds));
+    auto limit = std::chrono::steady_clock::now() + frameLimit;
+    std::size_t framesIn = 0;
     bool complete = false;
     while (!complete) {
         const EngineState state = engine->GetState();
         if (state == EngineStateFailed || state == EngineStateStopped)
             break;
-        if (std::chrono::steady_clock::now() > limit)
+        const auto now = std::chrono::steady_clock::now();
+        if (const std::size_t count = capture.GetFrameCount(); count != framesIn) {
+            framesIn = count;
+            limit = now + frameLimit;
+        }
+        if (now > limit)
             break;
         complete = capture.WaitBriefly();
         ApplicationBase::Get()->ProcessMainThreadWork();

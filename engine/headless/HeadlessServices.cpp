@@ -117,6 +117,12 @@ bool FrameCapture::WaitBriefly()
     return m_frames.size() >= std::size_t(m_wanted);
 }
 
+std::size_t FrameCapture::GetFrameCount()
+{
+    std::lock_guard<std::mutex> lock(m_lock);
+    return m_frames.size();
+}
+
 std::vector<HeadlessFrame> FrameCapture::TakeFrames()
 {
     std::lock_guard<std::mutex> lock(m_lock);

@@ -93,6 +93,8 @@ public:
 
     // User-interface thread: waits a little for the frames; true once all are in.
     bool WaitBriefly();
+    // How many frames are in so far.
+    std::size_t GetFrameCount();
     std::vector<HeadlessFrame> TakeFrames();
 
 private:

@@ -242,3 +242,14 @@ TEST_F(MixGLTest, MovieOnDeckAPlaysInRealTime)
     EXPECT_GT(late.deckPositions[0], early.deckPositions[0]);
     EXPECT_GT(late.deckPositions[0], 0.0f);
 }
+
+TEST_F(MixGLTest, ARunLongerThanTheHungLimitCompletesWhileEveryFrameComesInTime)
+{
+    // 30 frames at 20 a second in real time take 1.5 s; none takes 0.75 s.
+    HeadlessOptions options = Decks(true, false, {{L"MXAB", 0}});
+    options.realTime = true;
+    options.fps = 20;
+    options.frameLimitSeconds = 0.75;
+    options.keepPictures = false;
+    Render(MixProject(), options, 30);
+}
