@@ -193,13 +193,16 @@ bool DSMoviePlayer::Start()
     SetEndReached(false);
     m_firstFramePending = true;
     const float speed = m_speed.load();
-    SetReverse(speed < 0);
-    MoviePlayer::Start();
-    m_graph->SetOneShot(m_reverse);
-    if (m_reverse)
-        m_graph->Pause();
-    else
-        m_graph->Run();
+    {
+        std::lock_guard<std::recursive_mutex> lock(m_controlLock);
+        SetReverse(speed < 0);
+        MoviePlayer::Start();
+        m_graph->SetOneShot(m_reverse);
+        if (m_reverse)
+            m_graph->Pause();
+        else
+            m_graph->Run();
+    }
     // Backwards playing starts at the range's out point, and the clock
     // starts from where the picture is.
     const double from = speed >= 0 ? GetIn() : GetOut();
@@ -221,6 +224,7 @@ void DSMoviePlayer::Stop()
 
 bool DSMoviePlayer::OnPause(bool paused)
 {
+    std::lock_guard<std::recursive_mutex> lock(m_controlLock);
     if (!m_graph)
         return true;
     if (paused) {
@@ -240,6 +244,7 @@ bool DSMoviePlayer::OnPause(bool paused)
 
 void DSMoviePlayer::SetReverse(bool reverse)
 {
+    std::lock_guard<std::recursive_mutex> lock(m_controlLock);
     m_reverse = reverse;
     if (!m_graph || GetPlayState() != PlayStatePlaying)
         return;
@@ -252,6 +257,7 @@ void DSMoviePlayer::SetReverse(bool reverse)
 
 void DSMoviePlayer::ApplyRate(float rate)
 {
+    std::lock_guard<std::recursive_mutex> lock(m_controlLock);
     if (m_windowsMedia || !m_graph)
         return;
     if ((rate < 0) != m_reverse)

@@ -104,6 +104,11 @@ private:
     std::int64_t m_lastFrameNumber = -1;
     double m_lastStepTime = -1;
     std::atomic<double> m_currentTime{0};
+    // Held while the graph is paused, run or turned for a pause or a change
+    // of direction: pausing comes from the render thread, direction changes
+    // from the worker. The direction and the rate last applied are written
+    // under it.
+    std::recursive_mutex m_controlLock;
     bool m_reverse = false;
     bool m_firstFramePending = true;
     bool m_streamErrorLogged = false;

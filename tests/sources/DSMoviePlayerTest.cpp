@@ -323,6 +323,26 @@ TEST_F(DSMoviePlayerTest, BackwardsPlayingPausesTheGraphAndSeeksEveryStep)
     player->Stop();
 }
 
+// A deck's scratch pauses and resumes on the render thread while the worker
+// turns the direction on the same graph: the two never interleave (a data
+// race here is what the thread sanitizer reports).
+TEST_F(DSMoviePlayerTest, PausingWhileTheWorkerTurnsKeepsTheGraphConsistent)
+{
+    auto player = Open(RampMovie());
+    ASSERT_TRUE(opened);
+    ASSERT_TRUE(player->Acquire(true));
+    std::thread render([&] {
+        for (int i = 0; i < 40; ++i)
+            player->OnPause(i % 2 == 0);
+    });
+    for (int i = 0; i < 40; ++i)
+        player->SetSpeed(i % 2 ? 1.0f : -1.0f);
+    render.join();
+    player->OnPause(false);
+    player->Release();
+    EXPECT_EQ(GraphState(*player), PlaybackState::Stopped);
+}
+
 TEST_F(DSMoviePlayerTest, BackwardsStartBeginsAtTheOutPoint)
 {
     auto player = Open(RampMovie());
