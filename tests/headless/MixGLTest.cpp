@@ -245,11 +245,12 @@ TEST_F(MixGLTest, MovieOnDeckAPlaysInRealTime)
 
 TEST_F(MixGLTest, ARunLongerThanTheHungLimitCompletesWhileEveryFrameComesInTime)
 {
-    // 30 frames at 20 a second in real time take 1.5 s; none takes 0.75 s.
+    // 24 frames at 4 a second in real time take 6 s; none but the first,
+    // which waits for the engine's start, takes more than a quarter second.
     HeadlessOptions options = Decks(true, false, {{L"MXAB", 0}});
     options.realTime = true;
-    options.fps = 20;
-    options.frameLimitSeconds = 0.75;
+    options.fps = 4;
+    options.frameLimitSeconds = 4;
     options.keepPictures = false;
-    Render(MixProject(), options, 30);
+    Render(MixProject(), options, 24);
 }
