@@ -56,6 +56,14 @@ template <class T> T* KeepIfSound(T* object)
     return object;
 }
 
+// The render thread moves the state on only from starting: once a stop has
+// asked it to end, even one that gave up waiting, the state is the stop's.
+void LeaveStarting(std::atomic<EngineState>& state, EngineState next)
+{
+    EngineState starting = EngineStateStarting;
+    state.compare_exchange_strong(starting, next);
+}
+
 } // namespace
 
 // ---- user-interface thread
@@ -176,7 +184,7 @@ bool EngineAdapter::Run()
         PostInitialEvents();
         RunFrames();
     } else {
-        m_state = EngineStateFailed;
+        LeaveStarting(m_state, EngineStateFailed);
         ReportSurfaceLost();
         while (!IsStopRequested())
             Sleep(kStopPollMs);
@@ -197,7 +205,7 @@ bool EngineAdapter::CreateOutput()
     if (m_renderer && m_displayer)
         return true;
     TraceLog(m_renderer ? L"ERROR: Could not create displayer" : L"ERROR: Could not create renderer");
-    m_state = EngineStateFailed;
+    LeaveStarting(m_state, EngineStateFailed);
     ReportSurfaceLost();
     return false;
 }
@@ -254,7 +262,7 @@ void EngineAdapter::PostInitialEvents()
     m_graph->PostEvent(new UpdateTransitionEvent(m_transition1, 1));
     if (m_background)
         m_graph->PostEvent(new UpdateBackgroundEvent(m_background));
-    m_state = EngineStateRunning;
+    LeaveStarting(m_state, EngineStateRunning);
 }
 
 void EngineAdapter::RunFrames()

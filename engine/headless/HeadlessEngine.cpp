@@ -50,10 +50,6 @@ namespace {
 // The controls the main window would put on screen, as mapping channels.
 const wchar_t* const kOwnChannels[] = {L"INSTA_BLACK", L"MASTER_FX", L"SYNCHRO_A", L"SYNCHRO_B", L"BLEND_UI"};
 
-// How long the frames may take to come, in real time, before the run is
-// taken for hung.
-constexpr auto kFrameLimit = std::chrono::seconds(120);
-
 // A program clock start far from 0, so that the stepped clock's arithmetic
 // is exercised as the real one's is.
 constexpr std::uint32_t kClockStart = 100000;
@@ -369,7 +365,11 @@ HeadlessResult HeadlessRun::RunEngine(const HeadlessFrameSink& sink, std::string
     });
 
     engine->Start();
-    const auto limit = std::chrono::steady_clock::now() + kFrameLimit;
+    // The limit bounds the wait for each frame, not the whole run: a long
+    // run is no hung one.
+    const auto frameLimit = std::chrono::duration_cast<std::chrono::steady_clock::duration>(
+        std::chrono::duration<double>(m_options.frameLimitSeconds));
+    auto limit = std::chrono::steady_clock::now() + frameLimit;
     std::size_t delivered = 0;
     std::string sinkError;
     bool sinkFailed = false;
@@ -379,7 +379,10 @@ HeadlessResult HeadlessRun::RunEngine(const HeadlessFrameSink& sink, std::string
             break;
         if (std::chrono::steady_clock::now() > limit)
             break;
-        for (HeadlessFrame& frame : capture.TakeArrived())
+        std::vector<HeadlessFrame> arrived = capture.TakeArrived();
+        if (!arrived.empty())
+            limit = std::chrono::steady_clock::now() + frameLimit;
+        for (HeadlessFrame& frame : arrived)
             if (!sinkFailed && !sink(delivered++, frame, sinkError))
                 sinkFailed = true;
         ApplicationBase::Get()->ProcessMainThreadWork();

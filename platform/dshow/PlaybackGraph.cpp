@@ -8,10 +8,12 @@
 #include <gst/video/video.h>
 
 #include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <cmath>
 #include <condition_variable>
 #include <cstring>
+#include <thread>
 
 namespace dshow {
 
@@ -39,6 +41,7 @@ constexpr int kLandingSteps = 4;
 std::mutex s_controlsLock;
 PlaybackTestControls s_controls;
 GstClock* s_clock = nullptr;
+std::atomic<int> s_abandoned{0};
 
 const char* FormatName(PlaybackSubtype subtype)
 {
@@ -87,6 +90,47 @@ void ResetPlaybackTestControls()
     SetPlaybackTestControls(PlaybackTestControls());
 }
 
+std::chrono::milliseconds GetPlaybackConnectLimit()
+{
+    const int limit = GetPlaybackTestControls().connectLimitMs;
+    return std::chrono::milliseconds(limit > 0 ? limit : kConnectLimitMs);
+}
+
+int GetAbandonedPlaybackGraphCount()
+{
+    return s_abandoned.load();
+}
+
+// A change of a pipeline's state made on a thread of its own, so that a start
+// that hangs (a file whose opening never returns) cannot hold the caller.
+struct PendingStateChange {
+    std::mutex lock;
+    std::condition_variable ended;
+    bool done = false;
+    GstStateChangeReturn result = GST_STATE_CHANGE_FAILURE;
+
+    static std::shared_ptr<PendingStateChange> Begin(GstElement* pipeline, GstState state)
+    {
+        auto change = std::make_shared<PendingStateChange>();
+        gst_object_ref(pipeline);
+        std::thread([change, pipeline, state] {
+            const GstStateChangeReturn result = gst_element_set_state(pipeline, state);
+            gst_object_unref(pipeline);
+            std::lock_guard<std::mutex> hold(change->lock);
+            change->result = result;
+            change->done = true;
+            change->ended.notify_all();
+        }).detach();
+        return change;
+    }
+    // False when the change is still under way at the deadline.
+    bool WaitUntil(std::chrono::steady_clock::time_point deadline)
+    {
+        std::unique_lock<std::mutex> hold(lock);
+        return ended.wait_until(hold, deadline, [this] { return done; });
+    }
+};
+
 void SetPlaybackClock(GstClock* clock)
 {
     std::lock_guard<std::mutex> lock(s_controlsLock);
@@ -108,6 +152,9 @@ struct PlaybackGraph::Shared {
     double currentTime = -1;  // the current sample's stream time in seconds, -1 when unknown
     bool awaitingSeek = false;
     bool flushSeen = false;
+    // Set when the stream stopped; a flush starts a new stream.
+    StreamEnd end = StreamEnd::None;
+    std::wstring endError;
     double seekTarget = 0;
     double origin = 0;  // the stream time of the movie's first picture
     std::uint64_t samples = 0;  // how many have come
@@ -168,19 +215,54 @@ struct PlaybackGraph::Shared {
         return GST_FLOW_OK;
     }
 
+    // A stopped stream is kept until a flush starts the next one; an error
+    // does not replace an end already met.
+    void MarkEnd(StreamEnd how, const std::wstring& error)
+    {
+        {
+            std::lock_guard<std::mutex> hold(lock);
+            if (end != StreamEnd::None)
+                return;
+            end = how;
+            endError = error;
+        }
+        arrived.notify_all();
+    }
+
+    // Events reach the sink in stream order, so an end of stream seen after
+    // a flush belongs to the stream that the flush began.
     static GstPadProbeReturn OnSinkEvent(GstPad*, GstPadProbeInfo* info, gpointer data)
     {
         GstEvent* event = GST_PAD_PROBE_INFO_EVENT(info);
+        auto* shared = static_cast<Shared*>(data);
         if (event && GST_EVENT_TYPE(event) == GST_EVENT_FLUSH_STOP) {
-            auto* shared = static_cast<Shared*>(data);
             std::lock_guard<std::mutex> hold(shared->lock);
             if (shared->current)
                 gst_sample_unref(shared->current);
             shared->current = nullptr;
             shared->currentTime = -1;
             shared->flushSeen = true;
+            shared->end = StreamEnd::None;
+            shared->endError.clear();
+        } else if (event && GST_EVENT_TYPE(event) == GST_EVENT_EOS) {
+            shared->MarkEnd(StreamEnd::Ended, std::wstring());
         }
         return GST_PAD_PROBE_OK;
+    }
+
+    // After the preroll the bus is read here, on the thread that posts: a
+    // stream error is kept, everything else dropped.
+    static GstBusSyncReply OnBusMessage(GstBus*, GstMessage* message, gpointer data)
+    {
+        if (GST_MESSAGE_TYPE(message) == GST_MESSAGE_ERROR) {
+            GError* gerror = nullptr;
+            gst_message_parse_error(message, &gerror, nullptr);
+            static_cast<Shared*>(data)->MarkEnd(StreamEnd::Failed,
+                                                Widen(gerror ? gerror->message : "the stream failed"));
+            if (gerror)
+                g_error_free(gerror);
+        }
+        return GST_BUS_DROP;
     }
 
     // decodebin's first raw video pad joins the conversion chain; other
@@ -256,7 +338,7 @@ struct PlaybackGraph::Shared {
 };
 
 bool PlaybackGraph::Connect(const std::wstring& path, PlaybackSubtype subtype, std::wstring& error,
-                            std::int32_t largestSide)
+                            std::chrono::steady_clock::time_point deadline, std::int32_t largestSide)
 {
     Disconnect();
     m_refusedSize = false;
@@ -311,7 +393,8 @@ bool PlaybackGraph::Connect(const std::wstring& path, PlaybackSubtype subtype, s
     callbacks.new_sample = Shared::OnSample;
     gst_app_sink_set_callbacks(GST_APP_SINK(sink), &callbacks, shared, nullptr);
     GstPad* sinkPad = gst_element_get_static_pad(sink, "sink");
-    gst_pad_add_probe(sinkPad, GST_PAD_PROBE_TYPE_EVENT_FLUSH, Shared::OnSinkEvent, shared, nullptr);
+    gst_pad_add_probe(sinkPad, GstPadProbeType(GST_PAD_PROBE_TYPE_EVENT_FLUSH | GST_PAD_PROBE_TYPE_EVENT_DOWNSTREAM),
+                      Shared::OnSinkEvent, shared, nullptr);
     gst_object_unref(sinkPad);
     g_signal_connect(decoder, "pad-added", G_CALLBACK(Shared::OnPadAdded), shared);
     g_signal_connect(decoder, "pad-removed", G_CALLBACK(Shared::OnPadRemoved), shared);
@@ -342,11 +425,15 @@ bool PlaybackGraph::Connect(const std::wstring& path, PlaybackSubtype subtype, s
     // Preroll: the first picture reaches the sink, or the bus says why not.
     GstBus* bus = gst_element_get_bus(pipeline);
     bool prerolled = false;
-    if (gst_element_set_state(pipeline, GST_STATE_PAUSED) == GST_STATE_CHANGE_FAILURE) {
+    const std::shared_ptr<PendingStateChange> change = PendingStateChange::Begin(pipeline, GST_STATE_PAUSED);
+    bool hung = !change->WaitUntil(deadline);
+    if (hung) {
+        error = L"the playback graph did not start in time";
+    } else if (change->result == GST_STATE_CHANGE_FAILURE) {
         error = L"the playback graph does not start";
     } else {
-        const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(kConnectLimitMs);
         error = L"the playback graph did not preroll in time";
+        hung = true;
         while (true) {
             const auto left = std::chrono::duration_cast<std::chrono::nanoseconds>(deadline -
                                                                                      std::chrono::steady_clock::now());
@@ -378,13 +465,29 @@ bool PlaybackGraph::Connect(const std::wstring& path, PlaybackSubtype subtype, s
                     error = L"the file has no video stream";
             }
             gst_message_unref(message);
-            if (prerolled || type != GST_MESSAGE_ASYNC_DONE)
+            if (prerolled || type != GST_MESSAGE_ASYNC_DONE) {
+                hung = false;
                 break;
+            }
         }
     }
-    // Nobody reads the bus after this: let it drop its messages.
-    gst_bus_set_flushing(bus, TRUE);
+    if (prerolled) {
+        // From here the bus only keeps a stream error, messages posted since
+        // the preroll included.
+        gst_bus_set_sync_handler(bus, Shared::OnBusMessage, shared, nullptr);
+        while (GstMessage* message = gst_bus_pop(bus)) {
+            Shared::OnBusMessage(bus, message, shared);
+            gst_message_unref(message);
+        }
+    } else {
+        gst_bus_set_flushing(bus, TRUE);
+    }
     gst_object_unref(bus);
+    if (hung) {
+        // Taking it down here could hang as long as its reads do.
+        Abandon(change);
+        return false;
+    }
 
     GstVideoInfo info;
     bool described = false;
@@ -423,10 +526,37 @@ bool PlaybackGraph::Connect(const std::wstring& path, PlaybackSubtype subtype, s
     return true;
 }
 
+void PlaybackGraph::Abandon(std::shared_ptr<PendingStateChange> change)
+{
+    ++s_abandoned;
+    GstElement* pipeline = m_pipeline;
+    Shared* shared = m_shared;
+    std::thread([change, pipeline, shared] {
+        {
+            std::unique_lock<std::mutex> hold(change->lock);
+            change->ended.wait(hold, [&] { return change->done; });
+        }
+        gst_element_set_state(pipeline, GST_STATE_NULL);
+        gst_object_unref(pipeline);
+        delete shared;
+        --s_abandoned;
+    }).detach();
+    m_pipeline = m_filter = m_sink = nullptr;
+    m_shared = nullptr;
+    m_width = m_height = 0;
+    m_rateNumerator = 0;
+    m_rateDenominator = 1;
+}
+
 void PlaybackGraph::Disconnect()
 {
     if (m_pipeline) {
         gst_element_set_state(m_pipeline, GST_STATE_NULL);
+        // The bus's handler uses what the graph shares, gone below.
+        GstBus* bus = gst_element_get_bus(m_pipeline);
+        gst_bus_set_flushing(bus, TRUE);
+        gst_bus_set_sync_handler(bus, nullptr, nullptr, nullptr);
+        gst_object_unref(bus);
         gst_object_unref(m_pipeline);
     }
     delete m_shared;
@@ -645,6 +775,31 @@ bool PlaybackGraph::TimeToFrame(double seconds, std::int64_t& frame) const
     return true;
 }
 
+StreamEnd PlaybackGraph::GetStreamEnd(std::wstring& error) const
+{
+    error.clear();
+    if (!m_shared)
+        return StreamEnd::None;
+    std::lock_guard<std::mutex> lock(m_shared->lock);
+    // A seek whose flush has not reached the sink yet: the old stream's end.
+    if (m_shared->awaitingSeek && !m_shared->flushSeen)
+        return StreamEnd::None;
+    error = m_shared->endError;
+    return m_shared->end;
+}
+
+double PlaybackGraph::GetSampleEnd() const
+{
+    if (!m_shared)
+        return -1;
+    std::lock_guard<std::mutex> lock(m_shared->lock);
+    if (!m_shared->current || m_shared->currentTime < 0)
+        return -1;
+    const double frame =
+        m_rateNumerator > 0 && m_rateDenominator > 0 ? double(m_rateDenominator) / double(m_rateNumerator) : 0;
+    return m_shared->currentTime + frame;
+}
+
 GraphResult PlaybackGraph::ReadCurrentSample(const std::function<void(const SampleView&)>& read)
 {
     if (!m_pipeline)
@@ -762,6 +917,15 @@ bool PlaybackGraph::WaitForSampleAt(double seconds, int ms) const
     return m_shared->arrived.wait_for(lock, std::chrono::milliseconds(ms), [&] {
         return m_shared->current && !m_shared->awaitingSeek && m_shared->currentTime >= seconds - 1e-6;
     });
+}
+
+bool PlaybackGraph::WaitForStreamEnd(int ms) const
+{
+    if (!m_shared)
+        return false;
+    std::unique_lock<std::mutex> lock(m_shared->lock);
+    return m_shared->arrived.wait_for(lock, std::chrono::milliseconds(ms),
+                                      [&] { return m_shared->end != StreamEnd::None; });
 }
 
 } // namespace dshow

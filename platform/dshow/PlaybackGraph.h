@@ -11,10 +11,12 @@
 // that callers log as "0x%08lx".
 #pragma once
 
+#include <chrono>
 #include <cstddef>
 #include <cstdint>
 #include <functional>
 #include <limits>
+#include <memory>
 #include <set>
 #include <string>
 
@@ -25,6 +27,8 @@ namespace dshow {
 
 enum class PlaybackSubtype { Uyvy, Yuy2, Bgr24 };
 enum class PlaybackState { Stopped, Paused, Running };
+// How a running stream stopped: its data ran out, or a stream error ended it.
+enum class StreamEnd { None, Ended, Failed };
 
 using GraphResult = std::int32_t;
 constexpr std::int32_t kLargestPlaybackSide = 8192;
@@ -63,6 +67,7 @@ struct PlaybackTestControls {
     bool refuseRates = false;                   // SetRate always refused
     double failSeeksFrom = std::numeric_limits<double>::infinity();  // seeks to here or later fail
     std::size_t sampleSizeLimit = 0;            // samples handed over cut to this many bytes (0: whole)
+    int connectLimitMs = 0;                     // the connect limit (0: the normal one)
 };
 void SetPlaybackTestControls(const PlaybackTestControls& controls);
 PlaybackTestControls GetPlaybackTestControls();
@@ -70,6 +75,13 @@ void ResetPlaybackTestControls();
 // Pipelines built from now on run on this clock (a test clock) instead of
 // their own; null gives them back their own. The graph keeps a reference.
 void SetPlaybackClock(GstClock* clock);
+// How long building and prerolling a graph may take.
+std::chrono::milliseconds GetPlaybackConnectLimit();
+// Graphs given up by a connect that ran out of time whose teardown, on a
+// thread of its own, has not ended yet (their reads may still hang).
+int GetAbandonedPlaybackGraphCount();
+
+struct PendingStateChange;
 
 class PlaybackGraph {
 public:
@@ -79,12 +91,21 @@ public:
     PlaybackGraph& operator=(const PlaybackGraph&) = delete;
 
     // Builds the graph for the file and the subtype and prerolls it, paused,
-    // within the connect limit. False, with the reason, when GStreamer does
-    // not run, an element is missing, the file gives no video or a picture
-    // wider or taller than largestSide, the caps cannot be negotiated or the
-    // subtype is refused; nothing is kept then.
+    // by the deadline (by default the connect limit from now). False, with
+    // the reason, when GStreamer does not run, an element is missing, the
+    // file gives no video or a picture wider or taller than largestSide, the
+    // caps cannot be negotiated, the subtype is refused or the deadline
+    // passed; nothing is kept then. A graph whose start or reads still hang
+    // at the deadline is left to a thread of its own, which takes it down
+    // once they return.
     bool Connect(const std::wstring& path, PlaybackSubtype subtype, std::wstring& error,
-                 std::int32_t largestSide = kLargestPlaybackSide);
+                 std::chrono::steady_clock::time_point deadline, std::int32_t largestSide = kLargestPlaybackSide);
+    bool Connect(const std::wstring& path, PlaybackSubtype subtype, std::wstring& error,
+                 std::int32_t largestSide = kLargestPlaybackSide)
+    {
+        return Connect(path, subtype, error, std::chrono::steady_clock::now() + GetPlaybackConnectLimit(),
+                       largestSide);
+    }
     // Takes the pipeline down; the streaming thread has ended on return.
     void Disconnect();
     bool IsConnected() const { return m_pipeline != nullptr; }
@@ -121,6 +142,13 @@ public:
     // The frame number at a time, from the stream's frame rate; false for
     // a stream without one.
     bool TimeToFrame(double seconds, std::int64_t& frame) const;
+    // Whether the stream has stopped since the graph was prerolled or last
+    // positioned; for a stream error, error says why. A file cut short
+    // ends where its data does, before its stated duration.
+    StreamEnd GetStreamEnd(std::wstring& error) const;
+    // The movie time at which the current sample's picture ends (one frame
+    // after its own); -1 without a current sample.
+    double GetSampleEnd() const;
 
     // Calls read with the latest sample; kGraphNoSample without one.
     GraphResult ReadCurrentSample(const std::function<void(const SampleView&)>& read);
@@ -139,6 +167,8 @@ public:
     int GetRateCount() const { return m_rateSets; }
     // Waits up to ms for a current sample of that movie time or later.
     bool WaitForSampleAt(double seconds, int ms) const;
+    // Waits up to ms for the stream to stop.
+    bool WaitForStreamEnd(int ms) const;
 
 private:
     struct Shared;  // what the streaming thread shares with the graph
@@ -156,6 +186,9 @@ private:
     // Waits for a state change under way; false when the graph is not at
     // least paused afterwards.
     bool Settle();
+    // Hands the pipeline to a thread that takes it down once the state
+    // change under way has returned; the graph is empty afterwards.
+    void Abandon(std::shared_ptr<PendingStateChange> change);
 
     GstElement* m_pipeline = nullptr;
     GstElement* m_filter = nullptr;   // the caps of the requested subtype

@@ -283,3 +283,15 @@ TEST_F(MixGLTest, MovieOnDeckAPlaysInRealTime)
     EXPECT_GT(late.deckPositions[0], early.deckPositions[0]);
     EXPECT_GT(late.deckPositions[0], 0.0f);
 }
+
+TEST_F(MixGLTest, ARunLongerThanTheHungLimitCompletesWhileEveryFrameComesInTime)
+{
+    // 24 frames at 4 a second in real time take 6 s; none but the first,
+    // which waits for the engine's start, takes more than a quarter second.
+    HeadlessOptions options = Decks(true, false, {{L"MXAB", 0}});
+    options.realTime = true;
+    options.fps = 4;
+    options.frameLimitSeconds = 4;
+    options.keepPictures = false;
+    Render(MixProject(), options, 24);
+}
