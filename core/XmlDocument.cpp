@@ -1,9 +1,13 @@
 #include "core/XmlDocument.h"
 
+#include "core/Path.h"
 #include "core/SysFileSystem.h"
+#include "core/Trace.h"
 #include "core/VexFile.h"
 #include "core/WideFormat.h"
 #include "core/XmlParsingData.h"
+
+#include <sys/stat.h>
 
 #include <memory>
 #include <new>
@@ -27,7 +31,28 @@ const wchar_t* const kErrorDescriptions[] = {
     L"Error document empty.",
     L"Error null (0) or unexpected EOF found in input stream.",
     L"Error parsing CDATA.",
+    L"File too large to read (more than 64 MiB).",
+    L"Not a regular file.",
 };
+
+// Why a file may not be read, or XmlNoError; a missing file and a folder are
+// left to the open, which fails as it always did.
+XmlErrorId CheckReadable(const std::wstring& name)
+{
+    struct stat info;
+    if (name.empty() || ::stat(wxString(Path(name).Resolve()).fn_str(), &info) != 0 || S_ISDIR(info.st_mode))
+        return XmlNoError;
+    if (!S_ISREG(info.st_mode)) {
+        TraceLog(L"XML file %ls is not a regular file and is not read", name);
+        return XmlErrorNotAFile;
+    }
+    if (info.st_size > XmlDocument::kMaxFileBytes) {
+        TraceLog(L"XML file %ls holds %lld bytes, more than the %lld that are read", name,
+                 static_cast<long long>(info.st_size), XmlDocument::kMaxFileBytes);
+        return XmlErrorFileTooLarge;
+    }
+    return XmlNoError;
+}
 
 } // namespace
 
@@ -102,6 +127,10 @@ bool XmlDocument::LoadFile(const wchar_t* fileName, XmlEncoding encoding)
     Clear();
     ClearError();
     m_value = name;
+    if (const XmlErrorId refused = CheckReadable(name); refused != XmlNoError) {
+        SetError(refused, nullptr, nullptr);
+        return false;
+    }
     SysFileSystem* files = SysFileSystem::Get();
     std::unique_ptr<VexFile> file(files ? files->Open(name.c_str(), "rb") : nullptr);
     std::wstring text;
