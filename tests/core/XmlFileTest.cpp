@@ -251,9 +251,9 @@ public:
 
     VexFile* Open(const wchar_t* path, const char* mode) override
     {
-        if (std::string(mode) != "wb" || !makeWriter)
+        if (std::string(mode) != "wbx" || !makeWriter)
             return WXWSysFileSystem::Open(path, mode);
-        std::FILE* stream = std::fopen(wxString(path).fn_str(), "wb");
+        std::FILE* stream = std::fopen(wxString(path).fn_str(), "wbx");
         return stream ? makeWriter(stream) : nullptr;
     }
 };

@@ -8,7 +8,10 @@
 #include "tests/support/DecimalCommaLocale.h"
 #include "tests/support/RenameRefusingFileSystem.h"
 
+#include "core/XmlDocument.h"
+
 #include <atomic>
+#include <filesystem>
 #include <thread>
 
 namespace {
@@ -173,6 +176,29 @@ TEST_F(PreferencesTest, FrameValuesMayBeReadWhileTheRecordIsReplaced)
     EXPECT_EQ(Prefs()->GetSlideSensitivity(), -1999);
     EXPECT_FALSE(Prefs()->GetMaskOnA());
     EXPECT_FALSE(Prefs()->GetDisableBrightness());
+}
+
+TEST_F(PreferencesTest, TwoThreadsSavingTheFileAtOnceAlwaysLeaveItWhole)
+{
+    ASSERT_TRUE(Prefs()->Save());
+    std::atomic<int> broken{0};
+    const auto saveAndRead = [&] {
+        for (int i = 0; i < 200; ++i) {
+            EXPECT_TRUE(Prefs()->Save());
+            XmlDocument document;
+            if (!document.LoadFile(Wide(File()).c_str()) || !document.FirstChildElement(L"PAVO_Preferences"))
+                ++broken;
+        }
+    };
+    std::thread other(saveAndRead);
+    saveAndRead();
+    other.join();
+    EXPECT_EQ(broken.load(), 0);
+    EXPECT_EQ(ReadBytes(File()), ReadBytes(kData + "default_preferences.xml"));
+    std::vector<std::string> names;
+    for (const auto& entry : std::filesystem::directory_iterator(dir.File("prefs")))
+        names.push_back(entry.path().filename().string());
+    EXPECT_EQ(names, std::vector<std::string>{"Pavo_preferences.xml"}) << "no temporary file is left behind";
 }
 
 TEST_F(PreferencesTest, FoldersAskThePreferencesForTheirSlideshowTime)
