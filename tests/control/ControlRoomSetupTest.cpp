@@ -151,6 +151,45 @@ TEST_F(ControlRoomSetupTest, ADefaultIsHeardAtTheFirstTick)
     EXPECT_FLOAT_EQ(room->FindVariable(MakeFourCC("FXA1"))->GetValue(), 0.25f);
 }
 
+TEST_F(ControlRoomSetupTest, DefaultsThatAreNoNumberOrOutOfRangeAreLoggedAndKeptInRange)
+{
+    struct Case {
+        const char* text;
+        float value;
+        const wchar_t* line; // null: none
+    };
+    const Case cases[] = {
+        {"0", 0.0f, nullptr},
+        {"1", 1.0f, nullptr},
+        {"nan", 0.5f, L"Mapping item D2: DEFAULT \"nan\" is not a number, 0.500000 is used"},
+        {"inf", 0.5f, L"Mapping item D3: DEFAULT \"inf\" is not a number, 0.500000 is used"},
+        {"1e300", 1.0f, L"Mapping item D4: DEFAULT \"1e300\" is outside 0 to 1 and is clamped"},
+        {"-2", 0.0f, L"Mapping item D5: DEFAULT \"-2\" is outside 0 to 1 and is clamped"},
+    };
+    std::string items;
+    std::vector<std::unique_ptr<UIControlChannel>> channels;
+    for (std::size_t i = 0; i < std::size(cases); ++i) {
+        const std::string n = std::to_string(i);
+        items += "<ITEM ID=\"D" + n + "\" DEFAULT=\"" + cases[i].text + "\"><CHANNEL ID=\"ui:0:ID_D" + n +
+                 "\"/></ITEM>";
+        channels.push_back(std::make_unique<UIControlChannel>());
+        channels.back()->SetName(L"ID_D" + std::to_wstring(i));
+        ui.Append(channels.back().get());
+    }
+    WriteMapping("<IF CLASS=\"NoInterface\">" + items + "</IF>\n");
+    ASSERT_TRUE(room->Setup());
+    for (std::size_t i = 0; i < std::size(cases); ++i) {
+        SCOPED_TRACE(cases[i].text);
+        EXPECT_FLOAT_EQ(channels[i]->GetValue(), cases[i].value);
+        if (cases[i].line) {
+            EXPECT_EQ(trace->CountTagged(std::wstring(L"log: ") + cases[i].line), 1);
+        }
+    }
+    room->Shutdown();
+    for (const auto& channel : channels)
+        ui.Remove(channel.get());
+}
+
 TEST_F(ControlRoomSetupTest, AMissingOrDamagedFileMapsNothing)
 {
     ASSERT_FALSE(room->Setup());

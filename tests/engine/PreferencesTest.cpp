@@ -82,6 +82,11 @@ TEST_F(PreferencesTest, ValuesAreReadDecimalAndInRange)
              d.scratchSensitivity = 1;
          },
          {640, 480}, 0.0f, nullptr},
+        // The record keeps what the file says; the GPU layer gets a scale it can use.
+        {data(L"PREVIEWQ=\"100\""), [](PreferencesData& d) { d.previewQuality = 100.0f; }, {640, 480}, 16.0f,
+         L"Preview quality 100.000000 is outside 0 to 16.000000: 16.000000 is used"},
+        {data(L"PREVIEWQ=\"-3\""), [](PreferencesData& d) { d.previewQuality = -3.0f; }, {640, 480}, 0.0f,
+         L"Preview quality -3.000000 is outside 0 to 16.000000: 0.000000 is used"},
         {data(L"WIDTH=\"0\" HEIGHT=\"-5\" SLIDESHOWTIME=\"0\""), [](PreferencesData& d) { d.slideshowTime = 1; },
          {640, 480}, 1.0f, nullptr},
         {data(L"width=\"1024\" FINALFX=\"Invert\""), [](PreferencesData& d) { d.finalFx = L"Invert"; }, {640, 480},
