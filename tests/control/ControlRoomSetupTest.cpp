@@ -4,6 +4,7 @@
 #include "control/MultiChannelAdapter.h"
 #include "core/Path.h"
 #include "core/VexWxResourcesService.h"
+#include "tests/support/TempDir.h"
 #include "tests/support/ZipWriter.h"
 
 #include "ControllerFixture.h"
@@ -35,8 +36,6 @@ protected:
     void SetUp() override
     {
         ControllerTest::SetUp();
-        folder = std::filesystem::temp_directory_path() / ("pavo-mapping-" + std::to_string(::getpid()));
-        std::filesystem::create_directories(folder);
         Path::SetAlias(L"res", folder.wstring());
         resources = VexWxResourcesService::Install();
         MidiInterfaceFinder::Install(finder);
@@ -49,7 +48,6 @@ protected:
         MidiInterfaceFinder::Uninstall();
         ControllerTest::TearDown();
         VexResourcesService::Uninstall();
-        std::filesystem::remove_all(folder);
     }
     static std::string MappingText(const std::string& classes)
     {
@@ -81,7 +79,8 @@ protected:
         return bad;
     }
 
-    std::filesystem::path folder;
+    TempDir dir;
+    const std::filesystem::path folder{dir.Path()};
     VexWxResourcesService* resources = nullptr;
     FakeFinder* finder = new FakeFinder;
     UIControllerSource ui;
