@@ -138,7 +138,9 @@ void EngineAdapter::Start()
         m_deckPositions[0] = m_deckPositions[1] = 0.0f;
     }
     m_state = EngineStateStarting;
-    if (!SysThread::Start()) {
+    // Joined by Stop: the thread's own end tears down its GPU context, which
+    // must be over before the GPU service goes.
+    if (!SysThread::StartJoinable()) {
         m_state = EngineStateFailed;
         ReportSurfaceLost();
     }
@@ -164,6 +166,7 @@ void EngineAdapter::Stop()
             application->ProcessMainThreadWork();
         Sleep(kStopPollMs);
     }
+    Join();
     delete m_renderer;
     m_renderer = nullptr;
     m_state = EngineStateStopped;
