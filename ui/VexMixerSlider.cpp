@@ -35,6 +35,15 @@ wxBitmap LoadPiece(const wchar_t* format)
     return LoadSkinCopy(Path(FormatWideString(format, L"bitmap:mixerslider"), true));
 }
 
+int Width(const wxBitmap& bitmap) { return bitmap.IsOk() ? bitmap.GetWidth() : 0; }
+int Height(const wxBitmap& bitmap) { return bitmap.IsOk() ? bitmap.GetHeight() : 0; }
+
+void DrawAt(wxDC& dc, const wxBitmap& bitmap, int x, int cy)
+{
+    if (bitmap.IsOk())
+        dc.DrawBitmap(bitmap, x, cy - bitmap.GetHeight() / 2, true);
+}
+
 } // namespace
 
 VexMixerSlider::VexMixerSlider()
@@ -55,19 +64,6 @@ void VexMixerSlider::SetValue(float value, bool markChanged)
     Channel::SetValue(value, markChanged);
     Refresh(false);
 }
-
-namespace {
-
-int Width(const wxBitmap& bitmap) { return bitmap.IsOk() ? bitmap.GetWidth() : 0; }
-int Height(const wxBitmap& bitmap) { return bitmap.IsOk() ? bitmap.GetHeight() : 0; }
-
-void DrawAt(wxDC& dc, const wxBitmap& bitmap, int x, int cy)
-{
-    if (bitmap.IsOk())
-        dc.DrawBitmap(bitmap, x, cy - bitmap.GetHeight() / 2, true);
-}
-
-} // namespace
 
 void VexMixerSlider::BuildBackground(const wxSize& size)
 {

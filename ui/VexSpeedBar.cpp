@@ -7,10 +7,6 @@
 
 wxIMPLEMENT_DYNAMIC_CLASS(VexSpeedBar, VexProgressBar);
 
-// Painting goes through Draw; size, entry and leave are the progress bar's.
-wxBEGIN_EVENT_TABLE(VexSpeedBar, VexProgressBar)
-wxEND_EVENT_TABLE()
-
 VexSpeedBar::VexSpeedBar()
 {
     if (VexSkinPictures* pictures = VexSkinPictures::GetInstance())

@@ -2,6 +2,9 @@
 // speed as normal speed (0.75), with the class-wide normal-speed thumb, and
 // marks normal speed on its track with a white line.
 //
+// It paints through its own Draw and has no event table of its own: size,
+// entry and leave are handled by the progress bar's.
+//
 // Contract: as VexProgressBar's.
 #pragma once
 
@@ -23,5 +26,4 @@ protected:
 
 private:
     wxDECLARE_DYNAMIC_CLASS(VexSpeedBar);
-    wxDECLARE_EVENT_TABLE();
 };
