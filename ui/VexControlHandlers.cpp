@@ -1,9 +1,15 @@
 #include "ui/VexControlHandlers.h"
 
 #include "ui/PVSplitterWindow.h"
+#include "ui/PVVolumeSlider.h"
 #include "ui/VexButton.h"
 #include "ui/VexInformationZone.h"
+#include "ui/VexMixerSlider.h"
 #include "ui/VexPanel.h"
+#include "ui/VexProgressBar.h"
+#include "ui/VexProgressWheel.h"
+#include "ui/VexRotaryButton.h"
+#include "ui/VexSpeedBar.h"
 #include "ui/VexStaticBitmap.h"
 #include "ui/VexToggleButton.h"
 
@@ -16,6 +22,12 @@ const VexControlClass kVexControlClasses[] = {
     {wxCLASSINFO(VexStaticBitmap), &MakeVexControlHandler<VexStaticBitmap>},
     {wxCLASSINFO(VexToggleButton), &MakeVexControlHandler<VexToggleButton>},
     {wxCLASSINFO(PVSplitterWindow), nullptr},
+    {wxCLASSINFO(VexMixerSlider), &MakeVexControlHandler<VexMixerSlider>},
+    {wxCLASSINFO(VexRotaryButton), &MakeVexControlHandler<VexRotaryButton>},
+    {wxCLASSINFO(VexProgressBar), &MakeVexControlHandler<VexProgressBar>},
+    {wxCLASSINFO(VexSpeedBar), &MakeVexControlHandler<VexSpeedBar>},
+    {wxCLASSINFO(PVVolumeSlider), &MakeVexControlHandler<PVVolumeSlider>},
+    {wxCLASSINFO(VexProgressWheel), &MakeVexControlHandler<VexProgressWheel>},
 };
 
 const int kVexControlClassCount = int(std::size(kVexControlClasses));
