@@ -44,6 +44,18 @@ bench: deps
 # runs out of memory is written to build-fuzz/artifacts/TARGET/ and the run goes
 # on, so a run ends with all its findings and none of them in the project root.
 FUZZ_RUN = -max_total_time=$(FUZZ_SECONDS) -fork=1 -ignore_crashes=1 -ignore_timeouts=1 -ignore_ooms=1
+# The file readers' targets (projects and their banks, preferences, the
+# mapping file, the settings and registry stores, Flash headers, WAV files and
+# still pictures) take inputs past a megabyte, so that their size limits are
+# in reach, and start from the seeds fuzz/make-seeds.sh writes (one large
+# valid file each) and the given folder of fixtures: $(1) the target, $(2) the
+# folder.
+FUZZ_MAX_LEN = 1310720
+define FUZZ_FILE_READER
+mkdir -p build-fuzz/corpus/$(1) build-fuzz/artifacts/$(1)
+	build-fuzz/fuzz/$(1) $(FUZZ_RUN) -max_len=$(FUZZ_MAX_LEN) -timeout=30 -rss_limit_mb=4096 \
+	  -artifact_prefix=build-fuzz/artifacts/$(1)/ build-fuzz/corpus/$(1) build-fuzz/seeds/$(1) $(2)
+endef
 fuzz: deps
 	@command -v clang++ >/dev/null || { echo "make fuzz: clang++ is needed"; exit 1; }
 	cmake -S . -B build-fuzz -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_C_COMPILER=clang \
@@ -61,6 +73,15 @@ fuzz: deps
 	mkdir -p build-fuzz/corpus/GeneratorParseFuzz build-fuzz/artifacts/GeneratorParseFuzz
 	build-fuzz/fuzz/GeneratorParseFuzz $(FUZZ_RUN) -timeout=10 \
 	  -artifact_prefix=build-fuzz/artifacts/GeneratorParseFuzz/ build-fuzz/corpus/GeneratorParseFuzz tests/data/xml
+	bash fuzz/make-seeds.sh build-fuzz/seeds
+	$(call FUZZ_FILE_READER,ProjectLoadFuzz,tests/data/engine)
+	$(call FUZZ_FILE_READER,PreferencesFuzz,tests/data/engine)
+	$(call FUZZ_FILE_READER,MappingFuzz,)
+	$(call FUZZ_FILE_READER,SettingsStoreFuzz,)
+	$(call FUZZ_FILE_READER,RegistryStoreFuzz,)
+	$(call FUZZ_FILE_READER,SwfHeaderFuzz,)
+	$(call FUZZ_FILE_READER,WavFileFuzz,)
+	$(call FUZZ_FILE_READER,StillImageFuzz,)
 	@echo "make fuzz: findings, if any, are in build-fuzz/artifacts/"; ls -R build-fuzz/artifacts
 
 clean:

@@ -1,30 +1,36 @@
-// The whole mix at 640 by 480, rendered off screen: two MJPEG movies, "Invert"
-// on deck A, "Motion Blur" on deck B, "Linear Transparency" half way and a
-// final "Contrast" that draws (brightness 0.6, contrast 0.2). A timed frame is
-// one render pass up to the read-back of its output, which waits for the
-// card; the render thread never sleeps.
+// The whole mix at 640 by 480 and at 1280 by 720, rendered off screen: two
+// MJPEG movies, "Invert" on deck A, "Motion Blur" on deck B, "Linear
+// Transparency" half way and a final "Contrast" that draws (brightness 0.6,
+// contrast 0.2). A timed frame is one render pass up to the read-back of its
+// output, which waits for the card; the render thread never sleeps.
 //
-// Two baselines of the same run put the figure in proportion: copying one
-// frame's bytes with memcpy, and the ffmpeg command decoding both movies and
-// blending them half and half into nothing, timed to its exit. Both are
-// frames per second; the counters give the mix's rate and its ratio to each.
+// Per frame it reports what the device was asked to do (full-target draws,
+// clears, copy passes, read-backs) and the milliseconds. Three baselines of
+// the same run put the rate in proportion, each as frames per second:
+// - the bound: as many full-target passes in raw GL as the mix drew, one
+//   upload and one read-back of a frame, plus the decoding of both movies by
+//   the ffmpeg command (per frame, timed to its exit);
+// - copying one frame's bytes with memcpy;
+// - the ffmpeg command decoding both movies and blending them half and half
+//   into nothing, timed to its exit.
 #include "engine/headless/HeadlessEngine.h"
+#include "platform/d3d9/EglContext.h"
 #include "platform/win32/Shell.h"
 #include "tests/support/MixProjectFiles.h"
 #include "tests/support/TempDir.h"
 
 #include <benchmark/benchmark.h>
+#include <epoxy/gl.h>
 
 #include <sys/wait.h>
 
 #include <chrono>
+#include <cmath>
 #include <cstring>
-#include <numeric>
 #include <vector>
 
 namespace {
 
-constexpr int kWidth = 640, kHeight = 480;
 constexpr int kMovieRate = 25, kMovieSeconds = 10;
 constexpr int kFrames = 150;
 
@@ -33,9 +39,9 @@ double Seconds(std::chrono::steady_clock::time_point since)
     return std::chrono::duration<double>(std::chrono::steady_clock::now() - since).count();
 }
 
-double MemcpyFramesPerSecond()
+double MemcpyFramesPerSecond(int width, int height)
 {
-    const std::size_t bytes = std::size_t(kWidth) * kHeight * 4;
+    const std::size_t bytes = std::size_t(width) * height * 4;
     std::vector<unsigned char> from(bytes, 0x5A), to(bytes);
     constexpr int copies = 500;
     const auto start = std::chrono::steady_clock::now();
@@ -47,13 +53,13 @@ double MemcpyFramesPerSecond()
     return copies / Seconds(start);
 }
 
-// The blended frames per second of ffmpeg over both movies; 0 when it fails.
-double FfmpegFramesPerSecond(const std::string& a, const std::string& b)
+// The frames per second of the ffmpeg command over both movies, each frame
+// counted once per movie pair; 0 when it fails.
+double FfmpegFramesPerSecond(std::vector<std::string> arguments)
 {
+    arguments.insert(arguments.begin(), {TestMedia::Command(), "-nostdin", "-hide_banner", "-loglevel", "error"});
     const auto start = std::chrono::steady_clock::now();
-    const pid_t child = win32::SpawnLauncher::Spawn(
-        {TestMedia::Command(), "-nostdin", "-hide_banner", "-loglevel", "error", "-i", a, "-i", b, "-filter_complex",
-         "[0:v][1:v]blend=all_mode=normal:all_opacity=0.5", "-f", "null", "-"});
+    const pid_t child = win32::SpawnLauncher::Spawn(arguments);
     if (child < 0)
         return 0;
     int status = 0;
@@ -65,14 +71,103 @@ double FfmpegFramesPerSecond(const std::string& a, const std::string& b)
     return kMovieRate * kMovieSeconds / seconds;
 }
 
+double BlendFramesPerSecond(const std::string& a, const std::string& b)
+{
+    return FfmpegFramesPerSecond(
+        {"-i", a, "-i", b, "-filter_complex", "[0:v][1:v]blend=all_mode=normal:all_opacity=0.5", "-f", "null", "-"});
+}
+
+double DecodeFramesPerSecond(const std::string& a, const std::string& b)
+{
+    return FfmpegFramesPerSecond({"-i", a, "-i", b, "-map", "0:v", "-map", "1:v", "-f", "null", "-"});
+}
+
+GLuint Program()
+{
+    static const char* vs = "#version 450\n"
+                            "out vec2 uv;\n"
+                            "void main(){vec2 p=vec2((gl_VertexID&1)*4-1,(gl_VertexID&2)*2-1);"
+                            "uv=p*0.5+0.5;gl_Position=vec4(p,0,1);}\n";
+    static const char* fs = "#version 450\n"
+                            "layout(binding=0) uniform sampler2D picture;\n"
+                            "in vec2 uv; out vec4 colour;\n"
+                            "void main(){colour=texture(picture,uv).bgra;}\n";
+    const GLuint program = glCreateProgram();
+    for (auto [type, text] : {std::pair{GL_VERTEX_SHADER, vs}, {GL_FRAGMENT_SHADER, fs}}) {
+        const GLuint shader = glCreateShader(type);
+        glShaderSource(shader, 1, &text, nullptr);
+        glCompileShader(shader);
+        glAttachShader(program, shader);
+        glDeleteShader(shader);
+    }
+    glLinkProgram(program);
+    return program;
+}
+
+// Frames per second of `passes` full-target draws in raw GL, each sampling
+// the last target, after one upload of a frame and before its read-back;
+// 0 when GL cannot be had.
+double RawGlFramesPerSecond(int width, int height, int passes)
+{
+    d3d9::EglContext context;
+    if (!context.Create(0, false) || !context.MakeCurrent())
+        return 0;
+    const std::size_t bytes = std::size_t(width) * height * 4;
+    std::vector<unsigned char> picture(bytes, 0x5A), read(bytes);
+    GLuint textures[3], framebuffers[2], vertexArray;
+    glCreateTextures(GL_TEXTURE_2D, 3, textures);
+    for (GLuint texture : textures) {
+        glTextureStorage2D(texture, 1, GL_RGBA8, width, height);
+        glTextureParameteri(texture, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
+        glTextureParameteri(texture, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+    }
+    glCreateFramebuffers(2, framebuffers);
+    for (int i = 0; i < 2; ++i)
+        glNamedFramebufferTexture(framebuffers[i], GL_COLOR_ATTACHMENT0, textures[i + 1], 0);
+    glCreateVertexArrays(1, &vertexArray);
+    const GLuint program = Program();
+    glUseProgram(program);
+    glBindVertexArray(vertexArray);
+    glViewport(0, 0, width, height);
+    glPixelStorei(GL_PACK_ALIGNMENT, 1);
+    glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
+    const auto frame = [&] {
+        glTextureSubImage2D(textures[0], 0, 0, 0, width, height, GL_BGRA, GL_UNSIGNED_BYTE, picture.data());
+        GLuint last = textures[0];
+        for (int pass = 0; pass < passes; ++pass) {
+            glBindFramebuffer(GL_FRAMEBUFFER, framebuffers[pass & 1]);
+            glBindTextureUnit(0, last);
+            glDrawArrays(GL_TRIANGLES, 0, 3);
+            last = textures[1 + (pass & 1)];
+        }
+        glBindFramebuffer(GL_FRAMEBUFFER, 0);
+        glGetTextureSubImage(last, 0, 0, 0, 0, width, height, 1, GL_BGRA, GL_UNSIGNED_BYTE, GLsizei(bytes),
+                             read.data());
+        benchmark::DoNotOptimize(read.data());
+    };
+    frame();
+    constexpr int frames = 60;
+    const auto start = std::chrono::steady_clock::now();
+    for (int i = 0; i < frames; ++i)
+        frame();
+    const double rate = frames / Seconds(start);
+    glDeleteProgram(program);
+    glDeleteVertexArrays(1, &vertexArray);
+    glDeleteFramebuffers(2, framebuffers);
+    glDeleteTextures(3, textures);
+    d3d9::EglContext::ReleaseCurrent();
+    return rate;
+}
+
 void BM_MixTwoMovies(benchmark::State& state)
 {
 #ifndef PAVO_FFMPEG_COMMAND
     state.SkipWithError("the ffmpeg command was not found: it makes the movies and is the baseline");
     return;
 #endif
-    const std::string a = MjpegMovie(kWidth, kHeight, kMovieRate, kMovieSeconds, "testsrc2");
-    const std::string b = MjpegMovie(kWidth, kHeight, kMovieRate, kMovieSeconds, "testsrc");
+    const int width = int(state.range(0)), height = int(state.range(1));
+    const std::string a = MjpegMovie(width, height, kMovieRate, kMovieSeconds, "testsrc2");
+    const std::string b = MjpegMovie(width, height, kMovieRate, kMovieSeconds, "testsrc");
     if (a.empty() || b.empty()) {
         state.SkipWithError("the ffmpeg command could not make the movies");
         return;
@@ -90,7 +185,7 @@ void BM_MixTwoMovies(benchmark::State& state)
     }
     HeadlessOptions options;
     options.project = std::wstring(file.begin(), file.end());
-    options.size = IntSize(kWidth, kHeight);
+    options.size = IntSize(width, height);
     options.frames = kFrames;
     options.keepPictures = false;
     options.decks[0] = {0, 0};
@@ -100,6 +195,7 @@ void BM_MixTwoMovies(benchmark::State& state)
 
     double passSeconds = 0;
     int passes = 0;
+    HeadlessWork work;
     for (auto _ : state) {
         std::vector<HeadlessFrame> frames;
         std::string error;
@@ -108,24 +204,49 @@ void BM_MixTwoMovies(benchmark::State& state)
             return;
         }
         // The first frame has no pass of its own to time.
-        for (std::size_t i = 1; i < frames.size(); ++i)
+        for (std::size_t i = 1; i < frames.size(); ++i) {
             passSeconds += frames[i].passSeconds;
+            work.fullTargetDraws += frames[i].work.fullTargetDraws;
+            work.clears += frames[i].work.clears;
+            work.copies += frames[i].work.copies;
+            work.readBacks += frames[i].work.readBacks;
+        }
         passes += int(frames.size()) - 1;
     }
-    const double mix = passes > 0 && passSeconds > 0 ? passes / passSeconds : 0;
-    const double copy = MemcpyFramesPerSecond();
-    const double ffmpeg = FfmpegFramesPerSecond(a, b);
-    if (ffmpeg <= 0) {
-        state.SkipWithError("the ffmpeg command failed to decode and blend the movies");
+    if (passes <= 0 || passSeconds <= 0) {
+        state.SkipWithError("no frame was timed");
         return;
     }
+    const double perFrame = 1.0 / passes;
+    const double draws = double(work.fullTargetDraws) * perFrame;
+    const double mix = passes / passSeconds;
+    const double copy = MemcpyFramesPerSecond(width, height);
+    const double blend = BlendFramesPerSecond(a, b);
+    const double decode = DecodeFramesPerSecond(a, b);
+    const double gl = RawGlFramesPerSecond(width, height, int(std::lround(draws)));
+    if (blend <= 0 || decode <= 0) {
+        state.SkipWithError("the ffmpeg command failed to decode the movies");
+        return;
+    }
+    if (gl <= 0) {
+        state.SkipWithError("no OpenGL context for the raw passes");
+        return;
+    }
+    const double bound = 1.0 / (1.0 / gl + 1.0 / decode);
+    state.counters["full_target_draws"] = draws;
+    state.counters["clears"] = double(work.clears) * perFrame;
+    state.counters["copies"] = double(work.copies) * perFrame;
+    state.counters["read_backs"] = double(work.readBacks) * perFrame;
+    state.counters["ms_per_frame"] = 1000.0 / mix;
     state.counters["frames_per_second"] = mix;
+    state.counters["bound_frames_per_second"] = bound;
     state.counters["memcpy_frames_per_second"] = copy;
-    state.counters["ffmpeg_frames_per_second"] = ffmpeg;
+    state.counters["ffmpeg_frames_per_second"] = blend;
+    state.counters["ratio_to_bound"] = mix / bound;
     state.counters["ratio_to_memcpy"] = mix / copy;
-    state.counters["ratio_to_ffmpeg"] = mix / ffmpeg;
+    state.counters["ratio_to_ffmpeg"] = mix / blend;
 }
 
 } // namespace
 
-BENCHMARK(BM_MixTwoMovies)->Iterations(1)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_MixTwoMovies)->Args({640, 480})->Args({1280, 720})->Iterations(1)->Unit(benchmark::kMillisecond);

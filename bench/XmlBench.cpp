@@ -3,7 +3,7 @@
 // bytes (decoding included), the printer writes the tree (encoding included);
 // expat parses the same bytes for comparison. After the table the run prints
 // our parse and our print against expat's parse, and print against parse
-// (the goal: print no slower than parse).
+// (the goal: print no slower than parse), and the attribute rows' ratio.
 #include "core/StringService.h"
 #include "core/WXVexFile.h"
 #include "core/XmlDocument.h"
@@ -143,6 +143,26 @@ void BM_ExpatParse(benchmark::State& state)
 }
 BENCHMARK(BM_ExpatParse)->Unit(benchmark::kMillisecond);
 
+// One element with N attributes: a repeated name is looked for at each new
+// attribute, so the time must grow with N, not N squared.
+void BM_XmlParseAttributes(benchmark::State& state)
+{
+    const auto count = static_cast<int>(state.range(0));
+    std::wstring text = L"<PROJECT";
+    for (int i = 0; i < count; ++i)
+        text += L" a" + std::to_wstring(i) + L"='" + std::to_wstring(i) + L"'";
+    text += L"/>";
+    for (auto _ : state) {
+        XmlDocument doc;
+        doc.Parse(text.c_str());
+        if (doc.Error())
+            state.SkipWithError("parse failed");
+        benchmark::DoNotOptimize(doc.FirstChild());
+    }
+    state.counters["attributes"] = count;
+}
+BENCHMARK(BM_XmlParseAttributes)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond);
+
 // The usual table, keeping each benchmark's time per iteration.
 class RatioReporter : public benchmark::ConsoleReporter {
 public:
@@ -170,6 +190,9 @@ int main(int argc, char** argv)
         std::printf("print / expat parse: %.2f\n", print->second / expat->second);
         std::printf("print / parse:       %.2f (goal: at most 1)\n", print->second / parse->second);
     }
+    const auto small = t.find("BM_XmlParseAttributes/10000"), large = t.find("BM_XmlParseAttributes/100000");
+    if (small != t.end() && large != t.end() && small->second > 0.0)
+        std::printf("100 k / 10 k attributes: %.1f (goal: close to 10)\n", large->second / small->second);
     benchmark::Shutdown();
     return 0;
 }

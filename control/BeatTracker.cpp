@@ -14,6 +14,11 @@ constexpr double kStartPeriod = 500.0;
 constexpr double kGapTolerance = 2.0;
 constexpr float kSlowestTempo = 90.0f;
 constexpr float kFastestTempo = 180.0f;
+// A fold that lands this close under 180 is the octave of a tempo just under
+// 90, and is taken as 90: the period travels in whole ms, so a steady 90
+// (666.7 ms) arrives as 667 ms, 89.96 beats per minute, and a lock on two of
+// its beats as 1 334 or 1 335 ms.
+constexpr float kFoldTolerance = 0.15f;
 
 std::atomic<bool> g_noBufferYet{true};
 
@@ -40,8 +45,14 @@ bool BeatTracker::Setup(double sampleRate, int samplesPerBuffer)
     auto band = std::make_unique<AudioChannel>();
     band->SetupLowBand(bandRate, m_baseFrequency);
     m_bands.push_back(std::move(band));
+    // The one band's output is the bank's sum: the decision reads its rings.
     m_decision = std::make_unique<Decision>();
-    m_decision->SetupDecision(bandRate);
+    if (m_bands.size() == 1) {
+        m_bands.front()->KeepPeaks(true);
+        m_decision->SetupWatching(*m_bands.front());
+    } else {
+        m_decision->SetupDecision(bandRate);
+    }
 
     m_expectedGap = samplesPerBuffer * 1000.0 / sampleRate;
     return true;
@@ -67,18 +78,23 @@ int32_t BeatTracker::Process(const int16_t* first, const int16_t* second, double
     }
 
     int steps = 0;
-    for (auto& band : m_bands)
+    double onset = 0.0;
+    for (auto& band : m_bands) {
         steps = band->Process(m_decimated.data(), decimatedCount);
+        onset += band->GetPeakOnset();
+    }
+    if (steps > 0)
+        m_decision->NoteOnsets(onset, steps);
 
     // The decision's resonator i sums what every band's resonator i wrote,
-    // step by step, oldest first.
+    // step by step, oldest first (unless it reads the one band's rings).
     const int resonators = m_decision->GetResonatorCount();
     for (int i = 0; i < resonators; ++i) {
         Resonnator* sum = m_decision->GetResonator(i);
         for (int step = 0; step < steps; ++step) {
             sum->PushZero();
             for (auto& band : m_bands)
-                sum->AddToCurrent(band->GetResonator(i)->GetOutput(steps - 1 - step));
+                sum->AddToCurrent(band->GetResonator(i)->Output(steps - 1 - step));
             sum->UpdatePeak();
         }
     }
@@ -141,7 +157,7 @@ float BeatTracker::ResultTempo(int32_t result)
         tempo *= 2.0f;
     while (tempo >= kFastestTempo)
         tempo /= 2.0f;
-    return tempo;
+    return tempo >= kFastestTempo - 2.0f * kFoldTolerance ? kSlowestTempo : tempo;
 }
 
 void BeatTracker::MarkRunStart()

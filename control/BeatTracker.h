@@ -1,6 +1,6 @@
 // Beat tracking of one audio stream: the audio is decimated to about 2.7 kHz,
 // low-pass filtered at 300 Hz and reduced to an onset envelope at about 86 Hz
-// that drives comb resonators for every period from 40 to 160 beats per
+// that drives comb resonators for every tempo from 40 to 182 beats per
 // minute; the decision over the summed bank gives the period and the beats.
 //
 // A tracker runs on one thread only (the audio callback). Process allocates
@@ -27,8 +27,8 @@ public:
     bool Setup(double sampleRate, int samplesPerBuffer);
     // Tracks one buffer captured at timeMs (program clock, ms). Each array
     // holds samplesPerBuffer samples; the input is their sum. A buffer must
-    // complete fewer envelope values than the shortest period (32 at
-    // 44 100 Hz, about 190 000 samples).
+    // complete fewer envelope values than the shortest ring holds (29 at
+    // 44 100 Hz, about 170 000 samples).
     // Returns 0, or on an accepted beat MakeResult(period in ms).
     int32_t Process(const int16_t* first, const int16_t* second, double timeMs);
     // Frees the bands, the decision and the buffers; back to the values of a
@@ -41,8 +41,9 @@ public:
     static bool IsBeatResult(int32_t result) { return (result & 0xFF) != 0; }
     static int ResultPeriod(int32_t result) { return result / 65536; }
     // The tempo a result stands for: 120000 / its period, doubled while below
-    // 90 and halved while 180 or more, so always in [90, 180). Results
-    // without a period give 0.
+    // 90 and halved while 180 or more, so always in [90, 180); a fold within
+    // 0.3 under 180 (the octave of a tempo within 0.15 under 90, where whole
+    // ms put a steady 90) gives 90. Results without a period give 0.
     static float ResultTempo(int32_t result);
 
     // The next buffer that any tracker processes is taken as the first of the

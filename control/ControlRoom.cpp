@@ -13,6 +13,7 @@
 #include "core/VexResourcesService.h"
 #include "core/XmlDocument.h"
 
+#include <cmath>
 #include <memory>
 
 namespace {
@@ -122,6 +123,28 @@ bool ControlRoom::LoadMapping(const std::wstring& className)
     return true;
 }
 
+namespace {
+
+// A channel holds 0 to 1: a default outside is clamped, one that is no
+// finite number keeps 0.5; either is logged.
+float ReadDefault(const XmlAttribute& attribute, const wchar_t* id)
+{
+    const double value = attribute.DoubleValue();
+    if (!std::isfinite(value)) {
+        TraceLog(L"Mapping item %ls: DEFAULT \"%ls\" is not a number, %f is used", id ? id : L"", attribute.Value(),
+                 kDefaultValue);
+        return kDefaultValue;
+    }
+    if (value < 0.0 || value > 1.0) {
+        TraceLog(L"Mapping item %ls: DEFAULT \"%ls\" is outside 0 to 1 and is clamped", id ? id : L"",
+                 attribute.Value());
+        return value < 0.0 ? 0.0f : 1.0f;
+    }
+    return static_cast<float>(value);
+}
+
+} // namespace
+
 void ControlRoom::MapItem(const XmlElement* item)
 {
     const wchar_t* id = item->Attribute(L"ID");
@@ -130,7 +153,7 @@ void ControlRoom::MapItem(const XmlElement* item)
     float defaultValue = kDefaultValue;
     for (const XmlAttribute* a = item->FirstAttribute(); a; a = a->Next())
         if (a->NameText() == L"DEFAULT")
-            defaultValue = float(a->DoubleValue());
+            defaultValue = ReadDefault(*a, id);
 
     if (multi && !id) {
         TraceLog(L"Skipping a MULTI mapping item without ID");

@@ -15,12 +15,12 @@
 // on the render thread (see Variable.h).
 #pragma once
 
+#include "control/Channel.h"
 #include "core/Singleton.h"
 #include "core/Variable.h"
 
 #include <string>
 
-class Channel;
 class Feedback;
 class DravonStager;
 class JogVariable;

@@ -6,52 +6,168 @@
 namespace {
 
 constexpr int kNeighbours = 3;
+constexpr int kNeighbourSlots = 2 * kNeighbours;
 constexpr int kStartConfidence = 20;
-constexpr int kMaxConfidence = 500;
+// The confidence a steady tempo builds up: one second of envelope steps, so
+// that after a change of tempo the new period, once it out-scores the old,
+// takes over a second later, within 4 s of the change.
+constexpr int kMaxConfidence = 86;
 // Candidates closer than this to the current tempo, in beats per minute,
 // confirm it.
 constexpr double kSameTempo = 5.0;
+constexpr double kStartTempo = 120.0;
+// A period of two or three beats gives way to its beat, the resonator with
+// the greatest energy within this share of a third or a half of its delay,
+// unless that energy is below kFundamentalShare of its own: the fundamental
+// must be clearly weaker for the longer period to stand. Every comb tuned to
+// a multiple of the beat rings about as strongly as the beat's own, while a
+// fraction of the beat (a comb that hears every other onset) rings at about
+// half, so the rule neither halves nor doubles a steady beat.
+constexpr double kFundamentalWindow = 0.01;
+constexpr double kFundamentalShare = 0.7;
+// Onsets below this share of the current resonator's energy (which a steady
+// beat's onsets match) are no music. After two of its periods without one,
+// the decision holds its period: rings fading in silence or under noise
+// alone keep the last tempo, instead of drifting to the slower combs, which
+// fade last.
+constexpr double kMusicShare = 0.25;
+constexpr int kQuietPeriods = 2;
+// Where the count of quiet steps stops (weeks of envelope steps).
+constexpr int kLongQuiet = 1 << 28;
 
 } // namespace
 
 void Decision::SetupDecision(double bandRate)
 {
     Setup(bandRate);
-    m_energies.assign(m_longestPeriod, 0.0);
-    m_scores.assign(m_longestPeriod, 0.0);
-    m_confidence = kStartConfidence;
-    m_currentIndex = GetResonatorCount() / 2;
+    m_rings.clear();
+    for (const auto& resonator : m_resonators)
+        m_rings.push_back(resonator.get());
+    Prepare();
 }
 
-bool Decision::Decide(double& period)
+void Decision::SetupWatching(const AudioChannel& band)
 {
-    period = 0.0;
-    const int count = GetResonatorCount();
-    if (count == 0)
-        return false;
-    for (int i = 0; i < count; ++i)
-        m_energies[i] = m_resonators[i]->GetEnergy();
+    SetupEnvelope(band.GetBandRate());
+    m_resonators.clear();
+    m_shortestPeriod = band.GetShortestPeriod();
+    m_longestPeriod = band.GetLongestPeriod();
+    m_rings.clear();
+    for (int i = 0; i < band.GetResonatorCount(); ++i)
+        m_rings.push_back(band.GetResonator(i));
+    Prepare();
+}
 
+void Decision::Prepare()
+{
+    const int count = GetRingCount();
+    m_energies.assign(count, 0.0);
+    m_scores.assign(count, 0.0);
+    m_neighbours.assign(static_cast<size_t>(count) * kNeighbourSlots, -1);
+    for (int i = 0; i < count; ++i) {
+        const double delay = m_rings[i]->GetDelay();
+        int slot = i * kNeighbourSlots;
+        for (int k = 1; k <= kNeighbours; ++k) {
+            m_neighbours[slot++] = NearestResonator(60.0 * m_envelopeRate / (delay - k));
+            m_neighbours[slot++] = NearestResonator(60.0 * m_envelopeRate / (delay + k));
+        }
+    }
+    m_confidence = kStartConfidence;
+    m_currentIndex = std::max(NearestResonator(kStartTempo), 0);
+    m_previousPhase = 1000;
+    m_quietSteps = 0;
+}
+
+void Decision::NoteOnsets(double peakOnset, int steps)
+{
+    if (m_rings.empty())
+        return;
+    if (peakOnset > 0.0 && peakOnset >= kMusicShare * m_rings[m_currentIndex]->GetEnergy())
+        m_quietSteps = 0;
+    else
+        m_quietSteps = std::min(m_quietSteps + steps, kLongQuiet);
+}
+
+int Decision::FindCandidate()
+{
+    // Only a resonator whose energy is a peak among its next neighbours can
+    // stand out most; the score is the mean squared height above the
+    // resonators 1 to 3 envelope steps either side, so the bank's ends (one
+    // side only) are candidates like any other.
+    const int count = GetRingCount();
     int candidate = -1;
     double best = 0.0;
     for (int i = 0; i < count; ++i) {
+        const double energy = m_energies[i];
         double score = 0.0;
-        if (i >= kNeighbours && i < count - kNeighbours)
-            for (int k = -kNeighbours; k <= kNeighbours; ++k) {
-                const double d = m_energies[i] - m_energies[i + k];
+        if ((i == 0 || energy > m_energies[i - 1]) && (i == count - 1 || energy >= m_energies[i + 1])) {
+            int used = 0;
+            for (int s = 0; s < kNeighbourSlots; ++s) {
+                const int j = m_neighbours[i * kNeighbourSlots + s];
+                if (j < 0)
+                    continue;
+                const double d = energy - m_energies[j];
                 score += d * d;
+                ++used;
             }
+            if (used > 0)
+                score = score * kNeighbourSlots / used;
+        }
         m_scores[i] = score;
         if (score > best) {
             best = score;
             candidate = i;
         }
     }
+    return candidate;
+}
+
+int Decision::PreferFundamental(int candidate) const
+{
+    for (bool moved = true; moved;) {
+        moved = false;
+        const double delay = m_rings[candidate]->GetDelay();
+        for (int beats : {2, 3}) {
+            const double beat = delay / beats;
+            // Longer delays are slower tempi, at higher indices.
+            int first = NearestResonator(60.0 * m_envelopeRate / (beat * (1.0 - kFundamentalWindow)));
+            int last = NearestResonator(60.0 * m_envelopeRate / (beat * (1.0 + kFundamentalWindow)));
+            if (last < 0)
+                continue;
+            first = std::max(first, 0);
+            int strongest = first;
+            for (int i = first + 1; i <= last; ++i)
+                if (m_energies[i] > m_energies[strongest])
+                    strongest = i;
+            if (m_energies[strongest] >= kFundamentalShare * m_energies[candidate]) {
+                candidate = strongest;
+                moved = true;
+                break;
+            }
+        }
+    }
+    return candidate;
+}
+
+bool Decision::Decide(double& period)
+{
+    period = 0.0;
+    const int count = GetRingCount();
+    if (count == 0)
+        return false;
+    for (int i = 0; i < count; ++i)
+        m_energies[i] = m_rings[i]->GetEnergy();
+
+    int candidate = FindCandidate();
     if (candidate < 0)
         return false;
+    const Resonnator* held = m_rings[m_currentIndex];
+    if (m_quietSteps > kQuietPeriods * held->GetDelay())
+        return Beat(held, period);
+    candidate = PreferFundamental(candidate);
 
-    const double candidateBpm = 60.0 * m_envelopeRate / m_resonators[candidate]->GetDelay();
-    const double currentBpm = 60.0 * m_envelopeRate / m_resonators[m_currentIndex]->GetDelay();
+    const double candidateBpm = ResonatorTempo(candidate);
+    const double currentBpm = ResonatorTempo(m_currentIndex);
     if (std::fabs(candidateBpm - currentBpm) < kSameTempo) {
         m_currentIndex = candidate;
         m_confidence = std::min(m_confidence + 1, kMaxConfidence);
@@ -64,7 +180,11 @@ bool Decision::Decide(double& period)
         m_confidence = 0;
     }
 
-    const Resonnator* current = m_resonators[m_currentIndex].get();
+    return Beat(m_rings[m_currentIndex], period);
+}
+
+bool Decision::Beat(const Resonnator* current, double& period)
+{
     const int phase = current->GetPhase();
     const bool beat = phase < m_previousPhase;
     m_previousPhase = phase;

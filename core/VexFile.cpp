@@ -2,6 +2,8 @@
 
 #include "core/StringService.h"
 
+#include <unistd.h>
+
 #include <cwchar>
 #include <new>
 
@@ -59,6 +61,11 @@ std::int64_t VexFile::Tell()
 bool VexFile::Flush()
 {
     return m_stream && std::fflush(m_stream) == 0;
+}
+
+bool VexFile::Sync()
+{
+    return Flush() && ::fsync(fileno(m_stream)) == 0;
 }
 
 bool VexFile::Close()

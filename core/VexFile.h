@@ -53,6 +53,9 @@ public:
 
     // True when the buffered data reached the file.
     bool Flush();
+    // Flush, then true when the file's data reached the disk (fsync), so
+    // that a rename after it cannot leave an empty file on power loss.
+    bool Sync();
     // Closes the stream; true when the close (and its final flush) succeeded.
     // Later operations on the file fail.
     bool Close();

@@ -206,8 +206,13 @@ wchar_t* VexWxResourcesService::ReadText(const Path& path, std::size_t* length)
         return nullptr;
     wxInputStream& stream = static_cast<VexWxInputStream*>(opened.get())->GetStream();
     const wxFileOffset size = stream.GetLength();
-    if (size < 0 || size > kMaxEntryBytes)
+    if (size < 0)
         return nullptr;
+    if (size > kMaxTextBytes) {
+        TraceLog(L"Text file %ls holds %lld bytes, more than the %lld that are read", Path(path).GetFullPath(),
+                 static_cast<long long>(size), kMaxTextBytes);
+        return nullptr;
+    }
     try {
         std::vector<unsigned char> bytes(static_cast<std::size_t>(size));
         if (!bytes.empty()) {

@@ -39,6 +39,9 @@ public:
     static constexpr int kAnyImageType = 50;
     // An entry that declares more is taken for damage and not read.
     static constexpr std::int64_t kMaxEntryBytes = 256ll * 1024 * 1024;
+    // The largest text ReadText decodes (effect, generator and mapping files
+    // are XML): one past it would take gigabytes once decoded and parsed.
+    static constexpr std::int64_t kMaxTextBytes = 64ll * 1024 * 1024;
 
     VexWxResourcesService();
     ~VexWxResourcesService() override;

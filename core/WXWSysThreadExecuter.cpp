@@ -5,14 +5,19 @@
 #include <new>
 #include <system_error>
 #include <thread>
+#include <utility>
 
-bool WXSysThread::Run()
+bool WXSysThread::Run(std::thread* joinable)
 {
     try {
-        std::thread([this] {
+        std::thread thread([this] {
             Entry();
             delete this;
-        }).detach();
+        });
+        if (joinable)
+            *joinable = std::move(thread);
+        else
+            thread.detach();
         return true;
     } catch (const std::system_error&) {
         return false;
@@ -27,12 +32,22 @@ void WXSysThread::Entry()
 
 bool WXWSysThreadExecuter::Execute(SysThread* thread)
 {
+    return Launch(thread, nullptr);
+}
+
+bool WXWSysThreadExecuter::ExecuteJoinable(SysThread* thread, std::thread& joinable)
+{
+    return Launch(thread, &joinable);
+}
+
+bool WXWSysThreadExecuter::Launch(SysThread* thread, std::thread* joinable)
+{
     if (!thread)
         return false;
     WXSysThread* system = new (std::nothrow) WXSysThread(thread);
     if (!system)
         return false;
-    if (!system->Run()) {
+    if (!system->Run(joinable)) {
         delete system;
         return false;
     }

@@ -1,10 +1,18 @@
 #include "core/XmlDocument.h"
 
+#include "core/Path.h"
 #include "core/SysFileSystem.h"
+#include "core/Trace.h"
 #include "core/VexFile.h"
 #include "core/WideFormat.h"
 #include "core/XmlParsingData.h"
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <cerrno>
 #include <memory>
 #include <new>
 
@@ -27,7 +35,42 @@ const wchar_t* const kErrorDescriptions[] = {
     L"Error document empty.",
     L"Error null (0) or unexpected EOF found in input stream.",
     L"Error parsing CDATA.",
+    L"File too large to read (more than 64 MiB).",
+    L"Not a regular file.",
 };
+
+// Why a file may not be read, or XmlNoError; a missing file and a folder are
+// left to the open, which fails as it always did.
+XmlErrorId CheckReadable(const std::wstring& name)
+{
+    struct stat info;
+    if (name.empty() || ::stat(wxString(Path(name).Resolve()).fn_str(), &info) != 0 || S_ISDIR(info.st_mode))
+        return XmlNoError;
+    if (!S_ISREG(info.st_mode)) {
+        TraceLog(L"XML file %ls is not a regular file and is not read", name);
+        return XmlErrorNotAFile;
+    }
+    if (info.st_size > XmlDocument::kMaxFileBytes) {
+        TraceLog(L"XML file %ls holds %lld bytes, more than the %lld that are read", name,
+                 static_cast<long long>(info.st_size), XmlDocument::kMaxFileBytes);
+        return XmlErrorFileTooLarge;
+    }
+    return XmlNoError;
+}
+
+// The rename is on the disk once the folder that holds it is; a failure
+// leaves the rename done all the same, so it is not reported.
+void SyncFolderOf(const wchar_t* fileName)
+{
+    const std::string path(wxString(Path(fileName).Resolve()).fn_str());
+    const std::size_t slash = path.find_last_of('/');
+    const std::string folder = slash == std::string::npos ? "." : slash == 0 ? "/" : path.substr(0, slash);
+    const int descriptor = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (descriptor < 0)
+        return;
+    ::fsync(descriptor);
+    ::close(descriptor);
+}
 
 } // namespace
 
@@ -102,6 +145,10 @@ bool XmlDocument::LoadFile(const wchar_t* fileName, XmlEncoding encoding)
     Clear();
     ClearError();
     m_value = name;
+    if (const XmlErrorId refused = CheckReadable(name); refused != XmlNoError) {
+        SetError(refused, nullptr, nullptr);
+        return false;
+    }
     SysFileSystem* files = SysFileSystem::Get();
     std::unique_ptr<VexFile> file(files ? files->Open(name.c_str(), "rb") : nullptr);
     std::wstring text;
@@ -139,20 +186,34 @@ bool XmlDocument::SaveFile(const wchar_t* fileName) const
     if (!files || !fileName || !*fileName)
         return false;
     // Written beside the target and moved over it, so that the previous file
-    // survives any failure on the way.
-    const std::wstring temporary = std::wstring(fileName) + L".saving";
-    std::unique_ptr<VexFile> file(files->Open(temporary.c_str(), "wb"));
+    // survives any failure on the way. Each save has a temporary file of its
+    // own, created only if no other has that name, so two saves of one file
+    // at once cannot write into each other's.
+    static std::atomic<unsigned> s_saves{0};
+    std::wstring temporary;
+    std::unique_ptr<VexFile> file;
+    for (int attempt = 0; !file && attempt < 100; ++attempt) {
+        temporary = std::wstring(fileName) + L".saving-" + std::to_wstring(::getpid()) + L"-" +
+                    std::to_wstring(s_saves.fetch_add(1));
+        file.reset(files->Open(temporary.c_str(), "wbx"));
+        if (!file && errno != EEXIST)
+            break;
+    }
     if (!file)
         return false;
     static const unsigned char kByteOrderMark[2] = {0xFF, 0xFE};
     bool written = file->Write(kByteOrderMark, 2, 1) == 1;
     if (written)
         Print(file.get(), 0);
-    written = written && !file->WriteFailed() && file->Flush();
+    // On the disk before the rename, so that a power loss leaves the old
+    // file or the new one, never an empty one.
+    written = written && !file->WriteFailed() && file->Sync();
     written = file->Close() && written;
     file.reset();
-    if (written && files->Rename(temporary.c_str(), fileName))
+    if (written && files->Rename(temporary.c_str(), fileName)) {
+        SyncFolderOf(fileName);
         return true;
+    }
     files->Delete(temporary.c_str());
     return false;
 }

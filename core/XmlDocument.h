@@ -24,6 +24,8 @@ enum XmlErrorId : std::int32_t {
     XmlErrorDocumentEmpty = 13,
     XmlErrorEndOfInput = 14,
     XmlErrorCData = 15,
+    XmlErrorFileTooLarge = 16,
+    XmlErrorNotAFile = 17,
 };
 
 class XmlDocument : public XmlNode {
@@ -31,10 +33,17 @@ public:
     XmlDocument();
     explicit XmlDocument(const std::wstring& fileName);
 
+    // The largest file LoadFile reads: far above any project or settings
+    // file, while a file past it would take gigabytes once decoded and parsed.
+    static constexpr std::int64_t kMaxFileBytes = std::int64_t(64) << 20;
+
     // Replaces the content by the file's, through the installed file system;
     // the document's value becomes the file name. True when no error is
     // recorded; an unreadable file is error 2 and leaves no children, a
-    // parse error keeps what was read before it.
+    // parse error keeps what was read before it. A file past kMaxFileBytes
+    // (error 16) and anything but a regular file or a folder, such as a FIFO
+    // that would wait for a writer (error 17), are refused before they are
+    // opened, with a log line.
     bool LoadFile(XmlEncoding encoding = XmlEncodingUnknown);
     bool LoadFile(const wchar_t* fileName, XmlEncoding encoding = XmlEncodingUnknown);
     // Writes the document beside the target and moves it over the target

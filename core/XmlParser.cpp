@@ -9,6 +9,8 @@
 #include <cstring>
 #include <cwchar>
 #include <new>
+#include <string_view>
+#include <unordered_map>
 
 namespace {
 
@@ -333,6 +335,10 @@ const wchar_t* XmlElement::Parse(const wchar_t* p, XmlParsingData* data, XmlEnco
     }
     p = afterName;
     const std::wstring endTag = L"</" + m_value + L">";
+    // The names read so far, to find a repeated one in constant time: an
+    // element may carry many thousands of attributes. The views point into
+    // the attributes' own names, which the element keeps.
+    std::unordered_map<std::wstring_view, XmlAttribute*> names;
 
     for (;;) {
         if (!*p) {
@@ -352,6 +358,7 @@ const wchar_t* XmlElement::Parse(const wchar_t* p, XmlParsingData* data, XmlEnco
             return nullptr;
         }
         if (*p == L'>') {
+            names = {};
             p = ReadContent(p + 1, data, encoding);
             if (!p)
                 return nullptr;
@@ -372,14 +379,15 @@ const wchar_t* XmlElement::Parse(const wchar_t* p, XmlParsingData* data, XmlEnco
             delete attribute;
             return nullptr;
         }
-        if (XmlAttribute* existing = m_attributes.Find(attribute->Name())) {
+        if (const auto found = names.find(attribute->Name()); found != names.end()) {
             // The later value wins, and the element is in error.
-            existing->SetValue(attribute->ValueText());
+            found->second->SetValue(attribute->ValueText());
             delete attribute;
             Fail(this, XmlErrorAttributes, p, data);
             return nullptr;
         }
         m_attributes.Add(attribute);
+        names.emplace(attribute->Name(), attribute);
         p = next;
     }
 }

@@ -384,6 +384,12 @@ std::unique_ptr<FXPresetShape> ReadFXPresetShape(const XmlElement* element)
         TraceLog(L"Shape resolution_str syntax error: \"%ls\"", text);
         return nullptr;
     }
+    if (const std::int64_t vertices = shape->VertexCount(); vertices > FXPresetShape::kMaxVertices) {
+        TraceLog(L"Shape \"%ls\" resolution \"%ls\" needs %lld vertices, more than %lld, in %ls", name,
+                 element->Attribute(L"resolution"), vertices, FXPresetShape::kMaxVertices,
+                 ShaderFXList::GetCurrentFile());
+        return nullptr;
+    }
     return shape;
 }
 

@@ -32,8 +32,9 @@ bool FXShader::Compile(GPU::Renderer* renderer)
         TraceLog(L"Error compiling shader: %ls, Compilation message:", name);
         // The compiler's text is 8-bit and may hold anything: an argument,
         // never a format.
+        m_compilerErrors = shader ? shader->GetCompilerErrors() : std::string();
         if (shader)
-            TraceLog(L"  %ls", NarrowToWide(shader->GetCompilerErrors()));
+            TraceLog(L"  %ls", NarrowToWide(m_compilerErrors));
         delete shader;
         return false;
     }

@@ -45,6 +45,8 @@ public:
     Kind kind = Pixel;
 
     GPU::Shader* GetCompiled() const { return m_compiled; }
+    // The compiler's message of the last failed compile, 8-bit text.
+    const std::string& GetCompilerErrors() const { return m_compilerErrors; }
     // The compiled shader as its kind; null for the other kind or before
     // compiling.
     GPU::VertexShader* GetVertexShader() const;
@@ -53,6 +55,7 @@ public:
 private:
     GPU::Shader* m_compiled = nullptr;
     bool m_ownsCompiled = false;
+    std::string m_compilerErrors;
 };
 
 // Vertex shaders first, then pixel shaders, each in file order.

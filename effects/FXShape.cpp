@@ -70,6 +70,17 @@ std::unique_ptr<GPU::GraphicalObject> FXPresetShape::CreateGraphicalObject(GPU::
     return object;
 }
 
+std::int64_t FXPresetShape::VertexCount() const
+{
+    const std::int64_t x = resolution[0], y = resolution[1];
+    switch (type) {
+    case Sphere: return (x + 1) * (x + 1);
+    case Cylinder:
+    case Torus: return (x + 1) * (y + 1);
+    default: return 0;
+    }
+}
+
 FXShapeList::FXShapeList()
 {
     auto none = std::make_unique<FXPresetShape>();

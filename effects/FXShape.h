@@ -58,6 +58,14 @@ public:
     std::unique_ptr<GPU::GraphicalObject> CreateGraphicalObject(GPU::Renderer* renderer, GPU::Mapping* mapping,
                                                                 IntSize targetSize) override;
 
+    // The vertices that the type's mesh has at the resolution, counted in
+    // 64 bits; 0 for the types that do not use it.
+    std::int64_t VertexCount() const;
+
+    // Far above the shipped effects' few thousand vertices, and below what
+    // could exhaust memory when the effect starts.
+    static constexpr std::int64_t kMaxVertices = 1000000;
+
     Type type = None;
     float size[3] = {1.0f, 1.0f, 1.0f};
     std::int32_t resolution[3] = {20, 20, 20};

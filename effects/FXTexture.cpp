@@ -2,6 +2,7 @@
 
 #include "core/PixelBuffer.h"
 #include "core/TimeService.h"
+#include "core/Trace.h"
 #include "effects/FXAudioTextures.h"
 #include "gpu/BitmapTexture2D.h"
 #include "gpu/BitmapTexture3D.h"
@@ -70,6 +71,14 @@ int FXTexture_RenderTarget::CreateGPUResources(GPU::Renderer* renderer, int outp
         return 0;
     IntSize size;
     GetTargetSize(outputWidth, outputHeight, size.width, size.height);
+    // Refused by name rather than left to the device, which would shrink it.
+    if (const std::int32_t limit = renderer->GetCaps().TextureSizeMax;
+        limit > 0 && (size.width > limit || size.height > limit)) {
+        TraceLog(L"Render Target \"%ls\" of %dx%d is larger than the GPU allows (%dx%d)", name, size.width,
+                 size.height, limit, limit);
+        SetFailed();
+        return -1;
+    }
     m_front = MakeClearedTarget(renderer, size, L"FX Render texture");
     if (m_front && doubleBuffered)
         m_second = MakeClearedTarget(renderer, size, L"FX Render Target");

@@ -1,17 +1,32 @@
 #include "effects/InvertProcessor.h"
 
-#include "effects/ProcessorTools.h"
 #include "gpu/Mapping.h"
 
 #include <new>
+
+namespace {
+
+const wchar_t* const kInvertShader = L"sampler2D picture : register(s0);\n"
+                                     L"float4 main(float2 uv : TEXCOORD0) : COLOR\n"
+                                     L"{\n"
+                                     L"    return float4(1.0 - tex2D(picture, uv).rgb, 1.0);\n"
+                                     L"}\n";
+
+} // namespace
 
 bool InvertProcessor::Start(GPU::Renderer* renderer, const double& startTime)
 {
     m_time = startTime;
     m_copySurface = CreateFullTargetSurface(renderer, false);
+    if (!m_copySurface)
+        return false;
+    m_shaderPass.Reset();
+    m_shaderPass = CreatePixelShaderPass(renderer, kInvertShader, "invert");
+    if (m_shaderPass)
+        return true;
     m_whiteSurface = CreateFullTargetSurface(renderer, true);
     m_blackSurface = CreateFullTargetSurface(renderer, true);
-    if (!m_copySurface || !m_whiteSurface || !m_blackSurface) {
+    if (!m_whiteSurface || !m_blackSurface) {
         Stop();
         return false;
     }
@@ -27,6 +42,7 @@ void InvertProcessor::Stop()
     m_copySurface.reset();
     m_whiteSurface.reset();
     m_blackSurface.reset();
+    m_shaderPass.Reset();
 }
 
 bool InvertProcessor::Process(GPU::Renderer* renderer, GPU::Texture2D* output, GPU::Texture2D* input, int, const float*)
@@ -37,6 +53,12 @@ bool InvertProcessor::Process(GPU::Renderer* renderer, GPU::Texture2D* output, G
         renderer->BeginSceneOnTexture(output);
         renderer->Enable(GPU::kStateDepthTest, false);
         renderer->SetBlending(GPU::Blending(GPU::kBlendAdd, GPU::kFactorOne, GPU::kFactorZero));
+        if (m_shaderPass) {
+            renderer->BindProgram(m_shaderPass.program.get());
+            DrawTexture(*m_copySurface, input);
+            renderer->EndScene();
+            return true;
+        }
         DrawTexture(*m_copySurface, input);
         // Source minus destination: 1 - input in every colour.
         renderer->SetBlending(GPU::Blending(GPU::kBlendSubtract, GPU::kFactorOne, GPU::kFactorOne));

@@ -1,7 +1,11 @@
-// "Invert": the picture's negative, opaque. No parameters.
+// "Invert": the picture's negative, opaque. No parameters. From GPU level 2
+// on one pixel shader draws it; below, or when that shader does not compile,
+// three fixed-function passes do: a copy, white minus it, and an added black
+// that lifts the alpha to 1. Both give the same bytes.
 #pragma once
 
 #include "effects/BuiltInEffect.h"
+#include "effects/ProcessorTools.h"
 #include "gpu/GPUSurface.h"
 
 #include <memory>
@@ -20,6 +24,7 @@ private:
     std::unique_ptr<GPU::GPUSurface> m_copySurface;
     std::unique_ptr<GPU::GPUSurface> m_whiteSurface;
     std::unique_ptr<GPU::GPUSurface> m_blackSurface;
+    PixelShaderPass m_shaderPass;
 };
 
 class Invert : public BuiltInEffect {

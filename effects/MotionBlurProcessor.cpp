@@ -1,8 +1,35 @@
 #include "effects/MotionBlurProcessor.h"
 
-#include "effects/ProcessorTools.h"
+#include "gpu/GPUValues.h"
+#include "gpu/Mesh.h"
+#include "gpu/ShaderParameter.h"
 
 #include <new>
+
+namespace {
+
+// The fixed-function passes add into an 8-bit target, rounding after each;
+// the shader rounds where they do, so that both give the same bytes.
+const wchar_t* const kShowShader =
+    L"sampler2D accumulator : register(s0);\n"
+    L"sampler2D live : register(s1);\n"
+    L"float burn;\n"
+    L"float liveBurn;\n"
+    L"float3 Round8(float3 c) { return floor(saturate(c) * 255.0 + 0.5) / 255.0; }\n"
+    L"float4 main(float2 uvA : TEXCOORD0, float2 uvB : TEXCOORD1) : COLOR\n"
+    L"{\n"
+    L"    float3 a = tex2D(accumulator, uvA).rgb;\n"
+    L"    float3 shown = Round8(a + a * burn);\n"
+    L"    return float4(saturate(shown + tex2D(live, uvB).rgb * liveBurn), 1.0);\n"
+    L"}\n";
+
+// A vertex colour's alpha as the blending reads it: packed into 8 bits.
+float PackedAlpha(float alpha)
+{
+    return float(GPU::PackColor(GPU::Color(0, 0, 0, alpha)) >> 24) / 255.0f;
+}
+
+} // namespace
 
 bool MotionBlurProcessor::Start(GPU::Renderer* renderer, const double& startTime)
 {
@@ -11,15 +38,31 @@ bool MotionBlurProcessor::Start(GPU::Renderer* renderer, const double& startTime
     if (!m_accumulator)
         return false;
     m_mixSurface = CreateFullTargetSurface(renderer, true);
+    if (!m_mixSurface) {
+        Stop();
+        return false;
+    }
+    m_firstFrame = true;
+    m_shaderPass.Reset();
+    m_shaderPass = CreatePixelShaderPass(renderer, kShowShader, "motion blur");
+    if (m_shaderPass) {
+        m_twoStageSurface.reset(new (std::nothrow) GPU::GPUSurface(
+            renderer, 2, GPU::MeshArraysConfiguration(false, false, {2, 2}), Vector2(1, 1)));
+        if (m_twoStageSurface && !m_twoStageSurface->errorFlag && m_twoStageSurface->GetMesh() &&
+            !m_twoStageSurface->GetMesh()->errorFlag && m_twoStageSurface->GetMapping() &&
+            !m_twoStageSurface->GetMapping()->errorFlag)
+            return true;
+        Stop();
+        return false;
+    }
     m_showSurface = CreateFullTargetSurface(renderer, true);
     m_liveSurface = CreateFullTargetSurface(renderer, true);
     m_burnSurface = CreateFullTargetSurface(renderer, true);
-    if (!m_mixSurface || !m_showSurface || !m_liveSurface || !m_burnSurface) {
+    if (!m_showSurface || !m_liveSurface || !m_burnSurface) {
         Stop();
         return false;
     }
     m_showSurface->SetColor(GPU::Color(1, 1, 1, 1));
-    m_firstFrame = true;
     return true;
 }
 
@@ -30,6 +73,8 @@ void MotionBlurProcessor::Stop()
     m_showSurface.reset();
     m_liveSurface.reset();
     m_burnSurface.reset();
+    m_twoStageSurface.reset();
+    m_shaderPass.Reset();
 }
 
 bool MotionBlurProcessor::Process(GPU::Renderer* renderer, GPU::Texture2D* output, GPU::Texture2D* input,
@@ -52,20 +97,39 @@ bool MotionBlurProcessor::Process(GPU::Renderer* renderer, GPU::Texture2D* outpu
         renderer->SetBlending(GPU::Blending(GPU::kBlendAdd, GPU::kFactorSourceAlpha, GPU::kFactorInverseSourceAlpha));
         DrawTexture(*m_mixSurface, input);
         renderer->EndScene();
-
-        renderer->BeginSceneOnTexture(output);
-        renderer->ClearColor(GPU::Color(0, 0, 0, 0));
-        renderer->ClearDepth(1.0f);
-        renderer->SetBlending(GPU::Blending(GPU::kBlendAdd, GPU::kFactorSourceAlpha, GPU::kFactorInverseSourceAlpha));
-        DrawTexture(*m_showSurface, m_accumulator.get());
-        renderer->SetBlending(GPU::Blending(GPU::kBlendAdd, GPU::kFactorSourceAlpha, GPU::kFactorOne));
-        m_burnSurface->SetColor(GPU::Color(1, 1, 1, blur * burn));
-        DrawTexture(*m_burnSurface, m_accumulator.get());
-        m_liveSurface->SetColor(GPU::Color(1, 1, 1, burn * blur * 0.25f));
-        DrawTexture(*m_liveSurface, input);
-        renderer->EndScene();
+        Show(renderer, output, input, blur, burn);
         return true;
     });
+}
+
+void MotionBlurProcessor::Show(GPU::Renderer* renderer, GPU::Texture2D* output, GPU::Texture2D* input, float blur,
+                               float burn)
+{
+    renderer->BeginSceneOnTexture(output);
+    if (m_shaderPass) {
+        // The shader writes every pixel opaque: nothing of the old output
+        // shows through, so it needs no clear.
+        renderer->Enable(GPU::kStateDepthTest, false);
+        renderer->SetBlending(GPU::Blending(GPU::kBlendAdd, GPU::kFactorOne, GPU::kFactorZero));
+        m_shaderPass.shader->SetParameter(GPU::ShaderFloat(L"burn", PackedAlpha(blur * burn)));
+        m_shaderPass.shader->SetParameter(GPU::ShaderFloat(L"liveBurn", PackedAlpha(burn * blur * 0.25f)));
+        renderer->BindProgram(m_shaderPass.program.get());
+        m_twoStageSurface->SetTexture(0, m_accumulator.get());
+        m_twoStageSurface->SetTexture(1, input);
+        m_twoStageSurface->Draw();
+        renderer->EndScene();
+        return;
+    }
+    renderer->ClearColor(GPU::Color(0, 0, 0, 0));
+    renderer->ClearDepth(1.0f);
+    renderer->SetBlending(GPU::Blending(GPU::kBlendAdd, GPU::kFactorSourceAlpha, GPU::kFactorInverseSourceAlpha));
+    DrawTexture(*m_showSurface, m_accumulator.get());
+    renderer->SetBlending(GPU::Blending(GPU::kBlendAdd, GPU::kFactorSourceAlpha, GPU::kFactorOne));
+    m_burnSurface->SetColor(GPU::Color(1, 1, 1, blur * burn));
+    DrawTexture(*m_burnSurface, m_accumulator.get());
+    m_liveSurface->SetColor(GPU::Color(1, 1, 1, burn * blur * 0.25f));
+    DrawTexture(*m_liveSurface, input);
+    renderer->EndScene();
 }
 
 Processor* MotionBlur::CreateProcessor()

@@ -2,9 +2,15 @@
 // shown with an optional burn that adds the accumulator and a quarter of the
 // live picture once more. Parameters: "Blur level" (how little of each new
 // frame enters) and "Burn".
+//
+// Each frame blends the input into the accumulator, then shows it. From GPU
+// level 2 on one pixel shader shows it with both burns; below, or when that
+// shader does not compile, the output is cleared and three fixed-function
+// passes add the accumulator, its burn and the live burn.
 #pragma once
 
 #include "effects/BuiltInEffect.h"
+#include "effects/ProcessorTools.h"
 #include "gpu/GPUSurface.h"
 #include "gpu/RenderTarget2D.h"
 
@@ -22,11 +28,17 @@ public:
                  const float* parameters) override;
 
 private:
+    // The output from the accumulator and the input, by either route.
+    void Show(GPU::Renderer* renderer, GPU::Texture2D* output, GPU::Texture2D* input, float blur, float burn);
+
     std::unique_ptr<GPU::GPUSurface> m_mixSurface;
     std::unique_ptr<GPU::GPUSurface> m_showSurface;
     std::unique_ptr<GPU::GPUSurface> m_liveSurface;
     std::unique_ptr<GPU::GPUSurface> m_burnSurface;
     std::unique_ptr<GPU::RenderTarget2D> m_accumulator;
+    // The shader route: the accumulator on stage 0, the input on stage 1.
+    std::unique_ptr<GPU::GPUSurface> m_twoStageSurface;
+    PixelShaderPass m_shaderPass;
     bool m_firstFrame = true;
 };
 

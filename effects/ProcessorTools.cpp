@@ -1,6 +1,7 @@
 #include "effects/ProcessorTools.h"
 
 #include "gpu/GPUEnginePreferencesService.h"
+#include "gpu/GPULevelService.h"
 #include "gpu/Mapping.h"
 #include "gpu/Mesh.h"
 
@@ -26,6 +27,26 @@ std::unique_ptr<GPU::RenderTarget2D> CreateWorkTarget(GPU::Renderer* renderer, c
     if (!target || target->errorFlag)
         return nullptr;
     return target;
+}
+
+PixelShaderPass CreatePixelShaderPass(GPU::Renderer* renderer, const wchar_t* source, const char* what)
+{
+    PixelShaderPass pass;
+    GPULevelService* level = GPULevelService::GetInstance();
+    if (!level || level->GetLevel() < 2)
+        return pass;
+    pass.shader.reset(GPU::CreatePixelShaderHLSL(renderer, source, L"ps_2_0"));
+    if (!pass.shader)
+        return pass;
+    if (pass.shader->errorFlag) {
+        TraceDebugNarrow("%s shader: %s", what, pass.shader->GetCompilerErrors().c_str());
+        pass.shader.reset();
+        return pass;
+    }
+    pass.program.reset(GPU::CreatePixelShaderProgramHLSL(pass.shader.get()));
+    if (!pass.program || pass.program->errorFlag)
+        pass.Reset();
+    return pass;
 }
 
 void DrawTexture(GPU::GPUSurface& surface, GPU::Texture2D* texture)

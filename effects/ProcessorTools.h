@@ -9,6 +9,8 @@
 #include "gpu/GPUSurface.h"
 #include "gpu/RenderTarget2D.h"
 #include "gpu/Renderer.h"
+#include "gpu/ShaderHLSL.h"
+#include "gpu/ShaderProgramHLSL.h"
 
 #include <memory>
 #include <vector>
@@ -24,6 +26,24 @@ std::unique_ptr<GPU::GPUSurface> CreateFullTargetSurface(GPU::Renderer* renderer
 // An ARGB render target of the engine's effect size; null when it could not
 // be made.
 std::unique_ptr<GPU::RenderTarget2D> CreateWorkTarget(GPU::Renderer* renderer, const wchar_t* name);
+
+// A "ps_2_0" pixel shader of the text and its program, for the processors
+// that draw in one shader pass from GPU level 2 on. Null, with the
+// compiler's messages in the debug trace under `what`, when the level is
+// lower or the shader does not compile: the caller keeps its
+// fixed-function passes then.
+struct PixelShaderPass {
+    std::unique_ptr<GPU::PixelShaderHLSL> shader;
+    std::unique_ptr<GPU::ShaderProgramHLSL> program;
+    explicit operator bool() const { return program != nullptr; }
+    // The program before the shader it holds.
+    void Reset()
+    {
+        program.reset();
+        shader.reset();
+    }
+};
+PixelShaderPass CreatePixelShaderPass(GPU::Renderer* renderer, const wchar_t* source, const char* what);
 
 // A mapping of one stage; null when it could not be made.
 std::unique_ptr<GPU::Mapping> CreateOneStageMapping(GPU::Renderer* renderer);

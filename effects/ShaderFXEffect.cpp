@@ -1,5 +1,6 @@
 #include "effects/ShaderFXEffect.h"
 
+#include "core/TextConversions.h"
 #include "core/Trace.h"
 #include "effects/ShaderFXProcessor.h"
 #include "gpu/ShaderHLSL.h"
@@ -61,6 +62,8 @@ bool CompileStage(const std::wstring& effect, int pass, const std::wstring& name
         TraceLog(vertex ? L"Error compiling vertex shader, effect \"%ls\", shader \"%ls\""
                         : L"Error compiling pixel shader, effect \"%ls\", shader \"%ls\"",
                  effect, name);
+        // The compiler's text is 8-bit and may hold anything: an argument.
+        TraceLog(vertex ? L" -> Error: %ls" : L" -> Error: %ls ", NarrowToWide(shader->GetCompilerErrors()));
         return false;
     }
     compiled = shader;

@@ -102,6 +102,7 @@ void Cell::ClearVisual()
 void Cell::SetEffect(Effect* effect)
 {
     m_effect = effect;
+    m_missingEffect.clear();
     if (effect) {
         m_params.fxParam1 = effect->GetParameterDefault(0);
         m_params.fxParam2 = effect->GetParameterDefault(1);
@@ -111,7 +112,7 @@ void Cell::SetEffect(Effect* effect)
 void Cell::Reset()
 {
     ClearVisual();
-    m_effect = nullptr;
+    ClearEffect();
     m_params = CellParams();
 }
 
@@ -170,6 +171,7 @@ void Cell::Load(const Path& base, const XmlElement* element)
             const wchar_t* effectName = child->Attribute(kName);
             EffectLibrary* library = EffectLibrary::GetInstance();
             m_effect = effectName && library ? library->FindEffect(effectName) : nullptr;
+            m_missingEffect = m_effect || !effectName ? L"" : effectName;
             if (!m_effect)
                 TraceDebug(L"Failed to load effect %ls", effectName ? effectName : L"");
         } else if (name == kParams) {

@@ -39,7 +39,11 @@ public:
     // Also sets both effect parameters to the effect's defaults.
     void SetEffect(Effect* effect);
     // Keeps the effect parameters.
-    void ClearEffect() { m_effect = nullptr; }
+    void ClearEffect()
+    {
+        m_effect = nullptr;
+        m_missingEffect.clear();
+    }
 
     CellParams& GetParams() { return m_params; }
     const CellParams& GetParams() const { return m_params; }
@@ -58,6 +62,9 @@ public:
 
     // The stored path of a visual that was not found, or "".
     const std::wstring& GetMissingSourcePath() const { return m_missingPath; }
+    // The name of a stored effect that the effect library does not hold, or
+    // "": the last one read, until an effect is set or the cell is reset.
+    const std::wstring& GetMissingEffectName() const { return m_missingEffect; }
 
 private:
     void ForgetMissingSource();
@@ -68,6 +75,7 @@ private:
     Effect* m_effect = nullptr;
     CellParams m_params;
     std::wstring m_missingPath;
+    std::wstring m_missingEffect;
     bool m_missingInterlaced = false;
 };
 

@@ -56,6 +56,14 @@ template <class T> T* KeepIfSound(T* object)
     return object;
 }
 
+// The render thread moves the state on only from starting: once a stop has
+// asked it to end, even one that gave up waiting, the state is the stop's.
+void LeaveStarting(std::atomic<EngineState>& state, EngineState next)
+{
+    EngineState starting = EngineStateStarting;
+    state.compare_exchange_strong(starting, next);
+}
+
 } // namespace
 
 // ---- user-interface thread
@@ -130,7 +138,9 @@ void EngineAdapter::Start()
         m_deckPositions[0] = m_deckPositions[1] = 0.0f;
     }
     m_state = EngineStateStarting;
-    if (!SysThread::Start()) {
+    // Joined by Stop: the thread's own end tears down its GPU context, which
+    // must be over before the GPU service goes.
+    if (!SysThread::StartJoinable()) {
         m_state = EngineStateFailed;
         ReportSurfaceLost();
     }
@@ -156,6 +166,7 @@ void EngineAdapter::Stop()
             application->ProcessMainThreadWork();
         Sleep(kStopPollMs);
     }
+    Join();
     delete m_renderer;
     m_renderer = nullptr;
     m_state = EngineStateStopped;
@@ -176,7 +187,7 @@ bool EngineAdapter::Run()
         PostInitialEvents();
         RunFrames();
     } else {
-        m_state = EngineStateFailed;
+        LeaveStarting(m_state, EngineStateFailed);
         ReportSurfaceLost();
         while (!IsStopRequested())
             Sleep(kStopPollMs);
@@ -197,7 +208,7 @@ bool EngineAdapter::CreateOutput()
     if (m_renderer && m_displayer)
         return true;
     TraceLog(m_renderer ? L"ERROR: Could not create displayer" : L"ERROR: Could not create renderer");
-    m_state = EngineStateFailed;
+    LeaveStarting(m_state, EngineStateFailed);
     ReportSurfaceLost();
     return false;
 }
@@ -254,7 +265,7 @@ void EngineAdapter::PostInitialEvents()
     m_graph->PostEvent(new UpdateTransitionEvent(m_transition1, 1));
     if (m_background)
         m_graph->PostEvent(new UpdateBackgroundEvent(m_background));
-    m_state = EngineStateRunning;
+    LeaveStarting(m_state, EngineStateRunning);
 }
 
 void EngineAdapter::RunFrames()

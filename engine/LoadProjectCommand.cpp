@@ -22,6 +22,15 @@ private:
 
 } // namespace
 
+bool LoadProjectCommand::Start()
+{
+    s_loading.store(true);
+    if (SysThread::Start())
+        return true;
+    s_loading.store(false);
+    return false;
+}
+
 bool LoadProjectCommand::Run()
 {
     LoadingFlag loading(s_loading);

@@ -20,7 +20,12 @@ class LoadProjectCommand : public LongCommand {
 public:
     explicit LoadProjectCommand(const Path& path) : m_path(path) {}
 
-    // True for the whole of a load's run.
+    // Starts the load's thread. The loading flag is up before this
+    // returns, so nothing makes a project between the caller destroying it
+    // and the load's thread beginning; it comes down when the load ends, or
+    // at once when the thread does not start.
+    bool Start();
+    // True from Start until the load's run has ended.
     static bool IsLoading() { return s_loading.load(); }
 
     bool GetResult() const { return m_loaded; }

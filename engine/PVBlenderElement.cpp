@@ -307,9 +307,9 @@ GPU::Texture2D* PVBlenderElement::Key(GPU::Texture2D* over)
         // the target's pixels.
         renderer->Enable(GPU::kStateDepthTest, false);
         renderer->SetBlending(kReplaceBlending);
+        // Drawn with the back buffer's texel shift, as every full-target
+        // quad is: texel centres then fall on pixel centres.
         surface->SetTexture(0, over);
-        // The quad already covers the target exactly: no texel shift.
-        surface->MarkTexelOffsetApplied(renderer->GetBackBufferTexelOffset());
         renderer->BindProgram(m_keyingProgram);
         surface->Draw();
         renderer->EndScene();

@@ -136,7 +136,22 @@ bool Generator::ParseTextures(const XmlElement* textures)
 {
     const auto parse = [](GeneratorTexture& texture, const XmlElement* element) { return texture.Parse(element); };
     return ReadEach<GeneratorPicture2D>(textures, L"picture", m_pictures, parse) &&
-           ReadEach<GeneratorRenderTarget>(textures, L"render_target", m_renderTargets, parse);
+           ReadEach<GeneratorRenderTarget>(textures, L"render_target", m_renderTargets, parse) && TargetsFit(true);
+}
+
+bool Generator::TargetsFit(bool declared)
+{
+    std::int64_t total = 0;
+    for (T_SimpleListIterator<GeneratorTexture> it(&m_renderTargets, false); !it.IsDone(); it.Next()) {
+        const GeneratorRenderTarget* target = AsTarget(it.Current());
+        total += declared ? target->DeclaredBytes() : target->StartBytes();
+        if (total > kMaxTargetBytes) {
+            TraceLog(L"GENERATORS : render target %ls takes the targets past %d MB of pixels in file %ls",
+                     target->GetName(), int(kMaxTargetBytes >> 20), m_file.GetFullPath());
+            return false;
+        }
+    }
+    return true;
 }
 
 bool Generator::ParseCameras(const XmlElement* cameras)
@@ -214,7 +229,7 @@ bool Generator::Start()
     const double time = TimeService::GetInstance()->GetTime();
     m_stopPending = true;
     const auto start = [](auto* item) { return item->Start(); };
-    bool started = All(m_renderTargets, start) && All(m_pictures, start);
+    bool started = TargetsFit(false) && All(m_renderTargets, start) && All(m_pictures, start);
     for (std::size_t i = 0; started && i < m_passes.size(); ++i)
         started = m_passes[i]->Start(time);
     started = started && All(m_cameras, start);

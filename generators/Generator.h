@@ -96,6 +96,14 @@ private:
     bool ParseTextures(const XmlElement* textures);
     bool ParseCameras(const XmlElement* cameras);
     bool ParsePasses(const XmlElement* passes, const std::wstring& fullPath);
+    // False, logged with the first target that passes it, when the targets'
+    // own pixels come to more than kMaxTargetBytes: as the file declares
+    // them, or as Start would make them.
+    bool TargetsFit(bool declared);
+
+    // Far above what the shipped generators hold at any output size, so that
+    // a slip in a file cannot take gigabytes of video memory.
+    static constexpr std::int64_t kMaxTargetBytes = std::int64_t(256) << 20;
 
     VisualSource* m_thumbnail = nullptr; // owned
     std::int32_t m_requiredLevel = 0;

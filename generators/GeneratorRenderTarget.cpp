@@ -96,6 +96,29 @@ IntSize GeneratorRenderTarget::ComputePixelSize() const
     return size;
 }
 
+namespace {
+
+// Four bytes a pixel; sides of up to 2^31 keep the product far inside 64
+// bits, and so does a sum of a few of them.
+std::int64_t BytesOf(IntSize size)
+{
+    if (size.width <= 0 || size.height <= 0)
+        return 0;
+    return 4 * std::min<std::int64_t>(std::int64_t(size.width) * size.height, std::int64_t(1) << 50);
+}
+
+} // namespace
+
+std::int64_t GeneratorRenderTarget::DeclaredBytes() const
+{
+    return m_isPrivate && !m_inPercent ? BytesOf(m_size) : 0;
+}
+
+std::int64_t GeneratorRenderTarget::StartBytes() const
+{
+    return m_isPrivate && m_renderer ? BytesOf(ComputePixelSize()) : 0;
+}
+
 bool GeneratorRenderTarget::Start()
 {
     if (!m_isPrivate)

@@ -8,6 +8,7 @@
 
 #include "generators/GeneratorTexture2D.h"
 
+#include <cstdint>
 #include <string>
 
 namespace GPU {
@@ -53,6 +54,12 @@ public:
     // The pixel size a private target is made at on this renderer, after the
     // GPU's limits and the generator sizer.
     IntSize ComputePixelSize() const;
+    // The bytes of pixels the target holds of its own (four a pixel): its
+    // pixel size as declared (0 for a size in percent of an output not yet
+    // known), or as Start will make it; 0 for a shared target, which the
+    // pool owns.
+    std::int64_t DeclaredBytes() const;
+    std::int64_t StartBytes() const;
 
 protected:
     bool m_inPercent = true;

@@ -15,7 +15,8 @@ Cylinder::Cylinder(Renderer* owner, Mapping* caller, const MeshArraysConfigurati
     const std::int32_t s = cells.width, h = cells.height;
     if (s < 1 || h < 1)
         return;
-    mesh = CreateIndexedMesh(owner, (h + 1) * (s + 1), h * (s + 1) * 2, kPrimitiveTriangleStrip, configuration);
+    const std::int64_t columns = std::int64_t(s) + 1;
+    mesh = CreateIndexedMesh(owner, (h + 1) * columns, h * columns * 2, kPrimitiveTriangleStrip, configuration);
     if (!mesh)
         return;
     const float pi = std::numbers::pi_v<float>;

@@ -15,7 +15,8 @@ Donut::Donut(Renderer* owner, Mapping* caller, const MeshArraysConfiguration& co
     const std::int32_t w = cells.width, h = cells.height;
     if (w < 1 || h < 1)
         return;
-    mesh = CreateIndexedMesh(owner, (w + 1) * (h + 1), h * (w + 1) * 2, kPrimitiveTriangleStrip, configuration);
+    const std::int64_t columns = std::int64_t(w) + 1;
+    mesh = CreateIndexedMesh(owner, columns * (h + 1), h * columns * 2, kPrimitiveTriangleStrip, configuration);
     if (!mesh)
         return;
     const float pi = std::numbers::pi_v<float>;

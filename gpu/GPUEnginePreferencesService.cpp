@@ -1,9 +1,12 @@
 #include "gpu/GPUEnginePreferencesService.h"
 
+#include "core/Trace.h"
 #include "gpu/GPULevelService.h"
 #include "gpu/Renderer.h"
 
 #include <algorithm>
+#include <climits>
+#include <cmath>
 
 #include <wx/window.h>
 
@@ -21,6 +24,19 @@ int LimitTo(int side, int limit)
 }
 
 } // namespace
+
+void GPUEnginePreferencesService::SetPreviewScale(float scale)
+{
+    if (!std::isfinite(scale)) {
+        TraceLog(L"Preview quality %f is not a number: 1 is used", scale);
+        scale = 1.0f;
+    } else if (scale < 0.0f || scale > kMaxPreviewScale) {
+        const float clamped = std::clamp(scale, 0.0f, kMaxPreviewScale);
+        TraceLog(L"Preview quality %f is outside 0 to %f: %f is used", scale, kMaxPreviewScale, clamped);
+        scale = clamped;
+    }
+    m_previewScale.store(scale);
+}
 
 IntSize GPUEnginePreferencesService::ClampSize(IntSize size) const
 {
@@ -53,9 +69,13 @@ IntSize GPUEnginePreferencesService::GetPreviewSize(wxWindow* window) const
 
 IntSize GPUEnginePreferencesService::GetPreviewSize(IntSize clientSize) const
 {
-    const float scale = GetPreviewScale();
-    IntSize size = ClampSize(IntSize(static_cast<int>(static_cast<float>(clientSize.width) * scale),
-                                     static_cast<int>(static_cast<float>(clientSize.height) * scale)));
+    const double scale = GetPreviewScale();
+    // Limited before the conversion, which a side past the integers' range
+    // would leave undefined.
+    const auto side = [scale](int client) {
+        return static_cast<int>(std::clamp(static_cast<float>(client) * scale, 0.0, double(INT_MAX)));
+    };
+    IntSize size = ClampSize(IntSize(side(clientSize.width), side(clientSize.height)));
     size.width = std::max(size.width, 1);
     size.height = std::max(size.height, 1);
     return size;

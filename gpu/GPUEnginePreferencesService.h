@@ -25,7 +25,11 @@ class Renderer;
 class GPUEnginePreferencesService : public T_Singleton<GPUEnginePreferencesService> {
 public:
     void SetEngineSize(IntSize size) { m_engineSize.store(Pack(size)); }
-    void SetPreviewScale(float scale) { m_previewScale.store(scale); }
+    // A scale that is no finite number, or outside 0 to kMaxPreviewScale, is
+    // logged and clamped (1 for no number): the preferences file may hold
+    // anything, and the previews' sizes are converted from it to integers.
+    void SetPreviewScale(float scale);
+    static constexpr float kMaxPreviewScale = 16.0f;
     IntSize GetEngineSize() const { return Unpack(m_engineSize.load()); }
     float GetPreviewScale() const { return m_previewScale.load(); }
 

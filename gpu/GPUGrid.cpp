@@ -16,7 +16,8 @@ void GPUGrid::Build()
     const std::int32_t w = grid.width, h = grid.height;
     if (w < 1 || h < 1)
         return;
-    mesh = CreateIndexedMesh(renderer, (w + 1) * (h + 1), h * (w + 3) * 2, kPrimitiveTriangleStrip, configuration);
+    const std::int64_t columns = std::int64_t(w) + 1;
+    mesh = CreateIndexedMesh(renderer, columns * (h + 1), h * (columns + 2) * 2, kPrimitiveTriangleStrip, configuration);
     if (!mesh)
         return;
     const float W = size.x, H = size.y;

@@ -1,5 +1,6 @@
 #include "gpu/MeshD3D.h"
 
+#include "core/Trace.h"
 #include "gpu/GPUValues.h"
 #include "gpu/RendererD3D.h"
 #include "platform/d3d9/Device.h"
@@ -26,10 +27,17 @@ d3d9::PrimitiveType DevicePrimitive(PrimitiveType type)
     return d3d9::PrimitiveType::PointList;
 }
 
-template <class... A> MeshD3D* Make(A... arguments)
+MeshD3D* Make(Renderer* renderer, bool interleaved, bool indexed, std::int64_t vertexCount, std::int64_t indexCount,
+              PrimitiveType type, const MeshArraysConfiguration& configuration)
 {
+    if (vertexCount > kMaxMeshElements || indexCount > kMaxMeshElements) {
+        TraceLog(L"Mesh of %lld vertices and %lld indices refused: at most %lld of each", vertexCount, indexCount,
+                 kMaxMeshElements);
+        return nullptr;
+    }
     try {
-        return new MeshD3D(arguments...);
+        return new MeshD3D(renderer, interleaved, indexed, static_cast<std::int32_t>(vertexCount),
+                           static_cast<std::int32_t>(indexCount), type, configuration);
     } catch (const std::bad_alloc&) {
         return nullptr;
     }
@@ -184,25 +192,25 @@ ErrorCode MeshD3D::Draw()
     return result == d3d9::kOk ? kSuccess : kErrCreation;
 }
 
-MeshD3D* CreateMesh(Renderer* renderer, std::int32_t vertexCount, PrimitiveType type,
+MeshD3D* CreateMesh(Renderer* renderer, std::int64_t vertexCount, PrimitiveType type,
                     const MeshArraysConfiguration& configuration)
 {
     return Make(renderer, false, false, vertexCount, 0, type, configuration);
 }
 
-MeshD3D* CreateIndexedMesh(Renderer* renderer, std::int32_t vertexCount, std::int32_t indexCount, PrimitiveType type,
+MeshD3D* CreateIndexedMesh(Renderer* renderer, std::int64_t vertexCount, std::int64_t indexCount, PrimitiveType type,
                            const MeshArraysConfiguration& configuration)
 {
     return Make(renderer, false, true, vertexCount, indexCount, type, configuration);
 }
 
-MeshD3D* CreateInterleavedMesh(Renderer* renderer, std::int32_t vertexCount, PrimitiveType type,
+MeshD3D* CreateInterleavedMesh(Renderer* renderer, std::int64_t vertexCount, PrimitiveType type,
                                const MeshArraysConfiguration& configuration)
 {
     return Make(renderer, true, false, vertexCount, 0, type, configuration);
 }
 
-MeshD3D* CreateInterleavedIndexedMesh(Renderer* renderer, std::int32_t vertexCount, std::int32_t indexCount,
+MeshD3D* CreateInterleavedIndexedMesh(Renderer* renderer, std::int64_t vertexCount, std::int64_t indexCount,
                                       PrimitiveType type, const MeshArraysConfiguration& configuration)
 {
     return Make(renderer, true, true, vertexCount, indexCount, type, configuration);

@@ -58,15 +58,20 @@ public:
 // writing past the buffer, so such a mesh is in error instead.
 bool DeviceBufferBytes(std::uint64_t count, std::uint32_t elementBytes, std::uint32_t* bytes);
 
+// The most vertices, and the most indices, of one mesh. Shapes compute
+// their counts in 64 bits from resolutions that files give; a count past
+// this is refused before anything is allocated.
+constexpr std::int64_t kMaxMeshElements = std::int64_t(1) << 24;
+
 // Each returns a new mesh (in error when the device objects cannot be
-// made), or null when memory runs out.
-MeshD3D* CreateMesh(Renderer* renderer, std::int32_t vertexCount, PrimitiveType type,
+// made), or null when memory runs out or a count passes kMaxMeshElements.
+MeshD3D* CreateMesh(Renderer* renderer, std::int64_t vertexCount, PrimitiveType type,
                     const MeshArraysConfiguration& configuration);
-MeshD3D* CreateIndexedMesh(Renderer* renderer, std::int32_t vertexCount, std::int32_t indexCount, PrimitiveType type,
+MeshD3D* CreateIndexedMesh(Renderer* renderer, std::int64_t vertexCount, std::int64_t indexCount, PrimitiveType type,
                            const MeshArraysConfiguration& configuration);
-MeshD3D* CreateInterleavedMesh(Renderer* renderer, std::int32_t vertexCount, PrimitiveType type,
+MeshD3D* CreateInterleavedMesh(Renderer* renderer, std::int64_t vertexCount, PrimitiveType type,
                                const MeshArraysConfiguration& configuration);
-MeshD3D* CreateInterleavedIndexedMesh(Renderer* renderer, std::int32_t vertexCount, std::int32_t indexCount,
+MeshD3D* CreateInterleavedIndexedMesh(Renderer* renderer, std::int64_t vertexCount, std::int64_t indexCount,
                                       PrimitiveType type, const MeshArraysConfiguration& configuration);
 
 } // namespace GPU

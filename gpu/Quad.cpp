@@ -18,7 +18,8 @@ void Quad::Build()
     if (c < 1 || r < 1)
         return;
     // Two indices per column and band, and four between two bands.
-    mesh = CreateIndexedMesh(renderer, (c + 1) * (r + 1), r * (c + 1) * 2 + (r - 1) * 4, kPrimitiveTriangleStrip,
+    const std::int64_t columns = std::int64_t(c) + 1;
+    mesh = CreateIndexedMesh(renderer, columns * (r + 1), r * columns * 2 + (std::int64_t(r) - 1) * 4, kPrimitiveTriangleStrip,
                              configuration);
     if (!mesh)
         return;

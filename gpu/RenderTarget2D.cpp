@@ -2,6 +2,7 @@
 
 #include "core/Trace.h"
 #include "gpu/PowerOfTwo.h"
+#include "gpu/Renderer.h"
 
 #include <new>
 
@@ -14,6 +15,15 @@ RenderTarget2D::RenderTarget2D(Renderer* renderer, IntSize targetSize, std::int3
     name = targetName;
     size = targetSize;
     if (size.width <= 0 || size.height <= 0) {
+        SetError(kErrCreation);
+        return;
+    }
+    // The device's fallback would shrink a target past the largest side to
+    // fit, and its users would draw into a smaller picture than they asked.
+    const std::int32_t limit = renderer ? renderer->GetCaps().TextureSizeMax : 0;
+    if (limit > 0 && (size.width > limit || size.height > limit)) {
+        TraceLog(L"Render target \"%ls\" of %dx%d refused: the GPU allows at most %dx%d", name, size.width,
+                 size.height, limit, limit);
         SetError(kErrCreation);
         return;
     }

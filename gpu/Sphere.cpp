@@ -14,7 +14,8 @@ Sphere::Sphere(Renderer* owner, Mapping* caller, const MeshArraysConfiguration& 
     mapping = caller;
     if (n < 1)
         return;
-    mesh = CreateIndexedMesh(owner, (n + 1) * (n + 1), n * (n + 1) * 2, kPrimitiveTriangleStrip, configuration);
+    const std::int64_t side = std::int64_t(n) + 1;
+    mesh = CreateIndexedMesh(owner, side * side, n * side * 2, kPrimitiveTriangleStrip, configuration);
     if (!mesh)
         return;
     const float pi = std::numbers::pi_v<float>;

@@ -145,10 +145,12 @@ void DSCamera::KeepFrame()
 
 PixelBuffer* DSCamera::GetFrame()
 {
-    if (m_inSetup.load() || m_runState.load() == NotOpened)
+    // A lost camera whose reopen failed has no graph, but still listens for
+    // its device: it reopens whenever the device comes back.
+    if (m_inSetup.load() || (m_runState.load() == NotOpened && !m_lost.load()))
         return m_keptFrame.get();
-    for (dshow::CaptureEvent event = m_graph->PollEvent(); event != dshow::CaptureEvent::None;
-         event = m_graph ? m_graph->PollEvent() : dshow::CaptureEvent::None) {
+    const auto poll = [this] { return m_graph ? m_graph->PollEvent() : dshow::TakeCaptureEvent(m_devicePath); };
+    for (dshow::CaptureEvent event = poll(); event != dshow::CaptureEvent::None; event = poll()) {
         if (event == dshow::CaptureEvent::DeviceLost && !m_lost.load()) {
             KeepFrame();
             Stop();

@@ -3,10 +3,12 @@
 #include "core/Path.h"
 #include "core/Trace.h"
 #include "gpu/VisualSizer.h"
+#include "sources/PictureLimits.h"
 #include "sources/DirectShowMovieCallback.h"
 #include "sources/VisualSourceThreader.h"
 
 #include <algorithm>
+#include <chrono>
 #include <cmath>
 #include <cstring>
 
@@ -84,13 +86,18 @@ bool DSMoviePlayer::Open()
             {PlaybackSubtype::Bgr24, L"Connecting Graph, pixel type (RGB24)"},
         };
         bool connected = false;
+        // One limit for every attempt: a file whose reads hang fails the
+        // open in that time, whatever subtypes remain to be tried.
+        const auto deadline = std::chrono::steady_clock::now() + dshow::GetPlaybackConnectLimit();
         for (const Attempt& attempt : attempts) {
             TraceDebug(attempt.message);
             std::wstring error;
-            connected = graph->Connect(path, attempt.subtype, error);
+            connected = graph->Connect(path, attempt.subtype, error, deadline, GetLargestPictureSide());
             if (connected)
                 break;
             TraceDebug(L"DirectShow: %ls", error);
+            if (graph->RefusedPictureSize() || std::chrono::steady_clock::now() >= deadline)
+                break;
         }
         if (!connected)
             return false;
@@ -132,6 +139,7 @@ bool DSMoviePlayer::Open()
         m_lastAppliedRate = 1.0f;
         m_lastFrameNumber = -1;
         m_firstFramePending = true;
+        m_streamErrorLogged = false;
 
         GetCodecInfos(m_codecInfo);
         TraceLog(L"Codec Info for %ls", path);
@@ -186,13 +194,16 @@ bool DSMoviePlayer::Start()
     SetEndReached(false);
     m_firstFramePending = true;
     const float speed = m_speed.load();
-    SetReverse(speed < 0);
-    MoviePlayer::Start();
-    m_graph->SetOneShot(m_reverse);
-    if (m_reverse)
-        m_graph->Pause();
-    else
-        m_graph->Run();
+    {
+        std::lock_guard<std::recursive_mutex> lock(m_controlLock);
+        SetReverse(speed < 0);
+        MoviePlayer::Start();
+        m_graph->SetOneShot(m_reverse);
+        if (m_reverse)
+            m_graph->Pause();
+        else
+            m_graph->Run();
+    }
     // Backwards playing starts at the range's out point, and the clock
     // starts from where the picture is.
     const double from = speed >= 0 ? GetIn() : GetOut();
@@ -214,6 +225,7 @@ void DSMoviePlayer::Stop()
 
 bool DSMoviePlayer::OnPause(bool paused)
 {
+    std::lock_guard<std::recursive_mutex> lock(m_controlLock);
     if (!m_graph)
         return true;
     if (paused) {
@@ -233,6 +245,7 @@ bool DSMoviePlayer::OnPause(bool paused)
 
 void DSMoviePlayer::SetReverse(bool reverse)
 {
+    std::lock_guard<std::recursive_mutex> lock(m_controlLock);
     m_reverse = reverse;
     if (!m_graph || GetPlayState() != PlayStatePlaying)
         return;
@@ -245,6 +258,7 @@ void DSMoviePlayer::SetReverse(bool reverse)
 
 void DSMoviePlayer::ApplyRate(float rate)
 {
+    std::lock_guard<std::recursive_mutex> lock(m_controlLock);
     if (m_windowsMedia || !m_graph)
         return;
     if ((rate < 0) != m_reverse)
@@ -396,6 +410,26 @@ void DSMoviePlayer::TurnAt(double end)
     ApplyRate(float(GetDirection()) * m_speed.load());
 }
 
+bool DSMoviePlayer::MeetStreamEnd()
+{
+    std::wstring error;
+    const dshow::StreamEnd end = m_graph->GetStreamEnd(error);
+    if (end == dshow::StreamEnd::None)
+        return false;
+    if (end == dshow::StreamEnd::Failed && !m_streamErrorLogged) {
+        TraceLog(L"DirectShow: the stream of %ls stopped: %ls", GetMediaPath(), error);
+        m_streamErrorLogged = true;
+    }
+    double reached = m_graph->GetSampleEnd();
+    if (reached < 0)
+        reached = m_currentTime.load();
+    if (reached > 0 && reached < GetDuration()) {
+        SetDuration(reached);
+        SetRange(std::min(GetIn(), reached), std::min(GetOut(), reached));
+    }
+    return true;
+}
+
 bool DSMoviePlayer::ApplyRange(double& a)
 {
     const double in = GetIn(), out = GetOut();
@@ -464,6 +498,7 @@ void DSMoviePlayer::Advance(const double& now)
             m_firstFramePending = false;
         }
         bool stepped = true;
+        bool streamEnded = false;
         if (HasReachedEnd()) {
             stepped = false;
         } else if (GetPlayState() == PlayStatePlaying) {
@@ -472,16 +507,22 @@ void DSMoviePlayer::Advance(const double& now)
                 NotifyObservers();
                 return;
             }
+            // A stopped graph stands still at its last position: the clock
+            // goes on from there to the movie's end, now where it stopped.
+            streamEnded = !m_reverse && MeetStreamEnd();
             double a = m_currentTime.load() + double(GetDirection()) * m_speed.load() * (now - m_lastStepTime);
             if (ApplyRange(a))
                 stepped = false;
             else if (m_reverse)
                 ShowFrameAt(a);
+            else if (streamEnded)
+                m_currentTime.store(a);
             else
                 UpdateFrame(0);
         }
         if (stepped) {
-            UpdatePosition();
+            if (!streamEnded)
+                UpdatePosition();
             m_lastStepTime = now;
         } else {
             // The end was met: GetFrame is asked, and gives none.

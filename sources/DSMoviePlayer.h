@@ -88,6 +88,10 @@ private:
     bool ApplyRange(double& position);
     // Meeting an end of the range in ping-pong mode: turn and seek there.
     void TurnAt(double end);
+    // A forward stream that stopped before the movie's end (a file cut
+    // short, a stream error): where it stopped becomes the movie's end.
+    // True when it has stopped.
+    bool MeetStreamEnd();
     void ReleaseGraph();
 
     std::unique_ptr<dshow::PlaybackGraph> m_graph;
@@ -100,8 +104,14 @@ private:
     std::int64_t m_lastFrameNumber = -1;
     double m_lastStepTime = -1;
     std::atomic<double> m_currentTime{0};
+    // Held while the graph is paused, run or turned for a pause or a change
+    // of direction: pausing comes from the render thread, direction changes
+    // from the worker. The direction and the rate last applied are written
+    // under it.
+    std::recursive_mutex m_controlLock;
     bool m_reverse = false;
     bool m_firstFramePending = true;
+    bool m_streamErrorLogged = false;
     bool m_decoderFound = false;
     std::string m_decoderOutput;
     bool m_windowsMedia;

@@ -1,8 +1,10 @@
 #include "sources/FFMPEGMoviePlayer.h"
 
+#include "core/PixelConversion.h"
 #include "core/SysFileSystem.h"
 #include "core/TextConversions.h"
 #include "core/Trace.h"
+#include "sources/PictureLimits.h"
 
 extern "C" {
 #include <libavcodec/avcodec.h>
@@ -25,6 +27,11 @@ constexpr std::int64_t kMicroseconds = 1000000;
 constexpr std::int64_t kForwardReach = 2000000;
 // Targets closer than this to the last one show the same picture.
 constexpr std::int64_t kSameTarget = 10000;
+// A seek that lands after its target is made again this much further back,
+// doubled each time, up to the limit; a landing this little late is on time.
+constexpr std::int64_t kSeekBackStep = 1000000;
+constexpr std::int64_t kSeekBackLimit = 16000000;
+constexpr std::int64_t kLandingSlack = 1000;
 // Far past the end of any movie: the seek lands on its last key frame.
 constexpr std::int64_t kPastTheEnd = 10000000000;
 // The end of the file only corrects the duration of a movie longer than this.
@@ -78,9 +85,18 @@ FFMPEGMoviePlayer::~FFMPEGMoviePlayer()
 PixelBuffer* FFMPEGMoviePlayer::GetFrame()
 {
     m_newFrame = false;
-    if (HasReachedEnd() || !m_frameValid)
-        return nullptr;
-    return m_outputFrame.get();
+    return ShownFrame();
+}
+
+PixelBuffer* FFMPEGMoviePlayer::ShownFrame()
+{
+    return HasReachedEnd() || !m_frameValid ? nullptr : m_outputFrame.get();
+}
+
+PixelBuffer* FFMPEGMoviePlayer::GetUploadFrame()
+{
+    PixelBuffer* frame = GetFrame();
+    return frame && m_uploadFrame ? m_uploadFrame.get() : frame;
 }
 
 bool FFMPEGMoviePlayer::Open()
@@ -139,6 +155,8 @@ bool FFMPEGMoviePlayer::OpenLocked()
         TraceDebug(L"FFMPEG: Movie width or hight is NULL (file %ls)", path);
         return false;
     }
+    if (!CheckPictureSize(L"FFMPEG", path, parameters->width, parameters->height))
+        return false;
     m_codec = avcodec_find_decoder(parameters->codec_id);
     if (!m_codec) {
         TraceDebug(L"FFMPEG: Could not find Codec for file %ls, codec_id=%d", path, int(parameters->codec_id));
@@ -279,10 +297,25 @@ bool FFMPEGMoviePlayer::MakeBuffers()
         return false;
     }
     frame->Set(width, height, planes[0], kind, strides[0], false);
+    std::unique_ptr<PixelBuffer> upload;
+    std::uint8_t* uploadBuffer = nullptr;
+    if (uyvy) {
+        const std::int64_t uploadRowBytes = (std::int64_t(width) * 4 + kRowAlignment - 1) / kRowAlignment * kRowAlignment;
+        uploadBuffer = static_cast<std::uint8_t*>(av_mallocz(std::size_t(uploadRowBytes) * std::size_t(height)));
+        upload.reset(uploadBuffer ? PixelBuffer::CreateEmpty() : nullptr);
+        if (!upload) {
+            av_free(uploadBuffer);
+            av_free(buffer);
+            return false;
+        }
+        upload->Set(width, height, uploadBuffer, PixelKindBgra32, std::int32_t(uploadRowBytes), false);
+    }
     {
         // The render thread may be uploading from the buffers being replaced.
         std::lock_guard<std::mutex> lock(m_frameLock);
         m_outputBuffer = buffer;
+        m_uploadBuffer = uploadBuffer;
+        m_uploadFrame = std::move(upload);
         m_outputFrame = std::move(frame);
         m_outputFormat = output;
         m_outputKind = kind;
@@ -310,7 +343,9 @@ void FFMPEGMoviePlayer::FreeBuffers()
     {
         std::lock_guard<std::mutex> lock(m_frameLock);
         m_outputFrame.reset();
+        m_uploadFrame.reset();
         av_freep(&m_outputBuffer);
+        av_freep(&m_uploadBuffer);
         m_frameValid = false;
         m_newFrame = false;
     }
@@ -355,16 +390,21 @@ void FFMPEGMoviePlayer::DecodeAt(double position, bool oneMore)
         if (m_frameValid && (position == m_shownPosition.load() || std::llabs(target - m_lastTarget) < kSameTarget))
             return;
         const bool nearAhead = target > m_lastTarget && target - m_lastTarget <= kForwardReach;
+        bool pending = false;  // the seek has read the first picture already
         if (!nearAhead || AlwaysSeeks(m_decoder->codec_id)) {
-            const int result = SeekTo(position < 0.1 ? 0 : target);
-            if (result != 0)
-                TraceDebug(L"av_seek_frame returned %ld", result);
-            m_lastDecodedTime = -1;
+            pending = SeekToPictureBefore(position < 0.1 ? 0 : target, target);
+            if (!pending) {
+                TraceDebug(L"FFMPEG: No picture at %f s in file %ls", position, GetMediaPath());
+                m_lastTarget = target;
+                m_shownPosition.store(position);
+                return;
+            }
         }
         m_lastTarget = target;
         bool gotPicture = false;
-        while (m_lastDecodedTime < target) {
-            gotPicture = GetNextPicture();
+        while (pending || m_lastDecodedTime < target) {
+            gotPicture = pending || GetNextPicture();
+            pending = false;
             if (!gotPicture) {
                 m_shownPosition.store(position);
                 return;
@@ -385,6 +425,28 @@ void FFMPEGMoviePlayer::DecodeAt(double position, bool oneMore)
     } catch (...) {
         TraceDebug(L"FFMPEG: Exception trapped decoding file %ls", GetMediaPath());
         m_shownPosition.store(position);
+    }
+}
+
+bool FFMPEGMoviePlayer::SeekToPictureBefore(std::int64_t seekTime, std::int64_t target)
+{
+    for (std::int64_t back = 0;; back = back == 0 ? kSeekBackStep : back * 2) {
+        const std::int64_t time = std::max<std::int64_t>(seekTime - back, 0);
+        const int result = SeekTo(time);
+        if (result != 0)
+            TraceDebug(L"av_seek_frame returned %ld", result);
+        m_lastDecodedTime = -1;
+        // A failed seek leaves the demuxer where it was: read on from there.
+        if (result < 0)
+            return GetNextPicture();
+        // A picture without a time stamp of its own (the decoder's last one
+        // at the end of the file) tells nothing of where the seek landed.
+        const bool gotPicture = GetNextPicture();
+        if (gotPicture && m_decoded->best_effort_timestamp != AV_NOPTS_VALUE &&
+            m_lastDecodedTime <= target + kLandingSlack)
+            return true;
+        if (time <= m_firstFrameTime || back >= kSeekBackLimit)
+            return gotPicture;
     }
 }
 
@@ -481,6 +543,8 @@ void FFMPEGMoviePlayer::ConvertPicture()
     std::uint8_t* const planes[4] = {m_outputFrame->GetData(), nullptr, nullptr, nullptr};
     const int strides[4] = {m_outputRowBytes, 0, 0, 0};
     sws_scale(m_converter, picture->data, picture->linesize, 0, picture->height, planes, strides);
+    if (m_uploadFrame)
+        PixelConversion::ConvertEqualSize(*m_outputFrame, *m_uploadFrame);
     m_shownTime = m_lastDecodedTime;
     m_frameValid = true;
     m_newFrame = true;
@@ -545,9 +609,11 @@ PixelBuffer* FFMPEGMoviePlayer::GetThumbnailFrame()
         DecoderLock lock(m_decoderLock);
         DecodeAt(GetDuration() * 0.5, true);
     }
+    // The new-frame flag stays as it is: a deck that shows this player has
+    // still to take the frame.
     auto keepFrame = [this]() -> PixelBuffer* {
         std::lock_guard<std::mutex> lock(m_frameLock);
-        PixelBuffer* frame = GetFrame();
+        PixelBuffer* frame = ShownFrame();
         return frame ? KeepThumbnailOf(*frame) : nullptr;
     };
     PixelBuffer* thumbnail = keepFrame();

@@ -3,7 +3,10 @@
 // for, reading forward when the position is a little ahead and seeking
 // otherwise. Pictures are converted to UYVY (from 4:2:0 and JPEG 4:2:2
 // video) or to 32-bit BGRA (from everything else) in a buffer of the
-// player's own, whose rows are padded to 32 bytes.
+// player's own, whose rows are padded to 32 bytes. The worker also turns
+// UYVY pictures into 32-bit BGRA with the blitter's integer formula, in a
+// second buffer that the texture upload copies as it is, so the render
+// thread converts nothing.
 //
 // Positions are measured from the first picture of the file. The duration
 // is estimated once at opening from the last video packet, rounded up to
@@ -46,6 +49,9 @@ public:
     // Clears the new-frame flag; null at the end of a once-played range or
     // before the first picture. Called under the frame lock.
     PixelBuffer* GetFrame() override;
+    // GetFrame's picture as 32-bit BGRA (the fourth byte 0) when the frame
+    // is UYVY, else the frame. Under the frame lock.
+    PixelBuffer* GetUploadFrame() override;
     bool IsFrameReady() override { return m_newFrame; }
     void LockFrame() override { m_frameLock.lock(); }
     void UnlockFrame() override { m_frameLock.unlock(); }
@@ -77,6 +83,8 @@ public:
 private:
     using DecoderLock = std::lock_guard<std::mutex>;
 
+    // The frame GetFrame gives, leaving the new-frame flag; under the frame lock.
+    PixelBuffer* ShownFrame();
     bool OpenLocked();
     void CloseLocked();
     // Whether the codec is one this player plays in a file of this kind.
@@ -93,6 +101,12 @@ private:
     // Seeks over all streams to a time in microseconds, back to a key
     // frame, and flushes the decoder; the seek's result.
     int SeekTo(std::int64_t time);
+    // Seeks to the time and reads the first picture there. A demuxer without
+    // an index (MPEG program streams) lands where the time stamp lies, often
+    // inside a group of pictures, and the decoder then starts at the next
+    // key frame: a first picture after the target is sought again further
+    // back. False when no picture came.
+    bool SeekToPictureBefore(std::int64_t seekTime, std::int64_t target);
     // Under the frame lock: the decoded picture into the output buffer.
     void ConvertPicture();
     // Computed once, kept in milliseconds; seconds, or a negative value
@@ -111,6 +125,7 @@ private:
     std::atomic<double> m_shownPosition{-1};
     bool m_newFrame = false;      // under the frame lock
     std::unique_ptr<PixelBuffer> m_outputFrame;  // describes m_outputBuffer
+    std::unique_ptr<PixelBuffer> m_uploadFrame;  // describes m_uploadBuffer; only for UYVY output
     std::mutex m_frameLock;
     std::mutex m_decoderLock;
 
@@ -124,6 +139,7 @@ private:
     std::atomic<std::int32_t> m_outputWidth{0};
     std::atomic<std::int32_t> m_outputHeight{0};
     std::uint8_t* m_outputBuffer = nullptr;  // FFmpeg's allocator
+    std::uint8_t* m_uploadBuffer = nullptr;  // FFmpeg's allocator
     PixelKind m_outputKind = PixelKindNone;
     AVFrame* m_decoded = nullptr;
     AVPacket* m_packet = nullptr;

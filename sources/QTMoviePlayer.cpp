@@ -4,6 +4,7 @@
 #include "core/SysFileSystem.h"
 #include "core/Trace.h"
 #include "gpu/VisualSizer.h"
+#include "sources/PictureLimits.h"
 #include "sources/QuicktimeSystem.h"
 
 #include <cmath>
@@ -50,8 +51,11 @@ QTMoviePlayer::~QTMoviePlayer()
 PixelBuffer* QTMoviePlayer::GetFrame()
 {
     m_frameReady = false;
+    // QuickTime draws into the drawing buffer on the worker without the
+    // frame lock: until its first drawing the cleared copy in the output
+    // frame stands for it.
     if (!m_drawnOnce.load())
-        return m_drawing.get();
+        return m_output.get();
     return HasReachedEnd() ? nullptr : m_output.get();
 }
 
@@ -140,6 +144,10 @@ bool QTMoviePlayer::DoOpen(bool marshalled)
     std::int32_t height = box.bottom - box.top;
     if (width == 0 || height == 0) {
         TraceDebug(L"Error in QuickTime player, movie width or ize is 0 (%dx%d)", width, height);
+        m_movie.reset();
+        return false;
+    }
+    if (!CheckPictureSize(L"QuickTime", path, width, height)) {
         m_movie.reset();
         return false;
     }

@@ -36,8 +36,8 @@ public:
 
     std::int32_t GetWidth() const override { return m_width.load(); }
     std::int32_t GetHeight() const override { return m_height.load(); }
-    // Clears the frame-ready flag. The cleared drawing buffer until QuickTime
-    // first drew; then the output frame, or null once the end was met.
+    // Clears the frame-ready flag. The output frame (black until QuickTime
+    // first drew), or null once the end was met after that.
     PixelBuffer* GetFrame() override;
     bool IsFrameReady() override;
     void LockFrame() override { m_frameLock.lock(); }

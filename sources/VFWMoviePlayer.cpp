@@ -3,6 +3,7 @@
 #include "core/TextConversions.h"
 #include "core/Trace.h"
 #include "gpu/VisualSizer.h"
+#include "sources/PictureLimits.h"
 
 #include <cstring>
 #include <new>
@@ -67,6 +68,13 @@ bool VFWMoviePlayer::OpenFile()
     m_streamFormat.assign(std::size_t(std::max<std::int32_t>(size, sizeof(vfw::BitmapInfoHeader))), 0);
     if ((m_lastResult = m_stream->ReadFormat(m_stream->Start(), m_streamFormat.data(), size)) != vfw::kOk)
         return false;
+    vfw::BitmapInfoHeader claimed;
+    std::memcpy(&claimed, m_streamFormat.data(), sizeof claimed);
+    if (!CheckPictureSize(L"Video for Windows", GetMediaPath(), claimed.width,
+                          claimed.height < 0 ? -claimed.height : claimed.height)) {
+        m_lastResult = -1;
+        return false;
+    }
     m_decoder = vfw::FrameDecoder::Open(*m_stream);
     if (!m_decoder) {
         m_lastResult = -1;

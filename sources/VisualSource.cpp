@@ -2,6 +2,7 @@
 
 #include "core/BlitterService.h"
 #include "core/PixelBuffer.h"
+#include "core/SysTime.h"
 #include "core/TimeService.h"
 #include "core/Trace.h"
 #include "gpu/BitmapTexture2D.h"
@@ -14,16 +15,48 @@
 
 #include <chrono>
 #include <limits>
+#include <mutex>
+#include <vector>
 
 namespace {
 
-// A worker that has not ended after this many steps of 10 ms is given up.
+// A worker that has not stopped and ended this long after the last Release
+// began (on the system clock), or after this many steps of 10 ms, is given up.
+constexpr std::uint32_t kWorkerStopLimitMs = 10000;
 constexpr int kWorkerEndSteps = 1000;
 
 double Now()
 {
     return TimeService::GetInstance()->GetTime();
 }
+
+// Workers that missed the stop's limit, left to their threads: each is
+// deleted once its thread has ended, at a later stop or at exit.
+class AbandonedWorkers {
+public:
+    ~AbandonedWorkers() { Reap(); }
+    void Add(VisualSourceThreader* worker)
+    {
+        std::lock_guard<std::mutex> lock(m_lock);
+        m_workers.push_back(worker);
+    }
+    void Reap()
+    {
+        std::lock_guard<std::mutex> lock(m_lock);
+        std::erase_if(m_workers, [](VisualSourceThreader* worker) {
+            if (!worker->HasFinished())
+                return false;
+            delete worker;
+            return true;
+        });
+    }
+
+private:
+    std::mutex m_lock;
+    std::vector<VisualSourceThreader*> m_workers;
+};
+
+AbandonedWorkers g_abandoned;
 
 } // namespace
 
@@ -63,7 +96,7 @@ void VisualSource::DeleteTexture()
 
 GPU::Texture2D* VisualSource::GetTexture(GPU::Renderer* renderer)
 {
-    PixelBuffer* frame = GetFrame();
+    PixelBuffer* frame = GetUploadFrame();
     if (frame != m_lastFrame)
         DeleteTexture();
     m_lastFrame = frame;
@@ -255,20 +288,42 @@ void VisualSource::Release()
 
 void VisualSource::StopWorker(VisualSourceThreader* worker)
 {
+    // The limit counts from here, whatever the stop waits for: senders still
+    // under way, the player's Stop, the thread's end.
+    const std::uint32_t begin = ReadSysMilliseconds();
+    const auto expired = [begin] { return ReadSysMilliseconds() - begin >= kWorkerStopLimitMs; };
+    bool sendersDone;
     {
         StateLock lock(m_stateMutex);
-        WaitForState(lock, [this] { return m_workerPins == 0; });
+        const auto done = [this] { return m_workerPins == 0; };
+        while (!done() && !expired()) {
+            if (m_stateChanged.wait_for(lock, std::chrono::milliseconds(kMainThreadWaitStepMs), done))
+                break;
+            if (IsUserInterfaceThread()) {
+                lock.unlock();
+                ServeMainThreadWork();
+                lock.lock();
+            }
+        }
+        sendersDone = done();
     }
-    worker->Send(ThreaderStopAndEnd, 0, true);
+    bool stopped = false;
+    if (sendersDone)
+        stopped = worker->StopWithin(begin, kWorkerStopLimitMs);
+    else
+        worker->Abandon();
     int steps = 0;
-    while (!worker->HasFinished() && steps < kWorkerEndSteps) {
+    while (stopped && !worker->HasFinished() && steps < kWorkerEndSteps && !expired()) {
         SleepServingMainThread();
         ++steps;
     }
-    if (worker->HasFinished())
+    if (worker->HasFinished()) {
         delete worker;
-    else // its body may still run: deleting it would be a use after free
+    } else { // its body may still run: deleting it now would be a use after free
         TraceLog(L"Player worker of %ls did not end", worker->GetPlayer()->GetMediaPath());
+        g_abandoned.Add(worker);
+    }
+    g_abandoned.Reap();
 
     StateLock lock(m_stateMutex);
     m_threader = nullptr;

@@ -73,8 +73,11 @@ public:
     virtual bool IsFileBased() const = 0;
     // The current frame, owned by the source, or null when there is none.
     virtual PixelBuffer* GetFrame() = 0;
-    // The current frame as a texture of the renderer, owned by the source,
-    // or null. A texture is made once per frame buffer (again when the
+    // The frame the texture is made from, as GetFrame gives it: the frame
+    // itself, unless the source keeps it converted for the upload too.
+    virtual PixelBuffer* GetUploadFrame() { return GetFrame(); }
+    // The current upload frame as a texture of the renderer, owned by the
+    // source, or null. A texture is made once per frame buffer (again when the
     // buffer's geometry changed) and uploaded on every call. With the
     // interlaced flag set it shows every second line (0, 2, 4, ...) of the
     // frame. Render thread.

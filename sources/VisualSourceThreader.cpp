@@ -1,5 +1,6 @@
 #include "sources/VisualSourceThreader.h"
 
+#include "core/SysTime.h"
 #include "sources/MainThreadWork.h"
 #include "sources/MoviePlayer.h"
 
@@ -13,6 +14,20 @@ void Take(wxSemaphore& semaphore)
             return semaphore.Wait() == wxSEMA_NO_ERROR;
         return semaphore.WaitTimeout(static_cast<unsigned long>(timeoutMs)) == wxSEMA_NO_ERROR;
     });
+}
+
+// Takes the semaphore in steps until limitMs of the system clock have
+// passed since begin; the user-interface thread serves its work between.
+bool TakeWithin(wxSemaphore& semaphore, std::uint32_t begin, std::uint32_t limitMs)
+{
+    for (;;) {
+        if (semaphore.WaitTimeout(kMainThreadWaitStepMs) == wxSEMA_NO_ERROR)
+            return true;
+        if (ReadSysMilliseconds() - begin >= limitMs)
+            return false;
+        if (IsUserInterfaceThread())
+            ServeMainThreadWork();
+    }
 }
 
 } // namespace
@@ -47,10 +62,36 @@ void VisualSourceThreader::Send(ThreaderCommand code, double argument, bool wait
         m_go.Post();
 }
 
+bool VisualSourceThreader::StopWithin(std::uint32_t begin, std::uint32_t limitMs)
+{
+    if (!TakeWithin(m_ready, begin, limitMs)) {
+        Abandon();
+        return false;
+    }
+    m_argument = 0;
+    m_code = ThreaderStopAndEnd;
+    m_go.Post();
+    const bool done = TakeWithin(m_ready, begin, limitMs);
+    if (done)
+        m_ready.Post();
+    // The worker's last wait, whenever its stop returns.
+    m_go.Post();
+    return done;
+}
+
+void VisualSourceThreader::Abandon()
+{
+    m_abandoned.store(true);
+    m_go.Post();
+}
+
 bool VisualSourceThreader::Run()
 {
     for (;;) {
         m_go.Wait();
+        // Given up by the player: it is no longer this thread's to touch.
+        if (m_abandoned.load())
+            return true;
         const ThreaderCommand code = m_code;
         const double argument = m_argument;
         switch (code) {

@@ -11,14 +11,17 @@
 // between them (sources/MainThreadWork.h).
 //
 // The player creates the worker on its first Acquire, starts it with
-// SysThread::Start and, on its last Release, sends command 2 (waited for),
-// waits for HasFinished and only then deletes it (VisualSource.h).
+// SysThread::Start and, on its last Release, sends command 2 (waited for,
+// within the stop's limit), waits for HasFinished and only then deletes it
+// (VisualSource.h). A worker that misses the limit is abandoned: it ends on
+// its own once its command returns and touches the player no more.
 #pragma once
 
 #include "core/SysThread.h"
 
 #include <wx/thread.h>
 
+#include <atomic>
 #include <cstdint>
 
 class MoviePlayer;
@@ -49,6 +52,14 @@ public:
     void TakeSlot();
     void GiveBackSlot();
 
+    // Command 2 and the end of the loop, waited for until limitMs of the
+    // system clock have passed since begin; false when the limit ran out
+    // (the worker is then abandoned).
+    bool StopWithin(std::uint32_t begin, std::uint32_t limitMs);
+    // Gives the worker up: it runs no further command and its thread ends
+    // once the command under way, if any, has returned.
+    void Abandon();
+
 protected:
     bool Run() override;
 
@@ -60,4 +71,5 @@ private:
     double m_argument = 0;
     wxSemaphore m_go{0, 0};
     wxSemaphore m_ready{0, 0};
+    std::atomic<bool> m_abandoned{false};
 };

@@ -2,23 +2,8 @@
 // screen, as the engine would, and writes each frame as PREFIX-NNN.png (RGBA).
 // The library holds the built-in effects, then the shader effects of "fx:".
 // pavo-fx-render --transition NAME [options] PREFIX: mixes two pictures
-// through a transition of the library instead, into PREFIX-000.png.
-//
-//   --level N         force the GPU level (default: the detected one)
-//   --input FILE      the input picture (PNG, JPEG, ...); the engine size is its size
-//   --picture NAME    a harness picture instead: ramp, checker or marker (the default)
-//   --size WxH        the engine size for a harness picture (default 640x480)
-//   --frames N        the number of frames (default 1)
-//   --times T,T,...   the frames' times in seconds (default: 0, 1/30, 2/30, ...)
-//   --params P,P,...  the effect's parameters (default: its defaults)
-//   --fx FOLDER       the folder of shader-effect files, "fx:" (default: the
-//                     resource folder's FXFiles)
-//   --transition NAME a transition instead of an effect; the input is picture A
-//   --input-b FILE    picture B of a transition, scaled to the engine size
-//   --picture-b NAME  a harness picture as B instead (default: alpha-ramp)
-//   --position X      the transition's fader position, 0 to 1 (default 0.5)
-//   --mode M          the transition's blend mode: 0 normal, 1 add, 2 multiply,
-//                     3 subtract, 4 minimum, 5 maximum (default 0)
+// through a transition of the library instead, into PREFIX-000.png. The
+// options are explained by kHelp (--help).
 //
 // Exit status: 0 done, 1 the GPU, an effect or a transition could not be set
 // up or a frame could not be read back or written, 2 bad arguments (an
@@ -26,6 +11,7 @@
 // position that is not a finite decimal, a position outside 0 to 1, a mode
 // above 5). Nothing is written unless every argument is good.
 #include "core/Path.h"
+#include "core/Trace.h"
 #include "effects/EffectLibrary.h"
 #include "effects/Processor.h"
 #include "effects/TransitionLibrary.h"
@@ -61,9 +47,36 @@ struct Arguments {
     IntSize size{640, 480};
     int frames = 1;
     bool timesGiven = false, parametersGiven = false;
+    bool help = false;
     std::vector<double> times;
     std::vector<float> parameters;
 };
+
+const char kHelp[] =
+    "pavo-fx-render [options] EFFECT PREFIX: runs one effect of the library off screen and writes\n"
+    "each frame as PREFIX-NNN.png (RGBA). The library holds the built-in effects, then the shader\n"
+    "effects of the --fx folder.\n"
+    "pavo-fx-render --transition NAME [options] PREFIX: mixes two pictures through a transition\n"
+    "into PREFIX-000.png.\n"
+    "\n"
+    "  --level N         force the GPU level, 0 to 4 (default: the detected one)\n"
+    "  --input FILE      the input picture (PNG, JPEG, ...); the engine size is its size\n"
+    "  --picture NAME    a harness picture instead: ramp, alpha-ramp, checker or marker (the default)\n"
+    "  --size WxH        the engine size for a harness picture, each side 1 to 4096 (default 640x480)\n"
+    "  --frames N        the number of frames (default 1)\n"
+    "  --times T,T,...   the frames' times in seconds (default: 0, 1/30, 2/30, ...)\n"
+    "  --params P,P,...  the effect's parameters (default: its defaults)\n"
+    "  --fx FOLDER       the folder of shader-effect files (default: the resource folder's FXFiles)\n"
+    "  --transition NAME a transition instead of an effect; the input is picture A\n"
+    "  --input-b FILE    picture B of a transition, scaled to the engine size\n"
+    "  --picture-b NAME  a harness picture as B instead (default: alpha-ramp)\n"
+    "  --position X      the transition's fader position, 0 to 1 (default 0.5)\n"
+    "  --mode M          the transition's blend mode: 0 normal, 1 add, 2 multiply, 3 subtract,\n"
+    "                    4 minimum, 5 maximum (default 0)\n"
+    "  --help            this text\n"
+    "\n"
+    "Exit status: 0 done, 1 the GPU, the effect or the transition could not be set up or a frame\n"
+    "not read back or written, 2 bad arguments. Nothing is written unless every argument is good.\n";
 
 void Usage()
 {
@@ -130,6 +143,10 @@ bool Parse(int argc, char** argv, Arguments& a)
         if (option.rfind("--", 0) != 0) {
             positional.push_back(option);
             continue;
+        }
+        if (option == "--help") {
+            a.help = true;
+            return true;
         }
         if (!hasValue)
             return Fail(option + " needs a value");
@@ -230,6 +247,24 @@ bool LoadPicture(const std::string& file, const std::string& name, IntSize size,
     return false;
 }
 
+// Keeps the log's lines, which say why an effect could not be set up; the
+// debug channel stays quiet.
+class KeptLog : public Trace {
+public:
+    void Debug(const wchar_t*) override {}
+    void Log(const wchar_t* message) override { lines.push_back(wxString(message).utf8_str().data()); }
+    std::vector<std::string> lines;
+};
+
+// Shader effects and transitions read their pictures through the visual
+// source service's loaders, as the program's start-up installs them.
+void InstallPictureLoaders()
+{
+    if (!wxImage::FindHandler(wxBITMAP_TYPE_JPEG))
+        wxInitAllImageHandlers();
+    VisualSourceService::GetInstance()->InstallHandlers(false);
+}
+
 // One frame of the transition from A to B into PREFIX-000.png.
 int RunTransition(const Arguments& a, OffscreenHarness& harness, const HarnessPicture& pictureA,
                   const HarnessPicture& pictureB)
@@ -237,9 +272,7 @@ int RunTransition(const Arguments& a, OffscreenHarness& harness, const HarnessPi
     // The masks are drawn into the build folder; the shaders stay where the
     // harness found them.
     Path::SetAlias(L"res", L"" PAVO_GENERATED_RESOURCES);
-    if (!wxImage::FindHandler(wxBITMAP_TYPE_JPEG))
-        wxInitAllImageHandlers();
-    VisualSourceService::GetInstance()->InstallHandlers(false);
+    InstallPictureLoaders();
     AddTransitionsToLibrary();
     TransitionLibrary* library = TransitionLibrary::GetInstance();
     TransitionEffect* transition = library->FindTransition(wxString::FromUTF8(a.transition.c_str()).wc_str());
@@ -303,6 +336,7 @@ int Run(const Arguments& a)
     const std::wstring fxFolder = a.fxFolder.empty() ? Path(L"res:FXFiles").GetFullPath()
                                                      : std::wstring(wxString::FromUTF8(a.fxFolder.c_str()).wc_str());
     Path::SetAlias(L"fx", fxFolder);
+    InstallPictureLoaders();
     AddShaderFXEffectsToLibrary(library);
     Effect* effect = library->FindEffect(wxString::FromUTF8(a.effect.c_str()).wc_str());
     if (!effect) {
@@ -319,6 +353,10 @@ int Run(const Arguments& a)
         for (int i = 0; i < effect->GetParameterCount(); ++i)
             parameters.push_back(effect->GetParameterDefault(i));
 
+    // What the set-up logs is printed when the effect cannot run.
+    auto* kept = new KeptLog;
+    Trace::Install(kept);
+    KeptLog& log = *kept;
     library->CreateGPUResources(harness.GetRenderer());
     int status = 0;
     {
@@ -326,8 +364,19 @@ int Run(const Arguments& a)
         GPU::Texture2D* input = harness.AddTexture(picture);
         GPU::RenderTarget2D* output = harness.AddTarget();
         const bool started = processor && input && output && processor->StartWithRenderer(a.times.front());
-        if (!started)
-            status = Exit("\"" + a.effect + "\" cannot run at GPU level " + std::to_string(harness.GetLevel()), 1);
+        if (!started) {
+            // The lines of this effect's set-up, from its first pass on.
+            std::string why;
+            const std::string own = "Preparing effect \"" + a.effect + "\"";
+            bool ownLines = false;
+            for (const std::string& line : log.lines) {
+                if (line.rfind("Preparing effect \"", 0) == 0)
+                    ownLines = line.rfind(own, 0) == 0;
+                if (ownLines)
+                    why += "\n" + line;
+            }
+            status = Exit("\"" + a.effect + "\" cannot run at GPU level " + std::to_string(harness.GetLevel()) + why, 1);
+        }
         for (int frame = 0; status == 0 && frame < a.frames; ++frame) {
             // A frame the processor does not draw shows its input, as in the mix.
             if (!harness.RunFrame(*processor, a.times[std::size_t(frame)], output, input, int(parameters.size()),
@@ -354,12 +403,17 @@ int main(int argc, char** argv)
     Arguments arguments;
     if (!Parse(argc, argv, arguments))
         return 2;
+    if (arguments.help) {
+        std::fputs(kHelp, stdout);
+        return std::fflush(stdout) == 0 ? 0 : 1;
+    }
     if (!wxEntryStart(argc, argv)) {
         std::fprintf(stderr, "pavo-fx-render: wxWidgets failed to initialise\n");
         return 1;
     }
     const int status = Run(arguments);
     SingletonRegistry::DeleteAll();
+    Trace::Uninstall();
     wxEntryCleanup();
     return status;
 }

@@ -1,8 +1,8 @@
 // pavo-render: renders the mix of a project off screen and writes one PNG
 // picture per frame. See kRenderUsage for the options; exit status 0 on
 // success, 1 when the project, the engine or a picture fails, 2 for a bad
-// command line or an unknown name. Nothing is written unless every frame
-// was rendered.
+// command line or an unknown name. Each frame is written as it is rendered;
+// nothing is written when the project or a name is refused.
 #include "engine/headless/HeadlessEngine.h"
 #include "engine/headless/HeadlessOptions.h"
 #include "tools/ToolArguments.h"
@@ -32,14 +32,19 @@ int main(int argc, char** argv)
         std::fprintf(stderr, "pavo-render: wxWidgets failed to initialise\n");
         return kExitFailure;
     }
-    std::vector<HeadlessFrame> frames;
+    std::vector<std::string> warnings;
     int status = kExitOk;
-    switch (HeadlessEngine::Render(options, frames, error)) {
+    // Each frame is written as it arrives, so that memory stays flat.
+    const HeadlessResult result = HeadlessEngine::Render(
+        options,
+        [&options](std::size_t index, HeadlessFrame& frame, std::string& why) {
+            return options.outputFolder.empty() || WriteHeadlessFrame(frame, index, options.outputFolder, why);
+        },
+        error, &warnings);
+    for (const std::string& warning : warnings)
+        std::fprintf(stderr, "pavo-render: warning: %s\n", warning.c_str());
+    switch (result) {
     case HeadlessResult::Ok:
-        if (!options.outputFolder.empty() && !WriteHeadlessFrames(frames, options.outputFolder, error)) {
-            std::fprintf(stderr, "pavo-render: %s\n", error.c_str());
-            status = kExitFailure;
-        }
         break;
     case HeadlessResult::BadInput:
         std::fprintf(stderr, "pavo-render: %s\n", error.c_str());

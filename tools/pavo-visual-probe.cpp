@@ -21,6 +21,7 @@
 #include "core/SysThread.h"
 #include "core/SysTime.h"
 #include "core/Trace.h"
+#include "core/VexWxResourcesService.h"
 #include "core/W32BlitterService.h"
 #include "core/WXWSysFileSystem.h"
 #include "core/WXWSysThreadExecuter.h"
@@ -77,10 +78,13 @@ public:
         SysThreadExecuter::Install(new WXWSysThreadExecuter);
         QuicktimeSystem::Install(new W32QuicktimeSystem);
         BlitterService::Install(new W32BlitterService);
+        // Still pictures are read through the resources service.
+        VexWxResourcesService::Install();
     }
     ~Services()
     {
         SingletonRegistry::DeleteAll();
+        VexResourcesService::Uninstall();
         BlitterService::Uninstall();
         QuicktimeSystem::Uninstall();
         SysThreadExecuter::Uninstall();

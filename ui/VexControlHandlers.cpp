@@ -3,12 +3,18 @@
 #include "ui/PVMaskingControl.h"
 #include "ui/PVPlaybackControl.h"
 #include "ui/PVSplitterWindow.h"
+#include "ui/PVVolumeSlider.h"
 #include "ui/VexAudioMonitor.h"
 #include "ui/VexBankWidget.h"
 #include "ui/VexButton.h"
 #include "ui/VexDeckPreview.h"
 #include "ui/VexInformationZone.h"
+#include "ui/VexMixerSlider.h"
 #include "ui/VexPanel.h"
+#include "ui/VexProgressBar.h"
+#include "ui/VexProgressWheel.h"
+#include "ui/VexRotaryButton.h"
+#include "ui/VexSpeedBar.h"
 #include "ui/VexStaticBitmap.h"
 #include "ui/VexToggleButton.h"
 
@@ -22,6 +28,12 @@ const VexControlClass kVexControlClasses[] = {
     {wxCLASSINFO(VexStaticBitmap), &MakeVexControlHandler<VexStaticBitmap>},
     {wxCLASSINFO(VexToggleButton), &MakeVexControlHandler<VexToggleButton>},
     {wxCLASSINFO(PVSplitterWindow), nullptr},
+    {wxCLASSINFO(VexMixerSlider), &MakeVexControlHandler<VexMixerSlider>},
+    {wxCLASSINFO(VexRotaryButton), &MakeVexControlHandler<VexRotaryButton>},
+    {wxCLASSINFO(VexProgressBar), &MakeVexControlHandler<VexProgressBar>},
+    {wxCLASSINFO(VexSpeedBar), &MakeVexControlHandler<VexSpeedBar>},
+    {wxCLASSINFO(PVVolumeSlider), &MakeVexControlHandler<PVVolumeSlider>},
+    {wxCLASSINFO(VexProgressWheel), &MakeVexControlHandler<VexProgressWheel>},
     {wxCLASSINFO(VexAudioMonitor), &MakeVexControlHandler<VexAudioMonitor>},
     {wxCLASSINFO(VexBankWidget), &MakeVexControlHandler<VexBankWidget>},
     {wxCLASSINFO(PVMaskingControl), &MakeVexControlHandler<PVMaskingControl>},

@@ -28,6 +28,28 @@ public:
     void LoadToggleDisabled();
     const wxBitmap& GetToggleDisabled() const { return m_toggleDisabled; }
 
+    // The knobs' 21 frames of "bitmap:rotary/" and their disabled picture
+    // 0.gif, loaded once for the whole run.
+    void LoadKnobPictures();
+    const BitmapSequence& GetKnobFrames() const { return m_knobFrames; }
+    const wxBitmap& GetKnobDisabled() const { return m_knobDisabled; }
+
+    // The busy wheel's 18 frames of "bitmap:wheel/" and its disabled picture
+    // 0.png, held while a wheel lives: each wheel takes them as it is made
+    // and lets go as it is destroyed, the last one releasing the frames.
+    void TakeWheelPictures();
+    void LeaveWheelPictures();
+    const BitmapSequence& GetWheelFrames() const { return m_wheelFrames; }
+    const wxBitmap& GetWheelDisabled() const { return m_wheelDisabled; }
+
+    // The progress bars' track pictures of "bitmap:progressbar", loaded while
+    // the left end is missing, and the speed bars' normal-speed thumb.
+    void LoadProgressTrack();
+    void LoadNormalSpeedThumb();
+    const wxBitmap& GetProgressLeft() const { return m_progressLeft; }
+    const wxBitmap& GetProgressRight() const { return m_progressRight; }
+    const wxBitmap& GetProgressCentre() const { return m_progressCentre; }
+    const wxBitmap& GetNormalSpeedThumb() const { return m_normalSpeedThumb; }
     // Loads the bank widgets' background, "background.jpg" of
     // "bitmap:banks/", and their ten LED digits "led_1.jpg" (the digit 0) to
     // "led_10.jpg" (9), unless the background is already loaded.
@@ -41,6 +63,17 @@ private:
     VexSkinPictures() = default;
 
     wxBitmap m_toggleDisabled;
+
+    bool m_knobsLoaded = false;
+    BitmapSequence m_knobFrames;
+    wxBitmap m_knobDisabled;
+    int m_wheels = 0;
+    BitmapSequence m_wheelFrames;
+    wxBitmap m_wheelDisabled;
+    wxBitmap m_progressLeft;
+    wxBitmap m_progressRight;
+    wxBitmap m_progressCentre;
+    wxBitmap m_normalSpeedThumb;
     wxBitmap m_bankBackground;
     BitmapSequence m_bankDigits;
 };

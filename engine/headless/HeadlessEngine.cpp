@@ -50,10 +50,6 @@ namespace {
 // The controls the main window would put on screen, as mapping channels.
 const wchar_t* const kOwnChannels[] = {L"INSTA_BLACK", L"MASTER_FX", L"SYNCHRO_A", L"SYNCHRO_B", L"BLEND_UI"};
 
-// How long the frames may take to come, in real time, before the run is
-// taken for hung.
-constexpr auto kFrameLimit = std::chrono::seconds(120);
-
 // A program clock start far from 0, so that the stepped clock's arithmetic
 // is exercised as the real one's is.
 constexpr std::uint32_t kClockStart = 100000;
@@ -100,10 +96,13 @@ template <class Item, class Name> std::string KnownNames(I_Iterator<Item>* itera
 // One run: what it installed, in the order it goes again.
 class HeadlessRun {
 public:
-    HeadlessRun(const HeadlessOptions& options) : m_options(options) {}
+    HeadlessRun(const HeadlessOptions& options, std::vector<std::string>* warnings)
+        : m_options(options), m_warnings(warnings)
+    {
+    }
     ~HeadlessRun() { ShutDown(); }
 
-    HeadlessResult Run(std::vector<HeadlessFrame>& frames, std::string& error);
+    HeadlessResult Run(const HeadlessFrameSink& sink, std::string& error);
 
 private:
     HeadlessResult Fail(HeadlessResult result, const std::string& why, std::string& error)
@@ -115,12 +114,20 @@ private:
     bool BootServices(std::string& error);
     void SetUpControlRoom();
     HeadlessResult LoadProject(std::string& error);
+    // One warning per cell whose stored visual or effect did not load.
+    void WarnOfMissingMedia(Project& project);
+    void Warn(const std::string& warning)
+    {
+        if (m_warnings)
+            m_warnings->push_back(warning);
+    }
     HeadlessResult ApplyChoices(std::string& error);
     HeadlessResult ApplySetting(const HeadlessOptions::Setting& setting, std::string& error);
-    HeadlessResult RunEngine(std::vector<HeadlessFrame>& frames, std::string& error);
+    HeadlessResult RunEngine(const HeadlessFrameSink& sink, std::string& error);
     void ShutDown();
 
     const HeadlessOptions& m_options;
+    std::vector<std::string>* m_warnings;
     TemporaryFolder m_folder;
     bool m_installed = false;
     SteppedSysTime* m_clock = nullptr;        // owned by the SysTime slot
@@ -230,6 +237,7 @@ HeadlessResult HeadlessRun::LoadProject(std::string& error)
                     "cannot load the project '" + Narrow(m_options.project) + "': " +
                         Narrow(persistency->GetLoadError()),
                     error);
+    WarnOfMissingMedia(*project);
     EngineAdapter* engine = EngineAdapter::GetInstance();
     for (std::int32_t deck = 0; deck < 2; ++deck) {
         const HeadlessOptions::DeckCell& choice = m_options.decks[deck];
@@ -240,9 +248,27 @@ HeadlessResult HeadlessRun::LoadProject(std::string& error)
             it->Next();
         if (it->IsDone())
             return Fail(HeadlessResult::BadInput, "the project has no bank " + std::to_string(choice.bank), error);
-        engine->TriggerCell(deck, it->Current()->GetCell(choice.cell));
+        Pavo::Cell* cell = it->Current()->GetCell(choice.cell);
+        if (!cell->GetVisual())
+            Warn(std::string("--deck ") + char('A' + deck) + "=" + std::to_string(choice.bank) + ":" +
+                 std::to_string(choice.cell) + ": the cell shows nothing");
+        engine->TriggerCell(deck, cell);
     }
     return HeadlessResult::Ok;
+}
+
+void HeadlessRun::WarnOfMissingMedia(Project& project)
+{
+    IteratorPtr<Bank> it(project.CreateIterator());
+    for (int bank = 0; !it->IsDone(); it->Next(), ++bank)
+        for (int index = 0; index < Bank::kCellCount; ++index) {
+            const Pavo::Cell* cell = it->Current()->GetCell(index);
+            const std::string where = "cell " + std::to_string(bank) + ":" + std::to_string(index) + ": ";
+            if (!cell->GetMissingSourcePath().empty())
+                Warn(where + "cannot load the visual '" + Narrow(cell->GetMissingSourcePath()) + "'");
+            if (!cell->GetMissingEffectName().empty())
+                Warn(where + "the effect '" + Narrow(cell->GetMissingEffectName()) + "' is not in the effect library");
+        }
 }
 
 HeadlessResult HeadlessRun::ApplySetting(const HeadlessOptions::Setting& setting, std::string& error)
@@ -322,7 +348,7 @@ HeadlessResult HeadlessRun::ApplyChoices(std::string& error)
     return HeadlessResult::Ok;
 }
 
-HeadlessResult HeadlessRun::RunEngine(std::vector<HeadlessFrame>& frames, std::string& error)
+HeadlessResult HeadlessRun::RunEngine(const HeadlessFrameSink& sink, std::string& error)
 {
     MonitorService::Install(new HeadlessMonitorService(m_options.size));
     EngineAdapter* engine = EngineAdapter::GetInstance();
@@ -339,24 +365,37 @@ HeadlessResult HeadlessRun::RunEngine(std::vector<HeadlessFrame>& frames, std::s
     });
 
     engine->Start();
-    const auto limit = std::chrono::steady_clock::now() + kFrameLimit;
-    bool complete = false;
-    while (!complete) {
+    // The limit bounds the wait for each frame, not the whole run: a long
+    // run is no hung one.
+    const auto frameLimit = std::chrono::duration_cast<std::chrono::steady_clock::duration>(
+        std::chrono::duration<double>(m_options.frameLimitSeconds));
+    auto limit = std::chrono::steady_clock::now() + frameLimit;
+    std::size_t delivered = 0;
+    std::string sinkError;
+    bool sinkFailed = false;
+    while (delivered < std::size_t(m_options.frames) && !sinkFailed) {
         const EngineState state = engine->GetState();
         if (state == EngineStateFailed || state == EngineStateStopped)
             break;
         if (std::chrono::steady_clock::now() > limit)
             break;
-        complete = capture.WaitBriefly();
+        std::vector<HeadlessFrame> arrived = capture.TakeArrived();
+        if (!arrived.empty())
+            limit = std::chrono::steady_clock::now() + frameLimit;
+        for (HeadlessFrame& frame : arrived)
+            if (!sinkFailed && !sink(delivered++, frame, sinkError))
+                sinkFailed = true;
         ApplicationBase::Get()->ProcessMainThreadWork();
     }
+    const bool complete = delivered >= std::size_t(m_options.frames) && !sinkFailed;
     const bool failed = engine->GetState() != EngineStateRunning && !complete;
+    capture.Abandon();
     m_stopping = true;
     engine->Stop();
-    if (complete) {
-        frames = capture.TakeFrames();
+    if (sinkFailed)
+        return Fail(HeadlessResult::Failure, sinkError, error);
+    if (complete)
         return HeadlessResult::Ok;
-    }
     std::wstring why = m_trace->GetLastError();
     if (why.empty())
         why = failed ? L"ERROR: the engine did not start" : L"ERROR: the engine rendered too few frames in time";
@@ -386,7 +425,7 @@ void HeadlessRun::ShutDown()
     m_capture.reset();
 }
 
-HeadlessResult HeadlessRun::Run(std::vector<HeadlessFrame>& frames, std::string& error)
+HeadlessResult HeadlessRun::Run(const HeadlessFrameSink& sink, std::string& error)
 {
     if (!InstallPlatform(error) || !BootServices(error))
         return HeadlessResult::Failure;
@@ -395,20 +434,43 @@ HeadlessResult HeadlessRun::Run(std::vector<HeadlessFrame>& frames, std::string&
         return result;
     if (const HeadlessResult result = ApplyChoices(error); result != HeadlessResult::Ok)
         return result;
-    return RunEngine(frames, error);
+    return RunEngine(sink, error);
 }
 
 } // namespace
 
 HeadlessResult HeadlessEngine::Render(const HeadlessOptions& options, std::vector<HeadlessFrame>& frames,
-                                      std::string& error)
+                                      std::string& error, std::vector<std::string>* warnings)
 {
     frames.clear();
-    HeadlessRun run(options);
-    return run.Run(frames, error);
+    const HeadlessResult result = Render(
+        options,
+        [&frames](std::size_t, HeadlessFrame& frame, std::string&) {
+            frames.push_back(std::move(frame));
+            return true;
+        },
+        error, warnings);
+    if (result != HeadlessResult::Ok)
+        frames.clear();
+    return result;
+}
+
+HeadlessResult HeadlessEngine::Render(const HeadlessOptions& options, const HeadlessFrameSink& sink,
+                                      std::string& error, std::vector<std::string>* warnings)
+{
+    HeadlessRun run(options, warnings);
+    return run.Run(sink, error);
 }
 
 bool WriteHeadlessFrames(const std::vector<HeadlessFrame>& frames, const std::string& folder, std::string& error)
+{
+    for (std::size_t i = 0; i < frames.size(); ++i)
+        if (!WriteHeadlessFrame(frames[i], i, folder, error))
+            return false;
+    return true;
+}
+
+bool WriteHeadlessFrame(const HeadlessFrame& frame, std::size_t index, const std::string& folder, std::string& error)
 {
     std::error_code failed;
     std::filesystem::create_directories(folder, failed);
@@ -418,7 +480,7 @@ bool WriteHeadlessFrames(const std::vector<HeadlessFrame>& frames, const std::st
     }
     if (!wxImage::FindHandler(wxBITMAP_TYPE_PNG))
         wxInitAllImageHandlers();
-    const auto write = [&](const HeadlessPicture& picture, const char* stem, std::size_t index) {
+    const auto write = [&](const HeadlessPicture& picture, const char* stem) {
         char name[64];
         std::snprintf(name, sizeof name, "/%s-%04zu.png", stem, index);
         wxImage image(picture.width, picture.height, false);
@@ -434,13 +496,6 @@ bool WriteHeadlessFrames(const std::vector<HeadlessFrame>& frames, const std::st
         }
         return true;
     };
-    for (std::size_t i = 0; i < frames.size(); ++i) {
-        if (!write(frames[i].main, "frame", i))
-            return false;
-        if (!frames[i].decks[0].pixels.empty() && !write(frames[i].decks[0], "deck-a", i))
-            return false;
-        if (!frames[i].decks[1].pixels.empty() && !write(frames[i].decks[1], "deck-b", i))
-            return false;
-    }
-    return true;
+    return write(frame.main, "frame") && (frame.decks[0].pixels.empty() || write(frame.decks[0], "deck-a")) &&
+           (frame.decks[1].pixels.empty() || write(frame.decks[1], "deck-b"));
 }

@@ -39,6 +39,14 @@ struct HeadlessPicture {
     std::uint32_t RgbAt(int x, int y) const { return At(x, y) & 0xFFFFFF; }
 };
 
+// What the card was asked to do for one frame, as the device counts it.
+struct HeadlessWork {
+    std::uint64_t fullTargetDraws = 0;  // draws over the whole target
+    std::uint64_t clears = 0;
+    std::uint64_t copies = 0;     // copy passes: scaled copies and YUV conversions
+    std::uint64_t readBacks = 0;  // render targets brought into memory
+};
+
 struct HeadlessFrame {
     HeadlessPicture main;
     HeadlessPicture decks[2];  // only with previews
@@ -46,6 +54,8 @@ struct HeadlessFrame {
     // Steady-clock seconds from the end of the previous frame's read-back to
     // the end of this one's: one render pass; 0 for the first frame.
     double passSeconds = 0;
+    // Over the same span as passSeconds; the first frame's holds the set-up.
+    HeadlessWork work;
 };
 
 enum class HeadlessResult {
@@ -54,16 +64,28 @@ enum class HeadlessResult {
     Failure    // the project, the start or the GPU failed: exit 1
 };
 
+// Takes frame number index as it arrives, on the thread that renders; false,
+// with the reason, ends the run as a failure.
+using HeadlessFrameSink = std::function<bool(std::size_t index, HeadlessFrame& frame, std::string& error)>;
+
 class HeadlessEngine {
 public:
     // Renders the frames; on anything but Ok, error says why (the known
     // names for an unknown one, the reason of a failed project, the "ERROR"
-    // line of a failed start).
+    // line of a failed start). Warnings, when given, get one line per cell
+    // whose visual or effect did not load and per deck choice of an empty
+    // cell; the run goes on without them.
     static HeadlessResult Render(const HeadlessOptions& options, std::vector<HeadlessFrame>& frames,
-                                 std::string& error);
+                                 std::string& error, std::vector<std::string>* warnings = nullptr);
+    // The same, handing each frame to the sink as it arrives instead of
+    // keeping them all: memory stays flat for any number of frames.
+    static HeadlessResult Render(const HeadlessOptions& options, const HeadlessFrameSink& sink, std::string& error,
+                                 std::vector<std::string>* warnings = nullptr);
 };
 
 // Writes "frame-NNNN.png" for each main picture (and "deck-a-NNNN.png",
 // "deck-b-NNNN.png" for previews read back) into the folder, which is made
 // when missing. False, with the reason, at the first failure.
 bool WriteHeadlessFrames(const std::vector<HeadlessFrame>& frames, const std::string& folder, std::string& error);
+// The same for the one frame of that number.
+bool WriteHeadlessFrame(const HeadlessFrame& frame, std::size_t index, const std::string& folder, std::string& error);

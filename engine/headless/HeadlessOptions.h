@@ -51,6 +51,9 @@ struct HeadlessOptions {
     // (the read-back still waits for the card), for long runs.
     bool keepPictures = true;
     std::string outputFolder;     // one PNG per frame; empty: none written
+    // How long, in real time, the wait for any one frame may last before
+    // the run is taken for hung (not a command-line option).
+    double frameLimitSeconds = 120;
 };
 
 // The usage text of pavo-render, its first line "usage: pavo-render ...".

@@ -2,8 +2,9 @@
 
 #include "core/PixelBuffer.h"
 #include "engine/EngineAdapter.h"
-#include "gpu/Renderer.h"
+#include "gpu/RendererD3D.h"
 #include "gpu/TextureToBitmapConverter.h"
+#include "platform/d3d9/Device.h"
 #include "sources/MainThreadWork.h"
 
 #include <algorithm>
@@ -54,8 +55,20 @@ FrameCapture::FrameCapture(const HeadlessOptions& options, SteppedSysTime* clock
     : m_wanted(options.frames), m_fps(options.fps), m_previews(options.previews), m_realTime(options.realTime),
       m_keepPictures(options.keepPictures), m_clock(clock), m_startMs(clock->GetMilliseconds())
 {
-    m_frames.reserve(std::size_t(m_wanted));
 }
+
+namespace {
+
+HeadlessWork DeviceWork(GPU::Renderer* renderer)
+{
+    const d3d9::Device* device = renderer ? static_cast<GPU::RendererD3D*>(renderer)->GetDevice() : nullptr;
+    if (!device)
+        return {};
+    const d3d9::WorkCounts counts = device->GetWorkCounts();
+    return {counts.fullTargetDraws, counts.clears, counts.copies, counts.readBacks};
+}
+
+} // namespace
 
 void FrameCapture::ReadBack(GPU::TextureToBitmapConverter* converter, GPU::Texture2D* texture,
                             HeadlessPicture& picture)
@@ -81,6 +94,12 @@ void FrameCapture::Take(GPU::TextureToBitmapConverter* converter, GPU::Texture2D
 {
     if (m_kept >= std::size_t(m_wanted))
         return;
+    {
+        std::unique_lock<std::mutex> lock(m_lock);
+        m_changed.wait(lock, [this] { return m_queue.size() < kQueuedFrames || m_abandoned; });
+        if (m_abandoned)
+            return;
+    }
     if (m_kept == 0)
         m_realStart = std::chrono::steady_clock::now();
     HeadlessFrame frame;
@@ -93,6 +112,10 @@ void FrameCapture::Take(GPU::TextureToBitmapConverter* converter, GPU::Texture2D
     if (m_kept > 0)
         frame.passSeconds = std::chrono::duration<double>(readBackEnd - m_lastReadBack).count();
     m_lastReadBack = readBackEnd;
+    const HeadlessWork work = DeviceWork(converter->renderer);
+    frame.work = {work.fullTargetDraws - m_lastWork.fullTargetDraws, work.clears - m_lastWork.clears,
+                  work.copies - m_lastWork.copies, work.readBacks - m_lastWork.readBacks};
+    m_lastWork = work;
     frame.deckPositions[0] = deckPositions[0];
     frame.deckPositions[1] = deckPositions[1];
     const std::size_t next = m_kept + 1;
@@ -104,23 +127,34 @@ void FrameCapture::Take(GPU::TextureToBitmapConverter* converter, GPU::Texture2D
         std::this_thread::sleep_until(m_realStart + std::chrono::microseconds(std::llround(offsetMs * 1000.0)));
     {
         std::lock_guard<std::mutex> lock(m_lock);
-        m_frames.push_back(std::move(frame));
+        m_queue.push_back(std::move(frame));
         m_kept = next;
     }
     m_changed.notify_all();
 }
 
-bool FrameCapture::WaitBriefly()
+std::vector<HeadlessFrame> FrameCapture::TakeArrived()
 {
-    std::unique_lock<std::mutex> lock(m_lock);
-    m_changed.wait_for(lock, std::chrono::milliseconds(10), [this] { return m_frames.size() >= std::size_t(m_wanted); });
-    return m_frames.size() >= std::size_t(m_wanted);
+    std::vector<HeadlessFrame> arrived;
+    {
+        std::unique_lock<std::mutex> lock(m_lock);
+        m_changed.wait_for(lock, std::chrono::milliseconds(10), [this] { return !m_queue.empty(); });
+        for (HeadlessFrame& frame : m_queue)
+            arrived.push_back(std::move(frame));
+        m_queue.clear();
+    }
+    m_changed.notify_all();
+    return arrived;
 }
 
-std::vector<HeadlessFrame> FrameCapture::TakeFrames()
+void FrameCapture::Abandon()
 {
-    std::lock_guard<std::mutex> lock(m_lock);
-    return std::move(m_frames);
+    {
+        std::lock_guard<std::mutex> lock(m_lock);
+        m_abandoned = true;
+        m_queue.clear();
+    }
+    m_changed.notify_all();
 }
 
 CaptureDisplayer::CaptureDisplayer(GPU::Renderer* renderer, FrameCapture& capture, const EngineAdapter& engine)

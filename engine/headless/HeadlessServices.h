@@ -14,6 +14,7 @@
 #include <atomic>
 #include <chrono>
 #include <condition_variable>
+#include <deque>
 #include <memory>
 #include <mutex>
 #include <string>
@@ -81,9 +82,13 @@ private:
 };
 
 // What the render thread hands over to the waiting user-interface thread:
-// the first N frames, read back as they are presented.
+// the first N frames, read back as they are presented. At most
+// kQueuedFrames wait to be taken: the render thread waits for room before it
+// reads the next one back, so memory stays flat however many are asked.
 class FrameCapture {
 public:
+    static constexpr std::size_t kQueuedFrames = 4;
+
     FrameCapture(const HeadlessOptions& options, SteppedSysTime* clock);
 
     // Render thread, from the displayer: keeps the frame while fewer than N
@@ -91,9 +96,11 @@ public:
     void Take(GPU::TextureToBitmapConverter* converter, GPU::Texture2D* main, GPU::Texture2D* deckA,
               GPU::Texture2D* deckB, const float deckPositions[2]);
 
-    // User-interface thread: waits a little for the frames; true once all are in.
-    bool WaitBriefly();
-    std::vector<HeadlessFrame> TakeFrames();
+    // User-interface thread: waits a little for frames and takes those that came.
+    std::vector<HeadlessFrame> TakeArrived();
+    // User-interface thread: no frame is taken any more, and the render
+    // thread no longer waits for room (before the engine stops).
+    void Abandon();
 
 private:
     void ReadBack(GPU::TextureToBitmapConverter* converter, GPU::Texture2D* texture, HeadlessPicture& picture);
@@ -107,10 +114,12 @@ private:
     const std::uint32_t m_startMs;
     std::chrono::steady_clock::time_point m_realStart;
     std::chrono::steady_clock::time_point m_lastReadBack;
+    HeadlessWork m_lastWork;
     std::mutex m_lock;
     std::condition_variable m_changed;
-    std::vector<HeadlessFrame> m_frames;
-    std::size_t m_kept = 0;  // m_frames.size(), readable without the lock by the render thread alone
+    std::deque<HeadlessFrame> m_queue;
+    bool m_abandoned = false;
+    std::size_t m_kept = 0;  // frames queued so far, readable without the lock by the render thread alone
 };
 
 // The displayer the engine makes through the displayer service's factory:

@@ -306,6 +306,7 @@ Result Device::Clear(std::uint32_t count, const Rect* rects, std::uint32_t flags
         return kErrInvalidCall;
     if ((flags & kClearZBuffer) && !m_renderTarget->HasDepth())
         return kErrInvalidCall;
+    ++m_work.clears;
     GLbitfield mask = 0;
     if (flags & kClearTarget) {
         mask |= GL_COLOR_BUFFER_BIT;

@@ -34,6 +34,16 @@
 
 namespace d3d9 {
 
+// What a device has done since it was made, for the benchmarks: draws with
+// the viewport over the whole render target, clears, copy passes (StretchRect
+// and the conversion of YUV textures) and read-backs of render targets.
+struct WorkCounts {
+    std::uint64_t fullTargetDraws = 0;
+    std::uint64_t clears = 0;
+    std::uint64_t copies = 0;
+    std::uint64_t readBacks = 0;
+};
+
 class BaseTexture;
 class IndexBuffer;
 class PixelShader;
@@ -160,6 +170,8 @@ public:
     bool Enter();
     // Presents made so far.
     int GetPresentCount() const { return m_presentCount; }
+    // On the owning thread.
+    WorkCounts GetWorkCounts() const { return m_work; }
 
 private:
     friend class Direct3D;
@@ -254,6 +266,7 @@ private:
     bool m_lost = false;
     int m_presentCount = 0;
     int m_readBackCount = 0;
+    WorkCounts m_work;
     CopyPass* m_copyPass = nullptr;  // made on the first copy
 
     // Guards what another thread may touch: the retired queue and the

@@ -99,6 +99,7 @@ Result Device::CopyPassDraw(Surface* source, const Rect& s, unsigned destination
         }
     }
     CopyPass& pass = *m_copyPass;
+    ++m_work.copies;
     GLuint framebuffer = destinationFramebuffer;
     if (!framebuffer) {
         glNamedFramebufferTexture(pass.scratch, GL_COLOR_ATTACHMENT0, destinationTexture, 0);
@@ -182,6 +183,7 @@ Result Device::GetRenderTargetData(Surface* renderTarget, Surface* destination)
         renderTarget->GetHeight() != destination->GetHeight() || renderTarget->GetFormat() != destination->GetFormat())
         return kErrInvalidCall;
     ++m_readBackCount;
+    ++m_work.readBacks;
     if (m_controls.lostOnReadBack > 0 && m_readBackCount >= m_controls.lostOnReadBack)
         m_lost = true;
     if (m_lost)

@@ -226,38 +226,54 @@ int ShaderTranslator::StopServer()
     return status;
 }
 
+pid_t ShaderTranslator::GetServerProcess()
+{
+    std::lock_guard<std::mutex> lock(m_serverLock);
+    return m_server;
+}
+
 bool ShaderTranslator::Run(const ShaderTarget& target, const char* source, std::size_t length, TranslationResult* result)
 {
     std::lock_guard<std::mutex> lock(m_serverLock);
-    if (m_server < 0 && !StartServer(&result->messages))
-        return false;
     const std::uint32_t request[2] = {target.Encode(), static_cast<std::uint32_t>(length)};
     std::string bytes(reinterpret_cast<const char*>(request), sizeof request);
     bytes.append(source, length);
-    std::uint32_t header[3] = {};
-    std::string payload;
-    const Exchanged exchanged =
-        Exchange(m_socket, bytes, std::chrono::steady_clock::now() + m_timeLimit, header, &payload);
-    if (exchanged == Exchanged::Answered && header[0] == 1) {
-        result->messages = Failed("it stopped on signal " + std::to_string(header[1]));
-    } else if (exchanged == Exchanged::Answered) {
-        if (header[1] != 0 || !DecodeTranslationResult(payload, result)) {
-            *result = TranslationResult();
-            result->messages = Failed("no readable answer");
+    for (bool retried = false;; retried = true) {
+        const bool fresh = m_server < 0;
+        if (fresh && !StartServer(&result->messages))
+            return false;
+        std::uint32_t header[3] = {};
+        std::string payload;
+        const Exchanged exchanged =
+            Exchange(m_socket, bytes, std::chrono::steady_clock::now() + m_timeLimit, header, &payload);
+        const bool workerStopped = exchanged == Exchanged::Answered && header[0] == 1;
+        if (!fresh && !retried && (workerStopped || exchanged == Exchanged::Closed)) {
+            // Not yet the text's fault: the translator may have died of
+            // something else since its last text.
+            StopServer();
+            continue;
         }
-    } else {
-        // The server is of no more use: it is stopped, and the next text starts another.
-        const int status = StopServer();
-        if (exchanged == Exchanged::TimedOut)
-            result->messages = Failed("it took longer than " + std::to_string(m_timeLimit.count()) + " ms");
-        else if (exchanged == Exchanged::TooLong)
-            result->messages = Failed("its answer is too long");
-        else if (exchanged == Exchanged::Closed && WIFSIGNALED(status))
-            result->messages = Failed("it stopped on signal " + std::to_string(WTERMSIG(status)));
-        else
-            result->messages = Failed("no readable answer");
+        if (workerStopped) {
+            result->messages = Failed("it stopped on signal " + std::to_string(header[1]));
+        } else if (exchanged == Exchanged::Answered) {
+            if (header[1] != 0 || !DecodeTranslationResult(payload, result)) {
+                *result = TranslationResult();
+                result->messages = Failed("no readable answer");
+            }
+        } else {
+            // The server is of no more use: it is stopped, and the next text starts another.
+            const int status = StopServer();
+            if (exchanged == Exchanged::TimedOut)
+                result->messages = Failed("it took longer than " + std::to_string(m_timeLimit.count()) + " ms");
+            else if (exchanged == Exchanged::TooLong)
+                result->messages = Failed("its answer is too long");
+            else if (exchanged == Exchanged::Closed && WIFSIGNALED(status))
+                result->messages = Failed("it stopped on signal " + std::to_string(WTERMSIG(status)));
+            else
+                result->messages = Failed("no readable answer");
+        }
+        return true;
     }
-    return true;
 }
 
 } // namespace d3d9

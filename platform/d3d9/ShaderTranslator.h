@@ -10,7 +10,10 @@
 // translator that runs over it is stopped (and started again for the next
 // text). A child that crashes, or an answer that is anything but one
 // well-formed result, gives a failed compile whose message says "the shader
-// compiler failed on this text".
+// compiler failed on this text". A translator that had served earlier texts
+// and is found gone, or whose worker was killed, may have died of something
+// else (killed from outside, out of memory): the text goes once more to a
+// translator started for it, and only what that one gives counts.
 //
 // Each outcome is kept by text, so a text pays for the process once (the
 // compile failures included); the cache is bounded in bytes and drops
@@ -42,6 +45,9 @@ public:
     static ShaderTranslator& Shared();
 
     std::shared_ptr<const TranslationResult> Translate(const ShaderTarget& target, const char* source, std::size_t length);
+
+    // The running translator's process; -1 when none runs. For tests.
+    pid_t GetServerProcess();
 
 private:
     // Has the translator translate the text; false only when it could not

@@ -2,15 +2,18 @@
 
 #include "platform/dshow/CaptureDevicesInternal.h"
 #include "platform/dshow/GstRuntime.h"
+#include "platform/dshow/ProgramStreamTimes.h"
 
 #include <gst/app/gstappsink.h>
 #include <gst/video/video.h>
 
 #include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <cmath>
 #include <condition_variable>
 #include <cstring>
+#include <thread>
 
 namespace dshow {
 
@@ -26,10 +29,19 @@ constexpr int kSanitizerSlowdown = 1;
 #endif
 constexpr int kConnectLimitMs = 5000 * kSanitizerSlowdown;
 constexpr int kSettleLimitMs = 5000 * kSanitizerSlowdown;
+// A seek in a program stream that lands after its target is made again this
+// many seconds further back, doubled each time up to the limit.
+constexpr double kSeekBackStep = 1.0;
+constexpr double kSeekBackLimit = 16.0;
+// Just after such a seek the decoder's first few pictures may carry the
+// time stamps of others; stepping to the target takes a few rounds.
+constexpr int kSettlingFrames = 4;
+constexpr int kLandingSteps = 4;
 
 std::mutex s_controlsLock;
 PlaybackTestControls s_controls;
 GstClock* s_clock = nullptr;
+std::atomic<int> s_abandoned{0};
 
 const char* FormatName(PlaybackSubtype subtype)
 {
@@ -78,6 +90,47 @@ void ResetPlaybackTestControls()
     SetPlaybackTestControls(PlaybackTestControls());
 }
 
+std::chrono::milliseconds GetPlaybackConnectLimit()
+{
+    const int limit = GetPlaybackTestControls().connectLimitMs;
+    return std::chrono::milliseconds(limit > 0 ? limit : kConnectLimitMs);
+}
+
+int GetAbandonedPlaybackGraphCount()
+{
+    return s_abandoned.load();
+}
+
+// A change of a pipeline's state made on a thread of its own, so that a start
+// that hangs (a file whose opening never returns) cannot hold the caller.
+struct PendingStateChange {
+    std::mutex lock;
+    std::condition_variable ended;
+    bool done = false;
+    GstStateChangeReturn result = GST_STATE_CHANGE_FAILURE;
+
+    static std::shared_ptr<PendingStateChange> Begin(GstElement* pipeline, GstState state)
+    {
+        auto change = std::make_shared<PendingStateChange>();
+        gst_object_ref(pipeline);
+        std::thread([change, pipeline, state] {
+            const GstStateChangeReturn result = gst_element_set_state(pipeline, state);
+            gst_object_unref(pipeline);
+            std::lock_guard<std::mutex> hold(change->lock);
+            change->result = result;
+            change->done = true;
+            change->ended.notify_all();
+        }).detach();
+        return change;
+    }
+    // False when the change is still under way at the deadline.
+    bool WaitUntil(std::chrono::steady_clock::time_point deadline)
+    {
+        std::unique_lock<std::mutex> hold(lock);
+        return ended.wait_until(hold, deadline, [this] { return done; });
+    }
+};
+
 void SetPlaybackClock(GstClock* clock)
 {
     std::lock_guard<std::mutex> lock(s_controlsLock);
@@ -99,7 +152,14 @@ struct PlaybackGraph::Shared {
     double currentTime = -1;  // the current sample's stream time in seconds, -1 when unknown
     bool awaitingSeek = false;
     bool flushSeen = false;
+    // Set when the stream stopped; a flush starts a new stream.
+    StreamEnd end = StreamEnd::None;
+    std::wstring endError;
     double seekTarget = 0;
+    double origin = 0;  // the stream time of the movie's first picture
+    std::uint64_t samples = 0;  // how many have come
+    std::int32_t largestSide = kLargestPlaybackSide;
+    std::int32_t refusedWidth = 0, refusedHeight = 0;  // a picture too large, as its caps claim
     GstPad* linked = nullptr;          // decodebin's pad that feeds the conversion
     GstElement* videoInput = nullptr;  // where decodebin's video pad goes
 
@@ -132,7 +192,8 @@ struct PlaybackGraph::Shared {
             if (current)
                 gst_sample_unref(current);
             current = sample;
-            currentTime = time;
+            currentTime = time < 0 ? -1 : std::max(time - origin, 0.0);
+            ++samples;
             if (flushSeen)
                 awaitingSeek = false;
         }
@@ -154,24 +215,59 @@ struct PlaybackGraph::Shared {
         return GST_FLOW_OK;
     }
 
+    // A stopped stream is kept until a flush starts the next one; an error
+    // does not replace an end already met.
+    void MarkEnd(StreamEnd how, const std::wstring& error)
+    {
+        {
+            std::lock_guard<std::mutex> hold(lock);
+            if (end != StreamEnd::None)
+                return;
+            end = how;
+            endError = error;
+        }
+        arrived.notify_all();
+    }
+
+    // Events reach the sink in stream order, so an end of stream seen after
+    // a flush belongs to the stream that the flush began.
     static GstPadProbeReturn OnSinkEvent(GstPad*, GstPadProbeInfo* info, gpointer data)
     {
         GstEvent* event = GST_PAD_PROBE_INFO_EVENT(info);
+        auto* shared = static_cast<Shared*>(data);
         if (event && GST_EVENT_TYPE(event) == GST_EVENT_FLUSH_STOP) {
-            auto* shared = static_cast<Shared*>(data);
             std::lock_guard<std::mutex> hold(shared->lock);
             if (shared->current)
                 gst_sample_unref(shared->current);
             shared->current = nullptr;
             shared->currentTime = -1;
             shared->flushSeen = true;
+            shared->end = StreamEnd::None;
+            shared->endError.clear();
+        } else if (event && GST_EVENT_TYPE(event) == GST_EVENT_EOS) {
+            shared->MarkEnd(StreamEnd::Ended, std::wstring());
         }
         return GST_PAD_PROBE_OK;
     }
 
+    // After the preroll the bus is read here, on the thread that posts: a
+    // stream error is kept, everything else dropped.
+    static GstBusSyncReply OnBusMessage(GstBus*, GstMessage* message, gpointer data)
+    {
+        if (GST_MESSAGE_TYPE(message) == GST_MESSAGE_ERROR) {
+            GError* gerror = nullptr;
+            gst_message_parse_error(message, &gerror, nullptr);
+            static_cast<Shared*>(data)->MarkEnd(StreamEnd::Failed,
+                                                Widen(gerror ? gerror->message : "the stream failed"));
+            if (gerror)
+                g_error_free(gerror);
+        }
+        return GST_BUS_DROP;
+    }
+
     // decodebin's first raw video pad joins the conversion chain; other
     // streams (sound) stay unlinked.
-    static void OnPadAdded(GstElement*, GstPad* pad, gpointer data)
+    static void OnPadAdded(GstElement* decoder, GstPad* pad, gpointer data)
     {
         auto* shared = static_cast<Shared*>(data);
         GstCaps* caps = gst_pad_get_current_caps(pad);
@@ -180,13 +276,40 @@ struct PlaybackGraph::Shared {
         const bool video =
             caps && gst_caps_get_size(caps) > 0 &&
             std::strcmp(gst_structure_get_name(gst_caps_get_structure(caps, 0)), "video/x-raw") == 0;
+        // A picture larger than the frame may be is never linked, so that no
+        // element allocates it; the preroll is told at once.
+        gint width = 0, height = 0;
+        if (video) {
+            const GstStructure* s = gst_caps_get_structure(caps, 0);
+            gst_structure_get_int(s, "width", &width);
+            gst_structure_get_int(s, "height", &height);
+        }
         if (caps)
             gst_caps_unref(caps);
-        if (!video || shared->linked)
+        if (!video)
             return;
+        bool tooLarge = false;
+        {
+            // Not held while posting or linking, which may call back into the sink.
+            std::lock_guard<std::mutex> hold(shared->lock);
+            if (shared->linked)
+                return;
+            tooLarge = width > shared->largestSide || height > shared->largestSide;
+            if (tooLarge) {
+                shared->refusedWidth = width;
+                shared->refusedHeight = height;
+            }
+        }
+        if (tooLarge) {
+            GstStructure* what = gst_structure_new_empty("pavo-too-large");
+            gst_element_post_message(decoder, gst_message_new_application(GST_OBJECT(decoder), what));
+            return;
+        }
         GstPad* input = gst_element_get_static_pad(shared->videoInput, "sink");
-        if (gst_pad_link(pad, input) == GST_PAD_LINK_OK)
+        if (gst_pad_link(pad, input) == GST_PAD_LINK_OK) {
+            std::lock_guard<std::mutex> hold(shared->lock);
             shared->linked = pad;
+        }
         gst_object_unref(input);
     }
 
@@ -195,6 +318,7 @@ struct PlaybackGraph::Shared {
     static void OnPadRemoved(GstElement*, GstPad* pad, gpointer data)
     {
         auto* shared = static_cast<Shared*>(data);
+        std::lock_guard<std::mutex> hold(shared->lock);
         if (shared->linked == pad)
             shared->linked = nullptr;
     }
@@ -202,16 +326,22 @@ struct PlaybackGraph::Shared {
     // A file without a video stream never prerolls: say so at once.
     static void OnNoMorePads(GstElement* decoder, gpointer data)
     {
-        if (static_cast<Shared*>(data)->linked)
-            return;
+        {
+            auto* shared = static_cast<Shared*>(data);
+            std::lock_guard<std::mutex> hold(shared->lock);
+            if (shared->linked)
+                return;
+        }
         GstStructure* what = gst_structure_new_empty("pavo-no-video");
         gst_element_post_message(decoder, gst_message_new_application(GST_OBJECT(decoder), what));
     }
 };
 
-bool PlaybackGraph::Connect(const std::wstring& path, PlaybackSubtype subtype, std::wstring& error)
+bool PlaybackGraph::Connect(const std::wstring& path, PlaybackSubtype subtype, std::wstring& error,
+                            std::chrono::steady_clock::time_point deadline, std::int32_t largestSide)
 {
     Disconnect();
+    m_refusedSize = false;
     if (!EnsureGStreamer(error))
         return false;
     const PlaybackTestControls controls = GetPlaybackTestControls();
@@ -252,12 +382,19 @@ bool PlaybackGraph::Connect(const std::wstring& path, PlaybackSubtype subtype, s
 
     auto* shared = new Shared;
     shared->videoInput = convert;
+    {
+        // Read on the streaming threads, which GStreamer may reuse from an
+        // earlier graph.
+        std::lock_guard<std::mutex> hold(shared->lock);
+        shared->largestSide = largestSide;
+    }
     GstAppSinkCallbacks callbacks = {};
     callbacks.new_preroll = Shared::OnPreroll;
     callbacks.new_sample = Shared::OnSample;
     gst_app_sink_set_callbacks(GST_APP_SINK(sink), &callbacks, shared, nullptr);
     GstPad* sinkPad = gst_element_get_static_pad(sink, "sink");
-    gst_pad_add_probe(sinkPad, GST_PAD_PROBE_TYPE_EVENT_FLUSH, Shared::OnSinkEvent, shared, nullptr);
+    gst_pad_add_probe(sinkPad, GstPadProbeType(GST_PAD_PROBE_TYPE_EVENT_FLUSH | GST_PAD_PROBE_TYPE_EVENT_DOWNSTREAM),
+                      Shared::OnSinkEvent, shared, nullptr);
     gst_object_unref(sinkPad);
     g_signal_connect(decoder, "pad-added", G_CALLBACK(Shared::OnPadAdded), shared);
     g_signal_connect(decoder, "pad-removed", G_CALLBACK(Shared::OnPadRemoved), shared);
@@ -288,11 +425,15 @@ bool PlaybackGraph::Connect(const std::wstring& path, PlaybackSubtype subtype, s
     // Preroll: the first picture reaches the sink, or the bus says why not.
     GstBus* bus = gst_element_get_bus(pipeline);
     bool prerolled = false;
-    if (gst_element_set_state(pipeline, GST_STATE_PAUSED) == GST_STATE_CHANGE_FAILURE) {
+    const std::shared_ptr<PendingStateChange> change = PendingStateChange::Begin(pipeline, GST_STATE_PAUSED);
+    bool hung = !change->WaitUntil(deadline);
+    if (hung) {
+        error = L"the playback graph did not start in time";
+    } else if (change->result == GST_STATE_CHANGE_FAILURE) {
         error = L"the playback graph does not start";
     } else {
-        const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(kConnectLimitMs);
         error = L"the playback graph did not preroll in time";
+        hung = true;
         while (true) {
             const auto left = std::chrono::duration_cast<std::chrono::nanoseconds>(deadline -
                                                                                      std::chrono::steady_clock::now());
@@ -313,16 +454,40 @@ bool PlaybackGraph::Connect(const std::wstring& path, PlaybackSubtype subtype, s
                 if (gerror)
                     g_error_free(gerror);
             } else if (type == GST_MESSAGE_APPLICATION) {
-                error = L"the file has no video stream";
+                const GstStructure* what = gst_message_get_structure(message);
+                if (what && gst_structure_has_name(what, "pavo-too-large")) {
+                    m_refusedSize = true;
+                    std::lock_guard<std::mutex> hold(shared->lock);
+                    error = L"the picture is " + std::to_wstring(shared->refusedWidth) + L" x " +
+                            std::to_wstring(shared->refusedHeight) + L" pixels, larger than " +
+                            std::to_wstring(largestSide) + L" a side";
+                } else
+                    error = L"the file has no video stream";
             }
             gst_message_unref(message);
-            if (prerolled || type != GST_MESSAGE_ASYNC_DONE)
+            if (prerolled || type != GST_MESSAGE_ASYNC_DONE) {
+                hung = false;
                 break;
+            }
         }
     }
-    // Nobody reads the bus after this: let it drop its messages.
-    gst_bus_set_flushing(bus, TRUE);
+    if (prerolled) {
+        // From here the bus only keeps a stream error, messages posted since
+        // the preroll included.
+        gst_bus_set_sync_handler(bus, Shared::OnBusMessage, shared, nullptr);
+        while (GstMessage* message = gst_bus_pop(bus)) {
+            Shared::OnBusMessage(bus, message, shared);
+            gst_message_unref(message);
+        }
+    } else {
+        gst_bus_set_flushing(bus, TRUE);
+    }
     gst_object_unref(bus);
+    if (hung) {
+        // Taking it down here could hang as long as its reads do.
+        Abandon(change);
+        return false;
+    }
 
     GstVideoInfo info;
     bool described = false;
@@ -342,6 +507,18 @@ bool PlaybackGraph::Connect(const std::wstring& path, PlaybackSubtype subtype, s
     }
     m_width = GST_VIDEO_INFO_WIDTH(&info);
     m_height = GST_VIDEO_INFO_HEIGHT(&info);
+    // Positions count from the first picture, and the length is the time
+    // stamps' own, as the other back ends have them.
+    ProgramStreamTimes times;
+    m_length = -1;
+    m_programStream = ReadProgramStreamTimes(Narrow(path), times);
+    if (m_programStream) {
+        m_length = times.length;
+        std::lock_guard<std::mutex> lock(shared->lock);
+        shared->origin = times.firstPicture;
+        if (shared->currentTime >= 0)
+            shared->currentTime = std::max(shared->currentTime - times.firstPicture, 0.0);
+    }
     m_rateNumerator = GST_VIDEO_INFO_FPS_N(&info);
     m_rateDenominator = GST_VIDEO_INFO_FPS_D(&info);
     m_rate = 1.0;
@@ -349,10 +526,37 @@ bool PlaybackGraph::Connect(const std::wstring& path, PlaybackSubtype subtype, s
     return true;
 }
 
+void PlaybackGraph::Abandon(std::shared_ptr<PendingStateChange> change)
+{
+    ++s_abandoned;
+    GstElement* pipeline = m_pipeline;
+    Shared* shared = m_shared;
+    std::thread([change, pipeline, shared] {
+        {
+            std::unique_lock<std::mutex> hold(change->lock);
+            change->ended.wait(hold, [&] { return change->done; });
+        }
+        gst_element_set_state(pipeline, GST_STATE_NULL);
+        gst_object_unref(pipeline);
+        delete shared;
+        --s_abandoned;
+    }).detach();
+    m_pipeline = m_filter = m_sink = nullptr;
+    m_shared = nullptr;
+    m_width = m_height = 0;
+    m_rateNumerator = 0;
+    m_rateDenominator = 1;
+}
+
 void PlaybackGraph::Disconnect()
 {
     if (m_pipeline) {
         gst_element_set_state(m_pipeline, GST_STATE_NULL);
+        // The bus's handler uses what the graph shares, gone below.
+        GstBus* bus = gst_element_get_bus(m_pipeline);
+        gst_bus_set_flushing(bus, TRUE);
+        gst_bus_set_sync_handler(bus, nullptr, nullptr, nullptr);
+        gst_object_unref(bus);
         gst_object_unref(m_pipeline);
     }
     delete m_shared;
@@ -361,6 +565,8 @@ void PlaybackGraph::Disconnect()
     m_width = m_height = 0;
     m_rateNumerator = 0;
     m_rateDenominator = 1;
+    m_length = -1;
+    m_programStream = false;
 }
 
 GraphResult PlaybackGraph::SetOutputSize(std::int32_t width, std::int32_t height)
@@ -442,6 +648,8 @@ GraphResult PlaybackGraph::SetRate(double rate)
 
 double PlaybackGraph::GetDuration()
 {
+    if (m_pipeline && m_length >= 0)
+        return m_length;
     gint64 duration = 0;
     if (!m_pipeline || !gst_element_query_duration(m_pipeline, GST_FORMAT_TIME, &duration) || duration < 0)
         return 0;
@@ -460,7 +668,7 @@ double PlaybackGraph::GetPosition()
     gint64 position = 0;
     if (!gst_element_query_position(m_pipeline, GST_FORMAT_TIME, &position) || position < 0)
         return 0;
-    return double(position) / double(GST_SECOND);
+    return std::max(double(position) / double(GST_SECOND) - m_shared->origin, 0.0);
 }
 
 GraphResult PlaybackGraph::SeekTo(double seconds)
@@ -482,6 +690,15 @@ GraphResult PlaybackGraph::SeekWithRate(double seconds, double rate)
         return kGraphRefused;
     if (!Settle())
         return kGraphNotConnected;
+    if (!FlushingSeek(seconds, rate))
+        return kGraphFailed;
+    if (m_programStream)
+        LandOn(std::max(seconds, 0.0), rate);
+    return kGraphOk;
+}
+
+bool PlaybackGraph::FlushingSeek(double seconds, double rate)
+{
     {
         std::lock_guard<std::mutex> lock(m_shared->lock);
         m_shared->awaitingSeek = true;
@@ -490,13 +707,63 @@ GraphResult PlaybackGraph::SeekWithRate(double seconds, double rate)
     }
     const bool done = gst_element_seek(m_pipeline, rate, GST_FORMAT_TIME,
                                        GstSeekFlags(GST_SEEK_FLAG_FLUSH | GST_SEEK_FLAG_ACCURATE), GST_SEEK_TYPE_SET,
-                                       ToClockTime(seconds), GST_SEEK_TYPE_NONE, GST_CLOCK_TIME_NONE);
+                                       ToClockTime(seconds + m_shared->origin), GST_SEEK_TYPE_NONE, GST_CLOCK_TIME_NONE);
     if (!done) {
         std::lock_guard<std::mutex> lock(m_shared->lock);
         m_shared->awaitingSeek = false;
-        return kGraphFailed;
     }
-    return kGraphOk;
+    return done;
+}
+
+double PlaybackGraph::WaitForSampleAfter(std::uint64_t count) const
+{
+    std::unique_lock<std::mutex> lock(m_shared->lock);
+    const bool came = m_shared->arrived.wait_for(lock, std::chrono::milliseconds(kSettleLimitMs), [&] {
+        return m_shared->current && !m_shared->awaitingSeek && m_shared->samples > count;
+    });
+    return came ? m_shared->currentTime : -1;
+}
+
+void PlaybackGraph::LandOn(double target, double rate)
+{
+    if (m_rateNumerator <= 0 || m_rateDenominator <= 0)
+        return;
+    const double frame = double(m_rateDenominator) / m_rateNumerator;
+    PlaybackState state = PlaybackState::Stopped;
+    GetState(0, state);
+    if (state == PlaybackState::Running)
+        Pause();
+    // Far enough before the target for the time stamps to have settled
+    // before it is reached.
+    double landed = -1;
+    for (double back = kSeekBackStep; back <= kSeekBackLimit; back *= 2) {
+        std::uint64_t count = 0;
+        {
+            std::lock_guard<std::mutex> lock(m_shared->lock);
+            count = m_shared->samples;
+        }
+        if (!FlushingSeek(std::max(target - back, 0.0), rate))
+            break;
+        landed = WaitForSampleAfter(count);
+        if (landed < 0 || landed <= target - kSettlingFrames * frame || target - back <= 0)
+            break;
+    }
+    // Paused, the sink drops the pictures stepped over and prerolls the
+    // next. The first step stays within the unsettled stamps.
+    for (int attempt = 0; attempt < kLandingSteps && landed >= 0 && landed < target - frame / 2; ++attempt) {
+        long frames = std::lround((target - landed) / frame);
+        if (attempt == 0)
+            frames = std::min<long>(frames, kSettlingFrames);
+        std::uint64_t count = 0;
+        {
+            std::lock_guard<std::mutex> lock(m_shared->lock);
+            count = m_shared->samples;
+        }
+        gst_element_send_event(m_pipeline, gst_event_new_step(GST_FORMAT_BUFFERS, guint64(frames), 1.0, TRUE, FALSE));
+        landed = WaitForSampleAfter(count);
+    }
+    if (state == PlaybackState::Running)
+        Run();
 }
 
 bool PlaybackGraph::TimeToFrame(double seconds, std::int64_t& frame) const
@@ -506,6 +773,31 @@ bool PlaybackGraph::TimeToFrame(double seconds, std::int64_t& frame) const
     // A little slack, so that a picture's own time stamp counts as its frame.
     frame = std::int64_t(std::floor(seconds * m_rateNumerator / m_rateDenominator + 1e-6));
     return true;
+}
+
+StreamEnd PlaybackGraph::GetStreamEnd(std::wstring& error) const
+{
+    error.clear();
+    if (!m_shared)
+        return StreamEnd::None;
+    std::lock_guard<std::mutex> lock(m_shared->lock);
+    // A seek whose flush has not reached the sink yet: the old stream's end.
+    if (m_shared->awaitingSeek && !m_shared->flushSeen)
+        return StreamEnd::None;
+    error = m_shared->endError;
+    return m_shared->end;
+}
+
+double PlaybackGraph::GetSampleEnd() const
+{
+    if (!m_shared)
+        return -1;
+    std::lock_guard<std::mutex> lock(m_shared->lock);
+    if (!m_shared->current || m_shared->currentTime < 0)
+        return -1;
+    const double frame =
+        m_rateNumerator > 0 && m_rateDenominator > 0 ? double(m_rateDenominator) / double(m_rateNumerator) : 0;
+    return m_shared->currentTime + frame;
 }
 
 GraphResult PlaybackGraph::ReadCurrentSample(const std::function<void(const SampleView&)>& read)
@@ -625,6 +917,15 @@ bool PlaybackGraph::WaitForSampleAt(double seconds, int ms) const
     return m_shared->arrived.wait_for(lock, std::chrono::milliseconds(ms), [&] {
         return m_shared->current && !m_shared->awaitingSeek && m_shared->currentTime >= seconds - 1e-6;
     });
+}
+
+bool PlaybackGraph::WaitForStreamEnd(int ms) const
+{
+    if (!m_shared)
+        return false;
+    std::unique_lock<std::mutex> lock(m_shared->lock);
+    return m_shared->arrived.wait_for(lock, std::chrono::milliseconds(ms),
+                                      [&] { return m_shared->end != StreamEnd::None; });
 }
 
 } // namespace dshow

@@ -11,10 +11,12 @@
 // that callers log as "0x%08lx".
 #pragma once
 
+#include <chrono>
 #include <cstddef>
 #include <cstdint>
 #include <functional>
 #include <limits>
+#include <memory>
 #include <set>
 #include <string>
 
@@ -25,8 +27,11 @@ namespace dshow {
 
 enum class PlaybackSubtype { Uyvy, Yuy2, Bgr24 };
 enum class PlaybackState { Stopped, Paused, Running };
+// How a running stream stopped: its data ran out, or a stream error ended it.
+enum class StreamEnd { None, Ended, Failed };
 
 using GraphResult = std::int32_t;
+constexpr std::int32_t kLargestPlaybackSide = 8192;
 constexpr GraphResult kGraphOk = 0;
 // The state change is still under way when the limit ran out.
 constexpr GraphResult kGraphIntermediate = 0x00040237;
@@ -62,6 +67,7 @@ struct PlaybackTestControls {
     bool refuseRates = false;                   // SetRate always refused
     double failSeeksFrom = std::numeric_limits<double>::infinity();  // seeks to here or later fail
     std::size_t sampleSizeLimit = 0;            // samples handed over cut to this many bytes (0: whole)
+    int connectLimitMs = 0;                     // the connect limit (0: the normal one)
 };
 void SetPlaybackTestControls(const PlaybackTestControls& controls);
 PlaybackTestControls GetPlaybackTestControls();
@@ -69,6 +75,13 @@ void ResetPlaybackTestControls();
 // Pipelines built from now on run on this clock (a test clock) instead of
 // their own; null gives them back their own. The graph keeps a reference.
 void SetPlaybackClock(GstClock* clock);
+// How long building and prerolling a graph may take.
+std::chrono::milliseconds GetPlaybackConnectLimit();
+// Graphs given up by a connect that ran out of time whose teardown, on a
+// thread of its own, has not ended yet (their reads may still hang).
+int GetAbandonedPlaybackGraphCount();
+
+struct PendingStateChange;
 
 class PlaybackGraph {
 public:
@@ -78,13 +91,27 @@ public:
     PlaybackGraph& operator=(const PlaybackGraph&) = delete;
 
     // Builds the graph for the file and the subtype and prerolls it, paused,
-    // within the connect limit. False, with the reason, when GStreamer does
-    // not run, an element is missing, the file gives no video, the caps
-    // cannot be negotiated or the subtype is refused; nothing is kept then.
-    bool Connect(const std::wstring& path, PlaybackSubtype subtype, std::wstring& error);
+    // by the deadline (by default the connect limit from now). False, with
+    // the reason, when GStreamer does not run, an element is missing, the
+    // file gives no video or a picture wider or taller than largestSide, the
+    // caps cannot be negotiated, the subtype is refused or the deadline
+    // passed; nothing is kept then. A graph whose start or reads still hang
+    // at the deadline is left to a thread of its own, which takes it down
+    // once they return.
+    bool Connect(const std::wstring& path, PlaybackSubtype subtype, std::wstring& error,
+                 std::chrono::steady_clock::time_point deadline, std::int32_t largestSide = kLargestPlaybackSide);
+    bool Connect(const std::wstring& path, PlaybackSubtype subtype, std::wstring& error,
+                 std::int32_t largestSide = kLargestPlaybackSide)
+    {
+        return Connect(path, subtype, error, std::chrono::steady_clock::now() + GetPlaybackConnectLimit(),
+                       largestSide);
+    }
     // Takes the pipeline down; the streaming thread has ended on return.
     void Disconnect();
     bool IsConnected() const { return m_pipeline != nullptr; }
+    // Whether the last Connect failed on a picture larger than its limit,
+    // which no other subtype changes.
+    bool RefusedPictureSize() const { return m_refusedSize; }
     PlaybackSubtype GetSubtype() const { return m_subtype; }
     // The stream's picture size as connected.
     std::int32_t GetWidth() const { return m_width; }
@@ -106,7 +133,7 @@ public:
 
     // Seconds; 0 when unknown.
     double GetDuration();
-    // Seconds: the target of a seek until its first sample has come.
+    // Seconds from the first picture: the target of a seek until its first sample has come.
     double GetPosition();
     // Flushing, accurate seeks to a position or by a distance from the
     // current one. The sample at the old position is dropped.
@@ -115,6 +142,13 @@ public:
     // The frame number at a time, from the stream's frame rate; false for
     // a stream without one.
     bool TimeToFrame(double seconds, std::int64_t& frame) const;
+    // Whether the stream has stopped since the graph was prerolled or last
+    // positioned; for a stream error, error says why. A file cut short
+    // ends where its data does, before its stated duration.
+    StreamEnd GetStreamEnd(std::wstring& error) const;
+    // The movie time at which the current sample's picture ends (one frame
+    // after its own); -1 without a current sample.
+    double GetSampleEnd() const;
 
     // Calls read with the latest sample; kGraphNoSample without one.
     GraphResult ReadCurrentSample(const std::function<void(const SampleView&)>& read);
@@ -133,13 +167,28 @@ public:
     int GetRateCount() const { return m_rateSets; }
     // Waits up to ms for a current sample of that movie time or later.
     bool WaitForSampleAt(double seconds, int ms) const;
+    // Waits up to ms for the stream to stop.
+    bool WaitForStreamEnd(int ms) const;
 
 private:
     struct Shared;  // what the streaming thread shares with the graph
     GraphResult SeekWithRate(double seconds, double rate);
+    // The flushing, accurate seek itself; false when the pipeline refuses it.
+    bool FlushingSeek(double seconds, double rate);
+    // A program stream has no index: its demuxer lands where the target's
+    // time stamp lies, often inside a group of pictures, and the decoder
+    // starts at the next key frame. The graph is paused, sought before the
+    // target and stepped forward to the target's frame.
+    void LandOn(double target, double rate);
+    // The time of the next sample after the count, once it has come within
+    // the settle limit; -1 without one.
+    double WaitForSampleAfter(std::uint64_t count) const;
     // Waits for a state change under way; false when the graph is not at
     // least paused afterwards.
     bool Settle();
+    // Hands the pipeline to a thread that takes it down once the state
+    // change under way has returned; the graph is empty afterwards.
+    void Abandon(std::shared_ptr<PendingStateChange> change);
 
     GstElement* m_pipeline = nullptr;
     GstElement* m_filter = nullptr;   // the caps of the requested subtype
@@ -149,6 +198,9 @@ private:
     std::int32_t m_width = 0, m_height = 0;
     std::int32_t m_rateNumerator = 0, m_rateDenominator = 1;
     double m_rate = 1.0;
+    double m_length = -1;  // seconds, from the time stamps; -1 when the pipeline's own length serves
+    bool m_programStream = false;
+    bool m_refusedSize = false;
     int m_seeks = 0, m_rateSets = 0;
 };
 

@@ -1,11 +1,15 @@
 #include "platform/registry/Registry.h"
 
+#include <fcntl.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
+#include <atomic>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
 #include <fstream>
+#include <string>
 #include <map>
 #include <mutex>
 #include <sstream>
@@ -149,31 +153,54 @@ bool Load(Store& store)
     return !in.bad();
 }
 
-// Replaces the file through a temporary one that takes the file's mode.
+// Replaces the file through a temporary one that takes the file's mode. The
+// temporary file is this save's own (two saves at once never share one),
+// and it is on the disk before the rename, and the rename after it.
 bool Save(const Store& store)
 {
     const std::string file = StoreFile();
-    const std::string temporary = file + ".saving";
-    {
-        std::ofstream out(temporary, std::ios::binary | std::ios::trunc);
-        for (const auto& [key, values] : store.keys) {
-            out << "K " << Field(key) << '\n';
-            for (const auto& [name, data] : values)
-                out << "V " << Field(key) << ' ' << Field(name) << ' ' << Field(AsText(data)) << '\n';
-        }
-        for (const std::string& line : store.unread)
-            out << line << '\n';
-        out.flush();
-        if (!out) {
-            std::remove(temporary.c_str());
+    std::ostringstream out;
+    for (const auto& [key, values] : store.keys) {
+        out << "K " << Field(key) << '\n';
+        for (const auto& [name, data] : values)
+            out << "V " << Field(key) << ' ' << Field(name) << ' ' << Field(AsText(data)) << '\n';
+    }
+    for (const std::string& line : store.unread)
+        out << line << '\n';
+    const std::string text = out.str();
+
+    static std::atomic<unsigned> saves{0};
+    std::string temporary;
+    int descriptor = -1;
+    for (int attempt = 0; descriptor < 0 && attempt < 100; ++attempt) {
+        temporary = file + ".saving-" + std::to_string(::getpid()) + "-" + std::to_string(saves.fetch_add(1));
+        descriptor = ::open(temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+        if (descriptor < 0 && errno != EEXIST)
             return false;
-        }
+    }
+    if (descriptor < 0)
+        return false;
+    bool written = true;
+    for (std::size_t at = 0; written && at < text.size();) {
+        const ssize_t n = ::write(descriptor, text.data() + at, text.size() - at);
+        if (n < 0 && errno == EINTR)
+            continue;
+        written = n > 0;
+        at += written ? static_cast<std::size_t>(n) : 0;
     }
     struct stat info {};
-    const bool kept = ::stat(file.c_str(), &info) != 0 || ::chmod(temporary.c_str(), info.st_mode & 07777) == 0;
-    if (!kept || std::rename(temporary.c_str(), file.c_str()) != 0) {
+    const bool kept = ::stat(file.c_str(), &info) != 0 || ::fchmod(descriptor, info.st_mode & 07777) == 0;
+    written = written && kept && ::fsync(descriptor) == 0;
+    written = ::close(descriptor) == 0 && written;
+    if (!written || std::rename(temporary.c_str(), file.c_str()) != 0) {
         std::remove(temporary.c_str());
         return false;
+    }
+    const std::size_t slash = file.find_last_of('/');
+    const std::string folder = slash == std::string::npos ? "." : slash == 0 ? "/" : file.substr(0, slash);
+    if (const int folderDescriptor = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC); folderDescriptor >= 0) {
+        ::fsync(folderDescriptor);
+        ::close(folderDescriptor);
     }
     return true;
 }

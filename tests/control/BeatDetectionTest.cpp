@@ -1,7 +1,8 @@
 #include "control/BeatDetection.h"
 #include "control/TempoService.h"
 
-#include "ClickTrackFixture.h"
+#include "tests/support/ClickTracks.h"
+#include "tests/support/DeleteSingleton.h"
 #include "tests/support/FakeSysTime.h"
 
 #include <gtest/gtest.h>
@@ -158,11 +159,12 @@ TEST_F(DetectionTest, ABeatIsLatchedUntilTheNextTick)
     ASSERT_TRUE(detection.SetAudioSource(&input));
     const ClickTrack track = MakeClickTrack(120, 1);
     // The first decision after set-up is an accepted beat once 250 ms have
-    // passed since the program clock's 0; the period is that of T = 81.
+    // passed since the program clock's 0, with the period the decision starts
+    // on, 500 ms.
     clock->Set(5000 + 1000);
     input.Deliver(track.samples.data(), kSamples);
     EXPECT_FALSE(detection.IsBeat());
-    EXPECT_FLOAT_EQ(detection.GetBPM(), 120000.0f / 940.0f);
+    EXPECT_FLOAT_EQ(detection.GetBPM(), 120.0f);
 
     EXPECT_TRUE(detection.Update());
     EXPECT_TRUE(detection.IsBeat());
@@ -215,6 +217,8 @@ TEST_F(DetectionTest, TheTempoServiceFollowsTheDetection)
     EXPECT_GE(service->GetBPM(), 90.0f);
     EXPECT_LT(service->GetBPM(), 180.0f);
     service->ClearTempoSource();
+    // The service's own tempo, 77, must not reach the service's tests.
+    DeleteSingleton<TempoService>();
 }
 
 TEST_F(DetectionTest, AudioThreadAgainstTicks)

@@ -1,6 +1,6 @@
 #include "control/BeatTracker.h"
 
-#include "ClickTrackFixture.h"
+#include "tests/support/ClickTracks.h"
 
 #include <gtest/gtest.h>
 
@@ -53,12 +53,11 @@ TEST_F(TrackerTest, SetupNumbers)
         int samples;
         int decimation;
         double bandRate, envelopeDecimation, envelopeRate;
-        int shortest, longest, current;
         double expectedGap;
     } cases[] = {
-        {44100, 512, 16, 2756.25, 32, 86.1328125, 32, 129, 49, 11.609977324263038},
-        {48000, 512, 17, 2823.529411764706, 33, 85.56149732620321, 32, 128, 48, 10.666666666666666},
-        {22050, 256, 8, 2756.25, 32, 86.1328125, 32, 129, 49, 11.609977324263038},
+        {44100, 512, 16, 2756.25, 32, 86.1328125, 11.609977324263038},
+        {48000, 512, 17, 2823.529411764706, 33, 85.56149732620321, 10.666666666666666},
+        {22050, 256, 8, 2756.25, 32, 86.1328125, 11.609977324263038},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.rate);
@@ -71,19 +70,30 @@ TEST_F(TrackerTest, SetupNumbers)
         EXPECT_EQ(tracker.GetBaseFrequency(), 300.0);
         ASSERT_EQ(tracker.GetBandCount(), 1);
 
+        // The combs run from 182 down to 40 beats per minute, 0.2 apart down
+        // to 90 and 0.4 apart below, each delay the period of its tempo in
+        // envelope steps. The one band's output is the bank's sum, so the
+        // decision reads the band's rings and has none of its own.
         const AudioChannel* band = tracker.GetBand(0);
         const Decision* decision = tracker.GetDecision();
         for (const AudioChannel* channel : {band, static_cast<const AudioChannel*>(decision)}) {
             EXPECT_NEAR(channel->GetBandRate(), c.bandRate, 1e-9);
             EXPECT_EQ(channel->GetEnvelopeDecimation(), c.envelopeDecimation);
             EXPECT_NEAR(channel->GetEnvelopeRate(), c.envelopeRate, 1e-9);
-            EXPECT_EQ(channel->GetShortestPeriod(), c.shortest);
-            EXPECT_EQ(channel->GetLongestPeriod(), c.longest);
-            ASSERT_EQ(channel->GetResonatorCount(), c.longest - c.shortest + 1);
-            for (int i = 0; i < channel->GetResonatorCount(); ++i)
-                EXPECT_EQ(channel->GetResonator(i)->GetDelay(), c.shortest + i);
+            EXPECT_DOUBLE_EQ(channel->GetShortestPeriod(), c.envelopeRate * 60.0 / 182.0);
+            EXPECT_DOUBLE_EQ(channel->GetLongestPeriod(), c.envelopeRate * 60.0 / 40.0);
         }
-        EXPECT_EQ(decision->GetCurrentIndex(), c.current);
+        ASSERT_EQ(band->GetResonatorCount(), 586);
+        EXPECT_EQ(decision->GetResonatorCount(), 0);
+        ASSERT_EQ(decision->GetRingCount(), 586);
+        for (int i = 0; i < band->GetResonatorCount(); ++i) {
+            const double tempo = i <= 460 ? 182.0 - 0.2 * i : 90.0 - 0.4 * (i - 460);
+            EXPECT_NEAR(AudioChannel::ResonatorTempo(i), tempo, 1e-9) << i;
+            EXPECT_NEAR(band->GetResonator(i)->GetDelay(), c.envelopeRate * 60.0 / tempo, 1e-9) << i;
+            EXPECT_EQ(AudioChannel::NearestResonator(tempo), i);
+            EXPECT_EQ(decision->GetRing(i), band->GetResonator(i));
+        }
+        EXPECT_NEAR(AudioChannel::ResonatorTempo(decision->GetCurrentIndex()), 120.0, 1e-9);
         EXPECT_EQ(decision->GetConfidence(), 20);
         EXPECT_EQ(decision->GetPreviousPhase(), 1000);
         EXPECT_EQ(decision->GetBandFilter(), nullptr);
@@ -102,6 +112,23 @@ TEST_F(TrackerTest, SetupNumbers)
             EXPECT_DOUBLE_EQ(band->GetEnvelopeFilter()->GetA(k), low10.GetA(k));
         }
     }
+}
+
+TEST_F(TrackerTest, ADecisionSetUpOnItsOwnDecidesOnItsOwnRings)
+{
+    // Over several bands a decision keeps rings of its own for their sum.
+    Decision decision;
+    decision.SetupDecision(2756.25);
+    ASSERT_EQ(decision.GetResonatorCount(), 586);
+    ASSERT_EQ(decision.GetRingCount(), 586);
+    for (int i = 0; i < decision.GetRingCount(); i += 17)
+        EXPECT_EQ(decision.GetRing(i), decision.GetResonator(i));
+    EXPECT_EQ(decision.GetBandFilter(), nullptr);
+    EXPECT_NEAR(AudioChannel::ResonatorTempo(decision.GetCurrentIndex()), 120.0, 1e-9);
+    EXPECT_EQ(decision.GetConfidence(), 20);
+    double period = -1.0;
+    EXPECT_FALSE(decision.Decide(period)); // all rings silent: no decision
+    EXPECT_EQ(period, 0.0);
 }
 
 TEST_F(TrackerTest, RefusedSetupAndReset)
@@ -137,12 +164,12 @@ TEST_F(TrackerTest, OneEnvelopeValuePerBufferAt44100)
     // 512 samples decimated by 16 are one block of 32.
     BeatTracker tracker;
     ASSERT_TRUE(tracker.Setup(kRate, kSamples));
-    const Resonnator* r = tracker.GetDecision()->GetResonator(0);
+    const Resonnator* r = tracker.GetDecision()->GetRing(0);
     const std::vector<int16_t> audio(kSamples, 100);
     for (int b = 0; b < 3; ++b) {
         const int before = r->GetOutputPosition();
         tracker.Process(audio.data(), audio.data(), OnGrid(b));
-        EXPECT_EQ(r->GetOutputPosition(), (before + r->GetDelay() - 1) % r->GetDelay());
+        EXPECT_EQ(r->GetOutputPosition(), (before + r->GetLength() - 1) % r->GetLength());
     }
 }
 
@@ -159,10 +186,16 @@ TEST_F(TrackerTest, ResultEncoding)
     const struct {
         double period;
         float tempo;
-    } folds[] = {{500.0, 120.0f},      {1497.7, 160.21362f}, {371.5, 161.29032f}, {1333.0, 90.022506f},
-                 {1334.0, 179.91005f}, {667.0, 179.91005f},  {666.0, 90.09009f},  {250.0, 120.0f}};
+    } folds[] = {{500.0, 120.0f},     {1497.7, 160.21362f}, {371.5, 161.29032f}, {1333.0, 90.022506f},
+                 {666.0, 90.09009f},  {250.0, 120.0f},      {333.0, 90.09009f},  {334.0, 179.64072f},
+                 {1336.0, 179.64072f}, {330.0, 90.909091f}};
     for (const auto& f : folds)
         EXPECT_FLOAT_EQ(BeatTracker::ResultTempo(BeatTracker::MakeResult(f.period)), f.tempo) << f.period;
+    // A fold within 0.3 under 180 is the octave of a tempo within 0.15 under
+    // 90: a steady 90 (666.7 ms) travels as 667 ms, a lock on two of its
+    // beats as 1 334 or 1 335 ms; all of them are 90, not 179.9.
+    for (double period : {667.0, 1334.0, 1335.0, 1335.4})
+        EXPECT_EQ(BeatTracker::ResultTempo(BeatTracker::MakeResult(period)), 90.0f) << period;
     EXPECT_EQ(BeatTracker::ResultTempo(1), 0.0f);
 }
 
@@ -180,7 +213,8 @@ TEST_F(TrackerTest, SilenceGivesNoDecisionAndNoBeats)
 TEST_F(TrackerTest, FirstDecisionIsABeatAcceptedAfterHalfThePeriod)
 {
     // Any onset gives a candidate at once; the phase falls from 1000, so the
-    // first decision flags a beat, with the middle resonator's period (T = 81).
+    // first decision flags a beat, with the period of the resonator it starts
+    // on, that of 120 beats per minute.
     const ClickTrack track = MakeClickTrack(120, 0.1);
     const struct {
         double time;
@@ -191,8 +225,8 @@ TEST_F(TrackerTest, FirstDecisionIsABeatAcceptedAfterHalfThePeriod)
         BeatTracker tracker;
         ASSERT_TRUE(tracker.Setup(kRate, kSamples));
         const int32_t result = tracker.Process(track.samples.data(), track.samples.data(), c.time);
-        const double period = 81 * 1000.0 / 86.1328125;
-        EXPECT_DOUBLE_EQ(tracker.GetPeriod(), period);
+        const double period = 500.0;
+        EXPECT_NEAR(tracker.GetPeriod(), period, 1e-9);
         if (c.accepted) {
             EXPECT_EQ(result, BeatTracker::MakeResult(period));
             EXPECT_EQ(tracker.GetLastBeatTime(), c.time);
@@ -205,11 +239,21 @@ TEST_F(TrackerTest, FirstDecisionIsABeatAcceptedAfterHalfThePeriod)
 
 TEST_F(TrackerTest, BeatsCloserThanHalfThePeriodAreDroppedButThePeriodFollows)
 {
-    // With the clock running at 0.84 of real time (gaps still within 2 ms of
-    // the expected one, so nothing resynchronises) the decision flags the
-    // same beats as on the real grid, and the tracker must refuse those that
-    // come less than half the stored period after the last accepted one.
-    const ClickTrack track = MakeClickTrack(100, 20);
+    // Clicks at uneven times (150 to 700 ms apart) keep the decision
+    // changing its mind, so that it flags beats at all sorts of intervals;
+    // with the clock running at 0.84 of real time (gaps still within 2 ms of
+    // the expected one, so nothing resynchronises) the tracker must refuse
+    // those that come less than half the stored period after the last
+    // accepted one.
+    const ClickTrack click = MakeClickTrack(120, 0.1);
+    std::vector<int16_t> samples(static_cast<size_t>(kRate * 20), 0);
+    std::uint32_t seed = 99;
+    for (size_t at = 0; at + click.samples.size() < samples.size();) {
+        std::copy(click.samples.begin(), click.samples.end(), samples.begin() + at);
+        seed = seed * 1664525u + 1013904223u;
+        at += static_cast<size_t>(kRate * (0.15 + 0.55 * (seed >> 8) / 16777216.0));
+    }
+    const ClickTrack track{samples, {}};
     BeatTracker tracker;
     ASSERT_TRUE(tracker.Setup(kRate, kSamples));
     const Decision* decision = tracker.GetDecision();
@@ -227,13 +271,13 @@ TEST_F(TrackerTest, BeatsCloserThanHalfThePeriodAreDroppedButThePeriodFollows)
         const bool accept = flag && t > periodBefore / 2.0 + lastBeatBefore;
         flagged += flag;
         dropped += flag && !accept;
-        const double period = decision->GetResonator(decision->GetCurrentIndex())->GetDelay() * kStep;
+        const double period = decision->GetRing(decision->GetCurrentIndex())->GetDelay() * kStep;
         EXPECT_NEAR(tracker.GetPeriod(), period, 1e-9) << b;
         EXPECT_EQ(result, accept ? BeatTracker::MakeResult(period) : 0) << b;
         EXPECT_EQ(tracker.GetLastBeatTime(), accept ? t : lastBeatBefore) << b;
     }
     EXPECT_GT(flagged, 20);
-    EXPECT_GT(dropped, 5);
+    EXPECT_GT(dropped, 5) << flagged << " flagged";
 }
 
 TEST_F(TrackerTest, LateAndEarlyBuffersShiftEveryRing)
@@ -255,15 +299,14 @@ TEST_F(TrackerTest, LateAndEarlyBuffersShiftEveryRing)
         tracker.Process(audio.data(), audio.data(), 1012.0);
         std::vector<const Resonnator*> rings;
         std::vector<int> before;
-        for (const AudioChannel* channel : {tracker.GetBand(0), static_cast<const AudioChannel*>(tracker.GetDecision())})
-            for (int i = 0; i < channel->GetResonatorCount(); i += 7) {
-                rings.push_back(channel->GetResonator(i));
-                before.push_back(rings.back()->GetOutputPosition());
-            }
+        for (int i = 0; i < tracker.GetDecision()->GetRingCount(); i += 7) {
+            rings.push_back(tracker.GetDecision()->GetRing(i));
+            before.push_back(rings.back()->GetOutputPosition());
+        }
         tracker.Process(audio.data(), audio.data(), 1012.0 + c.gap);
         EXPECT_NEAR(tracker.GetGap(), c.gap, 1e-9);
         for (size_t i = 0; i < rings.size(); ++i) {
-            const int delay = rings[i]->GetDelay();
+            const int delay = rings[i]->GetLength();
             const int moved = c.skipped + 1; // the skip, then this buffer's own step
             EXPECT_EQ(rings[i]->GetOutputPosition(), ((before[i] - moved) % delay + delay) % delay) << delay;
         }
@@ -276,9 +319,9 @@ TEST_F(TrackerTest, OnlyTheFirstBufferOfTheRunIsNeverResynchronised)
     BeatTracker first, second;
     ASSERT_TRUE(first.Setup(kRate, kSamples));
     ASSERT_TRUE(second.Setup(kRate, kSamples));
-    const Resonnator* a = first.GetDecision()->GetResonator(0);
-    const Resonnator* b = second.GetDecision()->GetResonator(0);
-    const int delay = a->GetDelay();
+    const Resonnator* a = first.GetDecision()->GetRing(0);
+    const Resonnator* b = second.GetDecision()->GetRing(0);
+    const int delay = a->GetLength();
 
     // Both start 5 s after their set-up (last time 0); only the first buffer
     // of the whole run counts as continuous.

@@ -4,6 +4,7 @@
 #include "control/MultiChannelAdapter.h"
 #include "core/Path.h"
 #include "core/VexWxResourcesService.h"
+#include "tests/support/TempDir.h"
 #include "tests/support/ZipWriter.h"
 
 #include "ControllerFixture.h"
@@ -35,8 +36,6 @@ protected:
     void SetUp() override
     {
         ControllerTest::SetUp();
-        folder = std::filesystem::temp_directory_path() / ("pavo-mapping-" + std::to_string(::getpid()));
-        std::filesystem::create_directories(folder);
         Path::SetAlias(L"res", folder.wstring());
         resources = VexWxResourcesService::Install();
         MidiInterfaceFinder::Install(finder);
@@ -49,7 +48,6 @@ protected:
         MidiInterfaceFinder::Uninstall();
         ControllerTest::TearDown();
         VexResourcesService::Uninstall();
-        std::filesystem::remove_all(folder);
     }
     static std::string MappingText(const std::string& classes)
     {
@@ -81,7 +79,8 @@ protected:
         return bad;
     }
 
-    std::filesystem::path folder;
+    TempDir dir;
+    const std::filesystem::path folder{dir.Path()};
     VexWxResourcesService* resources = nullptr;
     FakeFinder* finder = new FakeFinder;
     UIControllerSource ui;
@@ -149,6 +148,45 @@ TEST_F(ControlRoomSetupTest, ADefaultIsHeardAtTheFirstTick)
     Tick();
     EXPECT_EQ(watch.values, (std::vector<float>{0.25f}));
     EXPECT_FLOAT_EQ(room->FindVariable(MakeFourCC("FXA1"))->GetValue(), 0.25f);
+}
+
+TEST_F(ControlRoomSetupTest, DefaultsThatAreNoNumberOrOutOfRangeAreLoggedAndKeptInRange)
+{
+    struct Case {
+        const char* text;
+        float value;
+        const wchar_t* line; // null: none
+    };
+    const Case cases[] = {
+        {"0", 0.0f, nullptr},
+        {"1", 1.0f, nullptr},
+        {"nan", 0.5f, L"Mapping item D2: DEFAULT \"nan\" is not a number, 0.500000 is used"},
+        {"inf", 0.5f, L"Mapping item D3: DEFAULT \"inf\" is not a number, 0.500000 is used"},
+        {"1e300", 1.0f, L"Mapping item D4: DEFAULT \"1e300\" is outside 0 to 1 and is clamped"},
+        {"-2", 0.0f, L"Mapping item D5: DEFAULT \"-2\" is outside 0 to 1 and is clamped"},
+    };
+    std::string items;
+    std::vector<std::unique_ptr<UIControlChannel>> channels;
+    for (std::size_t i = 0; i < std::size(cases); ++i) {
+        const std::string n = std::to_string(i);
+        items += "<ITEM ID=\"D" + n + "\" DEFAULT=\"" + cases[i].text + "\"><CHANNEL ID=\"ui:0:ID_D" + n +
+                 "\"/></ITEM>";
+        channels.push_back(std::make_unique<UIControlChannel>());
+        channels.back()->SetName(L"ID_D" + std::to_wstring(i));
+        ui.Append(channels.back().get());
+    }
+    WriteMapping("<IF CLASS=\"NoInterface\">" + items + "</IF>\n");
+    ASSERT_TRUE(room->Setup());
+    for (std::size_t i = 0; i < std::size(cases); ++i) {
+        SCOPED_TRACE(cases[i].text);
+        EXPECT_FLOAT_EQ(channels[i]->GetValue(), cases[i].value);
+        if (cases[i].line) {
+            EXPECT_EQ(trace->CountTagged(std::wstring(L"log: ") + cases[i].line), 1);
+        }
+    }
+    room->Shutdown();
+    for (const auto& channel : channels)
+        ui.Remove(channel.get());
 }
 
 TEST_F(ControlRoomSetupTest, AMissingOrDamagedFileMapsNothing)

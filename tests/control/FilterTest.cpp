@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <complex>
 #include <numbers>
@@ -149,6 +150,61 @@ TEST(Resonnator, CombStepEqualsTheGeneralFilter)
         if (n < 7) {
             EXPECT_DOUBLE_EQ(y, n % delay == 0 ? b * std::pow(comb.GetFeedbackGain(), n / delay) : 0.0) << n;
         }
+    }
+}
+
+TEST(Resonnator, FractionalCombEqualsItsGeneralFilter)
+{
+    // The comb's own step, through Filter::Process and through Resonate,
+    // against a plain filter holding the comb's coefficients: y[n-T] for a
+    // delay between envelope steps goes through a first-order all-pass.
+    for (double delay : {5.3, 5.5, 5.9, 6.0}) {
+        SCOPED_TRACE(delay);
+        Resonnator processed(delay, 10.0), resonated(delay, 10.0);
+        EXPECT_EQ(processed.GetLength(), static_cast<int>(std::ceil(delay)));
+        Filter general;
+        std::vector<double> b, a;
+        for (int k = 0; k < processed.GetCountB(); ++k)
+            b.push_back(processed.GetB(k));
+        for (int k = 0; k < processed.GetCountA(); ++k)
+            a.push_back(processed.GetA(k));
+        general.SetCoefficients(processed.GetCountB(), processed.GetCountA(), b.data(), a.data());
+        for (int n = 0; n < 60; ++n) {
+            const double in = n % 7 == 0 ? 1.0 : (n % 3 == 0 ? 0.25 : 0.0);
+            const double y = general.Process(in);
+            EXPECT_NEAR(processed.Process(in), y, 1e-12) << n;
+            EXPECT_NEAR(resonated.Resonate(in), y, 1e-12) << n;
+            EXPECT_NEAR(resonated.Output(0), y, 1e-12) << n;
+        }
+    }
+}
+
+TEST(Resonnator, EveryDelayRingsAsStronglyOnItsOwnPeriod)
+{
+    // Smooth onsets (like the envelope's) every `period` steps. A comb on the
+    // period rings as strongly whether the period falls on a whole step or
+    // between two, and clearly above the whole-step combs around it: the
+    // all-pass does not blur the onsets round after round.
+    const auto peak = [](double period, double delay) {
+        Resonnator comb(delay, 43.0);
+        for (int n = 0; n < 4000; ++n) {
+            double x = 0.0;
+            for (int k = static_cast<int>(n / period) - 1; k <= static_cast<int>(n / period) + 1; ++k)
+                x += std::exp(-std::pow(n - k * period, 2.0) / (2.0 * 2.0 * 2.0));
+            comb.Resonate(x);
+        }
+        double greatest = 0.0;
+        for (int age = 0; age < comb.GetLength(); ++age)
+            greatest = std::max(greatest, comb.Output(age));
+        return greatest;
+    };
+    const double whole = peak(40.0, 40.0);
+    for (double period : {40.25, 40.37, 40.5, 40.75}) {
+        SCOPED_TRACE(period);
+        const double own = peak(period, period);
+        EXPECT_GT(own, 0.95 * whole);
+        EXPECT_LT(peak(period, std::floor(period)), 0.9 * own);
+        EXPECT_LT(peak(period, std::ceil(period)), 0.9 * own);
     }
 }
 

@@ -166,4 +166,52 @@ TEST_F(ThreadFixture, TheWxRunnerSurvivesABodyThatThrows)
     EXPECT_EQ(lines[1].rfind(L"Exception in thread ", 0), 0u);
 }
 
+// Set by the destructor of a thread-local object of the body's thread, which
+// runs after ThreadMain has returned, in the thread's own end.
+std::atomic<bool> g_threadEnded{false};
+
+struct EndOfThread {
+    ~EndOfThread()
+    {
+        // Some work after the finished flag, as a GPU driver's clean-up does.
+        for (int i = 0; i < 2000; ++i)
+            std::this_thread::yield();
+        g_threadEnded = true;
+    }
+};
+
+class ThreadLocalBody : public SysThread {
+protected:
+    bool Run() override
+    {
+        thread_local EndOfThread end;
+        (void)end;
+        return true;
+    }
+};
+
+TEST(SysThreadJoin, AJoinedThreadHasWhollyEndedItsThreadLocalCleanUpIncluded)
+{
+    SysThreadExecuter::Install(new WXWSysThreadExecuter);
+    for (int run = 0; run < 3; ++run) {
+        g_threadEnded = false;
+        ThreadLocalBody body;
+        ASSERT_TRUE(body.StartJoinable());
+        while (!body.HasFinished())
+            std::this_thread::yield();
+        body.Join();
+        EXPECT_TRUE(g_threadEnded.load()) << "run " << run;
+        body.Join(); // nothing left to wait for
+    }
+
+    // A runner that keeps no threads refuses, and the owner is released.
+    DeferredExecuter* deferred = new DeferredExecuter;
+    SysThreadExecuter::Install(deferred);
+    ThreadLocalBody refused;
+    EXPECT_FALSE(refused.StartJoinable());
+    EXPECT_TRUE(refused.HasFinished());
+    refused.Join();
+    SysThreadExecuter::Uninstall();
+}
+
 } // namespace

@@ -7,6 +7,8 @@
 
 #include <wx/log.h>
 
+#include <unistd.h>
+
 #include <filesystem>
 #include <fstream>
 #include <memory>
@@ -214,6 +216,21 @@ TEST_F(ResourcesTest, ReadTextDecodesWithinTheBytesOfTheEntry)
     std::unique_ptr<wchar_t[]> disk(resources->ReadText(Path(dir.WideFile("disk.txt")), nullptr));
     ASSERT_NE(disk, nullptr);
     EXPECT_EQ(std::wstring(disk.get()), L"u\u00e9");
+}
+
+// Effect, generator and mapping files are read through ReadText: one past
+// 64 MiB is refused before its bytes are read.
+TEST_F(ResourcesTest, ReadTextRefusesAFilePast64Megabytes)
+{
+    auto* trace = new RecordingTrace;
+    Trace::Install(trace);
+    const std::string large = dir.File("large.xml");
+    WriteBytes(large, TextBytes("<a/>"));
+    ASSERT_EQ(::truncate(large.c_str(), VexWxResourcesService::kMaxTextBytes + 1), 0);
+    EXPECT_EQ(resources->ReadText(Path(Wide(large)), nullptr), nullptr);
+    EXPECT_EQ(trace->LogLines(), std::vector<std::wstring>{L"Text file " + Wide(large) +
+                                                           L" holds 67108865 bytes, more than the 67108864 that are read"});
+    Trace::Uninstall();
 }
 
 // Offsets of the central directory headers of a ZIP file.

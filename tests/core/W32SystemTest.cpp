@@ -5,6 +5,7 @@
 #include "core/W32System.h"
 #include "platform/win32/Shell.h"
 #include "tests/support/RecordingTrace.h"
+#include "tests/support/TempDir.h"
 
 #include <gtest/gtest.h>
 
@@ -37,16 +38,11 @@ protected:
     {
         previous = win32::SetShellLauncher(&launcher);
         Trace::Install(trace = new RecordingTrace);
-        folder = std::filesystem::temp_directory_path() /
-                 ("pavo-system-" + std::to_string(getpid()) + "-" +
-                  ::testing::UnitTest::GetInstance()->current_test_info()->name());
-        std::filesystem::create_directories(folder);
     }
     void TearDown() override
     {
         win32::SetShellLauncher(previous);
         Trace::Uninstall();
-        std::filesystem::remove_all(folder);
     }
 
     std::string Write(const char* name, const std::string& text)
@@ -67,7 +63,8 @@ protected:
     RecordingLauncher launcher;
     win32::ShellLauncher* previous = nullptr;
     RecordingTrace* trace = nullptr;
-    std::filesystem::path folder;
+    TempDir dir;
+    const std::filesystem::path folder{dir.Path()};
 };
 
 TEST_F(SystemFixture, MemoryInMegabytesWithTheTotalCappedAt2048)

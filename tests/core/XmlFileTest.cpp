@@ -1,6 +1,8 @@
 #include "tests/support/FileTestSupport.h"
 #include "XmlTreeDump.h"
+#include "tests/support/RecordingTrace.h"
 
+#include "core/Trace.h"
 #include "core/WXVexFile.h"
 #include "core/XmlDocument.h"
 
@@ -198,6 +200,40 @@ TEST_F(XmlFileTest, AFileThatCannotBeReadIsErrorTwoAndLeavesNoChildren)
     }
 }
 
+// Refused before anything is read: a file past the limit would take
+// gigabytes once parsed, and a FIFO would wait for a writer for ever.
+TEST_F(XmlFileTest, LargeFilesAndFifosAreRefusedBeforeTheyAreRead)
+{
+    auto* trace = new RecordingTrace;
+    Trace::Install(trace);
+    const std::string large = dir.File("large.xml"), fifo = dir.File("fifo.xml");
+    WriteBytes(large, Bytes{'<', 'a', '/', '>'});
+    ASSERT_EQ(::truncate(large.c_str(), XmlDocument::kMaxFileBytes + 1), 0);
+    ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+    struct Case {
+        std::string path;
+        XmlErrorId error;
+        const wchar_t* description;
+        std::wstring line;
+    };
+    const Case cases[] = {
+        {large, XmlErrorFileTooLarge, L"File too large to read (more than 64 MiB).",
+         L"XML file " + Wide(large) + L" holds 67108865 bytes, more than the 67108864 that are read"},
+        {fifo, XmlErrorNotAFile, L"Not a regular file.", L"XML file " + Wide(fifo) + L" is not a regular file and is not read"},
+        {"/dev/zero", XmlErrorNotAFile, L"Not a regular file.", L"XML file /dev/zero is not a regular file and is not read"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.path);
+        trace->Clear();
+        XmlDocument doc;
+        EXPECT_FALSE(doc.LoadFile(Wide(c.path).c_str()));
+        EXPECT_EQ(doc.ErrorId(), c.error);
+        EXPECT_STREQ(doc.ErrorDesc(), c.description);
+        EXPECT_EQ(trace->LogLines(), std::vector<std::wstring>{c.line});
+    }
+    Trace::Uninstall();
+}
+
 TEST_F(XmlFileTest, AParseErrorKeepsWhatWasReadBeforeIt)
 {
     WriteBytes(dir.File("cut.xml"), Encode(L"<a/><b>", Encoding::Utf16Le));
@@ -215,9 +251,9 @@ public:
 
     VexFile* Open(const wchar_t* path, const char* mode) override
     {
-        if (std::string(mode) != "wb" || !makeWriter)
+        if (std::string(mode) != "wbx" || !makeWriter)
             return WXWSysFileSystem::Open(path, mode);
-        std::FILE* stream = std::fopen(wxString(path).fn_str(), "wb");
+        std::FILE* stream = std::fopen(wxString(path).fn_str(), "wbx");
         return stream ? makeWriter(stream) : nullptr;
     }
 };

@@ -187,3 +187,35 @@ TEST(XmlParserTest, DeepNestingIsRefusedInsteadOfExhaustingTheStack)
 }
 
 } // namespace
+
+TEST(XmlParserTest, ARepeatedAttributeIsRefusedWherePerElementItStands)
+{
+    std::wstring many = L"<a";
+    for (int i = 0; i < 20000; ++i)
+        many += L" n" + std::to_wstring(i) + L"='" + std::to_wstring(i) + L"'";
+    struct Case {
+        std::wstring text;
+        bool refused;
+    };
+    const Case cases[] = {
+        {many + L"/>", false},
+        {many + L" n0='late'/>", true},
+        {many + L" n19999='late'/>", true},
+        {L"<a x='1' X='2'/>", false},
+        // Each element has names of its own: parent, child and sibling may repeat them.
+        {L"<a x='1'><b x='2' y='3'/><b x='4'/></a>", false},
+        {L"<a x='1'><b y='2' x='3' y='4'/></a>", true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.text.size() > 40 ? c.text.substr(c.text.size() - 40) : c.text);
+        XmlDocument doc;
+        doc.Parse(c.text.c_str());
+        EXPECT_EQ(doc.ErrorId(), c.refused ? XmlErrorAttributes : XmlNoError);
+    }
+
+    // The later value is the one kept.
+    XmlDocument doc;
+    doc.Parse(L"<a x='1' y='2' x='3'/>");
+    ASSERT_NE(doc.FirstChildElement(L"a"), nullptr);
+    EXPECT_STREQ(doc.FirstChildElement(L"a")->Attribute(L"x"), L"3");
+}

@@ -72,6 +72,52 @@ TEST_F(FxRenderTool, RunsShaderEffectsByName)
     EXPECT_EQ(frame.At(4, 4), 0xFF00FF00u);
 }
 
+TEST_F(FxRenderTool, RunsAShaderEffectThatShowsAPicture)
+{
+    std::filesystem::create_directories(dir.File("mine"));
+    std::string error;
+    HarnessPicture red;
+    red.width = red.height = 4;
+    red.pixels.assign(16, 0xFFFF0000u);
+    ASSERT_TRUE(WritePng(red, dir.File("mine/red.png"), error)) << error;
+    const std::string effect =
+        "<shader_fx id='PICS' name='Shows A Picture' category='Tests'><textures><picture name='p' file='red.png' "
+        "size='4,4'/></textures><shaders><pixel_shader name='copy'><HLSL_code profile='ps_2_0'>sampler2D s0 : "
+        "register(s0); float4 main(float2 uv : TEXCOORD0) : COLOR0 { return float4(tex2D(s0, uv).rgb, 1.0); }"
+        "</HLSL_code></pixel_shader></shaders><passes><pass pixel_shader='copy' texture_sampler_0='p' "
+        "alpha_blend_enable='false'/></passes></shader_fx>";
+    WriteBytes(dir.File("mine/pictures.xml"), Bytes(effect.begin(), effect.end()));
+    ASSERT_EQ(Run("--fx '" + dir.File("mine") + "' --size 8x8 'Shows A Picture' shown"), 0) << Output();
+    HarnessPicture frame;
+    ASSERT_TRUE(ReadPicture(dir.File("shown-000.png"), frame, error)) << error;
+    EXPECT_EQ(frame.At(4, 4), 0xFFFF0000u);
+}
+
+TEST_F(FxRenderTool, AShaderThatDoesNotCompileSaysWhy)
+{
+    std::filesystem::create_directories(dir.File("mine"));
+    const std::string effect = "<shader_fx id='BADS' name='Bad' category='Tests'><shaders><pixel_shader name='p'>"
+                               "<HLSL_code profile='ps_2_0'>float4 main() : COLOR0 { return undefinedThing; }"
+                               "</HLSL_code></pixel_shader></shaders><passes><pass pixel_shader='p'/></passes>"
+                               "</shader_fx>";
+    WriteBytes(dir.File("mine/bad.xml"), Bytes(effect.begin(), effect.end()));
+    EXPECT_EQ(Run("--fx '" + dir.File("mine") + "' --size 8x8 Bad bad"), 1);
+    const std::string said = Output();
+    const std::size_t failed = said.find("Error compiling pixel shader, effect \"Bad\", shader \"p\"\n -> Error: ");
+    ASSERT_NE(failed, std::string::npos) << said;
+    EXPECT_NE(said.find("undefinedThing", failed), std::string::npos) << said;
+    EXPECT_TRUE(Pngs().empty());
+}
+
+TEST_F(FxRenderTool, HelpExplainsEveryOption)
+{
+    ASSERT_EQ(Run("--help"), 0) << Output();
+    for (const char* option : {"--level", "--input", "--picture", "--size", "--frames", "--times", "--params", "--fx",
+                               "--transition", "--input-b", "--picture-b", "--position", "--mode"})
+        EXPECT_NE(Output().find(std::string("  ") + option + " "), std::string::npos) << option << "\n" << Output();
+    EXPECT_TRUE(Pngs().empty());
+}
+
 TEST_F(FxRenderTool, BadArgumentsExitWithTwoAndWriteNothing)
 {
     WriteBytes(dir.File("broken.jpg"), Bytes{'n', 'o', 't'});

@@ -3,6 +3,7 @@
 #include "HarnessFixture.h"
 
 #include "gpu/GPULevelService.h"
+#include "tests/support/TempDir.h"
 
 namespace {
 
@@ -38,7 +39,8 @@ TEST_F(HarnessFixture, TheForcedLevelHoldsAndTheSharedObjectsExist)
 
 TEST_F(HarnessFixture, PicturesSurviveAPngRoundTrip)
 {
-    const std::string path = testing::TempDir() + "pavo-harness-marker.png";
+    const TempDir dir;
+    const std::string path = dir.File("marker.png");
     const HarnessPicture marker = HarnessPictures::Marker(16, 12);
     std::string error;
     ASSERT_TRUE(WritePng(marker, path, error)) << error;

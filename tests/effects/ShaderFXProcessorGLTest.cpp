@@ -339,6 +339,27 @@ TEST_F(ShaderFXProcessorTest, PresetShapesInPerspectiveDrawInsideTheirBounds)
     }
 }
 
+TEST_F(ShaderFXProcessorTest, ATargetPastTheLargestTextureSideIsRefusedByItsName)
+{
+    const std::int32_t limit = Renderer()->GetCaps().TextureSizeMax;
+    ASSERT_GT(limit, 0);
+    const std::wstring side = std::to_wstring(limit + 1);
+    ShaderFXEffect* effect =
+        SetUpEffect(Fx(L"<textures><render_target name='huge' size='" + side + L",16'/></textures>" +
+                       L"<shaders>" + Returning(L"white", L"float4(1, 1, 1, 1)") + L"</shaders>" +
+                       L"<passes><pass pixel_shader='white' render_target='huge'/><pass/></passes>"));
+    ASSERT_NE(effect, nullptr);
+    trace->Clear();
+    std::unique_ptr<Processor> processor(effect->CreateProcessor());
+    if (processor) {
+        EXPECT_FALSE(processor->StartWithRenderer(0.0));
+    }
+    const std::wstring limitText = std::to_wstring(limit);
+    EXPECT_TRUE(trace->Has(L"Render Target \"huge\" of " + side + L"x16 is larger than the GPU allows (" +
+                           limitText + L"x" + limitText + L")"))
+        << ::testing::PrintToString(trace->LogLines());
+}
+
 TEST_F(ShaderFXProcessorTest, ProcessorsThatCannotBeMadeOrHaveNoInput)
 {
     std::wstring eightInputs = L"<pass";

@@ -329,6 +329,35 @@ TEST_F(ShaderFXReaderTest, SamplerShaderAndShapeAttributesAreChecked)
     });
 }
 
+TEST_F(ShaderFXReaderTest, AShapeResolutionPastAMillionVerticesIsRefused)
+{
+    const std::wstring file = dir.WideFile("effect.xml");
+    auto shape = [](const std::wstring& type, const std::wstring& resolution) {
+        return Fx(L"<shapes><preset_shape name='s' type='" + type + L"' resolution='" + resolution +
+                  L"'/></shapes>" + OnePass(L"shape='s'"));
+    };
+    struct Case {
+        const wchar_t* type;
+        const wchar_t* resolution;
+        long long vertices;  // 0: accepted
+    };
+    for (const Case& c : {Case{L"sphere", L"999", 0}, Case{L"sphere", L"1000", 1002001},
+                          Case{L"cylinder", L"999,999", 0}, Case{L"cylinder", L"1000,999", 1001000},
+                          Case{L"torus", L"100000,100000", 10000200001LL},
+                          Case{L"torus", L"2147483647,1", 4294967296LL},
+                          // The plane and the cube have no resolution of their own.
+                          Case{L"plane", L"100000,100000", 0}, Case{L"cube", L"100000", 0}}) {
+        SCOPED_TRACE(::testing::PrintToString(std::wstring(c.type) + L" " + c.resolution));
+        if (c.vertices == 0) {
+            EXPECT_NE(ReadClean(shape(c.type, c.resolution)), nullptr);
+            continue;
+        }
+        ExpectRefused(shape(c.type, c.resolution),
+                      {L"Shape \"s\" resolution \"" + std::wstring(c.resolution) + L"\" needs " +
+                       std::to_wstring(c.vertices) + L" vertices, more than 1000000, in " + file});
+    }
+}
+
 TEST_F(ShaderFXReaderTest, ShapesAndShadersKeepTheirOrderAndDefaults)
 {
     auto effect = ReadClean(

@@ -157,6 +157,11 @@ TEST_F(ShaderFXSetUpTest, FailuresStopTheSetUpWithTheirReasonAndKeepWhatWasMadeU
             expected.push_back(lines[3]);
         }
         expected.push_back(c.last);
+        // Then the compiler's text again, under the effect's line.
+        if (c.compiled) {
+            const bool pixel = c.last.find(L"pixel shader,") != std::wstring::npos;
+            expected.push_back(L" -> Error: " + lines[3].substr(2) + (pixel ? L" " : L""));
+        }
         EXPECT_EQ(lines, expected);
 
         // Pass 0 was set up before the failure and stays so until release.

@@ -1,7 +1,8 @@
 // The blenders drawn on the GPU through the real linear transition, over
 // solid-colour pictures and read back on two frames: luminance and
 // chrominance keying with the real keying shaders, keying after a frame that
-// left other render states set, keying off at GPU level 1, the half-way
+// left other render states set, a full-size checkerboard keyed texel for
+// texel, keying off at GPU level 1, the half-way
 // mix and the pass-throughs at position 1.
 #include "core/Path.h"
 #include "core/StringService.h"
@@ -12,6 +13,8 @@
 #include "engine/BitmapPin.h"
 #include "engine/PVBlenderElement.h"
 #include "engine/Preferences.h"
+#include "core/PixelBuffer.h"
+#include "gpu/BitmapTexture2D.h"
 #include "gpu/RenderTarget2D.h"
 #include "gpu/ShaderHLSL.h"
 #include "gpu/ShaderProgramHLSL.h"
@@ -58,9 +61,9 @@ struct BlenderGLTest : GpuObjectsFixture {
     }
     // A renderer at its own level or the forced one, with the shared GPU
     // resources and the transitions' shared set.
-    void Open(std::int32_t forcedLevel = -1)
+    void Open(std::int32_t forcedLevel = -1, IntSize size = IntSize(320, 240))
     {
-        ASSERT_NE(MakeRenderer(), nullptr);
+        ASSERT_NE(MakeRenderer(d3d9::test::DefaultProfile(), size), nullptr);
         if (forcedLevel >= 0)
             Level()->ForceLevel(forcedLevel);
         ASSERT_TRUE(Resources()->BuildColorTables());
@@ -192,6 +195,55 @@ TEST_F(BlenderGLTest, ChrominanceKeyingFollowsTheHueAndNeverKeysGrey)
         ExpectLaidOver(blender, cyan, kCyan);
     }
 }
+
+// A picture of the target's size keys texel for texel: a 1-pixel
+// checkerboard of two colours that the key range keeps comes out as it went
+// in, neither blurred to their mean nor keyed out as that mean would be.
+struct BlenderCheckerboardGLTest : BlenderGLTest, testing::WithParamInterface<std::int32_t> {};
+
+TEST_P(BlenderCheckerboardGLTest, KeyingKeepsEveryTexelOfAFullSizePicture)
+{
+    constexpr std::uint32_t kYellow = 0xFAF00A;  // luminance 0.85, hue 0.16
+    constexpr std::uint32_t kBlue = 0x0A14A0;    // luminance 0.13, hue 0.65
+    const IntSize size(64, 48);
+    Open(GetParam(), size);
+    std::unique_ptr<PixelBuffer> board(PixelBuffer::Create(size.width, size.height, PixelKindBgra32, true));
+    std::vector<std::uint32_t> expected;
+    for (int y = 0; y < size.height; ++y)
+        for (int x = 0; x < size.width; ++x) {
+            const std::uint32_t colour = (x + y) % 2 ? kBlue : kYellow;
+            std::uint8_t* pixel = board->GetRow(y) + 4 * x;
+            pixel[0] = colour & 0xFF, pixel[1] = colour >> 8 & 0xFF, pixel[2] = colour >> 16, pixel[3] = 255;
+            expected.push_back(colour);
+        }
+    std::unique_ptr<GPU::BitmapTexture2D> deck(GPU::CreateBitmapTexture2D(renderer.get(), board.get()));
+    ASSERT_NE(deck, nullptr);
+    ASSERT_EQ(deck->Upload(), GPU::kSuccess);
+    for (std::int32_t mode : {PVBlenderElement::kMaskLuminance, PVBlenderElement::kMaskChrominance}) {
+        PVBlenderElement* blender = KeyingBlender(mode);
+        // The luminance range round 0.5 keeps both (and keys their mean);
+        // the hue range is moved off blue's soft edge.
+        if (mode == PVBlenderElement::kMaskChrominance)
+            blender->SetMaskCenter(0.41f);
+        ASSERT_EQ(blender->GetKeyTarget()->size, size);
+        for (int frame = 0; frame < 2; ++frame) {
+            SCOPED_TRACE(testing::Message() << "mask mode " << mode << ", frame " << frame);
+            const std::vector<std::uint32_t> shown = ReadColours(Frame(blender, background, deck.get()));
+            ASSERT_EQ(shown.size(), expected.size());
+            int wrong = 0;
+            for (std::size_t i = 0; i < shown.size(); ++i)
+                for (int shift : {16, 8, 0})
+                    if (std::abs(int(shown[i] >> shift & 0xFF) - int(expected[i] >> shift & 0xFF)) > 1) {
+                        if (wrong++ == 0)
+                            ADD_FAILURE() << "pixel " << i << " is " << std::hex << shown[i] << ", not " << expected[i];
+                        break;
+                    }
+            EXPECT_EQ(wrong, 0);
+        }
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Levels, BlenderCheckerboardGLTest, testing::Values(2, 4));
 
 TEST_F(BlenderGLTest, KeyingReplacesWhateverTheLastDrawingLeftInTheKeyTarget)
 {

@@ -180,6 +180,14 @@ TEST_F(CellTest, InterlacingAppliesOnlyToVisualsThatCanBeDeinterlaced)
     EXPECT_STREQ(source->Attribute(L"PATH"), L"bin:gone.avi");
     EXPECT_STREQ(source->Attribute(L"INTERLACED"), L"YES");
 
+    // An effect the library does not hold is named, until another is set.
+    Pavo::Cell unknownEffect;
+    LoadText(unknownEffect, L"<CELL><Effect NAME=\"No Such Effect\" /></CELL>");
+    EXPECT_EQ(unknownEffect.GetEffect(), nullptr);
+    EXPECT_EQ(unknownEffect.GetMissingEffectName(), L"No Such Effect");
+    unknownEffect.Reset();
+    EXPECT_EQ(unknownEffect.GetMissingEffectName(), L"");
+
     missing.SetVisual(still.GetVisual());
     EXPECT_EQ(missing.GetMissingSourcePath(), L"");
     missing.ClearVisual();

@@ -494,6 +494,53 @@ TEST_F(EngineAdapterGLTest, ARenderThreadThatNeverEndsIsGivenUpAfterTheLimit)
     EXPECT_EQ(displayers->deleted.load(), 1);
 }
 
+// A stop that gave up while the set-up was slow: the set-up ending later,
+// well or badly, leaves the state stopping, and the next stop ends it.
+TEST_F(EngineAdapterGLTest, ASetUpThatEndsAfterAStopGaveUpLeavesTheStateStopping)
+{
+    bool inSetUp = false, released = false;
+    auto* gated = new GatedTransition;
+    gated->gate = [&] {
+        std::unique_lock<std::mutex> lock(mutex);
+        inSetUp = true;
+        changed.notify_all();
+        changed.wait(lock, [&] { return released; });
+    };
+    TransitionLibrary::GetInstance()->AddTransition(gated);
+    Displayers();
+    for (bool setUpFails : {false, true}) {
+        SCOPED_TRACE(setUpFails ? "the set-up fails" : "the set-up succeeds");
+        gated->fail = setUpFails;
+        inSetUp = released = false;
+        parkAt = 0xFFFFFFFF;
+        stopPollsAdvance = true;
+        engine->Start();
+        ASSERT_TRUE(WaitFor([&] { return inSetUp; }));
+        engine->Stop();
+        EXPECT_EQ(engine->GetState(), EngineStateStopping);
+        stopPollsAdvance = false;
+        {
+            std::lock_guard<std::mutex> lock(mutex);
+            released = true;
+            changed.notify_all();
+        }
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+        while (!engine->HasFinished() && std::chrono::steady_clock::now() < deadline)
+            std::this_thread::yield();
+        ASSERT_TRUE(engine->HasFinished());
+        EXPECT_EQ(engine->GetState(), EngineStateStopping);
+        engine->Stop();
+        EXPECT_EQ(engine->GetState(), EngineStateStopped);
+    }
+    // And the engine starts again.
+    gated->fail = false;
+    parkAt = Now() + 100;
+    engine->Start();
+    ASSERT_TRUE(Parked());
+    EXPECT_EQ(engine->GetState(), EngineStateRunning);
+    engine->Stop();
+}
+
 // ---- cells and the start
 
 TEST_F(EngineAdapterGLTest, ACellTriggeredWhileStoppedIsAppliedBeforeTheStartsOwnEvents)

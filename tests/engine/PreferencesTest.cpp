@@ -8,7 +8,10 @@
 #include "tests/support/DecimalCommaLocale.h"
 #include "tests/support/RenameRefusingFileSystem.h"
 
+#include "core/XmlDocument.h"
+
 #include <atomic>
+#include <filesystem>
 #include <thread>
 
 namespace {
@@ -79,6 +82,11 @@ TEST_F(PreferencesTest, ValuesAreReadDecimalAndInRange)
              d.scratchSensitivity = 1;
          },
          {640, 480}, 0.0f, nullptr},
+        // The record keeps what the file says; the GPU layer gets a scale it can use.
+        {data(L"PREVIEWQ=\"100\""), [](PreferencesData& d) { d.previewQuality = 100.0f; }, {640, 480}, 16.0f,
+         L"Preview quality 100.000000 is outside 0 to 16.000000: 16.000000 is used"},
+        {data(L"PREVIEWQ=\"-3\""), [](PreferencesData& d) { d.previewQuality = -3.0f; }, {640, 480}, 0.0f,
+         L"Preview quality -3.000000 is outside 0 to 16.000000: 0.000000 is used"},
         {data(L"WIDTH=\"0\" HEIGHT=\"-5\" SLIDESHOWTIME=\"0\""), [](PreferencesData& d) { d.slideshowTime = 1; },
          {640, 480}, 1.0f, nullptr},
         {data(L"width=\"1024\" FINALFX=\"Invert\""), [](PreferencesData& d) { d.finalFx = L"Invert"; }, {640, 480},
@@ -173,6 +181,29 @@ TEST_F(PreferencesTest, FrameValuesMayBeReadWhileTheRecordIsReplaced)
     EXPECT_EQ(Prefs()->GetSlideSensitivity(), -1999);
     EXPECT_FALSE(Prefs()->GetMaskOnA());
     EXPECT_FALSE(Prefs()->GetDisableBrightness());
+}
+
+TEST_F(PreferencesTest, TwoThreadsSavingTheFileAtOnceAlwaysLeaveItWhole)
+{
+    ASSERT_TRUE(Prefs()->Save());
+    std::atomic<int> broken{0};
+    const auto saveAndRead = [&] {
+        for (int i = 0; i < 200; ++i) {
+            EXPECT_TRUE(Prefs()->Save());
+            XmlDocument document;
+            if (!document.LoadFile(Wide(File()).c_str()) || !document.FirstChildElement(L"PAVO_Preferences"))
+                ++broken;
+        }
+    };
+    std::thread other(saveAndRead);
+    saveAndRead();
+    other.join();
+    EXPECT_EQ(broken.load(), 0);
+    EXPECT_EQ(ReadBytes(File()), ReadBytes(kData + "default_preferences.xml"));
+    std::vector<std::string> names;
+    for (const auto& entry : std::filesystem::directory_iterator(dir.File("prefs")))
+        names.push_back(entry.path().filename().string());
+    EXPECT_EQ(names, std::vector<std::string>{"Pavo_preferences.xml"}) << "no temporary file is left behind";
 }
 
 TEST_F(PreferencesTest, FoldersAskThePreferencesForTheirSlideshowTime)

@@ -128,4 +128,39 @@ TEST_F(RecentProjectsTest, ALoadFillsAFreshProjectUnderTheLoadingFlag)
     EXPECT_EQ(Entries(), (std::vector<std::wstring>{Wide(dir.File("show.pavo"))}));
 }
 
+// Keeps the thread it is given, to run when the test says: the moment
+// between Start and the load's first step, held open.
+class HeldRunner : public SysThreadExecuter {
+public:
+    bool Execute(SysThread* thread) override
+    {
+        held = thread;
+        return !refuse;
+    }
+    SysThread* held = nullptr;
+    bool refuse = false;
+};
+
+// The caller destroys the project before it starts the load: from Start on,
+// nothing else may make one, though the load's thread has not begun yet.
+TEST_F(RecentProjectsTest, TheLoadingFlagIsUpFromStartUntilTheLoadEnds)
+{
+    auto* runner = new HeldRunner;
+    SysThreadExecuter::Install(runner);
+    Project::DestroyInstance();
+    LoadProjectCommand command{Path(Wide(dir.File("gone.pavo")))};
+    ASSERT_TRUE(command.Start());
+    EXPECT_TRUE(LoadProjectCommand::IsLoading());
+    ASSERT_EQ(runner->held, &command);
+    runner->held->ThreadMain();
+    EXPECT_TRUE(command.HasFinished());
+    EXPECT_FALSE(LoadProjectCommand::IsLoading());
+
+    runner->refuse = true;
+    LoadProjectCommand refused{Path(Wide(dir.File("gone.pavo")))};
+    EXPECT_FALSE(refused.Start());
+    EXPECT_FALSE(LoadProjectCommand::IsLoading()) << "a load that never runs holds nothing back";
+    SysThreadExecuter::Install(new WXWSysThreadExecuter);
+}
+
 } // namespace

@@ -176,6 +176,42 @@ TEST_F(GeneratorFileTest, SizesAndPrivateTextsOutsideTheFormsAreRefused)
     }
 }
 
+TEST_F(GeneratorFileTest, TargetsTogetherHoldAtMost256MegabytesOfPixels)
+{
+    struct Row {
+        std::vector<std::string> sizes;
+        const wchar_t* refused; // null: the file parses
+    };
+    const Row rows[] = {
+        {{"8192,8192"}, nullptr},
+        {{"8192,8193"}, L"t0"},
+        {{"4096,8192", "4096,8192"}, nullptr},
+        {{"4096,8192", "4096,8192", "1,1"}, L"t2"},
+        {{"2147483647,2147483647"}, L"t0"},
+        // Sizes in percent wait for the output; shared targets are the pool's.
+        {{"10000%,10000%", "100%,100%", "8192,8192"}, nullptr},
+    };
+    for (const Row& row : rows) {
+        std::string targets;
+        for (std::size_t i = 0; i < row.sizes.size(); ++i)
+            targets += "<render_target name='t" + std::to_string(i) + "' size='" + row.sizes[i] + "'/>";
+        SCOPED_TRACE(targets);
+        WriteWithPass("large.xml", "<Textures>" + targets + "</Textures>");
+        trace->Clear();
+        std::unique_ptr<Generator> generator = Read("large.xml");
+        if (!row.refused) {
+            EXPECT_NE(generator, nullptr);
+            EXPECT_EQ(trace->LogLines(), Lines{});
+            continue;
+        }
+        EXPECT_EQ(generator, nullptr);
+        const std::wstring file = FullPath("large.xml");
+        EXPECT_EQ(trace->LogLines(), (Lines{L"GENERATORS : render target " + std::wstring(row.refused) +
+                                                L" takes the targets past 256 MB of pixels in file " + file,
+                                            L"GENERATORS : parsing failed, file: " + file}));
+    }
+}
+
 TEST_F(GeneratorFileTest, CleanTakesAColourOrTrueAndIgnoresOtherTexts)
 {
     struct Row {

@@ -3,6 +3,9 @@
 // thumbnail, and the library reached through the installed forwarders.
 #include "GeneratorGpuFixture.h"
 
+#include "core/Trace.h"
+#include "tests/support/RecordingTrace.h"
+
 #include "engine/GeneratorGpuResources.h"
 #include "generators/Generator.h"
 #include "generators/GeneratorCameraModuleLibrary.h"
@@ -126,6 +129,27 @@ TEST_F(GeneratorSourceTest, ARefusedStartStopsOnceAndTheReleaseAfterItNothing)
     generator->Tick(1.0, true);
     EXPECT_EQ(script.renders, 0);
     generator->ReleaseGPUResources();
+}
+
+TEST_F(GeneratorSourceTest, TargetsInPercentPastTheBoundAtThisOutputRefuseTheStart)
+{
+    // 64 by 48 at 20000% is 12800 by 9600 pixels, 469 MB, refused before
+    // anything is made.
+    WriteGenerator("percent.xml", "Test", "<pass module='Draw'/>",
+                   "<Textures><render_target name='small' size='50%,50%'/>"
+                   "<render_target name='huge' size='20000%,20000%'/></Textures>");
+    Generator generator(Path(L"gen:percent.xml", true));
+    ASSERT_TRUE(generator.Parse());
+    ASSERT_TRUE(generator.CreateGPUResources(renderer.get()));
+    auto* trace = new RecordingTrace;
+    Trace::Install(trace);
+    EXPECT_FALSE(generator.Start());
+    EXPECT_EQ(script.starts, 0);
+    EXPECT_TRUE(trace->Has(L"GENERATORS : render target huge takes the targets past 256 MB of pixels in file " +
+                           Path(L"gen:percent.xml", true).GetFullPath()))
+        << testing::PrintToString(trace->LogLines());
+    Trace::Uninstall();
+    generator.ReleaseGPUResources();
 }
 
 TEST_F(GeneratorSourceTest, TwoDecksShareOneGeneratorThatDrawsOncePerFrameTime)

@@ -2,6 +2,8 @@
 // records given directly (the probe itself is in the gl tests).
 #include "tests/support/ServiceFixture.h"
 
+#include <climits>
+#include <limits>
 #include <string>
 #include <thread>
 #include <vector>
@@ -169,6 +171,25 @@ TEST_F(LevelServiceTest, ClampTextureSizeFloorsWithoutNonPowerOfTwoThenLimits)
         Level()->ApplyCaps(Card(c.npot, c.max));
         EXPECT_EQ(Level()->ClampTextureSize(c.side), c.clamped) << c.npot << " " << c.max << " " << c.side;
     }
+}
+
+// The scale comes from the preferences file; the previews' sides are
+// integers made from it, which a huge scale would leave undefined.
+TEST_F(LevelServiceTest, PreviewScalesOutOfRangeAreClampedBeforeTheyMakeSizes)
+{
+    Level()->ApplyCaps(Card(true, 2048));
+    struct Case {
+        float scale, kept;
+    };
+    const float nan = std::numeric_limits<float>::quiet_NaN(), inf = std::numeric_limits<float>::infinity();
+    for (const Case& c : {Case{0.0f, 0.0f}, Case{16.0f, 16.0f}, Case{16.5f, 16.0f}, Case{1e30f, 16.0f},
+                          Case{-1.0f, 0.0f}, Case{nan, 1.0f}, Case{inf, 1.0f}, Case{-inf, 1.0f}}) {
+        SCOPED_TRACE(c.scale);
+        Prefs()->SetPreviewScale(c.scale);
+        EXPECT_EQ(Prefs()->GetPreviewScale(), c.kept);
+    }
+    Prefs()->SetPreviewScale(16.0f);
+    EXPECT_EQ(Prefs()->GetPreviewSize(IntSize(INT_MAX, 10)), IntSize(2048, 160));
 }
 
 TEST_F(LevelServiceTest, EngineSizesAreClampedToTheCard)

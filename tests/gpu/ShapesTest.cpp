@@ -102,6 +102,25 @@ TEST_F(ShapesTest, MeshesSizeTheirIndicesPrimitivesAndDeviceVertices)
     EXPECT_EQ(gap->GetTextureCoordinates(1), nullptr);
 }
 
+// Resolutions come from effect files. A sphere of 65,536 segments has
+// 4,295,098,369 vertices, which 32-bit arithmetic made 131,073 before the
+// shape wrote all of them.
+TEST_F(ShapesTest, CountsPastTheMeshLimitLeaveTheShapesWithoutAMesh)
+{
+    const GPU::MeshArraysConfiguration plain(false, false);
+    EXPECT_EQ(GPU::CreateMesh(&renderer, GPU::kMaxMeshElements + 1, GPU::kPrimitivePoints, plain), nullptr);
+    EXPECT_EQ(GPU::CreateIndexedMesh(&renderer, 4, GPU::kMaxMeshElements + 1, GPU::kPrimitivePoints, plain), nullptr);
+
+    GPU::Sphere sphere(&renderer, &mapping, full, Vector3(1, 1, 1), 65536);
+    EXPECT_EQ(sphere.mesh, nullptr);
+    GPU::Cylinder cylinder(&renderer, &mapping, full, Vector3(1, 1, 1), IntSize(65536, 65535));
+    EXPECT_EQ(cylinder.mesh, nullptr);
+    GPU::Donut donut(&renderer, &mapping, full, Vector3(1, 1, 1), Vector2(1, 1), IntSize(2147483647, 2));
+    EXPECT_EQ(donut.mesh, nullptr);
+    GPU::Quad quad(&renderer, &mapping, full, IntSize(65536, 65536), Vector2(1, 1));
+    EXPECT_EQ(quad.mesh, nullptr);
+}
+
 // Shape sizes come from generator files: 35,791,395 vertices of 120 bytes
 // are 4,294,967,400 bytes, which a 32-bit length would make 104.
 TEST(MeshBuffers, LengthsBeyondThirtyTwoBitsAreRefusedNotWrapped)

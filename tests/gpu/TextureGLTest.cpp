@@ -272,6 +272,27 @@ TEST_F(TextureFixture, RenderTargetsFailWithTheFormatOrDeviceCode)
     EXPECT_EQ(alpha->implementation->GetDeviceTexture(), nullptr);
 }
 
+TEST_F(TextureFixture, ARenderTargetPastTheLargestSideIsRefusedByNameNotShrunk)
+{
+    d3d9::test::Controls controls;
+    controls.profile.maxTextureSize = 64;
+    GPU::RendererD3D* renderer = Make(controls);
+    std::unique_ptr<GPU::RenderTarget2D> largest(
+        GPU::CreateRenderTarget2D(renderer, IntSize(64, 8), GPU::kFormatARGB32, L"largest"));
+    EXPECT_FALSE(largest->errorFlag);
+    for (IntSize size : {IntSize(65, 8), IntSize(8, 100000)}) {
+        trace->Clear();
+        std::unique_ptr<GPU::RenderTarget2D> target(
+            GPU::CreateRenderTarget2D(renderer, size, GPU::kFormatARGB32, L"too big"));
+        EXPECT_TRUE(target->errorFlag);
+        EXPECT_EQ(target->errorCode, GPU::kErrCreation);
+        EXPECT_EQ(trace->LogLines(), std::vector<std::wstring>{L"Render target \"too big\" of " +
+                                                               std::to_wstring(size.width) + L"x" +
+                                                               std::to_wstring(size.height) +
+                                                               L" refused: the GPU allows at most 64x64"});
+    }
+}
+
 TEST_F(TextureFixture, ARenderTargetIsDrawnIntoAndThenSampled)
 {
     GPU::RendererD3D* renderer = Make();

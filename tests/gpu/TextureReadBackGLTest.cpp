@@ -90,6 +90,62 @@ TEST_F(TextureFixture, SuccessiveConversionsRefillTheSamePicture)
     EXPECT_EQ(PixelAt(second, 31, 23), 0x223344u);
 }
 
+TEST_F(TextureFixture, ATargetOfThePictureSizeIsReadStraightWithTheBytesOfTheScaledRoute)
+{
+    GPU::RendererD3D* renderer = Make();
+    d3d9::Device* device = renderer->GetDevice();
+    constexpr int kW = 64, kH = 48;
+    Picture picture(kW, kH, PixelKindBgra32);
+    for (int y = 0; y < kH; ++y)
+        for (int x = 0; x < kW; ++x) {
+            const std::uint8_t bgra[4] = {std::uint8_t(x * 4), std::uint8_t(y * 5), std::uint8_t(x ^ y),
+                                          std::uint8_t(255 - x)};
+            std::memcpy(picture.Row(y) + x * 4, bgra, 4);
+        }
+    // The bitmap is no render target: it takes the scaled route, as every
+    // read-back did before.
+    std::unique_ptr<GPU::BitmapTexture2D> bitmap(
+        GPU::CreateBitmapTexture2DWithFormat(renderer, picture.get(), GPU::kFormatARGB32));
+    std::unique_ptr<GPU::TextureToBitmapConverter> converter(
+        GPU::CreateTextureToBitmapConverter(renderer, IntSize(kW, kH)));
+    ASSERT_FALSE(converter->errorFlag);
+    const auto convert = [&](GPU::Texture2D* texture, d3d9::WorkCounts& work) {
+        const d3d9::WorkCounts before = device->GetWorkCounts();
+        PixelBuffer* read = nullptr;
+        EXPECT_EQ(converter->Convert(texture, &read), GPU::kSuccess);
+        std::vector<std::uint32_t> pixels;
+        for (int y = 0; read && y < kH; ++y)
+            for (int x = 0; x < kW; ++x)
+                pixels.push_back(PixelAt(read, x, y));
+        const d3d9::WorkCounts after = device->GetWorkCounts();
+        work = {0, 0, after.copies - before.copies, after.readBacks - before.readBacks};
+        return pixels;
+    };
+    d3d9::WorkCounts work;
+    const std::vector<std::uint32_t> scaled = convert(bitmap.get(), work);
+    EXPECT_EQ(work.copies, 1u);
+    for (std::int32_t format : {std::int32_t(GPU::kFormatARGB32), std::int32_t(GPU::kFormatRGB32)}) {
+        SCOPED_TRACE(format);
+        std::unique_ptr<GPU::RenderTarget2D> target(
+            GPU::CreateRenderTarget2D(renderer, IntSize(kW, kH), format, L"master"));
+        d3d9::Surface* from = nullptr;
+        d3d9::Surface* to = nullptr;
+        ASSERT_EQ(bitmap->implementation->GetDeviceTexture()->GetSurfaceLevel(0, &from), d3d9::kOk);
+        ASSERT_EQ(target->implementation->GetDeviceTexture()->GetSurfaceLevel(0, &to), d3d9::kOk);
+        EXPECT_EQ(device->StretchRect(from, nullptr, to, nullptr, d3d9::TextureFilter::None), d3d9::kOk);
+        from->Release();
+        to->Release();
+        EXPECT_EQ(convert(target.get(), work), scaled);
+        EXPECT_EQ(work.copies, 0u);
+        EXPECT_EQ(work.readBacks, 1u);
+    }
+    // A target of another size is scaled as before.
+    std::unique_ptr<GPU::RenderTarget2D> larger(
+        GPU::CreateRenderTarget2D(renderer, IntSize(kW * 2, kH * 2), GPU::kFormatARGB32, L"master"));
+    convert(larger.get(), work);
+    EXPECT_EQ(work.copies, 1u);
+}
+
 TEST_F(TextureFixture, ReadBackFailuresAreReportedWithTheirCodes)
 {
     d3d9::test::Controls controls;

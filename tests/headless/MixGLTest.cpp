@@ -1,6 +1,7 @@
 // The whole engine off screen at 64 by 48: solid stills on the decks and as
 // the background, read back on frames 0 and 3 and compared with what the
 // blenders, the transitions and the effects must give.
+#include "core/SysTime.h"
 #include "engine/headless/HeadlessEngine.h"
 #include "tests/support/MixProjectFiles.h"
 #include "tests/support/TempDir.h"
@@ -89,6 +90,46 @@ struct MixGLTest : ::testing::Test {
 };
 
 } // namespace
+
+TEST_F(MixGLTest, FramesReachTheSinkWhileLaterOnesAreStillToBeRendered)
+{
+    // The graph clock at each frame's arrival tells how far the render
+    // thread has gone: a few frames ahead at most, not the whole run.
+    MixProject project;
+    project.Cell(0, 0).path = green;
+    const std::string projectFile = dir.File("mix.xml");
+    ASSERT_TRUE(project.Write(projectFile));
+    HeadlessOptions options = Decks(true, false, {{L"MXAB", 0}});
+    options.project = Wide(projectFile);
+    options.size = IntSize(64, 48);
+    options.frames = 30;
+    std::vector<std::uint32_t> clockAtArrival;
+    std::string error;
+    ASSERT_EQ(HeadlessEngine::Render(
+                  options,
+                  [&](std::size_t index, HeadlessFrame& frame, std::string&) {
+                      EXPECT_EQ(index, clockAtArrival.size());
+                      EXPECT_TRUE(Solid(frame.main, kGreen)) << "frame " << index;
+                      clockAtArrival.push_back(SysTime::Get()->GetMilliseconds());
+                      return true;
+                  },
+                  error),
+              HeadlessResult::Ok)
+        << error;
+    ASSERT_EQ(clockAtArrival.size(), 30u);
+    EXPECT_GE(clockAtArrival.back() - clockAtArrival.front(), 20u * 1000 / 30);
+
+    // A sink that fails ends the run with its reason.
+    EXPECT_EQ(HeadlessEngine::Render(
+                  options,
+                  [](std::size_t index, HeadlessFrame&, std::string& why) {
+                      why = "cannot keep frame " + std::to_string(index);
+                      return index < 2;
+                  },
+                  error),
+              HeadlessResult::Failure);
+    EXPECT_EQ(error, "cannot keep frame 2");
+}
 
 TEST_F(MixGLTest, BackgroundShowsWithoutDecksAndUnderInstantBlack)
 {
@@ -241,4 +282,16 @@ TEST_F(MixGLTest, MovieOnDeckAPlaysInRealTime)
     EXPECT_NE(early.main.pixels, late.main.pixels) << "the movie does not move";
     EXPECT_GT(late.deckPositions[0], early.deckPositions[0]);
     EXPECT_GT(late.deckPositions[0], 0.0f);
+}
+
+TEST_F(MixGLTest, ARunLongerThanTheHungLimitCompletesWhileEveryFrameComesInTime)
+{
+    // 24 frames at 4 a second in real time take 6 s; none but the first,
+    // which waits for the engine's start, takes more than a quarter second.
+    HeadlessOptions options = Decks(true, false, {{L"MXAB", 0}});
+    options.realTime = true;
+    options.fps = 4;
+    options.frameLimitSeconds = 4;
+    options.keepPictures = false;
+    Render(MixProject(), options, 24);
 }

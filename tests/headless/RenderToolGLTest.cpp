@@ -6,6 +6,8 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
+
 #include <wx/image.h>
 
 TEST(RenderToolGLTest, WritesTheFramesTheLibraryRenders)
@@ -53,6 +55,32 @@ TEST(RenderToolGLTest, WritesTheFramesTheLibraryRenders)
             }
         EXPECT_EQ(differing, 0);
     }
+}
+
+TEST(RenderToolGLTest, WarnsOfCellsWhoseMediaDidNotLoadAndStillRenders)
+{
+    TempDir dir;
+    MixProject project;
+    project.Cell(0, 0).path = dir.File("gone.avi");
+    project.Cell(0, 1).path = StillOf(dir.Path(), "green", 0x00FF00);
+    project.Cell(0, 1).effect = "No Such Effect";
+    const std::string projectFile = dir.File("missing media.xml");
+    ASSERT_TRUE(project.Write(projectFile));
+    const std::string out = dir.File("frames");
+    const std::string output = dir.File("output.txt");
+    ASSERT_EQ(RunTool(PAVO_RENDER,
+                      "--project '" + projectFile + "' --size 64x48 --frames 1 --deck A=0:2 --deck B=0:1 --out '" +
+                          out + "'",
+                      output),
+              0)
+        << ReadToolOutput(output);
+    const std::string text = ReadToolOutput(output);
+    for (const std::string& warning :
+         {"pavo-render: warning: cell 0:0: cannot load the visual '" + dir.File("gone.avi") + "'",
+          std::string("pavo-render: warning: cell 0:1: the effect 'No Such Effect' is not in the effect library"),
+          std::string("pavo-render: warning: --deck A=0:2: the cell shows nothing")})
+        EXPECT_NE(text.find(warning), std::string::npos) << warning << "\n" << text;
+    EXPECT_TRUE(std::filesystem::exists(out + "/frame-0000.png"));
 }
 
 TEST(RenderToolGLTest, RefusesBadProjectsAndNamesWithoutWritingAFile)

@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include <signal.h>
 #include <sys/stat.h>
 
 #include <fstream>
@@ -102,6 +103,23 @@ TEST_F(ShaderTranslatorTest, AMissingTranslatorIsReportedAndNotKept)
     EXPECT_FALSE(result->translated);
     EXPECT_NE(result->messages.find("cannot be started"), std::string::npos) << result->messages;
     EXPECT_NE(translator.Translate({ShaderStage::Pixel}, text.data(), text.size()), result);
+}
+
+// The translator killed while idle between two texts (from outside, or by
+// the system short of memory): the next text is no worse for it, and the
+// text that met the dead translator is not kept as failed.
+TEST_F(ShaderTranslatorTest, ATranslatorKilledBetweenTwoTextsTranslatesTheNext)
+{
+    ShaderTranslator& translator = ShaderTranslator::Shared();
+    const std::string first = "float4 main() : COLOR { return float4(0.25, 0.5, 0.75, 1); }";
+    const std::string second = "float4 main() : COLOR { return float4(0.75, 0.5, 0.25, 1); }";
+    ASSERT_TRUE(translator.Translate({ShaderStage::Pixel}, first.data(), first.size())->translated);
+    const pid_t server = translator.GetServerProcess();
+    ASSERT_GT(server, 0);
+    ASSERT_EQ(kill(server, SIGKILL), 0);
+    const auto result = translator.Translate({ShaderStage::Pixel}, second.data(), second.size());
+    EXPECT_TRUE(result->translated) << result->messages;
+    EXPECT_NE(translator.GetServerProcess(), server);
 }
 
 } // namespace

@@ -3,6 +3,7 @@
 #include "platform/win32/MemoryStatus.h"
 #include "platform/win32/Process.h"
 #include "platform/win32/Shell.h"
+#include "tests/support/TempDir.h"
 
 #include <gtest/gtest.h>
 
@@ -88,8 +89,8 @@ TEST(Clock, NeverRunsBackwards)
 // shell's metacharacters in the name must reach it as plain characters.
 TEST(SpawnLauncher, ArgumentsReachTheProgramUnchangedAndNothingElseRuns)
 {
-    const auto folder = std::filesystem::temp_directory_path() / ("pavo-spawn-" + std::to_string(getpid()));
-    std::filesystem::create_directories(folder);
+    const TempDir dir;
+    const std::filesystem::path folder(dir.Path());
     const std::string name = "a b \"q\" 'r' $(touch pwned) `touch pwned2`; touch pwned3 & |x";
     const std::string file = (folder / name).string();
 
@@ -105,7 +106,6 @@ TEST(SpawnLauncher, ArgumentsReachTheProgramUnchangedAndNothingElseRuns)
         ++entries;
     }
     EXPECT_EQ(entries, 1);
-    std::filesystem::remove_all(folder);
 
     EXPECT_EQ(win32::SpawnLauncher::Spawn({}), -1);
     EXPECT_EQ(win32::SpawnLauncher::Spawn({"pavo-no-such-program-anywhere"}), -1);

@@ -286,6 +286,29 @@ TEST_F(DSCameraTest, UnpluggingKeepsThePictureAndRepluggingRestartsUnderTheRende
     EXPECT_FALSE(camera->IsLost());
 }
 
+// The device comes and goes again before the camera's next frame, so the
+// reopen fails: the camera keeps listening and comes back with the device,
+// however often it goes.
+TEST_F(DSCameraTest, ACameraWhoseReopenFailedComesBackWithItsDevice)
+{
+    DSCamera* camera = Plug(L"Cam", "smpte", 32, 24);
+    ASSERT_TRUE(camera->Start());
+    WaitForFrame(camera, Any);
+    for (int round = 0; round < 3; ++round) {
+        SCOPED_TRACE(round);
+        dshow::UnplugTestCaptureDevice(paths[0]);
+        dshow::ReplugTestCaptureDevice(paths[0]);
+        dshow::UnplugTestCaptureDevice(paths[0]);
+        camera->LockFrame();
+        camera->GetFrame();
+        camera->UnlockFrame();
+        EXPECT_TRUE(camera->IsLost());
+        dshow::ReplugTestCaptureDevice(paths[0]);
+        WaitForFrame(camera, [&](PixelBuffer*) { return !camera->IsLost() && camera->GetFramesReceived() >= 2; });
+        EXPECT_FALSE(camera->IsLost());
+    }
+}
+
 TEST_F(DSCameraTest, ThumbnailsComeFromTheNumberedPicturesOfTheFirstFourCameras)
 {
     for (int i = 0; i < 5; ++i)

@@ -20,6 +20,12 @@
 
 #include <gst/gst.h>
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <chrono>
 #include <cmath>
 #include <cstdlib>
 #include <filesystem>
@@ -27,6 +33,7 @@
 #include <iterator>
 #include <memory>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace {
@@ -113,6 +120,19 @@ struct DSMoviePlayerTest : SourcesFixture {
     {
         testClock->Advance(seconds);
         ASSERT_TRUE(player.GetGraph()->WaitForSampleAt(pictureTime, kPatienceMs));
+    }
+
+    // Lets the clock move on and waits for the graph's picture there, or
+    // for the graph to stop when its data has ended before.
+    void StepToPictureOrEnd(DSMoviePlayer& player, double seconds, double pictureTime)
+    {
+        testClock->Advance(seconds);
+        std::wstring error;
+        for (int waited = 0; waited < kPatienceMs; waited += 10)
+            if (player.GetGraph()->WaitForSampleAt(pictureTime, 10) ||
+                player.GetGraph()->GetStreamEnd(error) != dshow::StreamEnd::None)
+                return;
+        ADD_FAILURE() << "no picture at " << pictureTime;
     }
 
     // Waits until the graph holds the picture of its latest seek and grabs
@@ -226,6 +246,40 @@ TEST_F(DSMoviePlayerTest, RgbPicturesComeUprightAndUnskewedAtAnyWidth)
     }
 }
 
+TEST_F(DSMoviePlayerTest, MpegProgramStreamsJumpToTheFrameOfTheirTimeAndLastTheirLength)
+{
+    // 10 s of MPEG-1 at 30 frames a second in 12-frame groups, whose first
+    // picture comes 0.53 s after the clock's zero. The top rows of frame n
+    // have luma 16 + 4 (n mod 50); noise below makes every picture big
+    // enough to start a pack with its own time stamp, as full-size video does.
+    const std::string ramp = "color=c=black:s=64x48:r=30,format=yuv420p,"
+                             "geq=lum='if(lt(Y\\,16)\\,16+mod(N\\,50)*4\\,random(1)*255)':cb=128:cr=128";
+    auto player = Open(Movie("dsmpeg1.mpg", {"-f", "lavfi", "-i", ramp, "-frames:v", "300", "-c:v", "mpeg1video",
+                                             "-q:v", "2", "-g", "12", "-bf", "2", "-sc_threshold", "1000000000",
+                                             "-f", "mpeg"}));
+    ASSERT_TRUE(opened);
+    EXPECT_NEAR(player->GetDuration(), 10.0, 1 / 30.0);
+    StartAndShow(*player);
+    player->SetPlayState(PlayStatePaused);
+    for (int frame : {15, 150, 297, 99, 210}) {
+        SCOPED_TRACE(frame);
+        player->ShowFrameAt(frame / 30.0);
+        GrabAfterSeek(*player);
+        EXPECT_NEAR(Luma(*player), 16 + 4 * (frame % 50), 1);
+    }
+    player->Stop();
+}
+
+TEST_F(DSMoviePlayerTest, APictureLargerThanTheLargestTextureIsRefusedBeforeItIsMade)
+{
+    TempDir dir;
+    ASSERT_TRUE(TestMedia::WriteAviClaimingSize(Movie("dsraw.avi", Ramp(32, 32, 10, 5, {"-c:v", "rawvideo"})),
+                                                dir.File("huge.avi"), 30000, 30000));
+    Open(dir.File("huge.avi"));
+    EXPECT_FALSE(opened);
+    EXPECT_TRUE(trace->Has(L"DirectShow: the picture is 30000 x 30000 pixels, larger than 8192 a side"));
+}
+
 TEST_F(DSMoviePlayerTest, StepsWithinOneMovieFrameGrabOnce)
 {
     auto player = Open(RampMovie());
@@ -301,6 +355,26 @@ TEST_F(DSMoviePlayerTest, BackwardsPlayingPausesTheGraphAndSeeksEveryStep)
     EXPECT_FALSE(player->IsReverse());
     EXPECT_EQ(GraphState(*player), PlaybackState::Running);
     player->Stop();
+}
+
+// A deck's scratch pauses and resumes on the render thread while the worker
+// turns the direction on the same graph: the two never interleave (a data
+// race here is what the thread sanitizer reports).
+TEST_F(DSMoviePlayerTest, PausingWhileTheWorkerTurnsKeepsTheGraphConsistent)
+{
+    auto player = Open(RampMovie());
+    ASSERT_TRUE(opened);
+    ASSERT_TRUE(player->Acquire(true));
+    std::thread render([&] {
+        for (int i = 0; i < 40; ++i)
+            player->OnPause(i % 2 == 0);
+    });
+    for (int i = 0; i < 40; ++i)
+        player->SetSpeed(i % 2 ? 1.0f : -1.0f);
+    render.join();
+    player->OnPause(false);
+    player->Release();
+    EXPECT_EQ(GraphState(*player), PlaybackState::Stopped);
 }
 
 TEST_F(DSMoviePlayerTest, BackwardsStartBeginsAtTheOutPoint)
@@ -432,6 +506,103 @@ TEST_F(DSMoviePlayerTest, DamagedFilesFailOrPlayCleanly)
             player->ShowFrameAt(t);
         player->Stop();
     }
+}
+
+// A file whose data ends early, cut before it is opened or while it plays:
+// the graph stops where the data does, that becomes the movie's end, and
+// every play mode goes on from there.
+TEST_F(DSMoviePlayerTest, CutMoviesEndWhereTheirDataDoes)
+{
+    TempDir dir;
+    const std::string whole = Movie("dscut.avi", Ramp(32, 32, 10, 55, kH264));
+    std::ifstream in(whole, std::ios::binary);
+    const std::vector<char> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    // A third of the pictures stay: the cut falls a third into the data
+    // after the headers.
+    const std::string movi = "movi";
+    const std::size_t data = std::size_t(std::search(bytes.begin(), bytes.end(), movi.begin(), movi.end()) - bytes.begin());
+    ASSERT_LT(data, bytes.size());
+    const std::size_t cut = data + (bytes.size() - data) / 3;
+    struct Case {
+        PlayMode mode;
+        bool cutWhilePlaying;
+    };
+    const Case cases[] = {
+        {PlayModeOnce, false}, {PlayModeLoop, false}, {PlayModePingPong, false}, {PlayModeLoop, true}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::to_string(int(c.mode)) + (c.cutWhilePlaying ? " cut while playing" : " cut before"));
+        const std::string file = dir.File("cut.avi");
+        std::ofstream(file, std::ios::binary | std::ios::trunc)
+            .write(bytes.data(), std::streamsize(c.cutWhilePlaying ? bytes.size() : cut));
+        auto player = Open(file);
+        ASSERT_TRUE(opened);
+        player->SetPlayMode(c.mode);
+        StartAndShow(*player);
+        if (c.cutWhilePlaying) {
+            StepGraphClock(*player, 0.1, 0.1);
+            std::filesystem::resize_file(file, cut);
+        }
+        // The graph's clock moves with the steps, as on stage.
+        double t = 100.0;
+        player->Advance(t);
+        double last = player->GetCurrentTime(), graphTime = c.cutWhilePlaying ? 0.1 : 0;
+        bool wrapped = false;
+        for (int step = 0; step < 60 && !wrapped && !player->HasReachedEnd(); ++step) {
+            graphTime += 0.25;
+            StepToPictureOrEnd(*player, 0.25, std::floor(graphTime * 10 + 1e-6) / 10);
+            player->Advance(t += 0.25);
+            const double now = player->GetCurrentTime();
+            wrapped = now < last;
+            last = now;
+        }
+        const double duration = player->GetDuration();
+        EXPECT_GT(duration, 0.5);
+        EXPECT_LT(duration, 4.0) << "the end is where the data stopped";
+        EXPECT_LE(player->GetOut(), duration);
+        if (c.mode == PlayModeOnce) {
+            EXPECT_TRUE(player->HasReachedEnd());
+        } else {
+            EXPECT_TRUE(wrapped) << "the movie goes on from its new end";
+            EXPECT_EQ(player->IsReverse(), c.mode == PlayModePingPong);
+        }
+        if (c.mode == PlayModeLoop) {
+            // The graph plays again from the start.
+            GrabAfterSeek(*player);
+            EXPECT_LT(Luma(*player), TestMedia::RampLuma(15));
+        }
+        player->Stop();
+        player.reset();
+    }
+}
+
+// A file whose reads never answer, as on a share that stopped answering (a
+// FIFO that nobody writes): the open fails within the connect limit, and the
+// graph it began is taken down on a thread of its own once the reads return.
+TEST_F(DSMoviePlayerTest, AnOpenWhoseReadsHangFailsWithinTheConnectLimit)
+{
+    TempDir dir;
+    const std::string fifo = dir.File("stalled.avi");
+    ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+    dshow::PlaybackTestControls controls;
+    controls.connectLimitMs = 200;
+    dshow::SetPlaybackTestControls(controls);
+    const auto begin = std::chrono::steady_clock::now();
+    auto player = Open(fifo);
+    EXPECT_FALSE(opened);
+    EXPECT_LT(std::chrono::steady_clock::now() - begin, std::chrono::seconds(4)) << "one limit for every attempt";
+    EXPECT_EQ(dshow::GetAbandonedPlaybackGraphCount(), 1);
+    EXPECT_EQ(trace->Count(L"Connecting Graph (UYVY)"), 1);
+    EXPECT_EQ(trace->Count(L"Connecting Graph, pixel type (YUY2)"), 0);
+
+    // Writers come and go: every open and read of the graph's returns (at
+    // the end of the data), and the graph goes.
+    for (int waited = 0; dshow::GetAbandonedPlaybackGraphCount() > 0 && waited < kPatienceMs; ++waited) {
+        const int writer = open(fifo.c_str(), O_RDWR | O_NONBLOCK);
+        ASSERT_GE(writer, 0);
+        close(writer);
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    EXPECT_EQ(dshow::GetAbandonedPlaybackGraphCount(), 0);
 }
 
 TEST_F(DSMoviePlayerTest, TheServiceOpensWhatFFmpegDeclines)

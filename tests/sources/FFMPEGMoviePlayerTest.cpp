@@ -230,6 +230,27 @@ TEST_F(FFMPEGMoviePlayerTest, ReadsForwardOneSecondAheadAndSeeksFurtherOrBack)
     player->Stop();
 }
 
+TEST_F(FFMPEGMoviePlayerTest, JumpsInProgramStreamsShowTheFrameOfTheirTime)
+{
+    // 10 s of MPEG-2 at 30 frames a second in 12-frame groups, whose frame n
+    // has luma 16 + 4 (n mod 50). Small packs give every picture a time
+    // stamp of its own, as in full-size video; the file has no index, so a
+    // seek lands where the time stamp lies, inside a group.
+    const std::string ramp = "color=c=black:s=64x48:r=30,format=yuv420p,geq=lum='16+mod(N\\,50)*4':cb=128:cr=128";
+    auto player = Open(Movie("gops.mpg", {"-f", "lavfi", "-i", ramp, "-frames:v", "300", "-c:v", "mpeg2video",
+                                          "-q:v", "2", "-g", "12", "-bf", "2", "-sc_threshold", "1000000000",
+                                          "-packetsize", "128", "-f", "mpeg"}));
+    ASSERT_TRUE(opened);
+    ASSERT_TRUE(player->Start());
+    // Into the middle of a group, back, near the end, and forward again.
+    for (int frame : {150, 15, 297, 99, 210, 245}) {
+        SCOPED_TRACE(frame);
+        player->ShowFrameAt(frame / 30.0);
+        EXPECT_NEAR(ShownLuma(*player), 16 + 4 * (frame % 50), 1);
+    }
+    player->Stop();
+}
+
 TEST_F(FFMPEGMoviePlayerTest, IntraOnlyMoviesSeekForEveryPosition)
 {
     auto player = Open(Movie("ramp-mjpeg.avi", Ramp(32, 32, 10, 30, kMjpeg)));
@@ -329,6 +350,15 @@ TEST_F(FFMPEGMoviePlayerTest, DamagedFilesAreRefusedOrPlayWithoutHarm)
     }
 }
 
+TEST_F(FFMPEGMoviePlayerTest, APictureLargerThanTheLargestTextureIsRefused)
+{
+    const std::string wide = Movie("wide.avi", Ramp(8200, 16, 10, 2, kMjpeg));
+    Open(wide);
+    EXPECT_FALSE(opened);
+    EXPECT_TRUE(trace->Has(L"FFMPEG: movie " + Wide(wide) +
+                           L" is 8200 x 16 pixels, larger than the 8192 a side the graphics card takes: not opened"));
+}
+
 TEST_F(FFMPEGMoviePlayerTest, PathsAreAlwaysLocalFileNames)
 {
     TempDir dir;
@@ -367,6 +397,21 @@ TEST_F(FFMPEGMoviePlayerTest, AMovieWithNoDecodablePictureGivesABlackThumbnail)
     EXPECT_TRUE(std::all_of(thumbnail->GetData(), thumbnail->GetData() + thumbnail->GetByteCount(),
                             [](std::uint8_t b) { return b == 0; }));
     EXPECT_EQ(player->GetPlayState(), PlayStateStopped);
+}
+
+TEST_F(FFMPEGMoviePlayerTest, AThumbnailOfAPlayingPlayerLeavesItsNewFrameToTheDeck)
+{
+    auto player = Open(RampMovie());
+    ASSERT_TRUE(opened);
+    ASSERT_TRUE(player->Start());
+    player->ShowFrameAt(2.0);
+    ASSERT_TRUE(player->IsFrameReady());
+    PixelBuffer* thumbnail = player->GetThumbnailFrame();
+    ASSERT_TRUE(thumbnail);
+    EXPECT_TRUE(player->IsFrameReady()) << "the deck would miss frame 20";
+    EXPECT_EQ(ShownLuma(*player), TestMedia::RampLuma(20));
+    EXPECT_FALSE(player->IsFrameReady());
+    player->Stop();
 }
 
 TEST_F(FFMPEGMoviePlayerTest, ThumbnailWhileAnotherThreadPlaysThePlayer)

@@ -4,6 +4,13 @@
 // go away, sub-folders, links and hidden files.
 #include "FolderPlayerFixture.h"
 
+#include "core/FourCC.h"
+#include "sources/DSMoviePlayer.h"
+#include "sources/FFMPEGMovieLoader.h"
+#include "tests/support/PlaybackTestClock.h"
+#include "tests/support/TestMedia.h"
+
+#include <cmath>
 #include <filesystem>
 #include <thread>
 #include <utility>
@@ -117,6 +124,51 @@ TEST_F(FolderPlayerTest, OneMovieRestartsWithANewPlayerEachTimeItEnds)
     EXPECT_EQ(rounds.updates, 4);
     EXPECT_EQ(movies->last->GetPlayState(), PlayStatePlaying);
     player->RemoveObserver(&rounds);
+}
+
+// A real movie through the playback graph, its file cut while it plays and
+// so cut when it opens the next time: it still ends, and the folder goes on.
+TEST_F(FolderPlayerTest, ACutMovieAmongStillsStillEndsItsTurn)
+{
+    ScopedPlaybackTestClock graphClock;
+    auto* ffmpeg = dynamic_cast<FFMPEGMovieLoader*>(Service()->FindHandler(MakeFourCC("FFMG")));
+    ASSERT_TRUE(ffmpeg);
+    ffmpeg->SetMpegFamilyOption(true); // H.264 goes to the graph
+    const std::string whole = TestMedia::Make(
+        "folderh264.avi", {"-f", "lavfi", "-i", TestMedia::LumaRamp(32, 32, 10), "-frames:v", "40", "-c:v", "libx264",
+                           "-preset", "ultrafast", "-qp", "4", "-g", "10"});
+    ASSERT_FALSE(whole.empty());
+    std::filesystem::copy_file(whole, dir.File("b.avi"));
+    const std::uintmax_t cut = std::filesystem::file_size(whole) * 2 / 3;
+    settings->seconds = 1;
+    Picture("a.png", wxBITMAP_TYPE_PNG);
+    ASSERT_NE(OpenFolder(), nullptr);
+    ASSERT_TRUE(player->Acquire(true));
+
+    std::vector<std::wstring> shown{Current()};
+    for (int step = 0; step < 400 && shown.size() < 5; ++step) {
+        // The movie's graph runs on its own clock: move it with the steps and
+        // let it keep up with the movie's position, or stop where its data ends.
+        if (auto* movie = dynamic_cast<DSMoviePlayer*>(player->GetCurrentVisual())) {
+            const double picture = std::floor(movie->GetCurrentTime() * 10 + 1e-6) / 10;
+            graphClock.Advance(0.125);
+            const dshow::PlaybackGraph* graph = movie->GetGraph();
+            std::wstring error;
+            for (int waited = 0; graph && waited < 20000; waited += 10)
+                if (graph->WaitForSampleAt(picture, 10) ||
+                    graph->GetStreamEnd(error) != dshow::StreamEnd::None)
+                    break;
+        }
+        VisualSource* before = player->GetCurrentVisual();
+        Step(125);
+        if (player->GetCurrentVisual() != before) {
+            shown.push_back(Current());
+            if (shown.size() == 2)
+                std::filesystem::resize_file(dir.File("b.avi"), cut);
+        }
+    }
+    EXPECT_EQ(shown, (std::vector<std::wstring>{L"a.png", L"b.avi", L"a.png", L"b.avi", L"a.png"}));
+    player->Release();
 }
 
 TEST_F(FolderPlayerTest, SpeedAndTextReachEveryMovieItStarts)

@@ -10,9 +10,11 @@
 #include "sources/QTMovieLoader.h"
 #include "tests/support/TestPictures.h"
 
+#include <atomic>
 #include <cmath>
 #include <cstdlib>
 #include <filesystem>
+#include <thread>
 #include <random>
 
 namespace {
@@ -51,6 +53,54 @@ TEST_F(QTMoviePlayerTest, AnH264MovieThatFFmpegRefusesPlaysHereInUyvy)
     player->UnlockFrame();
     EXPECT_NEAR(player->GetCurrentTime(), 1.0, 0.001);
     source->Release();
+}
+
+TEST_F(QTMoviePlayerTest, TheRenderThreadNeverReadsThePixelsQuickTimeDrawsInto)
+{
+    auto player = Open(H264Movie());
+    ASSERT_TRUE(player->IsOpen());
+    ASSERT_TRUE(player->Start());
+    // Before QuickTime's first drawing the frame is the black output frame,
+    // which is only written under the frame lock: the same frame as later.
+    player->LockFrame();
+    PixelBuffer* first = player->GetFrame();
+    player->UnlockFrame();
+    ASSERT_TRUE(first);
+    // The render thread reads the frame's pixels, as an upload does, between
+    // every two clock steps.
+    std::atomic<bool> done{false};
+    std::atomic<int> reads{0};
+    std::atomic<int> lastByte{-1};
+    std::thread render([&] {
+        while (!done.load()) {
+            player->LockFrame();
+            if (PixelBuffer* frame = player->GetFrame()) {
+                lastByte.store(frame->GetData()[frame->GetByteCount() - 1]);
+                ++reads;
+            }
+            player->UnlockFrame();
+        }
+    });
+    for (int step = 0; step < 10; ++step) {
+        for (const int before = reads.load(); reads.load() == before;)
+            std::this_thread::yield();
+        Step(*player, 100);
+    }
+    done.store(true);
+    render.join();
+    EXPECT_GE(lastByte.load(), 0);
+    player->LockFrame();
+    EXPECT_EQ(player->GetFrame(), first);
+    player->UnlockFrame();
+    player->Stop();
+}
+
+TEST_F(QTMoviePlayerTest, APictureLargerThanTheLargestTextureIsRefused)
+{
+    const std::string wide = Movie("wide.mov", Ramp(8200, 16, 10, 2, {"-c:v", "png"}));
+    auto player = Open(wide);
+    EXPECT_FALSE(player->IsOpen());
+    EXPECT_TRUE(trace->HasPrefix(L"QuickTime: movie " + Wide(wide) + L" is 8200 x 16 pixels"));
 }
 
 TEST_F(QTMoviePlayerTest, APngMoviePlaysInRgb)

@@ -99,6 +99,15 @@ TEST_F(VFWMoviePlayerTest, FilesWithoutAPlayableVideoStreamAreRefused)
     EXPECT_EQ(source->GetLoader()->GetId(), MakeFourCC("VFW_"));
 }
 
+TEST_F(VFWMoviePlayerTest, APictureLargerThanTheLargestTextureIsRefused)
+{
+    const std::string wide = Movie("wide.avi", {"-f", "lavfi", "-i", TestMedia::LumaRamp(8200, 16, 10), "-frames:v", "2",
+                                                "-c:v", "mjpeg", "-q:v", "2"});
+    auto player = Open(wide);
+    EXPECT_FALSE(player->IsOpen());
+    EXPECT_TRUE(trace->HasPrefix(L"Video for Windows: movie " + Wide(wide) + L" is 8200 x 16 pixels"));
+}
+
 TEST_F(VFWMoviePlayerTest, ASizedFrameIsStretchedUpright)
 {
     // A white band over the top tenth of a black picture.

@@ -6,11 +6,14 @@
 #include "SourcesFixture.h"
 
 #include "core/ApplicationBase.h"
+#include "core/SysTime.h"
 #include "tests/support/FakeMoviePlayer.h"
 #include "tests/support/IdleApplication.h"
 
 #include <wx/thread.h>
 
+#include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <condition_variable>
 #include <cstdio>
@@ -113,13 +116,16 @@ public:
     void Stop() override
     {
         Record("stop");
+        stopGate.Pass();
         FakeMoviePlayer::Stop();
+        PassedGate();
     }
     void Advance(const double& now) override
     {
         Record("advance " + std::to_string(int(now)));
         advanceGate.Pass();
         FakeMoviePlayer::Advance(now);
+        PassedGate();
     }
     void ShowFrameAt(double position) override
     {
@@ -159,7 +165,13 @@ public:
     }
 
     static constexpr double kNeedsUserInterface = 0.125;
-    Gate startGate, advanceGate, userInterfaceGate{false};
+    Gate startGate, advanceGate, stopGate, userInterfaceGate{false};
+    // Waits until a Stop or an Advance has returned.
+    void WaitForReturn()
+    {
+        std::unique_lock<std::mutex> lock(m_mutex);
+        m_changed.wait(lock, [&] { return m_returned; });
+    }
 
 private:
     void Record(const std::string& what)
@@ -167,6 +179,13 @@ private:
         std::lock_guard<std::mutex> lock(m_mutex);
         m_calls.push_back({what, std::this_thread::get_id()});
     }
+    void PassedGate()
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        m_returned = true;
+        m_changed.notify_all();
+    }
+    bool m_returned = false;
     std::mutex m_mutex;
     std::condition_variable m_changed;
     std::vector<Call> m_calls;
@@ -222,6 +241,54 @@ TEST_F(ThreaderTest, LastReleaseReturnsOnceTheWorkerThreadHasEnded)
     // Without a worker the player steps on the caller's thread again.
     player.Tick(9, false);
     EXPECT_EQ(player.Calls().back().thread, std::this_thread::get_id());
+}
+
+// A player whose Stop, or whose command under way, takes longer than the
+// stop's limit: the last Release returns once 10 s have passed since it
+// began, says so once, and the worker ends by itself afterwards.
+TEST_F(ThreaderTest, ALastReleaseGivesUpAPlayerThatMissesTheStopLimit)
+{
+    for (bool stopIsSlow : {true, false}) {
+        SCOPED_TRACE(stopIsSlow ? "slow stop" : "slow command before the stop");
+        trace->Clear();
+        GatedPlayer player;
+        ASSERT_TRUE(player.Acquire(true));
+        Gate& gate = stopIsSlow ? player.stopGate : player.advanceGate;
+        gate.Close();
+        if (!stopIsSlow) {
+            player.Tick(7, false);
+            gate.WaitUntilReached();
+        }
+        // The clock runs on while the Release waits; the gate stays closed.
+        std::atomic<bool> released{false};
+        std::thread ticking([&] {
+            while (!released.load()) {
+                (*clock)->Advance(50);
+                std::this_thread::yield();
+            }
+        });
+        const std::uint32_t begin = ReadSysMilliseconds();
+        player.Release();
+        const std::uint32_t end = ReadSysMilliseconds();
+        released.store(true);
+        ticking.join();
+        EXPECT_GE(end - begin, 10000u);
+        EXPECT_EQ(trace->Count(L"Player worker of gated.mov did not end"), 1);
+        EXPECT_EQ(player.GetReferenceCount(), 0);
+
+        gate.Open();
+        player.WaitForReturn();
+        // The abandoned worker's thread ends by itself.
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+        while (!trace->HasPrefix(L"Quitting thread") && std::chrono::steady_clock::now() < deadline)
+            std::this_thread::yield();
+        EXPECT_TRUE(trace->HasPrefix(L"Quitting thread"));
+        player.Tick(9, false); // no worker: runs here
+        EXPECT_EQ(player.Calls().back().thread, std::this_thread::get_id());
+        const auto names = player.CallNames();
+        EXPECT_EQ(std::count(names.begin(), names.end(), "stop"), stopIsSlow ? 1 : 0)
+            << "an abandoned worker runs nothing more";
+    }
 }
 
 TEST_F(ThreaderTest, SendersAndAnAcquireRacingTheLastReleaseNeitherHangNorLoseThePlayer)

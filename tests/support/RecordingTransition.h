@@ -23,7 +23,7 @@ public:
         Vector2 to;
     };
 
-    RecordingTransition() : TransitionEffect(L"Recording", 0) {}
+    explicit RecordingTransition(const wchar_t* name = L"Recording") : TransitionEffect(name, 0) {}
 
     bool Render(GPU::Renderer* renderer, GPU::Texture2D* output, GPU::Texture2D* a, GPU::Texture2D* b, float position,
                 Vector2 from, Vector2 to) override

@@ -18,7 +18,10 @@
 #include <atomic>
 #include <cstdio>
 #include <filesystem>
+#include <cstdint>
+#include <fstream>
 #include <functional>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -92,6 +95,32 @@ inline std::string Make(const std::string& name, const std::vector<std::string>&
     }
     std::filesystem::rename(part, path, ignored);
     return ignored ? std::string() : path;
+}
+
+// A copy of an AVI file whose main header and video format claim another
+// picture size, the data left as it is; false when the file holds no such
+// headers or cannot be written.
+inline bool WriteAviClaimingSize(const std::string& from, const std::string& to, std::uint32_t width,
+                                 std::uint32_t height)
+{
+    std::ifstream in(from, std::ios::binary);
+    std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    const auto put = [&](std::size_t at, std::uint32_t value) {
+        for (int i = 0; i < 4; ++i)
+            bytes[at + std::size_t(i)] = char((value >> (8 * i)) & 0xFF);
+    };
+    // The main header's width and height follow eight other fields; the
+    // format's follow its own size.
+    const std::size_t main = bytes.find("avih"), format = bytes.find("strf");
+    if (main == std::string::npos || format == std::string::npos || format + 20 > bytes.size())
+        return false;
+    put(main + 8 + 32, width);
+    put(main + 8 + 36, height);
+    put(format + 8 + 4, width);
+    put(format + 8 + 8, height);
+    std::ofstream out(to, std::ios::binary);
+    out.write(bytes.data(), std::streamsize(bytes.size()));
+    return bool(out);
 }
 
 // A lavfi source of flat grey pictures whose frame n has luma 16 + 4n and

@@ -1,5 +1,6 @@
 // The command-line tools run as a user runs them: what they print and the
 // exit status for help, bad arguments, bad files, a full disk and success.
+#include "tests/support/ClickTracks.h"
 #include "tests/support/TempDir.h"
 #include "tests/support/TestMedia.h"
 
@@ -12,8 +13,10 @@
 #include <unistd.h>
 
 #include <cstdint>
+#include <cmath>
 #include <fstream>
 #include <iterator>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -138,6 +141,34 @@ TEST(Tools, BeatTrackAnswersEachKindOfInputWithItsStatus)
     EXPECT_NE(full.err.find("cannot write the output"), std::string::npos) << full.err;
 }
 
+TEST(Tools, BeatTrackPrintsThePlayedTempoOfDrumTracks)
+{
+    // 30 s of kicks and off-beat hi-hats: from 10 s on, every "tempo" and
+    // "beat" line gives the tempo played, also at the edges of the fold.
+    TempDir dir;
+    for (double bpm : {90.0, 128.0, 160.0, 170.0}) {
+        SCOPED_TRACE(bpm);
+        DrumRecipe recipe;
+        recipe.bpm = bpm;
+        const std::string wav = dir.File("drums.wav");
+        Write(wav, WavBytes(MakeDrumTrack(recipe).samples, 44100));
+        const ToolRun run = RunTool(dir, PAVO_BEAT_TRACK, {wav});
+        ASSERT_EQ(run.status, 0) << run.err;
+        std::istringstream lines(run.out);
+        std::string kind;
+        int checked = 0;
+        for (std::string line; std::getline(lines, line);) {
+            std::istringstream words(line);
+            double seconds = 0.0, tempo = 0.0;
+            if (!(words >> kind >> seconds >> tempo) || seconds < 10.0)
+                continue;
+            ++checked;
+            EXPECT_NEAR(tempo, bpm, 1.5) << line;
+        }
+        EXPECT_GE(checked, 20 + 0.3 * bpm) << "a tempo line a second and a beat line for most beats";
+    }
+}
+
 TEST(Tools, MidiPortsTakesNoArgumentsButHelp)
 {
     TempDir dir;
@@ -196,6 +227,20 @@ TEST(Tools, VisualProbeShowsTheFramesOfAMovieFFmpegDeclines)
         ASSERT_GT(pictures.back().size(), 26u) << time;
     }
     EXPECT_NE(pictures[0], pictures[1]) << "frames 5 and 15 differ in brightness";
+}
+
+TEST(Tools, VisualProbeOpensStillPictures)
+{
+    TempDir dir;
+    for (const char* name : {"probe-still.png", "probe-still.jpg"}) {
+        SCOPED_TRACE(name);
+        const std::string still = TestMedia::Make(name, {"-f", "lavfi", "-i", "color=c=red:s=16x8", "-frames:v", "1"});
+        ASSERT_FALSE(still.empty());
+        const ToolRun run = RunTool(dir, PAVO_VISUAL_PROBE, {still, "0"});
+        ASSERT_EQ(run.status, 0) << run.err;
+        EXPECT_NE(run.out.find("size: 16x8\n"), std::string::npos) << run.out;
+        EXPECT_NE(run.out.find("wrote "), std::string::npos) << run.out;
+    }
 }
 
 TEST(Tools, VisualProbeFailsOnAFileNothingOpens)

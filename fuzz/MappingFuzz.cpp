@@ -1,0 +1,61 @@
+// Feeds arbitrary bytes to the mapping reader as the mapping file: a fresh
+// control room reads it through the resources service, maps the items of
+// its class to the controller service's channels and makes its standard
+// variables, then shuts down. Any crash, hang, leak or undefined behaviour
+// is a finding.
+#include "fuzz/FuzzInput.h"
+
+#include "control/ControlRoom.h"
+#include "core/Path.h"
+#include "core/Singleton.h"
+#include "core/StringService.h"
+#include "core/VexResourcesService.h"
+
+#include <cstdint>
+#include <cwchar>
+#include <string>
+#include <vector>
+
+namespace {
+
+// Every path reads as the current input; nothing else exists.
+class FuzzResources : public VexResourcesService {
+public:
+    void AddArchive(const Path&) override {}
+    VexInputStream* Open(const Path&) override { return nullptr; }
+    EntryKind GetEntryKind(const Path&) override { return EntryMissing; }
+    wchar_t* ReadText(const Path&, std::size_t* length) override
+    {
+        auto* copy = new wchar_t[text.size() + 1];
+        std::wmemcpy(copy, text.c_str(), text.size() + 1);
+        if (length)
+            *length = text.size();
+        return copy;
+    }
+    std::vector<Path> List(const Path&, const std::wstring&) override { return {}; }
+
+    std::wstring text;
+};
+
+FuzzResources* resources = nullptr;
+
+} // namespace
+
+extern "C" int LLVMFuzzerInitialize(int*, char***)
+{
+    StringService::Install(new W32StringService);
+    resources = new FuzzResources;
+    VexResourcesService::Install(resources);
+    return 0;
+}
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
+{
+    if (size == 0 || !DecodeFuzzInput(data, size, resources->text))
+        return 0;
+    ControlRoom* room = ControlRoom::GetInstance();
+    room->Setup();
+    room->Shutdown();
+    SingletonRegistry::GetInstance().Remove(room, true);
+    return 0;
+}

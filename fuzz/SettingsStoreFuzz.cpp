@@ -1,0 +1,51 @@
+// Feeds arbitrary bytes to the settings store as its file: every kind of
+// value is read from it, and one is written, which reads the file again and
+// saves it (a file that does not read is moved aside first). Any crash,
+// hang, leak or undefined behaviour is a finding.
+#include "fuzz/FuzzFiles.h"
+
+#include "core/Path.h"
+#include "core/SetupData.h"
+#include "core/StringService.h"
+#include "core/SysFileSystem.h"
+#include "core/WXWSysFileSystem.h"
+
+#include <cstdint>
+#include <string>
+
+namespace {
+
+FuzzFolder* folder = nullptr;
+
+} // namespace
+
+extern "C" int LLVMFuzzerInitialize(int*, char***)
+{
+    StringService::Install(new W32StringService);
+    SysFileSystem::Install(new WXWSysFileSystem);
+    folder = new FuzzFolder;
+    const std::string prefs = folder->Path();
+    Path::SetAlias(L"prefs", std::wstring(prefs.begin(), prefs.end()));
+    return 0;
+}
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
+{
+    SetupData* settings = SetupData::GetInstance();
+    const std::wstring name = settings->GetFileName();
+    if (!WriteFuzzFile(folder->File(std::string(name.begin(), name.end())), data, size))
+        return 0;
+    // Keys that the seeds hold, and one that no file has.
+    for (const wchar_t* key : {L"Version", L"Recent0", L"CameraFormat", L"none"}) {
+        std::wstring text;
+        int number = 0;
+        std::size_t length = 0;
+        unsigned char bytes[64];
+        settings->GetString(key, text);
+        settings->GetInt(key, number);
+        settings->GetBinary(key, nullptr, 0, length);
+        settings->GetBinary(key, bytes, sizeof bytes, length);
+    }
+    settings->SetInt(L"FuzzRuns", 1);
+    return 0;
+}

@@ -1,0 +1,21 @@
+// The time line of an MPEG program stream as its video packets' time stamps
+// give it. GStreamer's demuxer of those files estimates the length from the
+// system clock references, a few tenths of a second short, and counts time
+// from the clock's zero rather than from the first picture; the graph uses
+// these times instead.
+#pragma once
+
+#include <string>
+
+namespace dshow {
+
+struct ProgramStreamTimes {
+    double firstPicture = 0;  // stream time of the first picture, seconds
+    double length = 0;        // from the first picture to the end of the last one
+};
+
+// False for a file that is not an MPEG program stream with a video stream
+// of known frame rate, or that cannot be read.
+bool ReadProgramStreamTimes(const std::string& path, ProgramStreamTimes& times);
+
+} // namespace dshow

@@ -1,0 +1,110 @@
+// A movie picture reaches its texture with the same bytes by either route:
+// the player's UYVY frame through the shared YUV surface and the card's
+// conversion pass, as every movie went before, or the 32-bit picture the
+// player's worker converted, which the upload copies as it is.
+#include "core/StringService.h"
+#include "core/SysFileSystem.h"
+#include "core/SysThread.h"
+#include "core/WXWSysFileSystem.h"
+#include "core/WXWSysThreadExecuter.h"
+#include "gpu/BitmapTexture2D.h"
+#include "gpu/RendererD3D.h"
+#include "platform/d3d9/Device.h"
+#include "sources/FFMPEGMoviePlayer.h"
+#include "tests/support/FakeSysTime.h"
+#include "tests/support/GpuObjectsFixture.h"
+#include "tests/support/TestMedia.h"
+
+#include <cstring>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace {
+
+struct MovieUploadTest : GpuObjectsFixture {
+    void SetUp() override
+    {
+        GpuObjectsFixture::SetUp();
+        clock = std::make_unique<ScopedFakeSysTime>(5000);
+        SysThreadExecuter::Install(new WXWSysThreadExecuter);
+        StringService::Install(new W32StringService);
+        SysFileSystem::Install(new WXWSysFileSystem);
+        ASSERT_NE(MakeRenderer(), nullptr);
+    }
+    void TearDown() override
+    {
+        SysFileSystem::Uninstall();
+        StringService::Uninstall();
+        SysThreadExecuter::Uninstall();
+        clock.reset();
+        GpuObjectsFixture::TearDown();
+    }
+    d3d9::Device* Device() const { return static_cast<GPU::RendererD3D*>(renderer.get())->GetDevice(); }
+    // The texture's pixels as 0xRRGGBB, and the copy passes its upload took.
+    std::vector<std::uint32_t> Uploaded(GPU::BitmapTexture2D* texture, std::uint64_t& copies)
+    {
+        std::vector<std::uint32_t> pixels;
+        const std::uint64_t before = Device()->GetWorkCounts().copies;
+        EXPECT_EQ(texture->Upload(), GPU::kSuccess);
+        copies = Device()->GetWorkCounts().copies - before;
+        std::unique_ptr<GPU::TextureToBitmapConverter> converter(
+            GPU::CreateTextureToBitmapConverter(renderer.get(), texture->size));
+        PixelBuffer* picture = nullptr;
+        if (converter->Convert(texture, &picture) != GPU::kSuccess)
+            return pixels;
+        for (int y = 0; y < picture->GetHeight(); ++y)
+            for (int x = 0; x < picture->GetWidth(); ++x) {
+                std::uint32_t pixel = 0;
+                std::memcpy(&pixel, picture->GetRow(y) + x * 4, 4);
+                pixels.push_back(pixel & 0xFFFFFFu);
+            }
+        return pixels;
+    }
+
+    std::unique_ptr<ScopedFakeSysTime> clock;
+};
+
+TEST_F(MovieUploadTest, TheWorkersPictureUploadsWithTheBytesOfTheConversionPass)
+{
+    struct Case {
+        const char* name;
+        std::vector<std::string> codec;
+    };
+    const Case cases[] = {
+        {"upload-mpeg4.avi", {"-c:v", "mpeg4", "-q:v", "2"}},
+        {"upload-mjpeg420.avi", {"-c:v", "mjpeg", "-pix_fmt", "yuvj420p", "-q:v", "2"}},
+        {"upload-mjpeg422.avi", {"-c:v", "mjpeg", "-pix_fmt", "yuvj422p", "-q:v", "2"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::vector<std::string> args{"-f", "lavfi", "-i", "testsrc2=size=64x48:rate=10", "-frames:v", "10"};
+        args.insert(args.end(), c.codec.begin(), c.codec.end());
+        const std::string path = TestMedia::Make(c.name, args);
+        ASSERT_FALSE(path.empty());
+        FFMPEGMoviePlayer player(std::wstring(path.begin(), path.end()), true);
+        ASSERT_TRUE(player.OpenIfNeeded());
+        ASSERT_TRUE(player.Start());
+        player.ShowFrameAt(0.5);
+        player.LockFrame();
+        PixelBuffer* yuv = player.GetFrame();
+        PixelBuffer* rgb = player.GetUploadFrame();
+        ASSERT_TRUE(yuv && rgb);
+        EXPECT_EQ(yuv->GetPixelKind(), PixelKindUyvy);
+        EXPECT_EQ(rgb->GetPixelKind(), PixelKindBgra32);
+        std::unique_ptr<GPU::BitmapTexture2D> before(GPU::CreateBitmapTexture2D(renderer.get(), yuv));
+        std::unique_ptr<GPU::BitmapTexture2D> after(
+            GPU::CreateBitmapTexture2DWithFormat(renderer.get(), rgb, GPU::kFormatRGB32));
+        ASSERT_TRUE(before && after);
+        std::uint64_t passCopies = 0, workerCopies = 0;
+        const std::vector<std::uint32_t> expected = Uploaded(before.get(), passCopies);
+        EXPECT_EQ(passCopies, 1u);
+        ASSERT_EQ(expected.size(), 64u * 48u);
+        EXPECT_EQ(Uploaded(after.get(), workerCopies), expected);
+        EXPECT_EQ(workerCopies, 0u);
+        player.UnlockFrame();
+        player.Stop();
+    }
+}
+
+} // namespace
