@@ -1,8 +1,13 @@
 #include "ui/VexControlHandlers.h"
 
+#include "ui/PVMaskingControl.h"
+#include "ui/PVPlaybackControl.h"
 #include "ui/PVSplitterWindow.h"
 #include "ui/PVVolumeSlider.h"
+#include "ui/VexAudioMonitor.h"
+#include "ui/VexBankWidget.h"
 #include "ui/VexButton.h"
+#include "ui/VexDeckPreview.h"
 #include "ui/VexInformationZone.h"
 #include "ui/VexMixerSlider.h"
 #include "ui/VexPanel.h"
@@ -17,6 +22,7 @@
 
 const VexControlClass kVexControlClasses[] = {
     {wxCLASSINFO(VexButton), nullptr},
+    {wxCLASSINFO(VexDeckPreview), &MakeVexControlHandler<VexDeckPreview>},
     {wxCLASSINFO(VexInformationZone), nullptr},
     {wxCLASSINFO(VexPanel), nullptr},
     {wxCLASSINFO(VexStaticBitmap), &MakeVexControlHandler<VexStaticBitmap>},
@@ -28,6 +34,10 @@ const VexControlClass kVexControlClasses[] = {
     {wxCLASSINFO(VexSpeedBar), &MakeVexControlHandler<VexSpeedBar>},
     {wxCLASSINFO(PVVolumeSlider), &MakeVexControlHandler<PVVolumeSlider>},
     {wxCLASSINFO(VexProgressWheel), &MakeVexControlHandler<VexProgressWheel>},
+    {wxCLASSINFO(VexAudioMonitor), &MakeVexControlHandler<VexAudioMonitor>},
+    {wxCLASSINFO(VexBankWidget), &MakeVexControlHandler<VexBankWidget>},
+    {wxCLASSINFO(PVMaskingControl), &MakeVexControlHandler<PVMaskingControl>},
+    {wxCLASSINFO(PVPlaybackControl), &MakeVexControlHandler<PVPlaybackControl>},
 };
 
 const int kVexControlClassCount = int(std::size(kVexControlClasses));

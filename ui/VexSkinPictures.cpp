@@ -65,3 +65,19 @@ void VexSkinPictures::LoadNormalSpeedThumb()
     if (!m_normalSpeedThumb.IsOk())
         m_normalSpeedThumb = LoadSkinCopy(Path(L"bitmap:progressbar/speedone.gif", true));
 }
+
+void VexSkinPictures::LoadBankPictures()
+{
+    if (m_bankBackground.IsOk())
+        return;
+    m_bankBackground = LoadSkinCopy(Path(L"bitmap:banks/background.jpg", true));
+    m_bankDigits.Load(Path(L"bitmap:banks/", true), L"led_", 10, BitmapSequence::kJpeg);
+}
+
+const wxBitmap* VexSkinPictures::GetBankDigit(int digit) const
+{
+    if (digit < 0 || digit >= m_bankDigits.GetCount())
+        return nullptr;
+    const wxBitmap* frame = m_bankDigits.GetFrame(digit);
+    return frame && frame->IsOk() ? frame : nullptr;
+}

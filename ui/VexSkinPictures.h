@@ -50,6 +50,13 @@ public:
     const wxBitmap& GetProgressRight() const { return m_progressRight; }
     const wxBitmap& GetProgressCentre() const { return m_progressCentre; }
     const wxBitmap& GetNormalSpeedThumb() const { return m_normalSpeedThumb; }
+    // Loads the bank widgets' background, "background.jpg" of
+    // "bitmap:banks/", and their ten LED digits "led_1.jpg" (the digit 0) to
+    // "led_10.jpg" (9), unless the background is already loaded.
+    void LoadBankPictures();
+    const wxBitmap& GetBankBackground() const { return m_bankBackground; }
+    // The LED picture of a digit 0..9, or null when it is missing.
+    const wxBitmap* GetBankDigit(int digit) const;
 
 private:
     friend class T_Singleton<VexSkinPictures>;
@@ -67,4 +74,6 @@ private:
     wxBitmap m_progressRight;
     wxBitmap m_progressCentre;
     wxBitmap m_normalSpeedThumb;
+    wxBitmap m_bankBackground;
+    BitmapSequence m_bankDigits;
 };

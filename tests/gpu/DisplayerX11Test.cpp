@@ -273,6 +273,28 @@ TEST_F(FullScreenDisplayer, MainWindowOnTheOutputsAdapterGetsNoPreviews)
         EXPECT_EQ(Paints(i), 0);
 }
 
+// The preferences' preview step 0 (PREVIEWQ 0) is how a slow machine saves
+// the previews' cost; step 1 gives them back at full size.
+TEST_F(FullScreenDisplayer, PreviewStepZeroStopsThePreviewsAndStepOneBringsThemBack)
+{
+    auto main = Target(renderer.get(), 0xFF00FF00u);
+    GPUEnginePreferencesService::GetInstance()->SetPreviewScale(0.0f);
+    {
+        const std::unique_ptr<Displayer> displayer = MakeDisplayer(renderer.get());
+        EXPECT_TRUE(displayer->previewsDisabled);
+        EXPECT_EQ(displayer->previewSize, IntSize(1, 1));
+        EXPECT_EQ(displayer->Present(main.get(), main.get(), main.get()), GPU::kSuccess);
+        for (int i = 0; i < 3; ++i)
+            EXPECT_EQ(Preview(i), 0x000000ul) << "no read-back, black: " << i;
+    }
+    GPUEnginePreferencesService::GetInstance()->SetPreviewScale(1.0f);
+    const std::unique_ptr<Displayer> displayer = MakeDisplayer(renderer.get());
+    EXPECT_FALSE(displayer->previewsDisabled);
+    EXPECT_EQ(displayer->Present(main.get(), main.get(), main.get()), GPU::kSuccess);
+    for (int i = 0; i < 3; ++i)
+        EXPECT_EQ(Preview(i), 0x00FF00ul) << i;
+}
+
 TEST_F(FullScreenDisplayer, PreviewsOffAtOnePixelAndALostDeviceFirst)
 {
     GPUEnginePreferencesService::GetInstance()->SetPreviewScale(0.0f);
