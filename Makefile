@@ -62,6 +62,9 @@ fuzz: deps
 	build-fuzz/fuzz/GeneratorParseFuzz $(FUZZ_RUN) -timeout=10 \
 	  -artifact_prefix=build-fuzz/artifacts/GeneratorParseFuzz/ build-fuzz/corpus/GeneratorParseFuzz tests/data/xml
 	@echo "make fuzz: findings, if any, are in build-fuzz/artifacts/"; ls -R build-fuzz/artifacts
+	mkdir -p build-fuzz/corpus/VexDataFuzz build-fuzz/artifacts/VexDataFuzz
+	build-fuzz/fuzz/VexDataFuzz $(FUZZ_RUN) -timeout=10 \
+	  -artifact_prefix=build-fuzz/artifacts/VexDataFuzz/ build-fuzz/corpus/VexDataFuzz
 
 clean:
 	rm -rf build build-asan build-tsan build-bench build-fuzz

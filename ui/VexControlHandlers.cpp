@@ -2,10 +2,12 @@
 
 #include "ui/PVSplitterWindow.h"
 #include "ui/VexButton.h"
+#include "ui/VexCell.h"
 #include "ui/VexInformationZone.h"
 #include "ui/VexPanel.h"
 #include "ui/VexStaticBitmap.h"
 #include "ui/VexToggleButton.h"
+#include "ui/VexTrashButton.h"
 
 #include <iterator>
 
@@ -16,6 +18,8 @@ const VexControlClass kVexControlClasses[] = {
     {wxCLASSINFO(VexStaticBitmap), &MakeVexControlHandler<VexStaticBitmap>},
     {wxCLASSINFO(VexToggleButton), &MakeVexControlHandler<VexToggleButton>},
     {wxCLASSINFO(PVSplitterWindow), nullptr},
+    {wxCLASSINFO(VexCell), &MakeVexControlHandler<VexCell>},
+    {wxCLASSINFO(VexTrashButton), &MakeVexControlHandler<VexTrashButton>},
 };
 
 const int kVexControlClassCount = int(std::size(kVexControlClasses));
