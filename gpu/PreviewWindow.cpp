@@ -4,6 +4,11 @@
 #include "platform/monitors/OutputWindow.h"
 
 #include <wx/app.h>
+#include <wx/bitmap.h>
+#include <wx/brush.h>
+#include <wx/dc.h>
+#include <wx/image.h>
+#include <wx/pen.h>
 #include <wx/window.h>
 
 #include <cstring>
@@ -86,4 +91,24 @@ void PreviewWindow::Paint()
         return;
     blitter->ToWindow(&m_picture, m_window);
     ++m_paints;
+}
+
+void PreviewWindow::Redraw(wxDC& dc)
+{
+    wxSize client = dc.GetSize();
+    if (m_window)
+        client = m_window->GetClientSize();
+    if (client.x <= 0 || client.y <= 0)
+        return;
+    BlitterService* blitter = BlitterService::Get();
+    std::lock_guard<std::mutex> guard(m_lock);
+    if (blitter && m_window && m_picture.GetData()) {
+        wxImage image(client.x, client.y, false);
+        blitter->ToImage(&m_picture, image);
+        dc.DrawBitmap(wxBitmap(image), 0, 0, false);
+        return;
+    }
+    dc.SetPen(*wxTRANSPARENT_PEN);
+    dc.SetBrush(*wxBLACK_BRUSH);
+    dc.DrawRectangle(0, 0, client.x, client.y);
 }

@@ -9,6 +9,10 @@
 // are kept up to date on the user-interface thread and read by the render
 // thread without touching the window.
 //
+// A repaint of the window itself (an exposure, a Refresh) goes through
+// Redraw, which draws the kept picture again, so the window never falls back
+// to a blank background once a picture came.
+//
 // Contract: created, detached and deleted on the user-interface thread;
 // the window must outlive it or be detached before it goes (a repaint still
 // queued then draws nothing). Post and the getters other than GetWindow are
@@ -26,6 +30,7 @@
 #include <mutex>
 #include <vector>
 
+class wxDC;
 class wxSizeEvent;
 class wxWindow;
 
@@ -39,6 +44,11 @@ public:
     // Copies a 32-bit picture and queues its drawing; false when the
     // picture is not one or is empty.
     bool Post(const PixelBuffer& picture);
+
+    // On the user-interface thread, from the window's paint handler: draws the
+    // latest picture scaled to the window's client size, or black before the
+    // first picture (and once detached).
+    void Redraw(wxDC& dc);
 
     // Lets go of the window: no more drawing or size tracking.
     void Detach();

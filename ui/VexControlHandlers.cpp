@@ -3,6 +3,7 @@
 #include "ui/PVSplitterWindow.h"
 #include "ui/VexButton.h"
 #include "ui/VexCell.h"
+#include "ui/VexDeckPreview.h"
 #include "ui/VexInformationZone.h"
 #include "ui/VexPanel.h"
 #include "ui/VexStaticBitmap.h"
@@ -13,6 +14,7 @@
 
 const VexControlClass kVexControlClasses[] = {
     {wxCLASSINFO(VexButton), nullptr},
+    {wxCLASSINFO(VexDeckPreview), &MakeVexControlHandler<VexDeckPreview>},
     {wxCLASSINFO(VexInformationZone), nullptr},
     {wxCLASSINFO(VexPanel), nullptr},
     {wxCLASSINFO(VexStaticBitmap), &MakeVexControlHandler<VexStaticBitmap>},

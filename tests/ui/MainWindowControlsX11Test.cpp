@@ -1,0 +1,197 @@
+// The main window's showing controls made by the loader from a layout in a
+// shown frame: the three previews that the displayer service draws into,
+// read back from the X server.
+#include "tests/ui/SkinFixture.h"
+
+#include "gpu/DisplayerService.h"
+#include "gpu/PreviewWindow.h"
+#include "ui/VexControlHandlers.h"
+#include "ui/VexDeckPreview.h"
+
+#include <wx/panel.h>
+#include <wx/uiaction.h>
+#include <wx/xrc/xmlres.h>
+
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <memory>
+#include <thread>
+#include <vector>
+
+// Last: it brings in Xlib, whose macros would clash with the names above.
+#include "tests/support/X11PixelFixture.h"
+
+namespace {
+
+constexpr unsigned long kBlack = 0x000000;
+constexpr unsigned long kPanelColour = 0xC0C0C0;
+constexpr int kPreviewWidth = 64;
+constexpr int kPreviewHeight = 48;
+
+const char kLayout[] = R"(<?xml version="1.0" encoding="UTF-8"?>
+<resource xmlns="http://www.wxwidgets.org/wxxrc" version="2.5.3.0">
+  <object class="wxPanel" name="ID_MAIN_PANEL">
+    <bg>#C0C0C0</bg>
+    <object class="VexDeckPreview" name="ID_PREVIEW">
+      <pos>10,10</pos>
+      <size>64,48</size>
+    </object>
+    <object class="VexDeckPreview" name="ID_DECKA_PREVIEW">
+      <pos>90,10</pos>
+      <size>64,48</size>
+    </object>
+    <object class="VexDeckPreview" name="ID_DECKB_PREVIEW">
+      <pos>170,10</pos>
+      <size>64,48</size>
+    </object>
+  </object>
+</resource>
+)";
+
+// A 32-bit picture of one colour, 0xRRGGBB.
+std::unique_ptr<PixelBuffer> Solid(int width, int height, unsigned long rgb)
+{
+    std::unique_ptr<PixelBuffer> picture(PixelBuffer::Create(width, height, PixelKindBgra32, true));
+    for (int y = 0; y < height; ++y) {
+        auto* row = reinterpret_cast<std::uint32_t*>(picture->GetData() + y * picture->GetBytesPerRow());
+        for (int x = 0; x < width; ++x)
+            row[x] = static_cast<std::uint32_t>(rgb);
+    }
+    return picture;
+}
+
+struct MainWindowControls : SkinFixture {
+    void SetUp() override
+    {
+        SkinFixture::SetUp();
+        DeleteSingleton<DisplayerService>();
+        layoutFile = skin.File("layout.xrc");
+        std::ofstream(layoutFile) << kLayout;
+
+        wxXmlResource* loader = wxXmlResource::Get();
+        static bool standardHandlers = false;
+        if (!standardHandlers) {
+            loader->InitAllHandlers();
+            standardHandlers = true;
+        }
+        RegisterVexControls();
+        ASSERT_TRUE(loader->LoadFile(wxFileName(wxString::FromUTF8(layoutFile))));
+        panel = wxDynamicCast(loader->LoadObject(frame, "ID_MAIN_PANEL", "wxPanel"), wxPanel);
+        ASSERT_NE(panel, nullptr);
+        const char* names[] = {"ID_PREVIEW", "ID_DECKA_PREVIEW", "ID_DECKB_PREVIEW"};
+        for (int i = 0; i < 3; ++i) {
+            previews[i] = wxDynamicCast(frame->FindWindow(XRCID(names[i])), VexDeckPreview);
+            ASSERT_NE(previews[i], nullptr) << names[i];
+        }
+
+        // What the main window does with them.
+        previews[0]->SetTopic(10);
+        previews[1]->SetTopic(11);
+        previews[2]->SetTopic(11);
+        DisplayerService::GetInstance()->SetPreviewWindows(previews[0], previews[1], previews[2]);
+        frame->Bind(wxEVT_BUTTON, [this](wxCommandEvent& event) {
+            clicked.push_back(event.GetId());
+            clickedObjects.push_back(event.GetEventObject());
+        });
+
+        frame->SetClientSize(260, 80);
+        frame->Show();
+        ASSERT_TRUE(PumpUntil([&] { return Shown(panel, 250, 70) == kPanelColour; }));
+    }
+    void TearDown() override
+    {
+        DeleteSingleton<DisplayerService>();
+        SkinFixture::TearDown();
+        wxXmlResource::Get()->Unload(wxString::FromUTF8(layoutFile));
+    }
+
+    // The pixel at the window's client point as the X server shows it.
+    static unsigned long Shown(wxWindow* window, int x, int y)
+    {
+        const wxPoint screen = window->ClientToScreen(wxPoint(x, y));
+        Display* display = wxGetX11Display();
+        return WindowPixel(display, DefaultRootWindow(display), screen.x, screen.y);
+    }
+    static void Settle()
+    {
+        XSync(wxGetX11Display(), False);
+        PumpPending();
+        PumpPending();
+    }
+    static PreviewWindow* PreviewOf(int index) { return DisplayerService::GetInstance()->GetPreview(index).get(); }
+    // The preview's picture as its paint handler draws it.
+    static wxImage Drawn(VexDeckPreview* preview)
+    {
+        return PaintIntoMemory(kPreviewWidth, kPreviewHeight, [&](wxDC& dc) { preview->Draw(dc); }, *wxWHITE);
+    }
+
+    std::string layoutFile;
+    wxPanel* panel = nullptr;
+    VexDeckPreview* previews[3] = {};
+    std::vector<int> clicked;
+    std::vector<wxObject*> clickedObjects;
+    wxUIActionSimulator pointer;
+};
+
+TEST_F(MainWindowControls, PreviewsAreBlackBeforeTheirFirstPicture)
+{
+    for (VexDeckPreview* preview : previews) {
+        EXPECT_TRUE(PumpUntil([&] { return Shown(preview, 32, 24) == kBlack; })) << preview->GetName();
+        EXPECT_EQ(Shown(preview, 0, 0), kBlack);
+        EXPECT_EQ(Shown(preview, kPreviewWidth - 1, kPreviewHeight - 1), kBlack);
+    }
+    EXPECT_EQ(previews[0]->GetTopic(), 10);
+
+    // Without the displayer's previews, and for a control it does not know.
+    DisplayerService::GetInstance()->SetPreviewWindows(nullptr, nullptr, nullptr);
+    EXPECT_EQ(previews[1]->FindPreview(), nullptr);
+    EXPECT_EQ(ImagePixel(Drawn(previews[1]), 32, 24), kBlack);
+    auto* loose = new VexDeckPreview;
+    loose->Create(panel, wxID_ANY, wxNullBitmap, wxPoint(0, 60), wxSize(kPreviewWidth, kPreviewHeight));
+    EXPECT_EQ(ImagePixel(Drawn(loose), 5, 5), kBlack);
+}
+
+TEST_F(MainWindowControls, APictureFromAnotherThreadStaysThroughRepaintsAndAHiddenFrame)
+{
+    ASSERT_EQ(previews[1]->FindPreview(), PreviewOf(1));
+    const std::unique_ptr<PixelBuffer> green = Solid(8, 6, 0x00C000);
+    std::thread renderThread([&] { EXPECT_TRUE(PreviewOf(1)->Post(*green)); });
+    renderThread.join();
+    ASSERT_TRUE(PumpUntil([&] { return Shown(previews[1], 32, 24) == 0x00C000ul; }));
+    EXPECT_EQ(Shown(previews[1], kPreviewWidth - 1, kPreviewHeight - 1), 0x00C000ul) << "scaled to the control";
+    EXPECT_EQ(Shown(previews[0], 32, 24), kBlack) << "the other previews keep theirs";
+
+    // A repaint of the control draws the kept picture, scaled, never the background.
+    previews[1]->Refresh();
+    previews[1]->Update();
+    Settle();
+    EXPECT_EQ(Shown(previews[1], 32, 24), 0x00C000ul);
+    const wxImage drawn = Drawn(previews[1]);
+    EXPECT_EQ(ImagePixel(drawn, 0, 0), 0x00C000ul);
+    EXPECT_EQ(ImagePixel(drawn, kPreviewWidth - 1, kPreviewHeight - 1), 0x00C000ul);
+
+    frame->Hide();
+    Settle();
+    frame->Show();
+    frame->Raise();
+    ASSERT_TRUE(PumpUntil([&] { return Shown(panel, 250, 70) == kPanelColour; }));
+    Settle();
+    EXPECT_EQ(Shown(previews[1], 32, 24), 0x00C000ul);
+    EXPECT_EQ(Shown(previews[2], 32, 24), kBlack);
+}
+
+TEST_F(MainWindowControls, ALeftPressOnAPreviewIsAButtonCommandWithItsId)
+{
+    for (VexDeckPreview* preview : previews) {
+        pointer.MouseMove(preview->ClientToScreen(wxPoint(30, 20)));
+        Settle();
+        pointer.MouseClick();
+        ASSERT_TRUE(PumpUntil([&] { return !clicked.empty() && clicked.back() == preview->GetId(); }))
+            << preview->GetName();
+        EXPECT_EQ(clickedObjects.back(), preview);
+    }
+    EXPECT_EQ(clicked.size(), 3u);
+}
+
+} // namespace
