@@ -1,6 +1,10 @@
 #include "ui/VexControlHandlers.h"
 
+#include "ui/PVMaskingControl.h"
+#include "ui/PVPlaybackControl.h"
 #include "ui/PVSplitterWindow.h"
+#include "ui/VexAudioMonitor.h"
+#include "ui/VexBankWidget.h"
 #include "ui/VexButton.h"
 #include "ui/VexCell.h"
 #include "ui/VexDeckPreview.h"
@@ -22,6 +26,10 @@ const VexControlClass kVexControlClasses[] = {
     {wxCLASSINFO(PVSplitterWindow), nullptr},
     {wxCLASSINFO(VexCell), &MakeVexControlHandler<VexCell>},
     {wxCLASSINFO(VexTrashButton), &MakeVexControlHandler<VexTrashButton>},
+    {wxCLASSINFO(VexAudioMonitor), &MakeVexControlHandler<VexAudioMonitor>},
+    {wxCLASSINFO(VexBankWidget), &MakeVexControlHandler<VexBankWidget>},
+    {wxCLASSINFO(PVMaskingControl), &MakeVexControlHandler<PVMaskingControl>},
+    {wxCLASSINFO(PVPlaybackControl), &MakeVexControlHandler<PVPlaybackControl>},
 };
 
 const int kVexControlClassCount = int(std::size(kVexControlClasses));

@@ -25,3 +25,19 @@ void VexSkinPictures::LoadToggleDisabled()
         return;
     m_toggleDisabled = LoadSkinCopy(Path(FormatWideString(L"%lsmodes-empty.jpg", L"bitmap:buttons/"), true));
 }
+
+void VexSkinPictures::LoadBankPictures()
+{
+    if (m_bankBackground.IsOk())
+        return;
+    m_bankBackground = LoadSkinCopy(Path(L"bitmap:banks/background.jpg", true));
+    m_bankDigits.Load(Path(L"bitmap:banks/", true), L"led_", 10, BitmapSequence::kJpeg);
+}
+
+const wxBitmap* VexSkinPictures::GetBankDigit(int digit) const
+{
+    if (digit < 0 || digit >= m_bankDigits.GetCount())
+        return nullptr;
+    const wxBitmap* frame = m_bankDigits.GetFrame(digit);
+    return frame && frame->IsOk() ? frame : nullptr;
+}

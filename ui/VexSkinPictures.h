@@ -9,6 +9,7 @@
 #pragma once
 
 #include "core/Singleton.h"
+#include "ui/BitmapSequence.h"
 
 #include <wx/bitmap.h>
 
@@ -27,9 +28,19 @@ public:
     void LoadToggleDisabled();
     const wxBitmap& GetToggleDisabled() const { return m_toggleDisabled; }
 
+    // Loads the bank widgets' background, "background.jpg" of
+    // "bitmap:banks/", and their ten LED digits "led_1.jpg" (the digit 0) to
+    // "led_10.jpg" (9), unless the background is already loaded.
+    void LoadBankPictures();
+    const wxBitmap& GetBankBackground() const { return m_bankBackground; }
+    // The LED picture of a digit 0..9, or null when it is missing.
+    const wxBitmap* GetBankDigit(int digit) const;
+
 private:
     friend class T_Singleton<VexSkinPictures>;
     VexSkinPictures() = default;
 
     wxBitmap m_toggleDisabled;
+    wxBitmap m_bankBackground;
+    BitmapSequence m_bankDigits;
 };

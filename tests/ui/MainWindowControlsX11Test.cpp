@@ -1,10 +1,16 @@
 // The main window's showing controls made by the loader from a layout in a
 // shown frame: the three previews that the displayer service draws into,
-// read back from the X server.
+// the two bank widgets and the level meter, read back from the X server.
 #include "tests/ui/SkinFixture.h"
 
+#include "engine/Bank.h"
+#include "engine/Project.h"
 #include "gpu/DisplayerService.h"
 #include "gpu/PreviewWindow.h"
+#include "tests/support/RecordingMainView.h"
+#include "ui/PVApplication.h"
+#include "ui/VexAudioMonitor.h"
+#include "ui/VexBankWidget.h"
 #include "ui/VexControlHandlers.h"
 #include "ui/VexDeckPreview.h"
 
@@ -45,6 +51,18 @@ const char kLayout[] = R"(<?xml version="1.0" encoding="UTF-8"?>
       <pos>170,10</pos>
       <size>64,48</size>
     </object>
+    <object class="VexBankWidget" name="ID_DECKA_BANK">
+      <pos>10,70</pos>
+      <size>58,32</size>
+    </object>
+    <object class="VexBankWidget" name="ID_DECKB_BANK">
+      <pos>90,70</pos>
+      <size>58,32</size>
+    </object>
+    <object class="VexAudioMonitor" name="ID_AUDIO_MONITOR">
+      <pos>10,110</pos>
+      <size>151,13</size>
+    </object>
   </object>
 </resource>
 )";
@@ -61,11 +79,34 @@ std::unique_ptr<PixelBuffer> Solid(int width, int height, unsigned long rgb)
     return picture;
 }
 
+// The LED picture of a digit in a colour of its own, kept near enough by JPEG.
+PictureColour DigitColour(int digit)
+{
+    return {std::uint8_t(40 + 20 * digit), std::uint8_t(200 - 15 * digit), 30};
+}
+
+// The main window's part in a bank change: the widgets repaint.
+class BankView : public RecordingMainView {
+public:
+    void ShowBank(int deck, Bank* bank) override
+    {
+        RecordingMainView::ShowBank(deck, bank);
+        for (VexBankWidget* widget : widgets)
+            if (widget)
+                widget->Refresh(false);
+    }
+    VexBankWidget* widgets[2] = {};
+};
+
 struct MainWindowControls : SkinFixture {
     void SetUp() override
     {
         SkinFixture::SetUp();
         DeleteSingleton<DisplayerService>();
+        Project::DestroyInstance();
+        ASSERT_TRUE(skin.AddPicture("banks/background.jpg", 58, 32, {20, 30, 40}));
+        for (int digit = 0; digit < 10; ++digit)
+            ASSERT_TRUE(skin.AddPicture("banks/led_" + std::to_string(digit + 1) + ".jpg", 13, 20, DigitColour(digit)));
         layoutFile = skin.File("layout.xrc");
         std::ofstream(layoutFile) << kLayout;
 
@@ -85,7 +126,18 @@ struct MainWindowControls : SkinFixture {
             ASSERT_NE(previews[i], nullptr) << names[i];
         }
 
+        banks[0] = wxDynamicCast(frame->FindWindow(XRCID("ID_DECKA_BANK")), VexBankWidget);
+        banks[1] = wxDynamicCast(frame->FindWindow(XRCID("ID_DECKB_BANK")), VexBankWidget);
+        meter = wxDynamicCast(frame->FindWindow(XRCID("ID_AUDIO_MONITOR")), VexAudioMonitor);
+        ASSERT_TRUE(banks[0] && banks[1] && meter);
+
         // What the main window does with them.
+        app = PVApplication::CreateInstance();
+        app->SetView(&view);
+        view.widgets[0] = banks[0];
+        view.widgets[1] = banks[1];
+        banks[0]->SetDeck(0);
+        banks[1]->SetDeck(1);
         previews[0]->SetTopic(10);
         previews[1]->SetTopic(11);
         previews[2]->SetTopic(11);
@@ -95,12 +147,18 @@ struct MainWindowControls : SkinFixture {
             clickedObjects.push_back(event.GetEventObject());
         });
 
-        frame->SetClientSize(260, 80);
+        frame->SetClientSize(260, 130);
         frame->Show();
         ASSERT_TRUE(PumpUntil([&] { return Shown(panel, 250, 70) == kPanelColour; }));
     }
     void TearDown() override
     {
+        for (VexBankWidget* bank : banks)
+            if (bank)
+                bank->Detach();
+        if (app)
+            ApplicationBase::Uninstall();
+        Project::DestroyInstance();
         DeleteSingleton<DisplayerService>();
         SkinFixture::TearDown();
         wxXmlResource::Get()->Unload(wxString::FromUTF8(layoutFile));
@@ -126,7 +184,25 @@ struct MainWindowControls : SkinFixture {
         return PaintIntoMemory(kPreviewWidth, kPreviewHeight, [&](wxDC& dc) { preview->Draw(dc); }, *wxWHITE);
     }
 
+    // Whether the digit shows at the widget's client point, within JPEG's error.
+    static bool ShowsDigit(wxWindow* widget, int x, int digit)
+    {
+        const unsigned long shown = Shown(widget, x, 16);
+        const PictureColour want = DigitColour(digit);
+        return std::abs(int(shown >> 16) - want.red) <= 8 && std::abs(int((shown >> 8) & 0xFF) - want.green) <= 8 &&
+               std::abs(int(shown & 0xFF) - want.blue) <= 8;
+    }
+    // Whether deck A's widget shows the bank number (1 to 16) on screen.
+    bool ShowsBank(int number) const
+    {
+        return ShowsDigit(banks[0], 22 + 6, number / 10) && ShowsDigit(banks[0], 37 + 6, number % 10);
+    }
+
     std::string layoutFile;
+    BankView view;
+    PVApplication* app = nullptr;
+    VexBankWidget* banks[2] = {};
+    VexAudioMonitor* meter = nullptr;
     wxPanel* panel = nullptr;
     VexDeckPreview* previews[3] = {};
     std::vector<int> clicked;
@@ -192,6 +268,27 @@ TEST_F(MainWindowControls, ALeftPressOnAPreviewIsAButtonCommandWithItsId)
         EXPECT_EQ(clickedObjects.back(), preview);
     }
     EXPECT_EQ(clicked.size(), 3u);
+}
+
+TEST_F(MainWindowControls, AClickOnTheUpperHalfOfABankWidgetShowsTheNextBankOnScreen)
+{
+    ASSERT_TRUE(PumpUntil([&] { return ShowsBank(1); }));
+    EXPECT_EQ(meter->GetClientSize(), wxSize(151, 13));
+    pointer.MouseMove(banks[0]->ClientToScreen(wxPoint(10, 8)));
+    Settle();
+    pointer.MouseClick();
+    ASSERT_TRUE(PumpUntil([&] { return ShowsBank(2); }));
+    EXPECT_EQ(Project::GetInstance()->GetDeckBank(0).Get()->GetIndex(), 1);
+    EXPECT_EQ(view.calls.back(), "ShowBank 0");
+
+    // Bank 16 goes on to bank 1.
+    IteratorPtr<Bank> it(Project::GetInstance()->CreateIterator(true));
+    app->ShowBankOnDeck(0, it->Current());
+    ASSERT_TRUE(PumpUntil([&] { return ShowsBank(16); }));
+    pointer.MouseClick();
+    ASSERT_TRUE(PumpUntil([&] { return ShowsBank(1); }));
+    EXPECT_EQ(Project::GetInstance()->GetDeckBank(0).Get()->GetIndex(), 0);
+    EXPECT_EQ(Project::GetInstance()->GetDeckBank(1).Get()->GetIndex(), 1) << "deck B keeps its bank";
 }
 
 } // namespace
