@@ -3,6 +3,7 @@
 #include "CellWindowFixture.h"
 
 #include "control/Channel.h"
+#include "tests/support/GatedProjectLoad.h"
 #include "ui/VexTrashButton.h"
 
 #include <wx/filedlg.h>
@@ -313,4 +314,32 @@ TEST_F(CellWindows, TheControllerChannelPlaysTheCellAndASecondChannelReplacesThe
     second->SetValue(1.0f, true);
     second->Notify();
     EXPECT_EQ(engine->GetDeckCell(0), nullptr);
+}
+
+TEST_F(CellWindows, WhileAProjectLoadsACellLooksEmptyAndTakesNothing)
+{
+    VexCell* cell = MakeCell(0, 0);
+    cell->SetBackgroundColour(wxColour(0x30, 0x30, 0x70));
+    Pavo::Cell* shown = cell->GetCell();
+    FillVisual(cell, "a.jpg");
+    VisualSource* visual = shown->GetVisual();
+    room->Map(L"LATCH_A", 1.0f);
+    VexCellGesture::GetInstance()->SetPointer([] { return wxPoint(5, 5); });
+    {
+        GatedProjectLoad load(dir.File("show.pavo"));
+        ASSERT_TRUE(load.Start());
+        EXPECT_EQ(ImagePixel(Drawn(cell), 30, 20), 0x303070ul);
+        CellWindowFixture::DropRecord(cell, kVexDataEffect, L"Wobble");
+        wxCommandEvent command(wxEVT_MENU, VexCell::kClearVisual);
+        cell->GetEventHandler()->ProcessEvent(command);
+        wxMouseEvent down(wxEVT_LEFT_DOWN);
+        cell->GetEventHandler()->ProcessEvent(down);
+        wxMouseEvent up(wxEVT_LEFT_UP);
+        cell->GetEventHandler()->ProcessEvent(up);
+        EXPECT_EQ(shown->GetEffect(), nullptr);
+        EXPECT_EQ(shown->GetVisual(), visual);
+        EXPECT_EQ(engine->GetDeckCell(0), nullptr);
+        cell->SetCell(nullptr); // the loaded project replaces this one
+        load.Finish();
+    }
 }
