@@ -7,6 +7,7 @@
 #include "ui/VexAudioMonitor.h"
 #include "ui/VexBankWidget.h"
 #include "ui/VexButton.h"
+#include "ui/VexCell.h"
 #include "ui/VexDeckPreview.h"
 #include "ui/VexInformationZone.h"
 #include "ui/VexMixerSlider.h"
@@ -17,6 +18,7 @@
 #include "ui/VexSpeedBar.h"
 #include "ui/VexStaticBitmap.h"
 #include "ui/VexToggleButton.h"
+#include "ui/VexTrashButton.h"
 
 #include <iterator>
 
@@ -34,6 +36,8 @@ const VexControlClass kVexControlClasses[] = {
     {wxCLASSINFO(VexSpeedBar), &MakeVexControlHandler<VexSpeedBar>},
     {wxCLASSINFO(PVVolumeSlider), &MakeVexControlHandler<PVVolumeSlider>},
     {wxCLASSINFO(VexProgressWheel), &MakeVexControlHandler<VexProgressWheel>},
+    {wxCLASSINFO(VexCell), &MakeVexControlHandler<VexCell>},
+    {wxCLASSINFO(VexTrashButton), &MakeVexControlHandler<VexTrashButton>},
     {wxCLASSINFO(VexAudioMonitor), &MakeVexControlHandler<VexAudioMonitor>},
     {wxCLASSINFO(VexBankWidget), &MakeVexControlHandler<VexBankWidget>},
     {wxCLASSINFO(PVMaskingControl), &MakeVexControlHandler<PVMaskingControl>},

@@ -1,12 +1,16 @@
 #include "ui/VexDeckPreview.h"
 
 #include "gpu/DisplayerService.h"
+#include "engine/EngineAdapter.h"
+#include "engine/LoadProjectCommand.h"
 #include "gpu/PreviewWindow.h"
 #include "ui/InformationManager.h"
+#include "ui/PVApplication.h"
 
 #include <wx/brush.h>
 #include <wx/dc.h>
 #include <wx/pen.h>
+#include <wx/xrc/xmlres.h>
 
 wxIMPLEMENT_DYNAMIC_CLASS(VexDeckPreview, VexControl);
 
@@ -49,6 +53,32 @@ void VexDeckPreview::Draw(wxDC& dc)
     dc.SetPen(*wxTRANSPARENT_PEN);
     dc.SetBrush(*wxBLACK_BRUSH);
     dc.DrawRectangle(0, 0, client.x, client.y);
+}
+
+void VexDeckPreview::OnDrop(VexRecieverDataObject& record)
+{
+    const std::int32_t kind = record.GetKind();
+    if (LoadProjectCommand::IsLoading() || (kind != kVexDataVisual && kind != kVexDataEffect && kind != kVexDataFiles))
+        return;
+    if (kind == kVexDataFiles && record.GetFiles().empty())
+        return;
+    const wchar_t* text = kind == kVexDataFiles ? record.GetFiles().front().c_str() : record.GetText().c_str();
+    PVApplication* app = PVApplication::GetInstance();
+    if (GetId() == XRCID("ID_PREVIEW")) {
+        if (kind == kVexDataEffect)
+            app->SetMasterEffect(text);
+        else
+            app->SetBackground(text);
+        return;
+    }
+    const std::int32_t deck = GetId() == XRCID("ID_DECKB_PREVIEW") ? 1 : 0;
+    Pavo::Cell* cell = EngineAdapter::GetInstance()->GetDeckCell(deck);
+    if (!cell)
+        return;
+    if (kind == kVexDataEffect)
+        app->SetCellEffect(cell, text);
+    else
+        app->SetCellVisual(cell, text);
 }
 
 void VexDeckPreview::OnLeftDown(wxMouseEvent&)

@@ -8,7 +8,10 @@
 // shown frame never leaves it blank. Before the previews are known, or before
 // the first picture, it is black. A left press sends a button command event
 // with the control's id up through its parents; pointer entry and exit show
-// and take back the control's help text.
+// and take back the control's help text. A visual or an effect dropped on
+// the master preview becomes the background or the master effect; on a
+// deck's preview it goes to the cell that deck plays, and to nothing while
+// the deck plays none.
 //
 // Contract: user-interface thread only. The main window gives the topic once
 // it has made the control.
@@ -16,10 +19,11 @@
 
 #include "ui/HelpText.h"
 #include "ui/VexControl.h"
+#include "ui/VexDropTarget.h"
 
 class PreviewWindow;
 
-class VexDeckPreview : public VexControl {
+class VexDeckPreview : public VexControl, public VexDropWindow {
 public:
     // The background is painted by the control alone: the toolkit never
     // erases it over a picture.
@@ -34,6 +38,8 @@ public:
 
     // The latest picture of the control's preview, or black.
     void Draw(wxDC& dc) override;
+
+    void OnDrop(VexRecieverDataObject& record) override;
 
 private:
     void OnLeftDown(wxMouseEvent& event);
