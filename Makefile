@@ -82,10 +82,10 @@ fuzz: deps
 	$(call FUZZ_FILE_READER,SwfHeaderFuzz,)
 	$(call FUZZ_FILE_READER,WavFileFuzz,)
 	$(call FUZZ_FILE_READER,StillImageFuzz,)
-	@echo "make fuzz: findings, if any, are in build-fuzz/artifacts/"; ls -R build-fuzz/artifacts
 	mkdir -p build-fuzz/corpus/VexDataFuzz build-fuzz/artifacts/VexDataFuzz
 	build-fuzz/fuzz/VexDataFuzz $(FUZZ_RUN) -timeout=10 \
 	  -artifact_prefix=build-fuzz/artifacts/VexDataFuzz/ build-fuzz/corpus/VexDataFuzz
+	@echo "make fuzz: findings, if any, are in build-fuzz/artifacts/"; ls -R build-fuzz/artifacts
 
 clean:
 	rm -rf build build-asan build-tsan build-bench build-fuzz
