@@ -4,7 +4,6 @@
 
 #include "control/TempoService.h"
 #include "core/Rand15.h"
-#include "core/XmlDocument.h"
 #include "engine/Automation.h"
 #include "engine/CellTrigger.h"
 #include "engine/EngineAdapter.h"
@@ -13,12 +12,10 @@
 #include "engine/PVGraphEvent.h"
 #include "engine/VisualHolds.h"
 #include "tests/support/FakeVisualSource.h"
+#include "tests/support/GatedProjectLoad.h"
 #include "tests/support/ScopedControlRoom.h"
 #include "tests/support/ScriptedTempoSource.h"
 
-#include <condition_variable>
-#include <mutex>
-#include <thread>
 #include <tuple>
 #include <vector>
 
@@ -171,45 +168,8 @@ TEST_F(AutomationTest, OnlyAnotherFilledCellOfTheShownBankIsPlayed)
     }
 }
 
-// A part of the project file whose load waits until the test lets it go,
-// so that the test runs while the load is under way.
-class GatedPart : public Persistent {
-public:
-    GatedPart() : Persistent(L"GATE") {}
-    void Save(XmlElement*) override {}
-    void Load(const Path&, const XmlElement*) override
-    {
-        std::unique_lock<std::mutex> lock(m_mutex);
-        m_entered = true;
-        m_changed.notify_all();
-        m_changed.wait(lock, [this] { return m_released; });
-    }
-    void WaitUntilEntered()
-    {
-        std::unique_lock<std::mutex> lock(m_mutex);
-        m_changed.wait(lock, [this] { return m_entered; });
-    }
-    void Release()
-    {
-        std::lock_guard<std::mutex> lock(m_mutex);
-        m_released = true;
-        m_changed.notify_all();
-    }
-
-private:
-    std::mutex m_mutex;
-    std::condition_variable m_changed;
-    bool m_entered = false;
-    bool m_released = false;
-};
-
 TEST_F(AutomationTest, NothingHappensWhileAProjectLoads)
 {
-    {
-        XmlDocument document;
-        document.Parse(L"<PAVO><GATE /><PROJECT /></PAVO>");
-        ASSERT_TRUE(document.SaveFile(Wide(dir.File("show.pavo")).c_str()));
-    }
     room.Map(L"AUTOMATION_A", 1.0f);
     Fill(BankAt(0), {0, 1});
     ScriptedTempoSource beats({true, true, true, true});
@@ -217,18 +177,14 @@ TEST_F(AutomationTest, NothingHappensWhileAProjectLoads)
         Auto()->Tick();
     ASSERT_EQ(Auto()->GetCountdown(), 1);
 
-    GatedPart gate;
-    LoadProjectCommand command{Path(Wide(dir.File("show.pavo")))};
-    ASSERT_TRUE(command.Start());
-    gate.WaitUntilEntered();
+    GatedProjectLoad load(dir.File("show.pavo"), L"<PAVO><GATE /><PROJECT /></PAVO>");
+    ASSERT_TRUE(load.Start());
     ASSERT_TRUE(LoadProjectCommand::IsLoading());
     for (int i = 0; i < 3; ++i)
         Auto()->Tick();
     EXPECT_EQ(Auto()->GetCountdown(), 1);
     EXPECT_TRUE(triggers.empty());
-    gate.Release();
-    while (!command.HasFinished())
-        std::this_thread::yield();
+    load.Finish();
     ASSERT_FALSE(LoadProjectCommand::IsLoading());
 
     // The beat the load held back is the next tick's: deck A switches in the

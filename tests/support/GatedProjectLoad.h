@@ -23,7 +23,11 @@
 
 class GatedProjectLoad {
 public:
-    explicit GatedProjectLoad(const std::string& file) : m_file(wxString::FromUTF8(file).ToStdWstring()) {}
+    // The file's text must hold the <GATE /> element where the load is to wait.
+    explicit GatedProjectLoad(const std::string& file, const wchar_t* text = L"<PAVO><GATE /></PAVO>")
+        : m_file(wxString::FromUTF8(file).ToStdWstring()), m_text(text)
+    {
+    }
     ~GatedProjectLoad() { Finish(); }
     GatedProjectLoad(const GatedProjectLoad&) = delete;
     GatedProjectLoad& operator=(const GatedProjectLoad&) = delete;
@@ -32,7 +36,7 @@ public:
     bool Start()
     {
         XmlDocument document;
-        document.Parse(L"<PAVO><GATE /></PAVO>");
+        document.Parse(m_text.c_str());
         if (!document.SaveFile(m_file.c_str()))
             return false;
         m_command = std::make_unique<LoadProjectCommand>(Path(m_file));
@@ -82,6 +86,7 @@ private:
     };
 
     std::wstring m_file;
+    std::wstring m_text;
     Gate m_gate;
     std::unique_ptr<LoadProjectCommand> m_command;
 };

@@ -3,12 +3,7 @@
 #include "PVApplicationFixture.h"
 
 #include "engine/LoadProjectCommand.h"
-#include "core/XmlDocument.h"
-#include "engine/PersistencyService.h"
-
-#include <condition_variable>
-#include <mutex>
-#include <thread>
+#include "tests/support/GatedProjectLoad.h"
 
 namespace {
 
@@ -195,48 +190,8 @@ TEST_F(PVApplicationFixture, DeckOperationsKeepTheShownBankAndTheEffectControls)
     EXPECT_EQ(view.calls, (std::vector<std::string>{"RefreshAll"}));
 }
 
-namespace {
-
-// A project part whose load waits until the test lets it go.
-class GatedPart : public Persistent {
-public:
-    GatedPart() : Persistent(L"GATE") {}
-    void Save(XmlElement*) override {}
-    void Load(const Path&, const XmlElement*) override
-    {
-        std::unique_lock<std::mutex> lock(m_mutex);
-        m_entered = true;
-        m_changed.notify_all();
-        m_changed.wait(lock, [this] { return m_released; });
-    }
-    void WaitUntilEntered()
-    {
-        std::unique_lock<std::mutex> lock(m_mutex);
-        m_changed.wait(lock, [this] { return m_entered; });
-    }
-    void Release()
-    {
-        std::lock_guard<std::mutex> lock(m_mutex);
-        m_released = true;
-        m_changed.notify_all();
-    }
-
-private:
-    std::mutex m_mutex;
-    std::condition_variable m_changed;
-    bool m_entered = false;
-    bool m_released = false;
-};
-
-} // namespace
-
 TEST_F(PVApplicationFixture, WhileAProjectLoadsCellBankAndSelectionChangesDoNothing)
 {
-    {
-        XmlDocument document;
-        document.Parse(L"<PAVO><GATE /></PAVO>");
-        ASSERT_TRUE(document.SaveFile(Wide(dir.File("show.pavo")).c_str()));
-    }
     Pavo::Cell* cell = ShownCell(0, 0);
     ASSERT_TRUE(app->SetCellVisual(cell, Picture("a.jpg").c_str()));
     app->SetCurrentCell(cell);
@@ -244,10 +199,8 @@ TEST_F(PVApplicationFixture, WhileAProjectLoadsCellBankAndSelectionChangesDoNoth
     view.calls.clear();
     VisualSource* visual = cell->GetVisual();
 
-    GatedPart gate;
-    LoadProjectCommand command{Path(Wide(dir.File("show.pavo")))};
-    ASSERT_TRUE(command.Start());
-    gate.WaitUntilEntered();
+    GatedProjectLoad load(dir.File("show.pavo"));
+    ASSERT_TRUE(load.Start());
     ASSERT_TRUE(LoadProjectCommand::IsLoading());
     app->CopyCell();
     app->CutCell();
@@ -260,9 +213,7 @@ TEST_F(PVApplicationFixture, WhileAProjectLoadsCellBankAndSelectionChangesDoNoth
     app->UpdateDeckFX(0);
     app->ImportBank(0);
     app->ExportBank(0);
-    gate.Release();
-    while (!command.HasFinished())
-        std::this_thread::yield();
+    load.Finish();
 
     EXPECT_FALSE(app->IsModified());
     EXPECT_TRUE(view.calls.empty());
