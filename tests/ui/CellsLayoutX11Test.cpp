@@ -76,12 +76,6 @@ struct CellsLayout : CellWindowFixture {
         CellWindowFixture::TearDown();
         wxXmlResource::Get()->Unload(wxString::FromUTF8(layoutFile));
     }
-    static unsigned long Shown(wxWindow* window, int x, int y)
-    {
-        const wxPoint screen = window->ClientToScreen(wxPoint(x, y));
-        Display* display = wxGetX11Display();
-        return WindowPixel(display, DefaultRootWindow(display), screen.x, screen.y);
-    }
 
     std::string layoutFile;
     VexCell* cells[2] = {nullptr, nullptr};
@@ -99,8 +93,8 @@ TEST_F(CellsLayout, ARealClickPlaysTheCellWithItsRedFrameOnScreen)
     ASSERT_TRUE(PumpUntil([&] { return engine->GetDeckCell(0) == cells[0]->GetCell(); }));
     EXPECT_EQ(app->GetCurrentCell(), cells[0]->GetCell());
     cells[0]->Refresh(); // the main window's repaint of the deck
-    EXPECT_TRUE(PumpUntil([&] { return Shown(cells[0], 0, 20) == 0xFF0000ul; }));
-    EXPECT_NE(Shown(cells[1], 0, 20), 0xFF0000ul);
+    EXPECT_TRUE(PumpUntil([&] { return ShownPixel(cells[0], 0, 20) == 0xFF0000ul; }));
+    EXPECT_NE(ShownPixel(cells[1], 0, 20), 0xFF0000ul);
 }
 
 TEST_F(CellsLayout, ARealDragFromCellToCellMovesTheVisual)

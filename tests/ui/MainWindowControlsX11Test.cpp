@@ -149,7 +149,7 @@ struct MainWindowControls : SkinFixture {
 
         frame->SetClientSize(260, 130);
         frame->Show();
-        ASSERT_TRUE(PumpUntil([&] { return Shown(panel, 250, 70) == kPanelColour; }));
+        ASSERT_TRUE(PumpUntil([&] { return ShownPixel(panel, 250, 70) == kPanelColour; }));
     }
     void TearDown() override
     {
@@ -164,13 +164,6 @@ struct MainWindowControls : SkinFixture {
         wxXmlResource::Get()->Unload(wxString::FromUTF8(layoutFile));
     }
 
-    // The pixel at the window's client point as the X server shows it.
-    static unsigned long Shown(wxWindow* window, int x, int y)
-    {
-        const wxPoint screen = window->ClientToScreen(wxPoint(x, y));
-        Display* display = wxGetX11Display();
-        return WindowPixel(display, DefaultRootWindow(display), screen.x, screen.y);
-    }
     static void Settle()
     {
         XSync(wxGetX11Display(), False);
@@ -187,7 +180,7 @@ struct MainWindowControls : SkinFixture {
     // Whether the digit shows at the widget's client point, within JPEG's error.
     static bool ShowsDigit(wxWindow* widget, int x, int digit)
     {
-        const unsigned long shown = Shown(widget, x, 16);
+        const unsigned long shown = ShownPixel(widget, x, 16);
         const PictureColour want = DigitColour(digit);
         return std::abs(int(shown >> 16) - want.red) <= 8 && std::abs(int((shown >> 8) & 0xFF) - want.green) <= 8 &&
                std::abs(int(shown & 0xFF) - want.blue) <= 8;
@@ -213,9 +206,9 @@ struct MainWindowControls : SkinFixture {
 TEST_F(MainWindowControls, PreviewsAreBlackBeforeTheirFirstPicture)
 {
     for (VexDeckPreview* preview : previews) {
-        EXPECT_TRUE(PumpUntil([&] { return Shown(preview, 32, 24) == kBlack; })) << preview->GetName();
-        EXPECT_EQ(Shown(preview, 0, 0), kBlack);
-        EXPECT_EQ(Shown(preview, kPreviewWidth - 1, kPreviewHeight - 1), kBlack);
+        EXPECT_TRUE(PumpUntil([&] { return ShownPixel(preview, 32, 24) == kBlack; })) << preview->GetName();
+        EXPECT_EQ(ShownPixel(preview, 0, 0), kBlack);
+        EXPECT_EQ(ShownPixel(preview, kPreviewWidth - 1, kPreviewHeight - 1), kBlack);
     }
     EXPECT_EQ(previews[0]->GetTopic(), 10);
 
@@ -234,15 +227,15 @@ TEST_F(MainWindowControls, APictureFromAnotherThreadStaysThroughRepaintsAndAHidd
     const std::unique_ptr<PixelBuffer> green = Solid(8, 6, 0x00C000);
     std::thread renderThread([&] { EXPECT_TRUE(PreviewOf(1)->Post(*green)); });
     renderThread.join();
-    ASSERT_TRUE(PumpUntil([&] { return Shown(previews[1], 32, 24) == 0x00C000ul; }));
-    EXPECT_EQ(Shown(previews[1], kPreviewWidth - 1, kPreviewHeight - 1), 0x00C000ul) << "scaled to the control";
-    EXPECT_EQ(Shown(previews[0], 32, 24), kBlack) << "the other previews keep theirs";
+    ASSERT_TRUE(PumpUntil([&] { return ShownPixel(previews[1], 32, 24) == 0x00C000ul; }));
+    EXPECT_EQ(ShownPixel(previews[1], kPreviewWidth - 1, kPreviewHeight - 1), 0x00C000ul) << "scaled to the control";
+    EXPECT_EQ(ShownPixel(previews[0], 32, 24), kBlack) << "the other previews keep theirs";
 
     // A repaint of the control draws the kept picture, scaled, never the background.
     previews[1]->Refresh();
     previews[1]->Update();
     Settle();
-    EXPECT_EQ(Shown(previews[1], 32, 24), 0x00C000ul);
+    EXPECT_EQ(ShownPixel(previews[1], 32, 24), 0x00C000ul);
     const wxImage drawn = Drawn(previews[1]);
     EXPECT_EQ(ImagePixel(drawn, 0, 0), 0x00C000ul);
     EXPECT_EQ(ImagePixel(drawn, kPreviewWidth - 1, kPreviewHeight - 1), 0x00C000ul);
@@ -251,10 +244,10 @@ TEST_F(MainWindowControls, APictureFromAnotherThreadStaysThroughRepaintsAndAHidd
     Settle();
     frame->Show();
     frame->Raise();
-    ASSERT_TRUE(PumpUntil([&] { return Shown(panel, 250, 70) == kPanelColour; }));
+    ASSERT_TRUE(PumpUntil([&] { return ShownPixel(panel, 250, 70) == kPanelColour; }));
     Settle();
-    EXPECT_EQ(Shown(previews[1], 32, 24), 0x00C000ul);
-    EXPECT_EQ(Shown(previews[2], 32, 24), kBlack);
+    EXPECT_EQ(ShownPixel(previews[1], 32, 24), 0x00C000ul);
+    EXPECT_EQ(ShownPixel(previews[2], 32, 24), kBlack);
 }
 
 TEST_F(MainWindowControls, ALeftPressOnAPreviewIsAButtonCommandWithItsId)

@@ -112,7 +112,7 @@ struct SkinnedLayout : SkinFixture {
 
         frame->SetClientSize(640, 240);
         frame->Show();
-        ASSERT_TRUE(PumpUntil([&] { return Shown(toggle, 20, 10) == kOffColour; }));
+        ASSERT_TRUE(PumpUntil([&] { return ShownPixel(toggle, 20, 10) == kOffColour; }));
     }
     void TearDown() override
     {
@@ -123,13 +123,6 @@ struct SkinnedLayout : SkinFixture {
         wxXmlResource::Get()->Unload(wxString::FromUTF8(layoutFile));
     }
 
-    // The pixel at the window's client point as the X server shows it.
-    static unsigned long Shown(wxWindow* window, int x, int y)
-    {
-        const wxPoint screen = window->ClientToScreen(wxPoint(x, y));
-        Display* display = wxGetX11Display();
-        return WindowPixel(display, DefaultRootWindow(display), screen.x, screen.y);
-    }
     // Moves the pointer onto the window's client point.
     void PointAt(wxWindow* window, int x, int y) { pointer.MouseMove(window->ClientToScreen(wxPoint(x, y))); }
     std::wstring ZoneText() const { return zone->GetValue().ToStdWstring(); }
@@ -207,16 +200,16 @@ TEST_F(SkinnedLayout, APressOnTheToggleReachesTheFrameAndTheChannelsObserversOnT
     source.Update(0);
     EXPECT_EQ(observer.heard, std::vector<float>{1.0f});
 
-    EXPECT_TRUE(PumpUntil([&] { return Shown(toggle, 20, 10) == kOnColour; }));
+    EXPECT_TRUE(PumpUntil([&] { return ShownPixel(toggle, 20, 10) == kOnColour; }));
     const int middle = splitter->GetClientSize().y / 2;
     for (int x = 300; x <= 303; ++x)
-        EXPECT_EQ(Shown(splitter, x, middle), kSplitterColour) << x;
+        EXPECT_EQ(ShownPixel(splitter, x, middle), kSplitterColour) << x;
 }
 
 TEST_F(SkinnedLayout, WhileTheFrameIsDisabledTheToggleKeepsItsLookAndAPressSendsNothing)
 {
     toggle->SetState(true);
-    ASSERT_TRUE(PumpUntil([&] { return Shown(toggle, 20, 10) == kOnColour; }));
+    ASSERT_TRUE(PumpUntil([&] { return ShownPixel(toggle, 20, 10) == kOnColour; }));
     source.Update(0);
     observer.heard.clear();
 
@@ -231,7 +224,7 @@ TEST_F(SkinnedLayout, WhileTheFrameIsDisabledTheToggleKeepsItsLookAndAPressSends
     EXPECT_TRUE(observer.heard.empty());
     toggle->Refresh(false);
     Settle();
-    EXPECT_EQ(Shown(toggle, 20, 10), kOnColour);
+    EXPECT_EQ(ShownPixel(toggle, 20, 10), kOnColour);
     frame->Enable(true);
 }
 

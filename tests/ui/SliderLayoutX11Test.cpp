@@ -126,7 +126,7 @@ struct SliderLayout : SliderSkinFixture {
 
         frame->SetClientSize(640, 240);
         frame->Show();
-        ASSERT_TRUE(PumpUntil([&] { return Shown(slider, 100, 14) == kTrackCentre; }));
+        ASSERT_TRUE(PumpUntil([&] { return ShownPixel(slider, 100, 14) == kTrackCentre; }));
     }
     void TearDown() override
     {
@@ -137,12 +137,6 @@ struct SliderLayout : SliderSkinFixture {
         wxXmlResource::Get()->Unload(wxString::FromUTF8(layoutFile));
     }
 
-    static unsigned long Shown(wxWindow* window, int x, int y)
-    {
-        const wxPoint screen = window->ClientToScreen(wxPoint(x, y));
-        Display* display = wxGetX11Display();
-        return WindowPixel(display, DefaultRootWindow(display), screen.x, screen.y);
-    }
     void PointAt(wxWindow* window, int x, int y)
     {
         pointer.MouseMove(window->ClientToScreen(wxPoint(x, y)));
@@ -183,8 +177,8 @@ TEST_F(SliderLayout, TheLoaderMakesEveryControlByItsClassName)
     EXPECT_EQ(source.GetChannel(L"ID_DECKA_MOVIESPEED"), static_cast<Channel*>(speed));
     EXPECT_TRUE(speed->IsKindOf(wxCLASSINFO(VexProgressBar)));
     EXPECT_TRUE(volume->IsKindOf(wxCLASSINFO(VexProgressBar)));
-    EXPECT_EQ(Shown(wheel, 12, 12), WheelColour(0));
-    EXPECT_EQ(Shown(knob, 16, 16), KnobColour(0));
+    EXPECT_EQ(ShownPixel(wheel, 12, 12), WheelColour(0));
+    EXPECT_EQ(ShownPixel(knob, 16, 16), KnobColour(0));
 
     // The speed bar's background goes with a size event of the bar's table.
     ASSERT_TRUE(PumpUntil([&] { return speed->HasBackground(); }));
@@ -205,12 +199,12 @@ TEST_F(SliderLayout, APressAtTheCrossfadersCentreReachesTheObserversOnTheNextTic
     EXPECT_TRUE(observer.heard.empty()) << "never during the mouse event";
     source.Update(0);
     EXPECT_EQ(observer.heard, std::vector<float>{0.5f});
-    EXPECT_TRUE(PumpUntil([&] { return Shown(slider, 100, 1) == kThumbColour; }));
+    EXPECT_TRUE(PumpUntil([&] { return ShownPixel(slider, 100, 1) == kThumbColour; }));
 
     // A controller moves the thumb.
     slider->SetValue(1.0f, true);
-    EXPECT_TRUE(PumpUntil([&] { return Shown(slider, 189, 1) == kThumbColour; }));
-    EXPECT_EQ(Shown(slider, 100, 1), kPanelColour);
+    EXPECT_TRUE(PumpUntil([&] { return ShownPixel(slider, 189, 1) == kThumbColour; }));
+    EXPECT_EQ(ShownPixel(slider, 100, 1), kPanelColour);
     source.Update(0);
     EXPECT_EQ(observer.heard, (std::vector<float>{0.5f, 1.0f}));
 }
@@ -228,7 +222,7 @@ TEST_F(SliderLayout, AKnobDraggedUpTwentyPixelsTurnsToATenth)
     EXPECT_EQ(scrolls.back().position, 10);
     EXPECT_FLOAT_EQ(scrolls.back().value, 0.1f) << "the frame's handler reads the new value";
     EXPECT_TRUE(knob->HasChanged());
-    EXPECT_TRUE(PumpUntil([&] { return Shown(knob, 16, 16) == KnobColour(2); }));
+    EXPECT_TRUE(PumpUntil([&] { return ShownPixel(knob, 16, 16) == KnobColour(2); }));
 }
 
 TEST_F(SliderLayout, TheVolumeSliderDraggedSendsScrollEventsAndLeavesItsChannelUnmarked)
