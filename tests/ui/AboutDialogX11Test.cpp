@@ -1,6 +1,7 @@
 // The About box loaded from a layout and dressed from the skin: the side
 // picture when it loads, the layout's picture when it is missing or
 // damaged, and the labels in the application's GUI font.
+#include "TestLayout.h"
 #include "tests/ui/SkinFixture.h"
 
 #include "tests/support/ResourceTestSupport.h"
@@ -60,13 +61,7 @@ struct AboutDialogTest : SkinFixture {
         std::string layout = kLayout;
         layout.replace(layout.find("LAYOUT_PICTURE"), 14, skin.File("layout-icon.png"));
         std::ofstream(layoutFile) << layout;
-        wxXmlResource* loader = wxXmlResource::Get();
-        static bool standardHandlers = false;
-        if (!standardHandlers) {
-            loader->InitAllHandlers();
-            standardHandlers = true;
-        }
-        ASSERT_TRUE(loader->LoadFile(wxFileName(wxString::FromUTF8(layoutFile))));
+        ASSERT_TRUE(LoadTestLayout(layoutFile));
         application = PVApplication::CreateInstance();
     }
     void TearDown() override

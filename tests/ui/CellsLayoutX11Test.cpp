@@ -2,6 +2,7 @@
 // played with the real pointer: a click makes a cell its deck's playing cell
 // with the red frame on screen, and a drag from one cell to another moves
 // the visual.
+#include "TestLayout.h"
 #include "CellWindowFixture.h"
 
 #include "ui/VexControlHandlers.h"
@@ -46,14 +47,8 @@ struct CellsLayout : CellWindowFixture {
         CellWindowFixture::SetUp();
         layoutFile = skin.File("cells.xrc");
         std::ofstream(layoutFile) << kLayout;
+        ASSERT_TRUE(LoadTestLayout(layoutFile));
         wxXmlResource* loader = wxXmlResource::Get();
-        static bool standardHandlers = false;
-        if (!standardHandlers) {
-            loader->InitAllHandlers();
-            standardHandlers = true;
-        }
-        RegisterVexControls();
-        ASSERT_TRUE(loader->LoadFile(wxFileName(wxString::FromUTF8(layoutFile))));
         ASSERT_NE(loader->LoadPanel(frame, "ID_CELLS_PANEL"), nullptr);
         room->Map(L"LATCH_A", 1.0f);
         // What the main window does with them.

@@ -1,6 +1,7 @@
 // The main window's showing controls made by the loader from a layout in a
 // shown frame: the three previews that the displayer service draws into,
 // the two bank widgets and the level meter, read back from the X server.
+#include "TestLayout.h"
 #include "tests/ui/SkinFixture.h"
 
 #include "engine/Bank.h"
@@ -110,14 +111,8 @@ struct MainWindowControls : SkinFixture {
         layoutFile = skin.File("layout.xrc");
         std::ofstream(layoutFile) << kLayout;
 
+        ASSERT_TRUE(LoadTestLayout(layoutFile));
         wxXmlResource* loader = wxXmlResource::Get();
-        static bool standardHandlers = false;
-        if (!standardHandlers) {
-            loader->InitAllHandlers();
-            standardHandlers = true;
-        }
-        RegisterVexControls();
-        ASSERT_TRUE(loader->LoadFile(wxFileName(wxString::FromUTF8(layoutFile))));
         panel = wxDynamicCast(loader->LoadObject(frame, "ID_MAIN_PANEL", "wxPanel"), wxPanel);
         ASSERT_NE(panel, nullptr);
         const char* names[] = {"ID_PREVIEW", "ID_DECKA_PREVIEW", "ID_DECKB_PREVIEW"};

@@ -2,6 +2,7 @@
 // names in a shown frame, and played with the pointer: help texts in the
 // information zone, a toggle pressed on screen reaching the frame and the
 // channel's observers, and what the X server shows of the toggle and the sash.
+#include "TestLayout.h"
 #include "tests/ui/SkinFixture.h"
 
 #include "control/UIControllerSource.h"
@@ -79,14 +80,8 @@ struct SkinnedLayout : SkinFixture {
         layout.replace(layout.find("BUTTON_PICTURE"), 14, skin.File("button.png"));
         std::ofstream(layoutFile) << layout;
 
+        ASSERT_TRUE(LoadTestLayout(layoutFile));
         wxXmlResource* loader = wxXmlResource::Get();
-        static bool standardHandlers = false;
-        if (!standardHandlers) {
-            loader->InitAllHandlers();
-            standardHandlers = true;
-        }
-        RegisterVexControls();
-        ASSERT_TRUE(loader->LoadFile(wxFileName(wxString::FromUTF8(layoutFile))));
 
         wxObject* made = loader->LoadObject(frame, "ID_SPLITTER", "wxSplitterWindow");
         splitter = wxDynamicCast(made, PVSplitterWindow);

@@ -4,6 +4,7 @@
 // the next tick, a knob dragged up turns, the volume slider dragged sends
 // its scroll events, a controller's value moves the thumb on screen, and a
 // knob shows its help text.
+#include "TestLayout.h"
 #include "tests/ui/SliderSkinFixture.h"
 
 #include "control/UIControllerSource.h"
@@ -90,14 +91,8 @@ struct SliderLayout : SliderSkinFixture {
         AddAllPictures();
         layoutFile = skin.File("sliders.xrc");
         std::ofstream(layoutFile) << kLayout;
+        ASSERT_TRUE(LoadTestLayout(layoutFile));
         wxXmlResource* loader = wxXmlResource::Get();
-        static bool standardHandlers = false;
-        if (!standardHandlers) {
-            loader->InitAllHandlers();
-            standardHandlers = true;
-        }
-        RegisterVexControls();
-        ASSERT_TRUE(loader->LoadFile(wxFileName(wxString::FromUTF8(layoutFile))));
         ASSERT_NE(loader->LoadObject(frame, "ID_SLIDERS_PANEL", "wxPanel"), nullptr);
         slider = Find<VexMixerSlider>(frame, "ID_SLIDER");
         knob = Find<VexRotaryButton>(frame, "ID_DECKA_FX1");
