@@ -31,6 +31,13 @@ void VexControl::Draw(wxDC& dc)
         dc.DrawBitmap(m_layoutBitmap, 0, 0, false);
 }
 
+void VexControl::FillBackground(wxDC& dc, const wxSize& size) const
+{
+    dc.SetBrush(wxBrush(GetBackgroundColour()));
+    dc.SetPen(*wxTRANSPARENT_PEN);
+    dc.DrawRectangle(0, 0, size.x, size.y);
+}
+
 wxSize VexControl::DoGetBestSize() const
 {
     if (m_layoutBitmap.IsOk())

@@ -36,6 +36,8 @@ public:
     bool AcceptsFocus() const override { return false; }
 
 protected:
+    // Covers an area of the given size with the background colour, without an outline.
+    void FillBackground(wxDC& dc, const wxSize& size) const;
     // The layout's size, else the bitmap's.
     wxSize DoGetBestSize() const override;
 

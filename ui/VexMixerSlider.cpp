@@ -69,9 +69,7 @@ void VexMixerSlider::BuildBackground(const wxSize& size)
 {
     m_background = std::make_unique<wxBitmap>(size.x, size.y);
     wxMemoryDC dc(*m_background);
-    dc.SetBrush(wxBrush(GetBackgroundColour()));
-    dc.SetPen(*wxTRANSPARENT_PEN);
-    dc.DrawRectangle(0, 0, size.x, size.y);
+    FillBackground(dc, size);
     const MixerTrack track = LayOutMixerTrack(size.x, Width(m_centre), Width(m_left), Width(m_right),
                                               Width(m_leftEnd), Width(m_rightEnd));
     const int cy = size.y / 2;

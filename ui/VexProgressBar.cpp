@@ -58,9 +58,7 @@ const wxBitmap& VexProgressBar::Background(const wxSize& size, const wxBitmap& t
         return *m_background;
     m_background = std::make_unique<wxBitmap>(size.x, size.y);
     wxMemoryDC dc(*m_background);
-    dc.SetBrush(wxBrush(GetBackgroundColour()));
-    dc.SetPen(*wxTRANSPARENT_PEN);
-    dc.DrawRectangle(0, 0, size.x, size.y);
+    FillBackground(dc, size);
     const VexSkinPictures* pictures = VexSkinPictures::PeekInstance();
     static const wxBitmap none;
     const wxBitmap& left = pictures ? pictures->GetProgressLeft() : none;

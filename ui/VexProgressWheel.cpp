@@ -45,9 +45,7 @@ bool VexProgressWheel::Enable(bool enable)
 void VexProgressWheel::Draw(wxDC& dc)
 {
     const wxSize size = GetClientSize();
-    dc.SetBrush(wxBrush(GetBackgroundColour()));
-    dc.SetPen(*wxTRANSPARENT_PEN);
-    dc.DrawRectangle(0, 0, size.x, size.y);
+    FillBackground(dc, size);
     const VexSkinPictures* pictures = VexSkinPictures::PeekInstance();
     if (!pictures)
         return;

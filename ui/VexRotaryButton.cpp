@@ -39,9 +39,7 @@ void VexRotaryButton::SetValue(float value, bool markChanged)
 void VexRotaryButton::Draw(wxDC& dc)
 {
     const wxSize size = GetClientSize();
-    dc.SetBrush(wxBrush(GetBackgroundColour()));
-    dc.SetPen(*wxTRANSPARENT_PEN);
-    dc.DrawRectangle(0, 0, size.x, size.y);
+    FillBackground(dc, size);
     const VexSkinPictures* pictures = VexSkinPictures::PeekInstance();
     if (!pictures)
         return;
