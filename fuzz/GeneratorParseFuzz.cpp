@@ -3,6 +3,7 @@
 // byte-order mark, as the text of the one file, which a generator parses
 // against the modules the generator library registers. Any crash, hang,
 // leak or undefined behaviour is a finding; refusals are expected.
+#include "fuzz/FuzzResources.h"
 #include "fuzz/FuzzInput.h"
 
 #include "core/Path.h"
@@ -19,25 +20,6 @@
 #include <vector>
 
 namespace {
-
-// Every path reads as the current input; nothing else exists.
-class FuzzResources : public VexResourcesService {
-public:
-    void AddArchive(const Path&) override {}
-    VexInputStream* Open(const Path&) override { return nullptr; }
-    EntryKind GetEntryKind(const Path&) override { return EntryMissing; }
-    wchar_t* ReadText(const Path&, std::size_t* length) override
-    {
-        auto* copy = new wchar_t[text.size() + 1];
-        std::wmemcpy(copy, text.c_str(), text.size() + 1);
-        if (length)
-            *length = text.size();
-        return copy;
-    }
-    std::vector<Path> List(const Path&, const std::wstring&) override { return {}; }
-
-    std::wstring text;
-};
 
 FuzzResources* resources = nullptr;
 

@@ -3,6 +3,7 @@
 // its class to the controller service's channels and makes its standard
 // variables, then shuts down. Any crash, hang, leak or undefined behaviour
 // is a finding.
+#include "fuzz/FuzzResources.h"
 #include "fuzz/FuzzInput.h"
 
 #include "control/ControlRoom.h"
@@ -17,25 +18,6 @@
 #include <vector>
 
 namespace {
-
-// Every path reads as the current input; nothing else exists.
-class FuzzResources : public VexResourcesService {
-public:
-    void AddArchive(const Path&) override {}
-    VexInputStream* Open(const Path&) override { return nullptr; }
-    EntryKind GetEntryKind(const Path&) override { return EntryMissing; }
-    wchar_t* ReadText(const Path&, std::size_t* length) override
-    {
-        auto* copy = new wchar_t[text.size() + 1];
-        std::wmemcpy(copy, text.c_str(), text.size() + 1);
-        if (length)
-            *length = text.size();
-        return copy;
-    }
-    std::vector<Path> List(const Path&, const std::wstring&) override { return {}; }
-
-    std::wstring text;
-};
 
 FuzzResources* resources = nullptr;
 
