@@ -20,6 +20,7 @@
 
 #include <wx/imaglist.h>
 #include <wx/menu.h>
+#include <wx/uiaction.h>
 #include <wx/xrc/xmlres.h>
 
 #include <filesystem>
@@ -28,6 +29,9 @@
 #include <optional>
 #include <string>
 #include <vector>
+
+// Last: it brings in Xlib, whose macros would clash with the names above.
+#include "tests/support/X11PixelFixture.h"
 
 namespace {
 
@@ -243,6 +247,37 @@ TEST_F(LibraryTrees, TheTreesShowTheirIconsAtSixteenPixelsAndBuildWithoutThem)
     EXPECT_EQ(ImagePixel(sources->GetImageList()->GetBitmap(3).ConvertToImage(), 8, 8), 0xFFFFFFul);
     EXPECT_EQ(Describe(effects, effects->GetRootItem()), "Test:-1+[Wobble:1]");
     EXPECT_EQ(Describe(sources, sources->GetRootItem()), "Live Inputs:-1 Live Generators:-1 Texts:-1");
+}
+
+TEST_F(LibraryTrees, ARealPressAndMoveOnAnEffectDragsItsName)
+{
+    LoadTrees();
+    effects->Init(EffectLibrary::GetInstance());
+    frame->Show();
+    const wxTreeItemId wobble = Child(effects, Child(effects, effects->GetRootItem(), "Test"), "Wobble");
+    ASSERT_TRUE(wobble.IsOk());
+    ASSERT_TRUE(PumpUntil([&] { return effects->IsShownOnScreen(); }));
+    wxRect box;
+    ASSERT_TRUE(PumpUntil([&] { return effects->GetBoundingRect(wobble, box, true) && box.width > 0; }));
+    const wxPoint at(box.x + box.width / 2, box.y + box.height / 2);
+    const auto settle = [] {
+        XSync(wxGetX11Display(), False);
+        PumpPending();
+    };
+    wxUIActionSimulator pointer;
+    pointer.MouseMove(effects->ClientToScreen(at));
+    settle();
+    pointer.MouseDown();
+    settle();
+    for (int step = 1; step <= 6 && drags.empty(); ++step) {
+        pointer.MouseMove(effects->ClientToScreen(at + wxPoint(3 * step, 2 * step)));
+        settle();
+    }
+    pointer.MouseUp();
+    settle();
+    ASSERT_EQ(drags.size(), 1u);
+    EXPECT_EQ(drags[0].record.kind, kVexDataEffect);
+    EXPECT_EQ(drags[0].record.text, L"Wobble");
 }
 
 // A folder browser whose top-level entries are the test's folders.
