@@ -10,6 +10,8 @@
 #include "tests/support/GatedProjectLoad.h"
 #include "tests/support/PassThroughEffect.h"
 #include "ui/CellParamPanel.h"
+#include "ui/HelpText.h"
+#include "ui/InformationManager.h"
 #include "ui/PVMaskingControl.h"
 #include "ui/PVPlaybackControl.h"
 #include "ui/VexRotaryButton.h"
@@ -476,6 +478,24 @@ TEST_F(CellParamPanelTest, WithoutACellOrDuringALoadNothingIsEdited)
     Toggle("ID_CP_BLENDING_ADD");
     Find<wxTextCtrl>("ID_CP_TEXT")->SetValue("typed");
     EXPECT_TRUE(calls.empty());
+}
+
+TEST_F(CellParamPanelTest, ThePointerOverThePanelShowsItsHelpText)
+{
+    struct Zone : InformationDisplay {
+        void SetText(const std::wstring& text) override { shown = text; }
+        std::wstring shown = L"before";
+    } zone;
+    InformationManager::GetInstance()->SetZone(&zone);
+    panel->Init(frame);
+    wxMouseEvent enter(wxEVT_ENTER_WINDOW);
+    panel->GetEventHandler()->ProcessEvent(enter);
+    EXPECT_EQ(zone.shown, HelpText(15));
+    EXPECT_FALSE(zone.shown.empty());
+    wxMouseEvent leave(wxEVT_LEAVE_WINDOW);
+    panel->GetEventHandler()->ProcessEvent(leave);
+    EXPECT_EQ(zone.shown, L"");
+    InformationManager::GetInstance()->SetZone(nullptr);
 }
 
 // End to end, through the application object to the cell.
