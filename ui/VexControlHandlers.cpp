@@ -19,6 +19,8 @@
 #include "ui/VexStaticBitmap.h"
 #include "ui/VexToggleButton.h"
 #include "ui/VexTrashButton.h"
+#include "ui/VexVisualLibrary.h"
+#include "ui/VexVisualLibraryItem.h"
 
 #include <iterator>
 
@@ -42,6 +44,8 @@ const VexControlClass kVexControlClasses[] = {
     {wxCLASSINFO(VexBankWidget), &MakeVexControlHandler<VexBankWidget>},
     {wxCLASSINFO(PVMaskingControl), &MakeVexControlHandler<PVMaskingControl>},
     {wxCLASSINFO(PVPlaybackControl), &MakeVexControlHandler<PVPlaybackControl>},
+    {wxCLASSINFO(VexVisualLibraryItem), &MakeVexControlHandler<VexVisualLibraryItem>},
+    {wxCLASSINFO(VexVisualLibrary), nullptr},
 };
 
 const int kVexControlClassCount = int(std::size(kVexControlClasses));
