@@ -395,6 +395,13 @@ TEST_F(VisualLibraryBrowser, DroppedFilesAndFoldersAreLoadedAndWhatNothingOpensI
         Settle();
         EXPECT_EQ(RowNames(), drop.loaded);
     }
+    // What the library held stays beside what a drop could not load.
+    library->Clear();
+    Load(a);
+    DropShellFiles(browser, {Wide(mixed + "/broken.png"), Wide(mixed + "/notes.txt")});
+    Settle();
+    EXPECT_EQ(LibraryNames(), std::vector<std::wstring>{L"a.png"});
+    EXPECT_EQ(RowNames(), std::vector<std::wstring>{L"a.png"});
     EXPECT_TRUE(dialogs->GetShown().empty()) << "drops say nothing of what did not load";
     for (std::wstring name : LibraryNames())
         EXPECT_EQ(name.find(L"//"), std::wstring::npos);
