@@ -24,6 +24,8 @@
 #include "ui/VexStaticBitmap.h"
 #include "ui/VexToggleButton.h"
 #include "ui/VexTrashButton.h"
+#include "ui/VexVisualLibrary.h"
+#include "ui/VexVisualLibraryItem.h"
 
 #include <iterator>
 
@@ -51,6 +53,8 @@ const VexControlClass kVexControlClasses[] = {
     {wxCLASSINFO(VexFileBrowser), nullptr},
     {wxCLASSINFO(VexSourceLibrary), nullptr},
     {wxCLASSINFO(CellParamPanel), nullptr},
+    {wxCLASSINFO(VexVisualLibraryItem), &MakeVexControlHandler<VexVisualLibraryItem>},
+    {wxCLASSINFO(VexVisualLibrary), nullptr},
     {wxCLASSINFO(VexEffectSelect), nullptr},
 };
 
