@@ -16,19 +16,19 @@ struct Yuy2Layout {
     static constexpr int y0 = 0, u = 1, y1 = 2, v = 3;
 };
 
-// The colour terms a pair shares, scaled by 256 (BT.601: U drives blue, V red).
+// The colour terms a pair shares, scaled by 256 (U drives blue, V red).
 struct Chroma {
     int blue, green, red;
 };
 
-inline Chroma MakeChroma(int u, int v)
+inline Chroma MakeChroma(const YuvMatrix& m, int u, int v)
 {
     u -= 128;
     v -= 128;
-    return {516 * u, -100 * u - 208 * v, 409 * v};
+    return {m.blueU * u, m.greenU * u + m.greenV * v, m.redV * v};
 }
 
-inline int Luma(int y) { return 285 * y - 4560; }
+inline int Luma(const YuvMatrix& m, int y) { return m.luma * y - m.black; }
 
 // 0 below 0, 255 above 65535, else the top byte of 16 bits (branch-free).
 inline std::uint8_t Clamp(int x)
@@ -45,13 +45,14 @@ struct YuvPair {
 // Y and U in the row but not its V, which would lie past the row: it takes
 // the V of the pair before it (neutral for a row one pixel wide), and its Y
 // serves both halves.
-template <class L> inline YuvPair ReadPair(const std::uint8_t* row, std::int32_t pixel, std::int32_t width)
+template <class L>
+inline YuvPair ReadPair(const YuvMatrix& m, const std::uint8_t* row, std::int32_t pixel, std::int32_t width)
 {
     const std::uint8_t* p = row + std::int64_t(pixel) * 2;
     if (pixel + 1 < width)
-        return {p[L::y0], p[L::y1], MakeChroma(p[L::u], p[L::v])};
+        return {p[L::y0], p[L::y1], MakeChroma(m, p[L::u], p[L::v])};
     const int v = pixel >= 2 ? p[L::v - 4] : 128;
-    return {p[L::y0], p[L::y0], MakeChroma(p[L::u], v)};
+    return {p[L::y0], p[L::y0], MakeChroma(m, p[L::u], v)};
 }
 
 struct Bgra32Out {
@@ -77,18 +78,18 @@ struct Rgb24Out {
 // Written as one flat loop over independent pairs so that the compiler can
 // vectorise it.
 template <class L, class Out>
-void YuvRow(const std::uint8_t* __restrict src, std::int32_t width, std::uint8_t* __restrict dst)
+void YuvRow(YuvMatrix m, const std::uint8_t* __restrict src, std::int32_t width, std::uint8_t* __restrict dst)
 {
     const std::int32_t pairs = width / 2;
     for (std::int32_t j = 0; j < pairs; ++j) {
         const std::uint8_t* s = src + 4 * j;
-        const Chroma c = MakeChroma(s[L::u], s[L::v]);
-        Out::Put(dst + 2 * Out::size * j, Luma(s[L::y0]), c);
-        Out::Put(dst + 2 * Out::size * j + Out::size, Luma(s[L::y1]), c);
+        const Chroma c = MakeChroma(m, s[L::u], s[L::v]);
+        Out::Put(dst + 2 * Out::size * j, Luma(m, s[L::y0]), c);
+        Out::Put(dst + 2 * Out::size * j + Out::size, Luma(m, s[L::y1]), c);
     }
     if (width & 1) {
-        const YuvPair last = ReadPair<L>(src, width - 1, width);
-        Out::Put(dst + 2 * Out::size * pairs, Luma(last.y0), last.chroma);
+        const YuvPair last = ReadPair<L>(m, src, width - 1, width);
+        Out::Put(dst + 2 * Out::size * pairs, Luma(m, last.y0), last.chroma);
     }
 }
 
@@ -96,25 +97,25 @@ void YuvRow(const std::uint8_t* __restrict src, std::int32_t width, std::uint8_t
 // (j x column step) / 65536, rounded down to an even pixel; the column step is
 // 16.16 source pixels per destination pair.
 template <class L, class Out>
-void YuvRowScaled(const std::uint8_t* src, std::int32_t srcWidth, std::uint8_t* dst, std::int32_t dstWidth,
+void YuvRowScaled(YuvMatrix m, const std::uint8_t* src, std::int32_t srcWidth, std::uint8_t* dst, std::int32_t dstWidth,
                   std::int64_t columnStep)
 {
     std::int64_t position = 0;
     const std::int32_t pairs = dstWidth / 2;
     for (std::int32_t j = 0; j < pairs; ++j, dst += 2 * Out::size) {
-        const YuvPair pair = ReadPair<L>(src, std::int32_t(position >> 16) & ~1, srcWidth);
+        const YuvPair pair = ReadPair<L>(m, src, std::int32_t(position >> 16) & ~1, srcWidth);
         position += columnStep;
-        Out::Put(dst, Luma(pair.y0), pair.chroma);
-        Out::Put(dst + Out::size, Luma(pair.y1), pair.chroma);
+        Out::Put(dst, Luma(m, pair.y0), pair.chroma);
+        Out::Put(dst + Out::size, Luma(m, pair.y1), pair.chroma);
     }
     // An odd destination's last pixel continues the same walk.
     if (dstWidth & 1) {
-        const YuvPair pair = ReadPair<L>(src, std::int32_t(position >> 16) & ~1, srcWidth);
-        Out::Put(dst, Luma(pair.y0), pair.chroma);
+        const YuvPair pair = ReadPair<L>(m, src, std::int32_t(position >> 16) & ~1, srcWidth);
+        Out::Put(dst, Luma(m, pair.y0), pair.chroma);
     }
 }
 
-template <class L, class Out> void ScaleYuvRows(const PixelBuffer& src, PixelBuffer& dst)
+template <class L, class Out> void ScaleYuvRows(YuvMatrix m, const PixelBuffer& src, PixelBuffer& dst)
 {
     const std::int32_t width = dst.GetWidth(), height = dst.GetHeight();
     const std::int64_t rowStep = std::int64_t(src.GetHeight()) * 65536 / height;
@@ -124,18 +125,18 @@ template <class L, class Out> void ScaleYuvRows(const PixelBuffer& src, PixelBuf
     for (std::int32_t i = 0; i < height; ++i, position += rowStep) {
         const std::uint8_t* s = src.GetRow(std::int32_t(position >> 16));
         if (sameWidth)
-            YuvRow<L, Out>(s, width, dst.GetRow(i));
+            YuvRow<L, Out>(m, s, width, dst.GetRow(i));
         else
-            YuvRowScaled<L, Out>(s, src.GetWidth(), dst.GetRow(i), width, columnStep);
+            YuvRowScaled<L, Out>(m, s, src.GetWidth(), dst.GetRow(i), width, columnStep);
     }
 }
 
-template <class Out> bool ScaleYuvTo(const PixelBuffer& src, PixelBuffer& dst)
+template <class Out> bool ScaleYuvTo(YuvMatrix m, const PixelBuffer& src, PixelBuffer& dst)
 {
     if (src.GetPixelKind() == PixelKindUyvy)
-        ScaleYuvRows<UyvyLayout, Out>(src, dst);
+        ScaleYuvRows<UyvyLayout, Out>(m, src, dst);
     else if (src.GetPixelKind() == PixelKindYuy2)
-        ScaleYuvRows<Yuy2Layout, Out>(src, dst);
+        ScaleYuvRows<Yuy2Layout, Out>(m, src, dst);
     else
         return false;
     return true;
@@ -254,17 +255,32 @@ bool ConvertEqualSize(const PixelBuffer& src, PixelBuffer& dst)
         return true;
     }
     if (IsYuv(from) && to == PixelKindBgra32)
-        return ScaleYuvTo<Bgra32Out>(src, dst);
+        return ScaleYuvTo<Bgra32Out>(kBt601, src, dst);
     return false;
+}
+
+bool ConvertYuv(const PixelBuffer& src, PixelBuffer& dst, const YuvMatrix& matrix)
+{
+    if (src.GetWidth() != dst.GetWidth() || src.GetHeight() != dst.GetHeight() ||
+        dst.GetPixelKind() != PixelKindBgra32)
+        return false;
+    return ScaleYuvTo<Bgra32Out>(matrix, src, dst);
+}
+
+const YuvMatrix& ChooseYuvMatrix(YuvColours tagged, std::int32_t height)
+{
+    if (tagged == YuvColours::Unknown)
+        tagged = height > kLargestStandardHeight ? YuvColours::Bt709 : YuvColours::Bt601;
+    return tagged == YuvColours::Bt709 ? kBt709 : kBt601;
 }
 
 bool ScaleYuv(const PixelBuffer& src, PixelBuffer& dst)
 {
     switch (dst.GetPixelKind()) {
     case PixelKindBgra32:
-        return ScaleYuvTo<Bgra32Out>(src, dst);
+        return ScaleYuvTo<Bgra32Out>(kBt601, src, dst);
     case PixelKindRgb24:
-        return ScaleYuvTo<Rgb24Out>(src, dst);
+        return ScaleYuvTo<Rgb24Out>(kBt601, src, dst);
     default:
         return false;
     }

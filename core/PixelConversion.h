@@ -12,6 +12,27 @@
 
 namespace PixelConversion {
 
+// One integer YUV decoding: t = luma x Y - black, then blue = t + blueU x
+// (U - 128), green = t + greenU x (U - 128) + greenV x (V - 128) and
+// red = t + redV x (V - 128), each clamped and shifted down by 8 bits.
+struct YuvMatrix {
+    int luma, black, blueU, greenU, greenV, redV;
+};
+
+// The blitter's own decoding, of BT.601 video-range codes.
+inline constexpr YuvMatrix kBt601{285, 4560, 516, -100, -208, 409};
+// BT.709 video-range codes in the same form: the same luma, so that greys
+// look alike under both, and BT.709's colour terms.
+inline constexpr YuvMatrix kBt709{285, 4560, 541, -55, -136, 459};
+
+// What a movie says of its colours.
+enum class YuvColours { Unknown, Bt601, Bt709 };
+// Taller than this, a movie that does not say is taken for BT.709.
+inline constexpr std::int32_t kLargestStandardHeight = 576;
+// The matrix of a movie's video-range YUV codes: the tagged one, else
+// BT.709 for pictures taller than standard definition, else BT.601.
+const YuvMatrix& ChooseYuvMatrix(YuvColours tagged, std::int32_t height);
+
 inline bool IsYuv(PixelKind kind) { return kind == PixelKindUyvy || kind == PixelKindYuy2; }
 
 // True when the buffer has pixel data and a positive size.
@@ -22,6 +43,10 @@ inline bool HasPixels(const PixelBuffer& buffer)
 
 // Equal sizes: same kind, Bgr24 -> Bgra32, Bgra32 -> Bgr24, UYVY or YUY2 -> Bgra32.
 bool ConvertEqualSize(const PixelBuffer& src, PixelBuffer& dst);
+
+// Equal sizes, UYVY or YUY2 to Bgra32 (fourth byte 0) with the matrix; with
+// kBt601 the bytes are ConvertEqualSize's. False for any other kind pair or size.
+bool ConvertYuv(const PixelBuffer& src, PixelBuffer& dst, const YuvMatrix& matrix);
 
 // UYVY or YUY2 to Bgra32 (fourth byte 0) or Rgb24, scaled to the destination:
 // each destination pair of pixels takes the source pair holding the source

@@ -1,6 +1,7 @@
 #include "sources/DSMoviePlayer.h"
 
 #include "core/Path.h"
+#include "core/PixelConversion.h"
 #include "core/Trace.h"
 #include "gpu/VisualSizer.h"
 #include "sources/PictureLimits.h"
@@ -70,6 +71,12 @@ PixelBuffer* DSMoviePlayer::GetFrame()
     return HasReachedEnd() ? nullptr : m_frame.get();
 }
 
+PixelBuffer* DSMoviePlayer::GetUploadFrame()
+{
+    PixelBuffer* frame = GetFrame();
+    return frame && m_uploadFrame ? m_uploadFrame.get() : frame;
+}
+
 bool DSMoviePlayer::Open()
 {
     const std::wstring& path = GetMediaPath();
@@ -122,6 +129,15 @@ bool DSMoviePlayer::Open()
             return false;
         }
         std::memset(frame->GetData(), 0, std::size_t(frame->GetByteCount()));
+        std::unique_ptr<PixelBuffer> upload;
+        if (PixelConversion::IsYuv(frame->GetPixelKind())) {
+            upload.reset(PixelBuffer::Create(width, height, PixelKindBgra32, true));
+            if (!upload) {
+                TraceDebug(L"DirectShow: no frame of %d x %d", width, height);
+                return false;
+            }
+            PixelConversion::ConvertYuv(*frame, *upload, PixelConversion::kBt601);
+        }
         // Samples come at the frame's size from here on.
         if (width != graph->GetWidth() || height != graph->GetHeight())
             graph->SetOutputSize(width, height);
@@ -130,6 +146,7 @@ bool DSMoviePlayer::Open()
         {
             std::lock_guard<std::mutex> lock(m_frameLock);
             m_frame = std::move(frame);
+            m_uploadFrame = std::move(upload);
             m_frameReady = false;
         }
         m_graph = std::move(graph);
@@ -182,6 +199,7 @@ void DSMoviePlayer::ReleaseGraph()
     m_graph.reset();
     std::lock_guard<std::mutex> lock(m_frameLock);
     m_frame.reset();
+    m_uploadFrame.reset();
     m_frameReady = false;
 }
 
@@ -353,6 +371,9 @@ bool DSMoviePlayer::CopySample(const dshow::SampleView& sample, std::int64_t fra
         const std::uint8_t* from = sample.data + std::size_t(i) * std::size_t(sample.stride);
         std::memcpy(m_frame->GetRow(bottomUp ? sampleRows - 1 - i : i), from, rowBytes);
     }
+    if (m_uploadFrame)
+        PixelConversion::ConvertYuv(*m_frame, *m_uploadFrame,
+                                    sample.bt709 ? PixelConversion::kBt709 : PixelConversion::kBt601);
     m_frameReady = true;
     // The sample may lag behind the graph's position by a frame: the frame
     // it holds is the one taken, so the next step takes the one it missed.

@@ -11,7 +11,8 @@
 // Start, Stop and Close on the thread that loads, acquires or releases the
 // player. The frame is written under the frame lock by the worker and read
 // under it by the render thread; the graph's streaming thread only wakes a
-// waiting grab.
+// waiting grab. Packed YUV frames are also decoded to 32-bit BGRA on the
+// worker, into the frame the texture upload copies.
 #pragma once
 
 #include "core/PixelBuffer.h"
@@ -36,6 +37,10 @@ public:
     std::int32_t GetHeight() const override { return m_height.load(); }
     // Clears frame ready; null while the end flag is set. Under the frame lock.
     PixelBuffer* GetFrame() override;
+    // GetFrame's picture as 32-bit BGRA (the fourth byte 0), decoded on the
+    // worker with the matrix the graph's sample carries, when the frame is
+    // packed YUV; else the frame. Under the frame lock.
+    PixelBuffer* GetUploadFrame() override;
     void Advance(const double& now) override;
     bool Open() override;
     void Close() override;
@@ -99,6 +104,7 @@ private:
     // Declared before the frame: held while the frame is written or read.
     std::mutex m_frameLock;
     std::unique_ptr<PixelBuffer> m_frame;
+    std::unique_ptr<PixelBuffer> m_uploadFrame;  // m_frame as BGRA, only for packed YUV
     bool m_frameReady = false;  // under the frame lock
     std::atomic<float> m_speed{1.0f};
     std::int64_t m_lastFrameNumber = -1;

@@ -62,6 +62,20 @@ bool ConvertsToUyvy(AVPixelFormat format)
     return format == AV_PIX_FMT_YUV420P || format == AV_PIX_FMT_YUVJ420P || format == AV_PIX_FMT_YUVJ422P;
 }
 
+// What the picture's own tag says of its matrix.
+PixelConversion::YuvColours ColoursOf(AVColorSpace space)
+{
+    switch (space) {
+    case AVCOL_SPC_BT709:
+        return PixelConversion::YuvColours::Bt709;
+    case AVCOL_SPC_BT470BG:
+    case AVCOL_SPC_SMPTE170M:
+        return PixelConversion::YuvColours::Bt601;
+    default:
+        return PixelConversion::YuvColours::Unknown;
+    }
+}
+
 bool HasAudioStream(const AVFormatContext* demuxer)
 {
     for (unsigned i = 0; i < demuxer->nb_streams; ++i)
@@ -543,8 +557,12 @@ void FFMPEGMoviePlayer::ConvertPicture()
     std::uint8_t* const planes[4] = {m_outputFrame->GetData(), nullptr, nullptr, nullptr};
     const int strides[4] = {m_outputRowBytes, 0, 0, 0};
     sws_scale(m_converter, picture->data, picture->linesize, 0, picture->height, planes, strides);
+    // The UYVY picture is in video range (the converter brings full-range
+    // JPEG codes into it) and keeps the movie's matrix.
     if (m_uploadFrame)
-        PixelConversion::ConvertEqualSize(*m_outputFrame, *m_uploadFrame);
+        PixelConversion::ConvertYuv(
+            *m_outputFrame, *m_uploadFrame,
+            PixelConversion::ChooseYuvMatrix(ColoursOf(picture->colorspace), m_outputHeight.load()));
     m_shownTime = m_lastDecodedTime;
     m_frameValid = true;
     m_newFrame = true;

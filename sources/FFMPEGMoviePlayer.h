@@ -4,9 +4,10 @@
 // otherwise. Pictures are converted to UYVY (from 4:2:0 and JPEG 4:2:2
 // video) or to 32-bit BGRA (from everything else) in a buffer of the
 // player's own, whose rows are padded to 32 bytes. The worker also turns
-// UYVY pictures into 32-bit BGRA with the blitter's integer formula, in a
-// second buffer that the texture upload copies as it is, so the render
-// thread converts nothing.
+// UYVY pictures into 32-bit BGRA with the blitter's integer formula (BT.709's
+// colour terms for a movie tagged BT.709, or untagged and taller than 576
+// lines), in a second buffer that the texture upload copies as it is, so the
+// render thread converts nothing.
 //
 // Positions are measured from the first picture of the file. The duration
 // is estimated once at opening from the last video packet, rounded up to

@@ -170,13 +170,19 @@ Result Surface::UnlockRect()
     const Rect& r = m_lockRect;
     const std::int32_t texelLeft = gl::IsYuv(format) ? r.left / 2 : r.left;
     const std::int32_t texels = static_cast<std::int32_t>(gl::TexelWidth(format, static_cast<std::uint32_t>(r.right))) - texelLeft;
+    const bool whole = r.left == 0 && r.top == 0 && r.right == static_cast<std::int32_t>(m_desc.width) &&
+                       r.bottom == static_cast<std::int32_t>(m_desc.height);
+    const unsigned image =
+        m_container && whole && (m_lockFlags & kLockDiscard) ? m_container->ImageForDiscardingWrite() : m_colorTexture;
     glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
     glPixelStorei(GL_UNPACK_ROW_LENGTH, m_pitch / texelBytes);
-    glTextureSubImage2D(m_colorTexture, 0, texelLeft, r.top, texels, r.bottom - r.top, gl::TransferFormat(format),
+    glTextureSubImage2D(image, 0, texelLeft, r.top, texels, r.bottom - r.top, gl::TransferFormat(format),
                         GL_UNSIGNED_BYTE, m_memory.data() + static_cast<std::size_t>(r.top) * m_pitch + texelLeft * texelBytes);
     glPixelStorei(GL_UNPACK_ROW_LENGTH, 0);
     if (glGetError() != GL_NO_ERROR)
         return kErrInvalidCall;
+    if (image != m_colorTexture)
+        m_container->SwapImages();
     return m_container ? m_container->OnLevelWritten() : kOk;
 }
 

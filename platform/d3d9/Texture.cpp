@@ -4,6 +4,8 @@
 #include "platform/d3d9/GLEnums.h"
 #include "platform/d3d9/Surface.h"
 
+#include <utility>
+
 namespace d3d9 {
 
 void BaseTexture::DestroyGL()
@@ -24,7 +26,32 @@ void Texture::DestroyGL()
 {
     if (m_level)
         m_level->DestroyGL();
+    if (m_spareName)
+        glDeleteTextures(1, &m_spareName);
+    m_spareName = 0;
     BaseTexture::DestroyGL();
+}
+
+unsigned Texture::ImageForDiscardingWrite()
+{
+    const SurfaceDesc& desc = m_level->m_desc;
+    const unsigned current = m_level->m_colorTexture;
+    if (!m_written || !m_name || current != m_name || !(desc.usage & kUsageDynamic) || gl::IsYuv(desc.format))
+        return current;
+    if (!m_spareName) {
+        m_spareName = gl::CreateTexture2D(desc.format, static_cast<GLsizei>(desc.width), static_cast<GLsizei>(desc.height));
+        if (glGetError() != GL_NO_ERROR && m_spareName) {
+            glDeleteTextures(1, &m_spareName);
+            m_spareName = 0;
+        }
+    }
+    return m_spareName ? m_spareName : current;
+}
+
+void Texture::SwapImages()
+{
+    std::swap(m_name, m_spareName);
+    m_level->m_colorTexture = m_name;
 }
 
 Result Texture::GetSurfaceLevel(std::uint32_t level, Surface** surface)
@@ -59,6 +86,7 @@ Result Texture::UnlockRect(std::uint32_t level)
 
 Result Texture::OnLevelWritten()
 {
+    m_written = true;
     // Only packed YUV levels keep their bytes apart from what stages sample.
     if (!gl::IsYuv(m_level->GetFormat()) || !m_name)
         return kOk;

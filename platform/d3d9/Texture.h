@@ -9,6 +9,10 @@
 // memory only and receive `GetRenderTargetData`. A UYVY or YUY2 texture
 // samples as RGB: unlocking its level converts the packed bytes with the
 // BT.601 matrix of the layer's copies into the texture that stages sample.
+// A dynamic RGB texture keeps two images: a discarding lock of its whole
+// level writes the one that draws are not sampling, which then takes the
+// other's place, so an upload never waits for a pass still sampling the
+// previous picture and that pass shows the previous picture.
 #pragma once
 
 #include "platform/d3d9/Resource.h"
@@ -50,8 +54,17 @@ private:
     void DestroyGL() override;
     // Brings the sampled image up to date after a write of the level.
     Result OnLevelWritten();
+    // The image a discarding write of the whole level goes to: from the
+    // second write on, the spare one of a dynamic RGB texture (made then),
+    // so that draws still sampling the current image need not end first; the
+    // current one otherwise. A picture written once keeps one image.
+    unsigned ImageForDiscardingWrite();
+    // After such a write into the spare: it becomes the sampled image.
+    void SwapImages();
 
     Surface* m_level = nullptr;
+    unsigned m_spareName = 0;
+    bool m_written = false;  // whether the level was written since the texture was made
 };
 
 } // namespace d3d9

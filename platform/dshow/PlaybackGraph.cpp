@@ -37,6 +37,8 @@ constexpr double kSeekBackLimit = 16.0;
 // time stamps of others; stepping to the target takes a few rounds.
 constexpr int kSettlingFrames = 4;
 constexpr int kLandingSteps = 4;
+// Untagged pictures taller than this are taken for BT.709.
+constexpr gint kLargestStandardHeight = 576;
 
 std::mutex s_controlsLock;
 PlaybackTestControls s_controls;
@@ -53,17 +55,40 @@ const char* FormatName(PlaybackSubtype subtype)
     return "UYVY";
 }
 
-// The requested samples; a size of 0 leaves the stream's own. Packed YUV is
-// asked for in BT.601 video range, as every consumer of those frames reads
-// it, whatever range and matrix the decoder gives (JPEG decodes full range).
-GstCaps* CapsOf(PlaybackSubtype subtype, std::int32_t width, std::int32_t height)
+// The requested samples; a size of 0 leaves the stream's own. Packed YUV
+// takes the colorimetry chosen for it, once the decoder has told its own.
+GstCaps* CapsOf(PlaybackSubtype subtype, std::int32_t width, std::int32_t height, const std::string& colorimetry)
 {
     GstCaps* caps = gst_caps_new_simple("video/x-raw", "format", G_TYPE_STRING, FormatName(subtype), nullptr);
-    if (subtype != PlaybackSubtype::Bgr24)
-        gst_caps_set_simple(caps, "colorimetry", G_TYPE_STRING, "bt601", nullptr);
+    if (subtype != PlaybackSubtype::Bgr24 && !colorimetry.empty())
+        gst_caps_set_simple(caps, "colorimetry", G_TYPE_STRING, colorimetry.c_str(), nullptr);
     if (width > 0 && height > 0)
         gst_caps_set_simple(caps, "width", G_TYPE_INT, width, "height", G_TYPE_INT, height, nullptr);
     return caps;
+}
+
+// Packed YUV comes in video range (full-range JPEG codes are brought into
+// it) with the decoder's matrix when its caps name BT.601 or BT.709, else
+// BT.709 for pictures taller than 576 lines and BT.601 for the others; the
+// transfer and primaries stay the decoder's, so that the converter changes
+// nothing else and a file tagged as it is asked only changes its packing.
+// The players decode the codes with the matching matrix.
+std::string PackedColorimetry(const GstCaps* decoded)
+{
+    GstVideoInfo info;
+    if (!gst_video_info_from_caps(&info, decoded))
+        return "bt601";
+    GstVideoColorimetry colours = info.colorimetry;
+    const bool tagged = gst_structure_has_field(gst_caps_get_structure(decoded, 0), "colorimetry") &&
+                        (colours.matrix == GST_VIDEO_COLOR_MATRIX_BT709 || colours.matrix == GST_VIDEO_COLOR_MATRIX_BT601);
+    if (!tagged)
+        colours.matrix = GST_VIDEO_INFO_HEIGHT(&info) > kLargestStandardHeight ? GST_VIDEO_COLOR_MATRIX_BT709
+                                                                               : GST_VIDEO_COLOR_MATRIX_BT601;
+    colours.range = GST_VIDEO_COLOR_RANGE_16_235;
+    gchar* text = gst_video_colorimetry_to_string(&colours);
+    const std::string chosen = text ? text : "bt601";
+    g_free(text);
+    return chosen;
 }
 
 GstClockTime ToClockTime(double seconds)
@@ -162,6 +187,10 @@ struct PlaybackGraph::Shared {
     std::int32_t refusedWidth = 0, refusedHeight = 0;  // a picture too large, as its caps claim
     GstPad* linked = nullptr;          // decodebin's pad that feeds the conversion
     GstElement* videoInput = nullptr;  // where decodebin's video pad goes
+    GstElement* filter = nullptr;      // the requested caps
+    PlaybackSubtype subtype = PlaybackSubtype::Uyvy;
+    std::string colorimetry;           // packed YUV's, once the decoder's pad has come
+    std::int32_t width = 0, height = 0;  // the requested size; 0: the stream's own
 
     std::mutex listenerLock;
     std::function<void()> listener;
@@ -279,10 +308,12 @@ struct PlaybackGraph::Shared {
         // A picture larger than the frame may be is never linked, so that no
         // element allocates it; the preroll is told at once.
         gint width = 0, height = 0;
+        std::string colorimetry;
         if (video) {
             const GstStructure* s = gst_caps_get_structure(caps, 0);
             gst_structure_get_int(s, "width", &width);
             gst_structure_get_int(s, "height", &height);
+            colorimetry = PackedColorimetry(caps);
         }
         if (caps)
             gst_caps_unref(caps);
@@ -304,6 +335,19 @@ struct PlaybackGraph::Shared {
             GstStructure* what = gst_structure_new_empty("pavo-too-large");
             gst_element_post_message(decoder, gst_message_new_application(GST_OBJECT(decoder), what));
             return;
+        }
+        // Asked before the link, so that the first negotiation has it.
+        if (shared->subtype != PlaybackSubtype::Bgr24) {
+            std::int32_t wantedWidth = 0, wantedHeight = 0;
+            {
+                std::lock_guard<std::mutex> hold(shared->lock);
+                shared->colorimetry = colorimetry;
+                wantedWidth = shared->width;
+                wantedHeight = shared->height;
+            }
+            GstCaps* wanted = CapsOf(shared->subtype, wantedWidth, wantedHeight, colorimetry);
+            g_object_set(shared->filter, "caps", wanted, nullptr);
+            gst_caps_unref(wanted);
         }
         GstPad* input = gst_element_get_static_pad(shared->videoInput, "sink");
         if (gst_pad_link(pad, input) == GST_PAD_LINK_OK) {
@@ -373,7 +417,7 @@ bool PlaybackGraph::Connect(const std::wstring& path, PlaybackSubtype subtype, s
 
     // The path is a property, never part of a pipeline text.
     g_object_set(source, "location", Narrow(path).c_str(), nullptr);
-    GstCaps* caps = CapsOf(subtype, 0, 0);
+    GstCaps* caps = CapsOf(subtype, 0, 0, std::string());
     g_object_set(filter, "caps", caps, nullptr);
     gst_caps_unref(caps);
     if (flip)
@@ -382,6 +426,8 @@ bool PlaybackGraph::Connect(const std::wstring& path, PlaybackSubtype subtype, s
 
     auto* shared = new Shared;
     shared->videoInput = convert;
+    shared->filter = filter;
+    shared->subtype = subtype;
     {
         // Read on the streaming threads, which GStreamer may reuse from an
         // earlier graph.
@@ -575,7 +621,14 @@ GraphResult PlaybackGraph::SetOutputSize(std::int32_t width, std::int32_t height
         return kGraphNotConnected;
     if (width <= 0 || height <= 0)
         return kGraphRefused;
-    GstCaps* caps = CapsOf(m_subtype, width, height);
+    std::string colorimetry;
+    {
+        std::lock_guard<std::mutex> lock(m_shared->lock);
+        m_shared->width = width;
+        m_shared->height = height;
+        colorimetry = m_shared->colorimetry;
+    }
+    GstCaps* caps = CapsOf(m_subtype, width, height, colorimetry);
     g_object_set(m_filter, "caps", caps, nullptr);
     gst_caps_unref(caps);
     // The picture now shown was made at the old size: make it again.
@@ -828,6 +881,7 @@ GraphResult PlaybackGraph::ReadCurrentSample(const std::function<void(const Samp
         view.height = GST_VIDEO_INFO_HEIGHT(&info);
         view.stride = GST_VIDEO_INFO_PLANE_STRIDE(&info, 0);
         view.time = time;
+        view.bt709 = GST_VIDEO_INFO_IS_YUV(&info) && info.colorimetry.matrix == GST_VIDEO_COLOR_MATRIX_BT709;
         if (const GstVideoMeta* meta = gst_buffer_get_video_meta(buffer))
             view.stride = meta->stride[0];
         const std::size_t limit = GetPlaybackTestControls().sampleSizeLimit;

@@ -1,5 +1,6 @@
 // One movie file's playback graph: the file read by filesrc, decoded by
-// whatever decodebin picks, converted and scaled to the requested subtype,
+// whatever decodebin picks, converted and scaled to the requested subtype
+// (packed YUV in video range with the movie's own matrix, BT.601 or BT.709),
 // flipped for BGR (24-bit samples come bottom-up, last row first) and
 // handed to an app sink that keeps the latest sample. The sink is
 // synchronised to the pipeline clock, so a running graph delivers its
@@ -50,6 +51,7 @@ struct SampleView {
     std::int32_t width = 0, height = 0;
     std::int32_t stride = 0;  // bytes from one row to the next
     double time = -1;         // the picture's movie time in seconds; -1 when unknown
+    bool bt709 = false;       // packed YUV in BT.709's matrix, else BT.601's (video range either way)
 };
 
 // The element that decodes the video, as decodebin chose it.

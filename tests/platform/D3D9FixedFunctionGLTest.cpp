@@ -146,6 +146,45 @@ struct FixedFunctionFixture : ::testing::Test {
     std::vector<Texture*> textures;
 };
 
+// An upload into a texture that a draw of the pass has sampled goes to the
+// texture's other image: the draws before it keep the old picture, those
+// after it show the new one, and the two images take turns. A lock that
+// keeps the picture, or a picture written once, stays with one image.
+TEST_F(FixedFunctionFixture, AnUploadDuringAPassLeavesTheEarlierDrawsTheirPicture)
+{
+    const auto upload = [](Texture* texture, std::uint32_t pixel, std::uint32_t flags) {
+        LockedRect locked;
+        ASSERT_EQ(texture->LockRect(0, &locked, nullptr, flags), kOk);
+        std::memcpy(locked.bits, &pixel, 4);
+        ASSERT_EQ(texture->UnlockRect(0), kOk);
+    };
+    Texture* still = MakeTexture(1, 1, {0xFF00FF00u});
+    const unsigned stillImage = still->GetGLName();
+    Texture* texture = MakeTexture(1, 1, {0xFFFF0000u});
+    const unsigned first = texture->GetGLName();
+    EXPECT_EQ(still->GetGLName(), stillImage);
+    device->SetTexture(0, texture);
+    SetStage(0, TextureOp::SelectArg1, kTaTexture, kTaCurrent, TextureOp::SelectArg1, kTaTexture, kTaCurrent);
+    Clear(0);
+    ASSERT_EQ(device->BeginScene(), kOk);
+    DrawFullTarget(0xFFFFFFFFu);
+    upload(texture, 0xFF0000FFu, kLockDiscard);
+    const unsigned second = texture->GetGLName();
+    EXPECT_NE(second, first);
+    ExpectPixel(ReadPixel(3, 3), 0xFFFF0000u);
+    DrawFullTarget(0xFFFFFFFFu);
+    ExpectPixel(ReadPixel(3, 3), 0xFF0000FFu);
+    upload(texture, 0xFF00FF00u, kLockDiscard);
+    EXPECT_EQ(texture->GetGLName(), first);
+    DrawFullTarget(0xFFFFFFFFu);
+    ExpectPixel(ReadPixel(3, 3), 0xFF00FF00u);
+    upload(texture, 0xFFFFFFFFu, 0);
+    EXPECT_EQ(texture->GetGLName(), first);
+    DrawFullTarget(0xFFFFFFFFu);
+    device->EndScene();
+    ExpectPixel(ReadPixel(3, 3), 0xFFFFFFFFu);
+}
+
 TEST_F(FixedFunctionFixture, CullingFollowsTheOnScreenWinding)
 {
     // Clockwise on screen: up the left edge, then down to the right.
