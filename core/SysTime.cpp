@@ -12,3 +12,9 @@ std::uint32_t ReadSysMilliseconds()
     SysTime* clock = SysTime::Get();
     return clock ? clock->GetMilliseconds() : win32::GetTickMilliseconds();
 }
+
+bool SysTimeFollowsRealTime()
+{
+    const SysTime* clock = SysTime::Get();
+    return !clock || clock->FollowsRealTime();
+}

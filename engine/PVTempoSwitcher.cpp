@@ -1,7 +1,5 @@
 #include "engine/PVTempoSwitcher.h"
 
-#include "control/AudioAnalyzer.h"
-#include "control/AudioControllerSource.h"
 #include "control/AudioInputEnumerator.h"
 #include "control/BeatDetection.h"
 #include "control/Channel.h"
@@ -39,22 +37,7 @@ bool PVTempoSwitcher::Initialize()
             input->Close();
         } else {
             m_audioInput = input;
-
-            TraceLog(L"Initialize beat detection and tempo services");
-            m_beatDetection = std::make_unique<BeatDetection>();
-            if (m_beatDetection->SetAudioSource(input)) {
-                TempoService::GetInstance()->SetTempoSource(m_beatDetection.get());
-            } else {
-                TraceLog(L"Couldn't initialize beat detection service\n");
-                m_beatDetection.reset();
-            }
-
-            TraceLog(L"Initialize audio analyser and controller source");
-            AudioAnalyzer* analyzer = AudioAnalyzer::GetInstance();
-            result = analyzer->SetAudioSource(input);
-            m_audioChannels = std::make_unique<AudioControllerSource>(analyzer);
-            if (!result)
-                TraceLog(L"Couldn't initialize audio analyzer\n");
+            result = m_audioServices.Attach(input);
         }
     }
 
@@ -86,7 +69,7 @@ void PVTempoSwitcher::Update(Observable*, ObservableData*)
     } else {
         // A release with no press before it was not a hold.
         if (m_lastPress && now - *m_lastPress > kHoldSeconds)
-            tempo->SetTempoSource(m_beatDetection.get());
+            tempo->SetTempoSource(m_audioServices.GetBeatDetection());
         m_lastRelease = now;
     }
 }
@@ -104,13 +87,8 @@ void PVTempoSwitcher::ReleaseAudio()
 {
     if (m_audioInput)
         m_audioInput->Stop();
-    if (m_beatDetection) {
-        m_beatDetection->ReleaseTracker();
-        m_beatDetection.reset(); // also lets go of the tempo service
-    }
+    m_audioServices.Detach();
     if (m_audioInput) {
-        if (AudioAnalyzer* analyzer = AudioAnalyzer::PeekInstance())
-            analyzer->DetachAudioSource();
         m_audioInput->Close();
         m_audioInput = nullptr;
     }

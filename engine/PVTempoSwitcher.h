@@ -17,15 +17,14 @@
 // an Initialize that failed.
 #pragma once
 
+#include "control/AudioInputServices.h"
 #include "core/Observable.h"
 #include "core/Singleton.h"
 
 #include <memory>
 #include <optional>
 
-class AudioControllerSource;
 class AudioInput;
-class BeatDetection;
 class Channel;
 
 class PVTempoSwitcher : public T_Singleton<PVTempoSwitcher>, public Observer {
@@ -43,7 +42,7 @@ public:
     void Shutdown();
 
     AudioInput* GetAudioInput() const { return m_audioInput; }
-    BeatDetection* GetBeatDetection() const { return m_beatDetection.get(); }
+    BeatDetection* GetBeatDetection() const { return m_audioServices.GetBeatDetection(); }
     Channel* GetTapChannel() const { return m_tapChannel; }
     // Program-clock seconds; empty until the first press or release.
     std::optional<double> GetLastPress() const { return m_lastPress; }
@@ -58,11 +57,11 @@ private:
     void ReleaseAudio();
 
     AudioInput* m_audioInput = nullptr; // owned by the enumerator; set only while open and started
-    std::unique_ptr<BeatDetection> m_beatDetection;
     Channel* m_tapChannel = nullptr; // the control room's
     std::optional<double> m_lastPress;
     std::optional<double> m_lastRelease;
-    // Registers itself with the controller service; kept to the end, since
-    // mappings may name its channels until the control room has shut down.
-    std::unique_ptr<AudioControllerSource> m_audioChannels;
+    // The detection, the analyser and their channels over the input; the
+    // channels are kept to the end, since mappings may name them until the
+    // control room has shut down.
+    AudioInputServices m_audioServices;
 };

@@ -175,8 +175,15 @@ bool Generator::ParsePasses(const XmlElement* passes, const std::wstring& fullPa
     }
     for (; element; element = element->NextSiblingElement(L"pass")) {
         std::unique_ptr<GeneratorPass> pass = std::make_unique<GeneratorPass>();
-        if (!pass->Parse(element, &m_pictures, &m_renderTargets, &m_cameras))
+        if (!pass->Parse(element, &m_pictures, &m_renderTargets, &m_cameras)) {
+            if (const GeneratorModuleProcessor* processor = pass->GetProcessor();
+                processor && !processor->GetRefusedName().empty()) {
+                m_refusedModule = pass->GetModule()->GetName();
+                m_refusedName = processor->GetRefusedName();
+                m_refusedValue = processor->GetRefusedValue();
+            }
             return false;
+        }
         m_requiredLevel = std::max(m_requiredLevel, std::int32_t(pass->GetModule()->GetRequiredLevel()));
         m_passes.push_back(std::move(pass));
     }

@@ -43,6 +43,11 @@ public:
     // with the file's resolved path, and the caller deletes the generator.
     bool Parse();
     const std::wstring& GetName() const { return m_name; }
+    // After a refusal: the module, name and value of the pass parameter that
+    // refused the file (empty when something else did), for the tools.
+    const std::wstring& GetRefusedModule() const { return m_refusedModule; }
+    const std::wstring& GetRefusedName() const { return m_refusedName; }
+    const std::wstring& GetRefusedValue() const { return m_refusedValue; }
     // The highest level that the passes' modules need; 0 before Parse.
     std::int32_t GetRequiredLevel() const { return m_requiredLevel; }
 
@@ -114,6 +119,7 @@ private:
     T_SimpleList<GeneratorCamera> m_cameras{true, false};
     GPU::Renderer* m_renderer = nullptr;
     std::wstring m_name;
+    std::wstring m_refusedModule, m_refusedName, m_refusedValue;
     Path m_file;
     GeneratorRenderTarget* m_mainRenderTarget = nullptr; // in m_renderTargets
     std::atomic<std::int32_t> m_width{0};

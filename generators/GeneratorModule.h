@@ -69,12 +69,22 @@ public:
     // False refuses the generator file; each module says what it accepts.
     virtual bool SetParameter(const std::wstring& name, const std::wstring& value) = 0;
     // SetParameter for each `parameter` of the pass element; the first false
-    // refuses the pass.
+    // refuses the pass, and is kept as the refused parameter.
     bool SetParameters(const XmlElement* pass)
     {
         return GeneratorParameterService::GetInstance()->SetParameters(
-            pass, [this](const std::wstring& name, const std::wstring& value) { return SetParameter(name, value); });
+            pass, [this](const std::wstring& name, const std::wstring& value) {
+                if (SetParameter(name, value))
+                    return true;
+                m_refusedName = name;
+                m_refusedValue = value;
+                return false;
+            });
     }
+    // The name and value of the parameter that SetParameters refused, for
+    // the tools' messages (the log only names the file); empty before.
+    const std::wstring& GetRefusedName() const { return m_refusedName; }
+    const std::wstring& GetRefusedValue() const { return m_refusedValue; }
 
     // The generator's lists (not owned), searched by FindTexture and FindCamera.
     void SetLists(GeneratorTextureList* pictures, GeneratorTextureList* renderTargets, GeneratorCameraList* cameras)
@@ -109,4 +119,5 @@ private:
     GeneratorTextureList* m_renderTargets = nullptr;
     GeneratorCameraList* m_cameras = nullptr;
     std::vector<GeneratorTexture*> m_resolvedTextures; // not owned
+    std::wstring m_refusedName, m_refusedValue;
 };

@@ -2,6 +2,7 @@
 
 #include "core/Path.h"
 #include "core/PixelConversion.h"
+#include "core/SysTime.h"
 #include "core/Trace.h"
 #include "gpu/VisualSizer.h"
 #include "sources/PictureLimits.h"
@@ -214,10 +215,12 @@ bool DSMoviePlayer::Start()
     const float speed = m_speed.load();
     {
         std::lock_guard<std::recursive_mutex> lock(m_controlLock);
+        m_stepped = !SysTimeFollowsRealTime();
         SetReverse(speed < 0);
         MoviePlayer::Start();
-        m_graph->SetOneShot(m_reverse);
-        if (m_reverse)
+        const bool seeking = m_reverse || m_stepped;
+        m_graph->SetOneShot(seeking);
+        if (seeking)
             m_graph->Pause();
         else
             m_graph->Run();
@@ -253,9 +256,9 @@ bool DSMoviePlayer::OnPause(bool paused)
         m_graph->GetState(kPausedWaitMs, state);
     } else {
         m_graph->SetOneShot(false);
-        // Backwards or at rate 0 the graph stays paused: those show their
-        // frames by seeking.
-        if (!m_reverse && m_lastAppliedRate != 0)
+        // Backwards, at rate 0 or under a stepped clock the graph stays
+        // paused: those show their frames by seeking.
+        if (!m_reverse && !m_stepped && m_lastAppliedRate != 0)
             m_graph->Run();
     }
     return true;
@@ -267,8 +270,9 @@ void DSMoviePlayer::SetReverse(bool reverse)
     m_reverse = reverse;
     if (!m_graph || GetPlayState() != PlayStatePlaying)
         return;
-    m_graph->SetOneShot(reverse);
-    if (reverse)
+    const bool seeking = reverse || m_stepped;
+    m_graph->SetOneShot(seeking);
+    if (seeking)
         m_graph->Pause();
     else
         m_graph->Run();
@@ -281,7 +285,7 @@ void DSMoviePlayer::ApplyRate(float rate)
         return;
     if ((rate < 0) != m_reverse)
         SetReverse(rate < 0);
-    if (m_reverse)
+    if (m_reverse || m_stepped)
         return;
     if (rate != 0 && m_lastAppliedRate == 0) {
         m_graph->Run();
@@ -412,6 +416,9 @@ void DSMoviePlayer::ShowFrameAt(double position)
     int waitMs = kPlayingWaitMs;
     if (GetPlayState() == PlayStatePaused)
         waitMs = m_firstFramePending ? kFirstFrameWaitMs : kPausedWaitMs;
+    // A stepped clock waits for no one: each step's frame is worth the wait.
+    if (m_stepped)
+        waitMs = kFirstFrameWaitMs;
     SeekAndGrab(position, waitMs);
 }
 
@@ -530,11 +537,11 @@ void DSMoviePlayer::Advance(const double& now)
             }
             // A stopped graph stands still at its last position: the clock
             // goes on from there to the movie's end, now where it stopped.
-            streamEnded = !m_reverse && MeetStreamEnd();
+            streamEnded = !m_reverse && !m_stepped && MeetStreamEnd();
             double a = m_currentTime.load() + double(GetDirection()) * m_speed.load() * (now - m_lastStepTime);
             if (ApplyRange(a))
                 stepped = false;
-            else if (m_reverse)
+            else if (m_reverse || m_stepped)
                 ShowFrameAt(a);
             else if (streamEnded)
                 m_currentTime.store(a);

@@ -4,8 +4,11 @@
 // at the player's rate; every clock step takes the graph's latest sample
 // into the frame when the graph has reached a new movie frame, and seeks
 // only where the range, the play mode or playing backwards need it.
-// Backwards playing pauses the graph and shows each step's frame by seeking.
-// Windows Media files always play forwards at the graph's own rate.
+// Backwards playing pauses the graph and shows each step's frame by seeking,
+// and so does every playing under a program clock that does not follow the
+// real time (an off-screen render's stepped clock), so that each step shows
+// the frame of its time. Windows Media files always play forwards at the
+// graph's own rate.
 //
 // Threads. Advance, ShowFrameAt and ApplySpeed run on the worker; Open,
 // Start, Stop and Close on the thread that loads, acquires or releases the
@@ -71,7 +74,8 @@ public:
     // Positions the graph and grabs the frame there; false when the
     // position cannot be set (the position is kept as the current time).
     bool SeekAndGrab(double position, int waitMs);
-    // A signed rate: negative plays backwards by seeking, 0 pauses.
+    // A signed rate: negative plays backwards by seeking, 0 pauses; under a
+    // stepped clock the graph stays paused.
     void ApplyRate(float rate);
     void SetReverse(bool reverse);
     // The graph's position becomes the current time.
@@ -82,6 +86,8 @@ public:
     // The graph, for tests; null while closed.
     const dshow::PlaybackGraph* GetGraph() const { return m_graph.get(); }
     bool IsReverse() const { return m_reverse; }
+    // Whether the last start found a clock that does not follow the real time.
+    bool IsStepped() const { return m_stepped.load(); }
     bool IsWindowsMedia() const { return m_windowsMedia; }
 
 private:
@@ -116,6 +122,8 @@ private:
     // under it.
     std::recursive_mutex m_controlLock;
     bool m_reverse = false;
+    // The graph stays paused and each step seeks, whatever the direction.
+    std::atomic<bool> m_stepped{false};
     bool m_firstFramePending = true;
     bool m_streamErrorLogged = false;
     bool m_decoderFound = false;

@@ -99,10 +99,10 @@ FFMPEGMoviePlayer::~FFMPEGMoviePlayer()
 PixelBuffer* FFMPEGMoviePlayer::GetFrame()
 {
     m_newFrame = false;
-    return ShownFrame();
+    return GetShownFrame();
 }
 
-PixelBuffer* FFMPEGMoviePlayer::ShownFrame()
+PixelBuffer* FFMPEGMoviePlayer::GetShownFrame()
 {
     return HasReachedEnd() || !m_frameValid ? nullptr : m_outputFrame.get();
 }
@@ -379,10 +379,17 @@ std::int64_t FFMPEGMoviePlayer::ToMicroseconds(std::int64_t stamp) const
     return av_rescale_q(stamp, m_demuxer->streams[m_streamIndex]->time_base, AVRational{1, int(kMicroseconds)});
 }
 
+int FFMPEGMoviePlayer::SeekDemuxer(std::int64_t time)
+{
+    if (time >= s_failSeeksFrom.load())
+        return AVERROR(EIO);
+    return av_seek_frame(m_demuxer, -1, time, AVSEEK_FLAG_BACKWARD);
+}
+
 int FFMPEGMoviePlayer::SeekTo(std::int64_t time)
 {
     ++m_seeks;
-    const int result = av_seek_frame(m_demuxer, -1, time, AVSEEK_FLAG_BACKWARD);
+    const int result = SeekDemuxer(time);
     if (result >= 0) {
         avcodec_flush_buffers(m_decoder);
         if (m_packetPending)
@@ -592,11 +599,12 @@ double FFMPEGMoviePlayer::ComputeDuration()
 
 std::int64_t FFMPEGMoviePlayer::MeasureLength()
 {
-    const int result = av_seek_frame(m_demuxer, -1, m_firstFrameTime + kPastTheEnd, AVSEEK_FLAG_BACKWARD);
-    if (result < 0) {
+    // A file that cannot seek past its end is read to it from where the
+    // first picture left the reading; a made-up length would let the clock
+    // run on for minutes past the last picture.
+    const int result = SeekDemuxer(m_firstFrameTime + kPastTheEnd);
+    if (result < 0)
         TraceDebug(L"av_seek_frame returned %ld", result);
-        return 600 * kMicroseconds;
-    }
     avcodec_flush_buffers(m_decoder);
     if (m_packetPending)
         av_packet_unref(m_packet);
@@ -631,7 +639,7 @@ PixelBuffer* FFMPEGMoviePlayer::GetThumbnailFrame()
     // still to take the frame.
     auto keepFrame = [this]() -> PixelBuffer* {
         std::lock_guard<std::mutex> lock(m_frameLock);
-        PixelBuffer* frame = ShownFrame();
+        PixelBuffer* frame = GetShownFrame();
         return frame ? KeepThumbnailOf(*frame) : nullptr;
     };
     PixelBuffer* thumbnail = keepFrame();

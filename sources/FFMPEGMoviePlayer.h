@@ -77,15 +77,21 @@ public:
     static void SetQuickTimeAudioAllowed(bool allowed) { s_quickTimeAudio.store(allowed); }
     static bool IsQuickTimeAudioAllowed() { return s_quickTimeAudio.load(); }
 
+    // For tests: seeks to this many microseconds of stream time or later
+    // fail, as in a file whose demuxer cannot seek that far; the largest
+    // value (the default) lets every seek through.
+    static void SetFailingSeeksFrom(std::int64_t time) { s_failSeeksFrom.store(time); }
+
     // What the decoder did, for tests: seeks made and pictures decoded.
     int GetSeekCount() const { return m_seeks.load(); }
     int GetPictureCount() const { return m_pictures.load(); }
 
+protected:
+    PixelBuffer* GetShownFrame() override;
+
 private:
     using DecoderLock = std::lock_guard<std::mutex>;
 
-    // The frame GetFrame gives, leaving the new-frame flag; under the frame lock.
-    PixelBuffer* ShownFrame();
     bool OpenLocked();
     void CloseLocked();
     // Whether the codec is one this player plays in a file of this kind.
@@ -102,6 +108,8 @@ private:
     // Seeks over all streams to a time in microseconds, back to a key
     // frame, and flushes the decoder; the seek's result.
     int SeekTo(std::int64_t time);
+    // The demuxer's seek alone.
+    int SeekDemuxer(std::int64_t time);
     // Seeks to the time and reads the first picture there. A demuxer without
     // an index (MPEG program streams) lands where the time stamp lies, often
     // inside a group of pictures, and the decoder then starts at the next
@@ -114,7 +122,9 @@ private:
     // when the file cannot be positioned at its start again.
     double ComputeDuration();
     // Microseconds from the first picture to one frame after the last video
-    // packet's whole second, rounded up.
+    // packet's whole second, rounded up. Read from the end's last group of
+    // pictures on, or, when the file cannot seek there, from where the
+    // reading stands.
     std::int64_t MeasureLength();
     // Stream time stamp to microseconds, rounded to the nearest.
     std::int64_t ToMicroseconds(std::int64_t stamp) const;
@@ -122,6 +132,7 @@ private:
     std::int64_t PictureStamp() const;
 
     static inline std::atomic<bool> s_quickTimeAudio{true};
+    static inline std::atomic<std::int64_t> s_failSeeksFrom{INT64_MAX};
 
     std::atomic<double> m_shownPosition{-1};
     bool m_newFrame = false;      // under the frame lock

@@ -165,7 +165,7 @@ PixelBuffer* MoviePlayer::GetThumbnailFrame()
         Tick(Now(), false);
         LockFrame();
     }
-    if (PixelBuffer* frame = GetFrame())
+    if (PixelBuffer* frame = GetShownFrame())
         KeepThumbnailOf(*frame);
     UnlockFrame();
     if (acquired)

@@ -104,6 +104,10 @@ protected:
     // Keeps a 32-bit copy of the frame, sized by the snapshot sizer, as the
     // thumbnail frame; null when the copy cannot be made.
     PixelBuffer* KeepThumbnailOf(const PixelBuffer& frame);
+    // The frame GetFrame gives, leaving the new-frame flag as it is, so that
+    // a deck showing the player still takes its frame; under the frame lock.
+    // Players whose GetFrame clears a flag override it.
+    virtual PixelBuffer* GetShownFrame() { return GetFrame(); }
 
 private:
     void RestartForMode();

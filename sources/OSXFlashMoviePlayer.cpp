@@ -110,9 +110,12 @@ bool OSXFlashMoviePlayer::SendCommand(FlashCommand& command)
 PixelBuffer* OSXFlashMoviePlayer::GetFrame()
 {
     m_frameReady.store(false);
-    if (HasReachedEnd())
-        return nullptr;
-    return m_frame.get();
+    return GetShownFrame();
+}
+
+PixelBuffer* OSXFlashMoviePlayer::GetShownFrame()
+{
+    return HasReachedEnd() ? nullptr : m_frame.get();
 }
 
 bool OSXFlashMoviePlayer::Open()

@@ -77,6 +77,7 @@ public:
     static constexpr std::int32_t kVariableBufferSize = 32768;
 
 protected:
+    PixelBuffer* GetShownFrame() override;
     // Adds a parameter of the instance being made; a name already there
     // keeps its first value. 0, or -1 when the parameter cannot be added.
     int AddParameter(const std::string& name, const std::string& value);

@@ -51,6 +51,11 @@ QTMoviePlayer::~QTMoviePlayer()
 PixelBuffer* QTMoviePlayer::GetFrame()
 {
     m_frameReady = false;
+    return GetShownFrame();
+}
+
+PixelBuffer* QTMoviePlayer::GetShownFrame()
+{
     // QuickTime draws into the drawing buffer on the worker without the
     // frame lock: until its first drawing the cleared copy in the output
     // frame stands for it.

@@ -66,6 +66,9 @@ public:
     float GetVolume() const { return m_volume; }
     quicktime::Movie* GetMovie() const { return m_movie.get(); }
 
+protected:
+    PixelBuffer* GetShownFrame() override;
+
 private:
     static quicktime::Error OnDrawingComplete(quicktime::Movie* movie, void* reference);
 

@@ -26,6 +26,11 @@ VFWMoviePlayer::~VFWMoviePlayer()
 PixelBuffer* VFWMoviePlayer::GetFrame()
 {
     m_newFrame = false;
+    return GetShownFrame();
+}
+
+PixelBuffer* VFWMoviePlayer::GetShownFrame()
+{
     return HasReachedEnd() ? nullptr : m_output.get();
 }
 

@@ -39,6 +39,9 @@ public:
     int GetDrawCount() const { return m_draws; }
     vfw::Result GetLastResult() const { return m_lastResult; }
 
+protected:
+    PixelBuffer* GetShownFrame() override;
+
 private:
     bool OpenFile();
 

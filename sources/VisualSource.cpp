@@ -340,15 +340,15 @@ void VisualSource::Tick(double time, bool direct)
         Advance(time);
         return;
     }
-    if (!SendToWorker(ThreaderAdvance, time))
+    if (!SendToWorker(ThreaderAdvance, time, !SysTimeFollowsRealTime()))
         Advance(time);
 }
 
-bool VisualSource::SendToWorker(ThreaderCommand code, double argument)
+bool VisualSource::SendToWorker(ThreaderCommand code, double argument, bool wait)
 {
     WorkerPin pin(*this);
     if (pin.GetState() == WorkerPin::kSend)
-        pin.Worker()->Send(code, argument, false);
+        pin.Worker()->Send(code, argument, wait);
     return pin.GetState() != WorkerPin::kDirect;
 }
 

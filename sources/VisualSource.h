@@ -131,8 +131,10 @@ public:
     // and deleting a worker) and notes the last-use time.
     void Release();
     // The clock step: nothing for the time of the previous step; otherwise
-    // handed to the worker without waiting (direct false, a worker exists) or
-    // Advance on this thread. Nothing while the last Release stops a worker.
+    // handed to the worker (direct false, a worker exists) or Advance on this
+    // thread. Nothing while the last Release stops a worker. The worker's
+    // step is not waited for, unless the program clock does not follow the
+    // real time (an off-screen render): the frame is then that of the step.
     void Tick(double time, bool direct);
 
     std::int32_t GetReferenceCount();
@@ -164,10 +166,11 @@ protected:
     // What the debug trace names the source by: its given path.
     virtual std::wstring GetTraceName() const { return m_path.GetGivenPath(); }
 
-    // Hands a command to the worker without waiting; false when there is no
-    // worker, and the caller runs the operation itself. While the last
-    // Release stops the worker, nothing is sent and the answer is true.
-    bool SendToWorker(ThreaderCommand code, double argument);
+    // Hands a command to the worker, without waiting unless asked; false
+    // when there is no worker, and the caller runs the operation itself.
+    // While the last Release stops the worker, nothing is sent and the answer
+    // is true.
+    bool SendToWorker(ThreaderCommand code, double argument, bool wait = false);
 
     // While it lives, the worker (if any) is not stopped. kSend: hand
     // commands to Worker(); kDirect: no worker, run on this thread;

@@ -36,9 +36,12 @@ bool W32FlashMoviePlayer::SendCommand(FlashCommand& command)
 PixelBuffer* W32FlashMoviePlayer::GetFrame()
 {
     m_frameReady.store(false);
-    if (HasReachedEnd())
-        return nullptr;
-    return m_frame.get();
+    return GetShownFrame();
+}
+
+PixelBuffer* W32FlashMoviePlayer::GetShownFrame()
+{
+    return HasReachedEnd() ? nullptr : m_frame.get();
 }
 
 bool W32FlashMoviePlayer::Open()

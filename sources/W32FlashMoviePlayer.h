@@ -65,6 +65,9 @@ public:
     // The frame that position shows, after the clamp to the movie's frames.
     std::int32_t FrameForPosition(double position) const;
 
+protected:
+    PixelBuffer* GetShownFrame() override;
+
 private:
     friend class FlashCommandSlot;
 

@@ -256,6 +256,29 @@ public:
     std::vector<std::string> lines;
 };
 
+// The scan's report of the effect files it refused, each from its "Parsing
+// file:" line to its " -> FAILED" line; empty when it refused none.
+std::string RefusedFiles(const std::vector<std::string>& logged)
+{
+    std::vector<std::string> lines;
+    for (const std::string& message : logged) {
+        std::size_t start = 0;
+        for (std::size_t end; (end = message.find('\n', start)) != std::string::npos; start = end + 1)
+            lines.push_back(message.substr(start, end - start));
+        if (start < message.size())
+            lines.push_back(message.substr(start));
+    }
+    std::string refused, file;
+    for (const std::string& line : lines) {
+        if (line.rfind("Parsing file: ", 0) == 0)
+            file.clear();
+        file += "\n  " + line;
+        if (line.rfind(" -> FAILED", 0) == 0)
+            refused += file;
+    }
+    return refused.empty() ? refused : "\nthe shader-effect files refused:" + refused;
+}
+
 // Shader effects and transitions read their pictures through the visual
 // source service's loaders, as the program's start-up installs them.
 void InstallPictureLoaders()
@@ -337,6 +360,11 @@ int Run(const Arguments& a)
                                                      : std::wstring(wxString::FromUTF8(a.fxFolder.c_str()).wc_str());
     Path::SetAlias(L"fx", fxFolder);
     InstallPictureLoaders();
+    // What the scan and the set-up log is printed when the effect is not
+    // there or cannot run.
+    auto* kept = new KeptLog;
+    Trace::Install(kept);
+    KeptLog& log = *kept;
     AddShaderFXEffectsToLibrary(library);
     Effect* effect = library->FindEffect(wxString::FromUTF8(a.effect.c_str()).wc_str());
     if (!effect) {
@@ -345,18 +373,13 @@ int Run(const Arguments& a)
         for (; !it->IsDone(); it->Next())
             known += "\n  " + Narrow(it->Current()->GetName());
         return Exit("no effect \"" + a.effect + "\" at GPU level " + std::to_string(harness.GetLevel()) +
-                        "; the effects are:" + known,
+                        "; the effects are:" + known + RefusedFiles(log.lines),
                     2);
     }
     std::vector<float> parameters = a.parameters;
     if (!a.parametersGiven)
         for (int i = 0; i < effect->GetParameterCount(); ++i)
             parameters.push_back(effect->GetParameterDefault(i));
-
-    // What the set-up logs is printed when the effect cannot run.
-    auto* kept = new KeptLog;
-    Trace::Install(kept);
-    KeptLog& log = *kept;
     library->CreateGPUResources(harness.GetRenderer());
     int status = 0;
     {

@@ -8,26 +8,34 @@
 //   --size WxH     the output size (default 640x480)
 //   --frames N     the number of frames (default 60)
 //   --fps F        frames per second of the program clock (default 30)
-//   --tempo BPM    the tempo service's own tempo (default 120)
+//   --tempo BPM    a fixed tempo (default: the beat detection's with --wav,
+//                  else 120)
 //   --wav FILE     the audio, a PCM WAV file played from its start and looped;
-//                  without it a tone with a click on every beat
+//                  without it a tone with a click on every beat of the tempo
 //   --tone HZ      the tone's pitch (default 110)
 //   --level N      force the GPU level (default: the detected one)
+//   --res FOLDER   the resource folder "res:" (default: the source tree's res)
 //   --thumbnail    one JPEG of the last frame instead of the PNG frames
 //
-// At each frame's time the audio is fed through an audio source of the
-// tool's own into the analyser, the tempo is stepped, and the generator
-// advanced. Exit status: 0 done, 1 the GPU could not be set up or a frame
-// could not be read back or written, 2 bad arguments (a size, count, rate,
-// tempo or pitch that is not a finite decimal in its range, a missing or
-// refused generator or WAV file, a folder without generator files). Nothing
-// is written unless every argument and every file is good.
+// The audio plays through an audio source of the tool's own, followed by the
+// beat detection and the analyser with its "audio" channels as in the
+// program; until each frame's time every buffer of the audio is handed over,
+// with the clock at the buffer's time, then the tempo is stepped and the
+// generator advanced. Exit status: 0 done, 1 the GPU could not be set up or
+// a frame could not be read back or written, 2 bad arguments (a size, count,
+// rate, tempo or pitch that is not a finite decimal in its range, a missing
+// resource folder, a missing or refused generator or WAV file, a parameter
+// a module refused, a picture of the generator that does not open, a folder
+// without generator files). Nothing is written unless every argument and
+// every file is good.
 #include "control/AudioAnalyzer.h"
+#include "control/AudioInputServices.h"
 #include "control/AudioSource.h"
 #include "control/TempoService.h"
 #include "core/Rand15.h"
 #include "core/Singleton.h"
 #include "core/SysTime.h"
+#include "core/TimeService.h"
 #include "core/Trace.h"
 #include "generators/Generator.h"
 #include "generators/offscreen/GeneratorHarness.h"
@@ -56,10 +64,11 @@ const char kUsage[] =
     "  --size WxH     output size (default 640x480)\n"
     "  --frames N     number of frames (default 60)\n"
     "  --fps F        frames per second (default 30)\n"
-    "  --tempo BPM    tempo (default 120)\n"
+    "  --tempo BPM    a fixed tempo (default: detected from --wav, else 120)\n"
     "  --wav FILE     audio from a PCM WAV file (default: a tone with clicks)\n"
     "  --tone HZ      the tone's pitch (default 110)\n"
     "  --level N      force the GPU level\n"
+    "  --res FOLDER   the resource folder (default: the source tree's res)\n"
     "  --thumbnail    one JPEG of the last frame instead of PNG frames\n";
 
 constexpr int kSampleRate = 44100;
@@ -70,7 +79,8 @@ struct Arguments {
     std::filesystem::path input, output;
     int width = 640, height = 480, frames = 60, level = -1;
     double fps = 30, tempo = 120, tone = 110;
-    std::string wav;
+    bool tempoGiven = false;
+    std::string wav, resources;
     bool thumbnail = false;
 };
 
@@ -147,6 +157,7 @@ int Parse(int argc, char** argv, Arguments& a)
         } else if (option == "--tempo") {
             if (!ReadNumber(value, 0, 1000, a.tempo))
                 return Refuse("--tempo takes a decimal from 0 to 1000, not \"" + value + "\"");
+            a.tempoGiven = true;
         } else if (option == "--tone") {
             if (!ReadNumber(value, 0, kSampleRate / 2.0, a.tone))
                 return Refuse("--tone takes a decimal from 0 to 22050, not \"" + value + "\"");
@@ -155,6 +166,11 @@ int Parse(int argc, char** argv, Arguments& a)
                 return Refuse("--level takes 0 to 4, not \"" + value + "\"");
         } else if (option == "--wav") {
             a.wav = value;
+        } else if (option == "--res") {
+            std::error_code code;
+            if (!std::filesystem::is_directory(value, code))
+                return Refuse("no resource folder " + value);
+            a.resources = value;
         } else {
             return Refuse("unknown option '" + option + "'");
         }
@@ -181,8 +197,19 @@ public:
     bool printing = false;
 };
 
-// The tool's audio input: mono samples played from their start, looped,
-// handed over one window at a time at each frame's time.
+// The millisecond clock, stepped with the audio's and the frames' times, so
+// that the beat detection sees each buffer at its own time and what follows
+// the clock (animated colours, the "Rotate" preset) moves with the frames and
+// not with the time a frame takes to draw.
+class FrameClock : public SysTime {
+public:
+    std::uint32_t GetMilliseconds() override { return milliseconds; }
+    void SetSeconds(double time) { milliseconds = std::uint32_t(std::llround(time * 1000.0)); }
+    std::uint32_t milliseconds = 0;
+};
+
+// The tool's audio input: mono samples played from their start, looped, and
+// handed over one window after the other as an input captures them.
 class SampledAudioSource : public AudioSource {
 public:
     explicit SampledAudioSource(std::vector<float> mono, int rate) : m_mono(std::move(mono)), m_rate(rate)
@@ -197,32 +224,33 @@ public:
     bool Start() override { return true; }
     bool Stop() override { return true; }
 
-    void DeliverAt(double time)
+    // Every window that starts at or before the time, each with the clock
+    // at its start; the clock is left at the time.
+    void DeliverUntil(double time, FrameClock& clock)
     {
-        std::vector<std::int16_t> window(kWindow);
-        if (!m_mono.empty()) {
-            std::size_t at = std::size_t(std::llround(time * m_rate)) % m_mono.size();
-            for (std::int16_t& sample : window) {
-                sample = std::int16_t(std::lround(std::clamp(m_mono[at], -1.0f, 1.0f) * 32767));
-                at = (at + 1) % m_mono.size();
+        const std::int64_t until = std::int64_t(std::floor(time * m_rate));
+        for (; m_next <= until; m_next += std::int64_t(kWindow)) {
+            clock.SetSeconds(double(m_next) / m_rate);
+            if (!m_mono.empty()) {
+                std::size_t at = std::size_t(m_next % std::int64_t(m_mono.size()));
+                for (std::int16_t& sample : m_window) {
+                    sample = std::int16_t(std::lround(std::clamp(m_mono[at], -1.0f, 1.0f) * 32767));
+                    at = (at + 1) % m_mono.size();
+                }
             }
+            AudioBuffer buffer(std::int32_t(m_window.size() * 2), reinterpret_cast<std::uint8_t*>(m_window.data()));
+            NotifyBuffer(buffer);
         }
-        AudioBuffer buffer(std::int32_t(window.size() * 2), reinterpret_cast<std::uint8_t*>(window.data()));
-        NotifyBuffer(buffer);
+        clock.SetSeconds(time);
     }
+    // Back to the start of the audio, for the next generator.
+    void Rewind() { m_next = 0; }
 
 private:
     std::vector<float> m_mono;
     int m_rate;
-};
-
-// The millisecond clock, stepped with the frames' times, so that what
-// follows the clock (animated colours, the "Rotate" preset) moves with the
-// frames and not with the time a frame takes to draw.
-class FrameClock : public SysTime {
-public:
-    std::uint32_t GetMilliseconds() override { return milliseconds; }
-    std::uint32_t milliseconds = 0;
+    std::int64_t m_next = 0; // the first sample not handed over yet
+    std::vector<std::int16_t> m_window = std::vector<std::int16_t>(kWindow);
 };
 
 // The generator files to render: the one named, or the folder's "*.xml"
@@ -299,6 +327,8 @@ int Run(const Arguments& a, PrintingTrace& trace)
     HarnessOptions options;
     options.level = a.level;
     options.size = IntSize(a.width, a.height);
+    if (!a.resources.empty())
+        options.resourceFolder = std::filesystem::absolute(a.resources).wstring();
     if (!harness.Open(options, std::filesystem::absolute(folder).wstring(), error))
         return Fail(kExitFailure, error);
 
@@ -319,22 +349,34 @@ int Run(const Arguments& a, PrintingTrace& trace)
     if (!std::filesystem::is_directory(a.output, code))
         return Fail(kExitFailure, "cannot make the folder " + a.output.string());
 
-    SampledAudioSource audio(std::move(sound.mono), int(sound.sampleRate));
-    AudioAnalyzer::GetInstance()->SetAudioSource(&audio);
-    TempoService::GetInstance()->SetBPM(float(a.tempo));
+    // The program clock starts at 0 with the frames, before the beat
+    // detection reads it.
     auto* clock = new FrameClock;
     SysTime::Install(clock);
+    TimeService::GetInstance()->Restart();
+    SampledAudioSource audio(std::move(sound.mono), int(sound.sampleRate));
+    TempoService* tempo = TempoService::GetInstance();
+    AudioInputServices audioServices;
     int status = kExitOk;
     for (std::size_t g = 0; g < generators.size() && status == kExitOk; ++g) {
         Generator& generator = *generators[g];
+        // Each generator hears the audio from its start, as if alone.
+        clock->SetSeconds(0);
+        audio.Rewind();
+        audioServices.Attach(&audio);
+        // The tone's clicks follow the tempo given; a WAV file's beat is
+        // detected unless a tempo is given.
+        if (a.wav.empty() || a.tempoGiven) {
+            tempo->ClearTempoSource();
+            tempo->SetBPM(float(a.tempo));
+        }
         if (!generator.Start()) {
             status = Fail(kExitFailure, wxString(files[g]).utf8_str().data() + std::string(" does not start"));
             break;
         }
         for (int frame = 0; frame < a.frames && status == kExitOk; ++frame) {
             const double time = frame / a.fps;
-            clock->milliseconds = std::uint32_t(std::llround(time * 1000.0));
-            audio.DeliverAt(time);
+            audio.DeliverUntil(time, *clock);
             harness.Frame(generator, time);
             if (a.thumbnail && frame + 1 < a.frames)
                 continue;
@@ -347,7 +389,7 @@ int Run(const Arguments& a, PrintingTrace& trace)
         }
         generator.Stop();
     }
-    AudioAnalyzer::GetInstance()->DetachAudioSource();
+    audioServices.Detach();
     for (std::unique_ptr<Generator>& generator : generators) {
         generator->ReleaseGPUResources();
         generator.reset();

@@ -2,7 +2,9 @@
 // service as the program would, prints which loader took it, the player's
 // name, the media information, the picture size and the duration, and
 // writes the picture at each TIME (seconds) as an RGB PNG named after the
-// file and the time ("clip.avi@1.5.png") in the current folder.
+// file and the time ("clip.avi@1.5.png") in the current folder. FILE may
+// also name a camera, "#camera:" and its name, whose picture at TIME is the
+// one it shows that long after it started; --cameras lists the cameras.
 //
 // Every loader of the program is there: still pictures open too. The movie
 // loaders run with the MPEG-family option on, so that FFmpeg
@@ -23,6 +25,8 @@
 #include "core/Trace.h"
 #include "core/VexWxResourcesService.h"
 #include "core/W32BlitterService.h"
+#include "sources/Camera.h"
+#include "sources/CameraEnumerator.h"
 #include "core/WXWSysFileSystem.h"
 #include "core/WXWSysThreadExecuter.h"
 #include "sources/MoviePlayer.h"
@@ -38,20 +42,30 @@
 #include <wx/string.h>
 
 #include <cerrno>
+#include <chrono>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <memory>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace {
 
 const char kUsage[] =
     "usage: pavo-visual-probe FILE [TIME...]\n"
+    "       pavo-visual-probe --cameras\n"
     "Opens FILE as the program would and prints the loader, the player, the media\n"
     "information, the size and the duration; writes the picture at each TIME\n"
-    "(seconds) as FILENAME@TIME.png in the current folder.\n";
+    "(seconds) as FILENAME@TIME.png in the current folder. FILE may name a camera,\n"
+    "\"#camera:NAME\", whose picture at TIME is the one it shows TIME seconds after\n"
+    "it started.\n"
+    "  --cameras   list the cameras' names (PAVO_CAMERAS=test: test patterns)\n";
+
+// A camera's pictures come from its capture thread: the first may take a
+// while to arrive.
+constexpr auto kFirstCameraFrame = std::chrono::seconds(10);
 
 class StderrTrace : public Trace {
 public:
@@ -83,6 +97,7 @@ public:
     }
     ~Services()
     {
+        CameraEnumerator::Uninstall();
         SingletonRegistry::DeleteAll();
         VexResourcesService::Uninstall();
         BlitterService::Uninstall();
@@ -141,6 +156,40 @@ bool WritePicture(VisualSource& source, const std::string& name)
     return image.SaveFile(wxString::FromUTF8(name.c_str()), wxBITMAP_TYPE_PNG);
 }
 
+// The cameras as the program's start-up enumerates them, one name a line.
+int ListCameras(const ToolArguments& arguments)
+{
+    Services services;
+    VisualSourceService::GetInstance()->InstallHandlers(true);
+    CameraEnumerator* cameras = CameraEnumerator::Get();
+    cameras->Boot();
+    std::printf("cameras: %d\n", cameras->GetCount());
+    const std::unique_ptr<I_Iterator<Camera>> it(cameras->CreateIterator());
+    for (; !it->IsDone(); it->Next())
+        std::printf("#camera:%s\n", Utf8(it->Current()->GetName()).c_str());
+    return arguments.FinishOutput();
+}
+
+// Waits, in real time, until the camera has shown its picture `time`
+// seconds after its start (and at least one picture); false when no picture
+// came.
+bool WaitForCamera(Camera& camera, std::chrono::steady_clock::time_point start, double time)
+{
+    const auto at = start + std::chrono::microseconds(std::llround(time * 1e6));
+    std::this_thread::sleep_until(at);
+    const auto limit = std::max(at, start + kFirstCameraFrame);
+    for (;;) {
+        camera.LockFrame();
+        const bool shown = camera.GetFrame() != nullptr;
+        camera.UnlockFrame();
+        if (shown)
+            return true;
+        if (std::chrono::steady_clock::now() >= limit)
+            return false;
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+}
+
 int Probe(const ToolArguments& arguments)
 {
     const std::vector<std::string>& operands = arguments.Operands();
@@ -159,12 +208,15 @@ int Probe(const ToolArguments& arguments)
     wxInitAllImageHandlers();
     VisualSourceService* service = VisualSourceService::GetInstance();
     service->InstallHandlers(true);
+    // The cameras are listed before a camera's name can be found.
+    CameraEnumerator::Get()->Boot();
     Path path(wxString::FromUTF8(file.c_str()).ToStdWstring());
     std::unique_ptr<VisualSource> source(service->CreateSource(path, false));
     if (!source)
         return arguments.Fail(kExitBadInput, "nothing opens '" + file + "'");
 
     auto* movie = dynamic_cast<MoviePlayer*>(source.get());
+    auto* camera = dynamic_cast<Camera*>(source.get());
     const VisualHandler* loader = source->GetLoader();
     std::printf("loader: %s\n",
                 loader ? (Utf8(loader->GetName()) + " (" + Utf8(FourCCToString(loader->GetId())) + ")").c_str()
@@ -186,9 +238,19 @@ int Probe(const ToolArguments& arguments)
         } else if (movie) {
             movie->SetPlayState(PlayStatePaused);
         }
+        const auto started = std::chrono::steady_clock::now();
         for (std::size_t i = 0; i < times.size(); ++i) {
-            if (movie)
+            if (movie) {
                 movie->ShowFrameAt(times[i]);
+                // Players that draw on a clock of their own (the QuickTime
+                // layer) take their picture in a clock step: the first lets
+                // them draw the new place, the second copies that drawing.
+                movie->Advance(times[i]);
+                movie->Advance(times[i]);
+            } else if (camera && !WaitForCamera(*camera, started, times[i])) {
+                status = arguments.Fail(kExitFailure, "no picture came from the camera");
+                continue;
+            }
             const std::string name = FileName(file) + "@" + operands[i + 1] + ".png";
             if (WritePicture(*source, name))
                 std::printf("wrote %s\n", name.c_str());
@@ -199,6 +261,9 @@ int Probe(const ToolArguments& arguments)
             source->Stop();
     }
     source->CloseIfOpen();
+    // A camera belongs to the enumerator, which deletes it.
+    if (camera)
+        source.release();
     source.reset();
     const int output = arguments.FinishOutput();
     return status != kExitOk ? status : output;
@@ -209,12 +274,17 @@ int Probe(const ToolArguments& arguments)
 int main(int argc, char** argv)
 {
     ToolArguments arguments("pavo-visual-probe", kUsage);
-    if (!arguments.Parse(argc, argv, 1, 1000))
+    arguments.AcceptFlag("--cameras");
+    if (!arguments.Parse(argc, argv, 0, 1000))
         return arguments.Status();
+    const bool listing = arguments.HasFlag("--cameras");
+    if (listing != arguments.Operands().empty())
+        return arguments.Fail(kExitBadInput, std::string(listing ? "--cameras takes no argument" : "missing argument") +
+                                                 " (see pavo-visual-probe --help)");
     wxInitializer wx;
     if (!wx.IsOk()) {
         std::fprintf(stderr, "pavo-visual-probe: wxWidgets failed to initialise\n");
         return kExitFailure;
     }
-    return Probe(arguments);
+    return listing ? ListCameras(arguments) : Probe(arguments);
 }

@@ -144,7 +144,7 @@ bool HeadlessRun::InstallPlatform(std::string& error)
     InstallPlatformServices(new wxLogStderr);
     m_installed = true;
     ApplicationBase::Install(new HeadlessApplication);
-    m_clock = new SteppedSysTime(kClockStart);
+    m_clock = new SteppedSysTime(kClockStart, m_options.realTime);
     SysTime::Install(m_clock);
     TimeService::GetInstance()->Restart();
     m_trace = new ErrorKeepingTrace(new W32Trace);

@@ -20,6 +20,9 @@ const char* const kRenderUsage =
     "  --transition NAME    the cross-fade transition\n"
     "  --master-fx NAME     the master effect\n"
     "  --previews           also write both decks' previews\n"
+    "  --real-time          pace the frames in real time, as the program plays, so that\n"
+    "                       movies play on their own clocks (default: each frame at once,\n"
+    "                       every movie showing the frame of the graph time)\n"
     "  --out DIR            the folder of the pictures (frame-NNNN.png)\n";
 
 namespace {
@@ -108,6 +111,10 @@ ParseResult ParseRenderCommandLine(const std::vector<std::string>& arguments, He
             read.previews = true;
             continue;
         }
+        if (option == "--real-time") {
+            read.realTime = true;
+            continue;
+        }
         static const char* const withValue[] = {"--project", "--prefs",  "--res",        "--frames",
                                                 "--fps",     "--size",   "--level",      "--set",
                                                 "--deck",    "--transition", "--master-fx", "--out"};
@@ -117,7 +124,7 @@ ParseResult ParseRenderCommandLine(const std::vector<std::string>& arguments, He
         if (!known) {
             error = "unknown option '" + option +
                     "' (known: --project, --prefs, --res, --frames, --fps, --size, --level, --set, --deck, "
-                    "--transition, --master-fx, --previews, --out)";
+                    "--transition, --master-fx, --previews, --real-time, --out)";
             return ParseResult::BadInput;
         }
         if (i + 1 >= arguments.size()) {

@@ -44,8 +44,9 @@ struct HeadlessOptions {
     std::wstring transition;      // empty: the library's first
     std::wstring masterEffect;    // empty: none
     bool previews = false;        // read both decks' previews back too
-    // Sleep out each frame's period, so that movies decoding on their own
-    // threads keep pace with the clock; else each frame follows at once.
+    // Sleep out each frame's period, so that the clock follows the real time
+    // and movies play on their own clocks as in the program; else each
+    // frame follows at once and every movie shows the frame of graph time.
     bool realTime = false;
     // Keep the pictures read back; without, frames carry their timing only
     // (the read-back still waits for the card), for long runs.

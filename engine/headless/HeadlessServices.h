@@ -44,14 +44,17 @@ public:
 };
 
 // A millisecond clock that moves only when set; read from any thread.
+// realTime: its steps are paced out in real time, so that it follows it.
 class SteppedSysTime : public SysTime {
 public:
-    explicit SteppedSysTime(std::uint32_t start) : m_now(start) {}
+    SteppedSysTime(std::uint32_t start, bool realTime) : m_now(start), m_realTime(realTime) {}
     std::uint32_t GetMilliseconds() override { return m_now.load(); }
+    bool FollowsRealTime() const override { return m_realTime; }
     void Set(std::uint32_t ms) { m_now.store(ms); }
 
 private:
     std::atomic<std::uint32_t> m_now;
+    const bool m_realTime;
 };
 
 // No monitors; every window is described as the chosen size off screen.

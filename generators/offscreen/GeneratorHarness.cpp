@@ -8,14 +8,25 @@
 #include "generators/GeneratorCameraModuleLibrary.h"
 #include "generators/GeneratorLibrary.h"
 #include "generators/GeneratorModuleLibrary.h"
+#include "generators/GeneratorPicture2D.h"
 #include "gpu/GPULevelService.h"
 #include "gpu/RenderTargetPool.h"
 #include "gpu/Renderer.h"
 #include "sources/VisualSourceService.h"
 
 #include <wx/image.h>
+#include <wx/string.h>
 
 #include <cmath>
+
+namespace {
+
+std::string Utf8(const std::wstring& text)
+{
+    return wxString(text).utf8_str().data();
+}
+
+} // namespace
 
 std::vector<std::int16_t> ToneWithClicks(double time, int rate, std::size_t count, double hz, double bpm)
 {
@@ -78,6 +89,9 @@ std::unique_ptr<Generator> GeneratorHarness::Load(const std::wstring& fileName, 
     auto generator = std::make_unique<Generator>(Path(L"gen:" + fileName, true));
     if (!generator->Parse()) {
         error = "the generator file was refused";
+        if (!generator->GetRefusedName().empty())
+            error += ": its module " + Utf8(generator->GetRefusedModule()) + " refused the parameter " +
+                     Utf8(generator->GetRefusedName()) + " = \"" + Utf8(generator->GetRefusedValue()) + "\"";
         return nullptr;
     }
     if (generator->GetRequiredLevel() > GPULevelService::GetInstance()->GetLevel()) {
@@ -86,6 +100,14 @@ std::unique_ptr<Generator> GeneratorHarness::Load(const std::wstring& fileName, 
     }
     if (!m_open || !generator->CreateGPUResources(m_harness.GetRenderer())) {
         error = "the generator's GPU resources could not be made";
+        // Pictures are opened first, in order: the first without a source
+        // is the one that failed.
+        const std::unique_ptr<I_Iterator<GeneratorTexture>> it(generator->GetPictures()->CreateIterator());
+        for (; !it->IsDone(); it->Next())
+            if (auto* picture = dynamic_cast<GeneratorPicture2D*>(it->Current()); picture && !picture->GetSource()) {
+                error = "the picture " + Utf8(picture->GetFile().GetFullPath()) + " could not be opened";
+                break;
+            }
         return nullptr;
     }
     return generator;

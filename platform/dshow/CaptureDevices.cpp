@@ -28,9 +28,33 @@ struct Registry {
     GstDeviceMonitor* monitor = nullptr;
 };
 
+TestDevice MakeTestDevice(Registry& state, const std::wstring& friendlyName, const std::string& pattern, int width,
+                          int height)
+{
+    TestDevice device;
+    device.info.friendlyName = friendlyName;
+    device.info.description = L"Test pattern " + std::wstring(pattern.begin(), pattern.end());
+    device.info.devicePath = L"test:" + std::to_wstring(++state.testsMade);
+    device.pattern = pattern;
+    device.width = width;
+    device.height = height;
+    return device;
+}
+
+// A run started with PAVO_CAMERAS=test, outside the tests that script their
+// own, finds two test-pattern devices plugged in.
 Registry& State()
 {
     static Registry registry;
+    static const bool scripted = [] {
+        const char* env = std::getenv("PAVO_CAMERAS");
+        if (!env || std::string(env) != "test")
+            return false;
+        registry.tests.push_back(MakeTestDevice(registry, L"Test Camera 1", "smpte", 320, 240));
+        registry.tests.push_back(MakeTestDevice(registry, L"Test Camera 2", "ball", 320, 240));
+        return true;
+    }();
+    (void)scripted;
     return registry;
 }
 
@@ -300,15 +324,8 @@ std::wstring AddTestCaptureDevice(const std::wstring& friendlyName, const std::s
 {
     Registry& state = State();
     std::lock_guard<std::mutex> guard(state.lock);
-    TestDevice device;
-    device.info.friendlyName = friendlyName;
-    device.info.description = L"Test pattern " + Widen(pattern.c_str());
-    device.info.devicePath = L"test:" + std::to_wstring(++state.testsMade);
-    device.pattern = pattern;
-    device.width = width;
-    device.height = height;
-    state.tests.push_back(device);
-    return device.info.devicePath;
+    state.tests.push_back(MakeTestDevice(state, friendlyName, pattern, width, height));
+    return state.tests.back().info.devicePath;
 }
 
 namespace {

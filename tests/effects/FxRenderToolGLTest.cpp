@@ -109,6 +109,26 @@ TEST_F(FxRenderTool, AShaderThatDoesNotCompileSaysWhy)
     EXPECT_TRUE(Pngs().empty());
 }
 
+TEST_F(FxRenderTool, AnEffectFileTheScanRefusedSaysWhy)
+{
+    // A sphere of resolution 100000 would need ten thousand million vertices.
+    std::filesystem::create_directories(dir.File("mine"));
+    const std::string effect = "<shader_fx id='BIGS' name='Big Sphere' category='Tests'><shapes>"
+                               "<preset_shape name='ball' type='sphere' resolution='100000'/></shapes><shaders>"
+                               "<pixel_shader name='p'><HLSL_code profile='ps_2_0'>float4 main() : COLOR0 "
+                               "{ return 1; }</HLSL_code></pixel_shader></shaders><passes><pass pixel_shader='p' "
+                               "shape='ball'/></passes></shader_fx>";
+    WriteBytes(dir.File("mine/big.xml"), Bytes(effect.begin(), effect.end()));
+    EXPECT_EQ(Run("--fx '" + dir.File("mine") + "' --size 8x8 'Big Sphere' big"), 2);
+    const std::string said = Output();
+    const std::size_t refused = said.find("the shader-effect files refused:\n  Parsing file: ");
+    ASSERT_NE(refused, std::string::npos) << said;
+    EXPECT_NE(said.find("Shape \"ball\" resolution \"100000\" needs 10000200001 vertices", refused), std::string::npos)
+        << said;
+    EXPECT_NE(said.find(" -> FAILED to load the effect.", refused), std::string::npos) << said;
+    EXPECT_TRUE(Pngs().empty());
+}
+
 TEST_F(FxRenderTool, HelpExplainsEveryOption)
 {
     ASSERT_EQ(Run("--help"), 0) << Output();

@@ -1,7 +1,9 @@
 // pavo-gen-render as a user runs it: frames and thumbnails of a file and of
-// a folder, the load's log lines on its output, and exit status 2 with
-// nothing written for each bad argument or file.
+// a folder, the load's log lines on its output, a WAV file heard by the beat
+// detection and the audio channels, and exit status 2 with nothing written
+// for each bad argument or file.
 #include "effects/offscreen/HarnessPicture.h"
+#include "tests/support/ClickTracks.h"
 #include "tests/support/FileTestSupport.h"
 #include "tests/support/TempDir.h"
 #include "tests/support/ToolCommand.h"
@@ -27,6 +29,38 @@ const char kBlue[] = "<Generator name='Blue'><Textures><render_target name='spar
                      "<parameter exp='texture=spare'/><parameter exp='factor=0'/>"
                      "</pass></Passes></Generator>";
 const char kUnknownModule[] = "<Generator name='Odd'><Passes><pass module='Nope'/></Passes></Generator>";
+// A green shape in black that only a rise of the bass throws again: the
+// camera stands still and, at tempo 0, no beat comes.
+const char kBassShape[] =
+    "<Generator name='Bass'><Textures><render_target name='paint' size='8,8'/></Textures>"
+    "<Cameras><camera module='ZoomingCamera' name='still'><parameter exp='distance_min=6'/>"
+    "<parameter exp='distance_max=6'/></camera></Cameras>"
+    "<Passes><pass module='Fade' target='paint' clean='0,1,0'><parameter exp='texture=paint'/>"
+    "<parameter exp='factor=0'/></pass><pass module='DistortedShape' clean='0,0,0'>"
+    "<parameter exp='texture=paint'/><parameter exp='camera=still'/><parameter exp='size=4'/></pass>"
+    "</Passes></Generator>";
+// White flashes locked to the tempo, black between them.
+const char kStrobe[] = "<Generator name='Strobe'><Textures><render_target name='paint' size='8,8'/></Textures>"
+                       "<Passes><pass module='Fade' target='paint' clean='1,1,1'><parameter exp='texture=paint'/>"
+                       "<parameter exp='factor=0'/></pass><pass module='BeatStrob'>"
+                       "<parameter exp='texture=paint'/></pass></Passes></Generator>";
+const char kRefusedParameter[] = "<Generator name='Odd'><Textures><render_target name='paint' size='8,8'/></Textures>"
+                                 "<Passes><pass module='BeatStrob'><parameter exp='texture=paint'/>"
+                                 "<parameter exp='speed = 9'/></pass></Passes></Generator>";
+const char kMissingPicture[] = "<Generator name='Odd'><Textures><picture name='p' file='missing.png'/></Textures>"
+                               "<Passes><pass module='BeatStrob'><parameter exp='texture=p'/></pass></Passes>"
+                               "</Generator>";
+
+// Silence with a loud 60 Hz note of 0.2 s at 1 s and at 2 s.
+std::vector<std::int16_t> BassNotes()
+{
+    constexpr int kRate = 44100;
+    std::vector<std::int16_t> samples(3 * kRate, 0);
+    for (int start : {kRate, 2 * kRate})
+        for (int i = 0; i < kRate / 5; ++i)
+            samples[std::size_t(start + i)] = std::int16_t(30000 * std::sin(2 * M_PI * 60 * i / double(kRate)));
+    return samples;
+}
 
 // A mono 16-bit PCM WAV file of a 200 Hz tone.
 Bytes ToneWav(int samples)
@@ -65,6 +99,13 @@ struct GenRenderTool : ::testing::Test {
         Write("bad/odd.xml", kUnknownModule);
         std::filesystem::create_directories(dir.File("empty"));
         WriteBytes(dir.File("tone.wav"), ToneWav(4410));
+        std::filesystem::create_directories(dir.File("audio"));
+        Write("audio/bass.xml", kBassShape);
+        Write("audio/strobe.xml", kStrobe);
+        WriteBytes(dir.File("bass.wav"), WavBytes(BassNotes(), 44100));
+        WriteBytes(dir.File("clicks.wav"), WavBytes(MakeClickTrack(150, 10).samples, 44100));
+        Write("bad/parameter.xml", kRefusedParameter);
+        Write("bad/picture.xml", kMissingPicture);
     }
     void Write(const std::string& file, const std::string& text) { WriteBytes(dir.File(file), Bytes(text.begin(), text.end())); }
     // The tool's exit status for the arguments; its output is Output().
@@ -81,6 +122,20 @@ struct GenRenderTool : ::testing::Test {
     }
     std::string In(const std::string& name) const { return "'" + dir.File(name) + "'"; }
     std::string Out() const { return In("out"); }
+    // Each written frame of the file, in order.
+    std::vector<HarnessPicture> Frames(const std::string& stem) const
+    {
+        std::vector<HarnessPicture> frames;
+        for (const std::string& name : Written()) {
+            if (name.rfind(stem + "-", 0) != 0)
+                continue;
+            HarnessPicture picture;
+            std::string error;
+            EXPECT_TRUE(ReadPicture(dir.File("out/" + name), picture, error)) << error;
+            frames.push_back(picture);
+        }
+        return frames;
+    }
 
     TempDir dir;
 };
@@ -108,6 +163,62 @@ TEST_F(GenRenderTool, AFolderGivesOneThumbnailPerFile)
     EXPECT_EQ(picture.width, 40);
     EXPECT_GT(picture.Channel(20, 15, 0), 200);
     EXPECT_LT(picture.Channel(20, 15, 2), 50);
+}
+
+TEST_F(GenRenderTool, AWavFileReachesTheBassChannelOfTheModules)
+{
+    // The shape is thrown at the start and again only on the notes' rises.
+    ASSERT_EQ(Run("--size 32x24 --fps 10 --frames 28 --tempo 0 --wav " + In("bass.wav") + " " +
+                  In("audio/bass.xml") + " " + Out()),
+              0)
+        << Output();
+    const std::vector<HarnessPicture> frames = Frames("bass");
+    ASSERT_EQ(frames.size(), 28u);
+    std::vector<int> throws;
+    for (std::size_t i = 1; i < frames.size(); ++i)
+        if (frames[i].pixels != frames[i - 1].pixels)
+            throws.push_back(int(i));
+    ASSERT_FALSE(throws.empty()) << "the bass never reached the shape";
+    EXPECT_GE(throws.front(), 10);
+    EXPECT_LE(throws.back(), 22);
+}
+
+TEST_F(GenRenderTool, AWavFileGivesTheDetectedTempoUnlessATempoIsGiven)
+{
+    // The strobe flashes every two beats: more often at the clicks' 150 beats
+    // a minute than at a fixed 120.
+    const auto flashes = [&](const std::string& tempo) {
+        EXPECT_EQ(Run("--size 16x12 --fps 10 --frames 100 " + tempo + "--wav " + In("clicks.wav") + " " +
+                      In("audio/strobe.xml") + " " + Out()),
+                  0)
+            << Output();
+        int count = 0;
+        for (const HarnessPicture& frame : Frames("strobe"))
+            count += frame.Channel(8, 6, 0) > 200 ? 1 : 0;
+        std::filesystem::remove_all(dir.File("out"));
+        return count;
+    };
+    const int fixed = flashes("--tempo 120 ");
+    const int detected = flashes("");
+    EXPECT_GE(fixed, 10);
+    EXPECT_GT(detected, fixed);
+}
+
+TEST_F(GenRenderTool, RefusalsNameWhatWasRefused)
+{
+    const struct {
+        std::string arguments, message;
+    } cases[] = {
+        {"--res " + In("nowhere") + " " + In("gen/red.xml"), "no resource folder " + dir.File("nowhere")},
+        {In("bad/parameter.xml"), "its module BeatStrob refused the parameter speed = \"9\""},
+        {In("bad/picture.xml"), "the picture " + dir.File("bad") + "/missing.png could not be opened"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.arguments);
+        EXPECT_EQ(Run(c.arguments + " " + Out()), 2) << Output();
+        EXPECT_NE(Output().find(c.message), std::string::npos) << Output();
+        EXPECT_TRUE(Written().empty());
+    }
 }
 
 TEST_F(GenRenderTool, BadArgumentsAndFilesEndWithStatusTwoAndWriteNothing)

@@ -5,6 +5,7 @@
 #include "engine/headless/HeadlessEngine.h"
 #include "tests/support/MixProjectFiles.h"
 #include "tests/support/TempDir.h"
+#include "tests/support/TestMedia.h"
 
 #include <gtest/gtest.h>
 
@@ -282,6 +283,43 @@ TEST_F(MixGLTest, MovieOnDeckAPlaysInRealTime)
     EXPECT_NE(early.main.pixels, late.main.pixels) << "the movie does not move";
     EXPECT_GT(late.deckPositions[0], early.deckPositions[0]);
     EXPECT_GT(late.deckPositions[0], 0.0f);
+}
+
+TEST_F(MixGLTest, UnderTheSteppedClockEveryBackEndShowsTheFrameOfTheGraphTime)
+{
+    // Grey ramps of 3 s at 10 frames a second, rendered at 10 frames a
+    // second as fast as the card goes, whichever back end plays the file.
+    const std::string ramp = TestMedia::LumaRamp(64, 48, 10);
+    const struct {
+        const char* name;
+        std::vector<std::string> codec;
+    } movies[] = {
+        {"mix-ramp-h264.avi", {"-c:v", "libx264", "-preset", "ultrafast", "-qp", "4", "-g", "5"}},  // GStreamer
+        {"mix-ramp-mjpeg.avi", {"-c:v", "mjpeg", "-q:v", "2"}},                                       // FFmpeg
+        {"mix-ramp-png.mov", {"-c:v", "png"}},                                                        // QuickTime
+    };
+    for (const auto& m : movies) {
+        SCOPED_TRACE(m.name);
+        std::vector<std::string> arguments{"-f", "lavfi", "-i", ramp, "-frames:v", "30"};
+        arguments.insert(arguments.end(), m.codec.begin(), m.codec.end());
+        const std::string movie = TestMedia::Make(m.name, arguments);
+        ASSERT_FALSE(movie.empty());
+        MixProject project;
+        project.Cell(0, 0).path = movie;
+        HeadlessOptions options = Decks(true, false, {{L"MXAB", 0}});
+        options.fps = 10;
+        const std::vector<HeadlessFrame> frames = Render(project, options, 20);
+        ASSERT_EQ(frames.size(), 20u);
+        // Once the deck has started, each graph frame shows the next movie
+        // frame: the grey rises by one step of the ramp (about 4.4 to 4.7),
+        // however long the card or the players' workers took.
+        for (int k = 6; k < 20; ++k) {
+            const int rise = int(frames[std::size_t(k)].main.RgbAt(32, 24) & 0xFF) -
+                             int(frames[std::size_t(k) - 1].main.RgbAt(32, 24) & 0xFF);
+            EXPECT_GE(rise, 3) << "graph frame " << k;
+            EXPECT_LE(rise, 6) << "graph frame " << k;
+        }
+    }
 }
 
 TEST_F(MixGLTest, ARunLongerThanTheHungLimitCompletesWhileEveryFrameComesInTime)

@@ -35,7 +35,8 @@ TEST(RenderCommandLineTest, ReadsEveryOptionAndRefusesBadValues)
         {"every option",
          {"--project", "p.xml", "--prefs", "prefs.xml", "--res", "/r", "--frames", "4", "--fps", "12.5", "--size",
           "64x48", "--level", "1", "--set", "MXAB=0.25", "--set", "INSTA_BLACK=1", "--deck", "A=15:8", "--deck",
-          "B=0:0", "--transition", "Linear Transparency", "--master-fx", "Invert", "--previews", "--out", "frames"},
+          "B=0:0", "--transition", "Linear Transparency", "--master-fx", "Invert", "--previews", "--real-time", "--out",
+          "frames"},
          ParseResult::Ok,
          [](const HeadlessOptions& o) {
              EXPECT_EQ(o.project, L"p.xml");
@@ -57,6 +58,7 @@ TEST(RenderCommandLineTest, ReadsEveryOptionAndRefusesBadValues)
              EXPECT_EQ(o.transition, L"Linear Transparency");
              EXPECT_EQ(o.masterEffect, L"Invert");
              EXPECT_TRUE(o.previews);
+             EXPECT_TRUE(o.realTime);
              EXPECT_EQ(o.outputFolder, "frames");
          },
          ""},

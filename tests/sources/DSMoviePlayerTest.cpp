@@ -357,6 +357,36 @@ TEST_F(DSMoviePlayerTest, BackwardsPlayingPausesTheGraphAndSeeksEveryStep)
     player->Stop();
 }
 
+TEST_F(DSMoviePlayerTest, UnderASteppedClockEveryStepShowsTheFrameOfItsTime)
+{
+    // The graph's own clock stands still: only seeks can show these frames,
+    // forwards and at any speed.
+    (*clock)->followsRealTime = false;
+    auto player = Open(RampMovie());
+    ASSERT_TRUE(opened);
+    ASSERT_TRUE(player->Start());
+    EXPECT_TRUE(player->IsStepped());
+    EXPECT_EQ(GraphState(*player), PlaybackState::Paused);
+    player->Advance(20.0);
+    const struct {
+        double now;
+        float speed;
+        double position;
+        int frame;
+    } steps[] = {{20.3, 1, 0.3, 3},    {20.4, 1, 0.4, 4},     {21.9, 1, 1.9, 19},
+                 {22.9, 2, 3.9, 39},   {23.0, 0.5f, 3.95, 39}, {23.2, 0.5f, 4.05, 40}};
+    for (const auto& step : steps) {
+        SCOPED_TRACE(step.now);
+        player->ApplySpeed(step.speed);
+        player->Advance(step.now);
+        EXPECT_NEAR(player->GetCurrentTime(), step.position, 0.051);
+        GrabAfterSeek(*player);
+        EXPECT_NEAR(Luma(*player), TestMedia::RampLuma(step.frame), 1);
+        EXPECT_EQ(GraphState(*player), PlaybackState::Paused);
+    }
+    player->Stop();
+}
+
 // A deck's scratch pauses and resumes on the render thread while the worker
 // turns the direction on the same graph: the two never interleave (a data
 // race here is what the thread sanitizer reports).

@@ -176,6 +176,21 @@ TEST_F(FFMPEGMoviePlayerTest, FFmpegWarningsReachTheDebugTraceAsText)
                                                               L"FFmpeg: broken stream"}));
 }
 
+TEST_F(FFMPEGMoviePlayerTest, AFileThatCannotSeekPastItsEndIsMeasuredByReadingOn)
+{
+    // Seeks up to 100 s go through, so the file can still go back to its
+    // start; the length is the one the seek would have found, not 600 s.
+    FFMPEGMoviePlayer::SetFailingSeeksFrom(100 * 1000000LL);
+    auto player = Open(Movie("length.avi", Ramp(16, 16, 5, 49, kMpeg4)));
+    FFMPEGMoviePlayer::SetFailingSeeksFrom(INT64_MAX);
+    ASSERT_TRUE(opened);
+    EXPECT_NEAR(player->GetDuration(), 10.04, 1e-9);
+    ASSERT_TRUE(player->Start());
+    player->ShowFrameAt(9.9);
+    EXPECT_NEAR(player->GetDuration(), 9.64, 1e-9);
+    player->Stop();
+}
+
 TEST_F(FFMPEGMoviePlayerTest, DurationRoundsUpAndTheEndShortensIt)
 {
     struct Case {

@@ -304,6 +304,19 @@ TEST_F(ThumbnailTest, APlayerThatCannotOpenAgainShowsNothingForIt)
     EXPECT_TRUE(player.GetShown().empty());
 }
 
+TEST_F(ThumbnailTest, AThumbnailOfAPlayerInUseLeavesItsNewFrameToTheDeck)
+{
+    FakeMoviePlayer player(Media());
+    player.takesReadiness = true;
+    ASSERT_TRUE(player.Acquire(false));
+    player.ShowFrameAt(3);
+    ASSERT_TRUE(player.IsFrameReady());
+    ASSERT_NE(player.GetThumbnailFrame(), nullptr);
+    EXPECT_TRUE(player.IsFrameReady()) << "the deck showing the player would miss its frame";
+    EXPECT_EQ(player.GetShownPositions(), (std::vector<double>{0, 3})) << "the player keeps its place";
+    player.Release();
+}
+
 TEST_F(ThumbnailTest, AFrozenClockEndsTheWaitForAFrame)
 {
     FakeMoviePlayer player(Media());

@@ -2,7 +2,8 @@
 // to show (with the thread that asked) instead of decoding. Its frame is a
 // 32-bit picture of the given size that becomes ready with every shown
 // frame; a test may take readiness away (frameless) to stand for a decoder
-// that never delivers. Optionally threaded, so that it runs on a worker.
+// that never delivers, or have GetFrame take it (takesReadiness) as the real
+// players do. Optionally threaded, so that it runs on a worker.
 #pragma once
 
 #include "core/PixelBuffer.h"
@@ -31,7 +32,12 @@ public:
 
     std::int32_t GetWidth() const override { return width; }
     std::int32_t GetHeight() const override { return height; }
-    PixelBuffer* GetFrame() override { return frameless ? nullptr : m_frame.get(); }
+    PixelBuffer* GetFrame() override
+    {
+        if (takesReadiness)
+            m_ready.store(false);
+        return GetShownFrame();
+    }
     bool Open() override
     {
         ++opens;
@@ -91,8 +97,12 @@ public:
     std::int32_t width = 8, height = 6;
     bool openResult = true;
     std::atomic<bool> frameless{false};
+    bool takesReadiness = false;
     std::atomic<int> opens{0}, closes{0}, starts{0}, stops{0};
     std::thread::id startThread;
+
+protected:
+    PixelBuffer* GetShownFrame() override { return frameless ? nullptr : m_frame.get(); }
 
 private:
     std::unique_ptr<PixelBuffer> m_frame;

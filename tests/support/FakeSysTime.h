@@ -16,9 +16,13 @@ class FakeSysTime : public SysTime {
 public:
     explicit FakeSysTime(std::uint32_t start = 0) : m_now(start) {}
     std::uint32_t GetMilliseconds() override { return m_now.load(); }
+    bool FollowsRealTime() const override { return followsRealTime.load(); }
     void Set(std::uint32_t ms) { m_now.store(ms); }
     // Wraps modulo 2^32 like the real clock.
     void Advance(std::uint32_t ms) { m_now.fetch_add(ms); }
+
+    // False stands for an off-screen render's stepped clock.
+    std::atomic<bool> followsRealTime{true};
 
 private:
     std::atomic<std::uint32_t> m_now;

@@ -1,5 +1,6 @@
 // The command-line tools run as a user runs them: what they print and the
 // exit status for help, bad arguments, bad files, a full disk and success.
+#include "effects/offscreen/HarnessPicture.h"
 #include "tests/support/ClickTracks.h"
 #include "tests/support/TempDir.h"
 #include "tests/support/TestMedia.h"
@@ -227,6 +228,66 @@ TEST(Tools, VisualProbeShowsTheFramesOfAMovieFFmpegDeclines)
         ASSERT_GT(pictures.back().size(), 26u) << time;
     }
     EXPECT_NE(pictures[0], pictures[1]) << "frames 5 and 15 differ in brightness";
+}
+
+TEST(Tools, VisualProbeShowsTheFramesOfQuickTimeLayerMovies)
+{
+    // The ramp's frames 0, 5 and 15, of luma 16, 36 and 76.
+    const std::string ramp = TestMedia::LumaRamp(32, 16, 10);
+    const struct {
+        std::string name;
+        std::vector<std::string> codec;
+    } movies[] = {
+        {"probe-png.mov", {"-c:v", "png"}},
+        {"probe-rle.mov", {"-c:v", "qtrle"}},
+        {"probe-ramp.gif", {}},
+    };
+    for (const auto& m : movies) {
+        SCOPED_TRACE(m.name);
+        TempDir dir;
+        std::vector<std::string> arguments{"-f", "lavfi", "-i", ramp, "-frames:v", "20"};
+        arguments.insert(arguments.end(), m.codec.begin(), m.codec.end());
+        const std::string movie = TestMedia::Make(m.name, arguments);
+        ASSERT_FALSE(movie.empty());
+        const ToolRun run = RunTool(dir, PAVO_VISUAL_PROBE, {movie, "0", "0.5", "1.5"});
+        ASSERT_EQ(run.status, 0) << run.err;
+        EXPECT_NE(run.out.find("player: QuickTime Player\n"), std::string::npos) << run.out;
+        // Each codec converts the greys its own way; they rise with the frames.
+        int previous = -11;
+        for (const char* time : {"0", "0.5", "1.5"}) {
+            HarnessPicture picture;
+            std::string error;
+            const std::string name = movie.substr(movie.rfind('/') + 1);
+            ASSERT_TRUE(ReadPicture(dir.File(name + "@" + time + ".png"), picture, error)) << error;
+            const int grey = picture.Channel(16, 8, 1);
+            EXPECT_GT(grey, previous + 10) << time << " s shows an earlier frame";
+            previous = grey;
+        }
+    }
+}
+
+TEST(Tools, VisualProbeListsAndOpensTheTestCameras)
+{
+    TempDir dir;
+    setenv("PAVO_CAMERAS", "test", 1);
+    const ToolRun list = RunTool(dir, PAVO_VISUAL_PROBE, {"--cameras"});
+    const ToolRun open = RunTool(dir, PAVO_VISUAL_PROBE, {"#camera:Test Camera 1", "0.2"});
+    unsetenv("PAVO_CAMERAS");
+    ASSERT_EQ(list.status, 0) << list.err;
+    EXPECT_EQ(list.out, "cameras: 2\n#camera:Test Camera 1\n#camera:Test Camera 2\n");
+    ASSERT_EQ(open.status, 0) << open.err;
+    EXPECT_NE(open.out.find("size: 320x240\n"), std::string::npos) << open.out;
+    HarnessPicture bars;
+    std::string error;
+    ASSERT_TRUE(ReadPicture(dir.File("#camera:Test Camera 1@0.2.png"), bars, error)) << error;
+    EXPECT_EQ(bars.At(20, 20) & 0xFFFFFFu, 0xFFFFFFu) << "the test pattern's first bar is white";
+    EXPECT_EQ(bars.At(300, 20) & 0xFFFFFFu, 0x0000FFu) << "and its last blue";
+
+    const ToolRun none = RunTool(dir, PAVO_VISUAL_PROBE, {"--cameras"});
+    EXPECT_EQ(none.status, 0) << none.err;
+    EXPECT_EQ(none.out.find("#camera:"), std::string::npos) << none.out;
+    for (const std::vector<std::string>& bad : {std::vector<std::string>{}, {"--cameras", "clip.avi"}})
+        EXPECT_EQ(RunTool(dir, PAVO_VISUAL_PROBE, bad).status, 2);
 }
 
 TEST(Tools, VisualProbeOpensStillPictures)
