@@ -1,5 +1,7 @@
 # make test   installs the packages, builds and runs every test (what CI runs)
-# make asan   the tests under AddressSanitizer and UndefinedBehaviorSanitizer
+# make asan   the tests under AddressSanitizer and UndefinedBehaviorSanitizer, with
+#             GLib's slice allocator off so that every lost block is seen
+#             (the options and leak suppressions: tests/support/AddressSanitizerOptions.cpp)
 # make tsan   the tests under ThreadSanitizer
 # make bench  builds and runs the benchmarks of bench/ (under a virtual X server,
 #             for the display benchmark's windows)
@@ -25,7 +27,7 @@ test: build
 asan: deps
 	cmake -S . -B build-asan -G Ninja -DCMAKE_BUILD_TYPE=Debug -DPAVO_SANITIZE=address
 	cmake --build build-asan -j $(JOBS)
-	cd build-asan && ASAN_OPTIONS=detect_leaks=1 LSAN_OPTIONS=suppressions=$(CURDIR)/tests/support/lsan.supp xvfb-run -a $(CTEST)
+	cd build-asan && G_SLICE=always-malloc xvfb-run -a $(CTEST)
 
 tsan: deps
 	cmake -S . -B build-tsan -G Ninja -DCMAKE_BUILD_TYPE=Debug -DPAVO_SANITIZE=thread

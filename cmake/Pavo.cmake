@@ -49,8 +49,8 @@ function(pavo_tests subsystem)
         target_link_libraries(${exe} PRIVATE pavo_test_main_cli)
       endif()
       target_link_libraries(${exe} PRIVATE ${ARG_LIBS})
-      if(TARGET pavo_tsan_suppressions)
-        target_link_libraries(${exe} PRIVATE pavo_tsan_suppressions)
+      if(TARGET pavo_sanitizer_options)
+        target_link_libraries(${exe} PRIVATE pavo_sanitizer_options)
       endif()
       # The whole suite runs under one virtual X server; only x11 tests may see it.
       # They take turns on it: windows of tests run in parallel would overlap on

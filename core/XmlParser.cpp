@@ -6,11 +6,15 @@
 #include "core/XmlDocument.h"
 #include "core/XmlParsingData.h"
 
+#include <algorithm>
+#include <cstddef>
+#include <cstdint>
 #include <cstring>
+#include <functional>
 #include <cwchar>
 #include <new>
 #include <string_view>
-#include <unordered_map>
+#include <vector>
 
 namespace {
 
@@ -204,6 +208,66 @@ void Fail(XmlNode* node, XmlErrorId id, const wchar_t* p, XmlParsingData* data)
         document->SetError(id, p, data);
 }
 
+// The names of one element's attributes, to find a repeated one in constant
+// time: an element may carry many thousands of attributes. A flat table, at
+// most half full, of slots of eight bytes (a name's hash and its attribute's
+// place in the list read so far), so that a look-up reads one or two
+// neighbouring slots instead of a chain of scattered nodes.
+class AttributeNames {
+public:
+    // The attribute read earlier under the name of `attribute`; otherwise
+    // null, and `attribute` is added. Only pointers are kept: the element
+    // owns its attributes.
+    XmlAttribute* FindOrAdd(XmlAttribute* attribute)
+    {
+        if ((m_read.size() + 1) * 2 > m_slots.size())
+            Grow();
+        const std::wstring_view name = attribute->Name();
+        const auto hash = static_cast<std::uint32_t>(std::hash<std::wstring_view>{}(name));
+        const std::size_t mask = m_slots.size() - 1;
+        for (std::size_t i = hash & mask;; i = (i + 1) & mask) {
+            Slot& slot = m_slots[i];
+            if (slot.place == 0) {
+                m_read.push_back(attribute);
+                slot = {hash, static_cast<std::uint32_t>(m_read.size())};
+                return nullptr;
+            }
+            if (slot.hash == hash && name == m_read[slot.place - 1]->Name())
+                return m_read[slot.place - 1];
+        }
+    }
+
+    void Clear()
+    {
+        m_slots = {};
+        m_read = {};
+    }
+
+private:
+    struct Slot {
+        std::uint32_t hash = 0;
+        std::uint32_t place = 0; // 1 + the attribute's index in m_read; 0 when free
+    };
+
+    void Grow()
+    {
+        std::vector<Slot> old(std::max<std::size_t>(16, m_slots.size() * 2));
+        old.swap(m_slots);
+        const std::size_t mask = m_slots.size() - 1;
+        for (const Slot& slot : old) {
+            if (slot.place == 0)
+                continue;
+            std::size_t i = slot.hash & mask;
+            while (m_slots[i].place != 0)
+                i = (i + 1) & mask;
+            m_slots[i] = slot;
+        }
+    }
+
+    std::vector<Slot> m_slots; // a power of two long
+    std::vector<XmlAttribute*> m_read;
+};
+
 } // namespace
 
 // --- locations ---
@@ -335,10 +399,7 @@ const wchar_t* XmlElement::Parse(const wchar_t* p, XmlParsingData* data, XmlEnco
     }
     p = afterName;
     const std::wstring endTag = L"</" + m_value + L">";
-    // The names read so far, to find a repeated one in constant time: an
-    // element may carry many thousands of attributes. The views point into
-    // the attributes' own names, which the element keeps.
-    std::unordered_map<std::wstring_view, XmlAttribute*> names;
+    AttributeNames names;
 
     for (;;) {
         if (!*p) {
@@ -358,7 +419,7 @@ const wchar_t* XmlElement::Parse(const wchar_t* p, XmlParsingData* data, XmlEnco
             return nullptr;
         }
         if (*p == L'>') {
-            names = {};
+            names.Clear();
             p = ReadContent(p + 1, data, encoding);
             if (!p)
                 return nullptr;
@@ -379,15 +440,14 @@ const wchar_t* XmlElement::Parse(const wchar_t* p, XmlParsingData* data, XmlEnco
             delete attribute;
             return nullptr;
         }
-        if (const auto found = names.find(attribute->Name()); found != names.end()) {
+        if (XmlAttribute* earlier = names.FindOrAdd(attribute)) {
             // The later value wins, and the element is in error.
-            found->second->SetValue(attribute->ValueText());
+            earlier->SetValue(attribute->ValueText());
             delete attribute;
             Fail(this, XmlErrorAttributes, p, data);
             return nullptr;
         }
         m_attributes.Add(attribute);
-        names.emplace(attribute->Name(), attribute);
         p = next;
     }
 }

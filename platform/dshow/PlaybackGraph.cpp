@@ -280,7 +280,8 @@ struct PlaybackGraph::Shared {
     }
 
     // After the preroll the bus is read here, on the thread that posts: a
-    // stream error is kept, everything else dropped.
+    // stream error is kept, everything else dropped. A sync handler that
+    // drops a message owns it, so the message is released here.
     static GstBusSyncReply OnBusMessage(GstBus*, GstMessage* message, gpointer data)
     {
         if (GST_MESSAGE_TYPE(message) == GST_MESSAGE_ERROR) {
@@ -291,6 +292,7 @@ struct PlaybackGraph::Shared {
             if (gerror)
                 g_error_free(gerror);
         }
+        gst_message_unref(message);
         return GST_BUS_DROP;
     }
 
@@ -521,10 +523,8 @@ bool PlaybackGraph::Connect(const std::wstring& path, PlaybackSubtype subtype, s
         // From here the bus only keeps a stream error, messages posted since
         // the preroll included.
         gst_bus_set_sync_handler(bus, Shared::OnBusMessage, shared, nullptr);
-        while (GstMessage* message = gst_bus_pop(bus)) {
+        while (GstMessage* message = gst_bus_pop(bus))
             Shared::OnBusMessage(bus, message, shared);
-            gst_message_unref(message);
-        }
     } else {
         gst_bus_set_flushing(bus, TRUE);
     }
