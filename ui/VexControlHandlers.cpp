@@ -4,6 +4,7 @@
 #include "ui/PVPlaybackControl.h"
 #include "ui/PVSplitterWindow.h"
 #include "ui/PVVolumeSlider.h"
+#include "ui/PreferencesDialog.h"
 #include "ui/VexAudioMonitor.h"
 #include "ui/VexBankWidget.h"
 #include "ui/VexButton.h"
@@ -42,6 +43,7 @@ const VexControlClass kVexControlClasses[] = {
     {wxCLASSINFO(VexBankWidget), &MakeVexControlHandler<VexBankWidget>},
     {wxCLASSINFO(PVMaskingControl), &MakeVexControlHandler<PVMaskingControl>},
     {wxCLASSINFO(PVPlaybackControl), &MakeVexControlHandler<PVPlaybackControl>},
+    {wxCLASSINFO(PreferencesDialog), nullptr},
 };
 
 const int kVexControlClassCount = int(std::size(kVexControlClasses));
