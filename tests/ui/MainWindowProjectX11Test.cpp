@@ -249,3 +249,23 @@ TEST_F(MainWindowProject, AProjectThatIsNotXmlIsReportedAndLeavesAnUntitledProje
     EXPECT_EQ(std::find(recent.begin(), recent.end(), Wide(File("broken.pavo"))), recent.end());
     EXPECT_TRUE(frame->IsEnabled());
 }
+
+TEST_F(MainWindowProject, AStartUpThatFailsBeforeTheWindowIsBuiltKeepsTheRecentList)
+{
+    StartUp();
+    MRUList::GetInstance()->Add(Wide(File("kept.pavo")));
+    TearDown();
+    SetUp();
+
+    // The list was never read: the window must not write its empty one over it.
+    Dialogs().AnswerMessage(wxOK);
+    EXPECT_FALSE(Boot({L"pavo"}, [] { MonitorService::Install(new RefusingMonitors); }));
+    EXPECT_EQ(Dialogs().Messages(), (std::vector<std::string>{"Failed to initialize monitor services"}));
+    ASSERT_NE(frame, nullptr);
+    EXPECT_FALSE(frame->IsInitialised());
+    TearDown();
+    SetUp();
+
+    StartUp();
+    EXPECT_EQ(frame->GetRecentPath(10), Wide(File("kept.pavo")));
+}
