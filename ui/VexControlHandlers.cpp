@@ -9,6 +9,7 @@
 #include "ui/VexButton.h"
 #include "ui/VexCell.h"
 #include "ui/VexDeckPreview.h"
+#include "ui/VexEffectSelect.h"
 #include "ui/VexInformationZone.h"
 #include "ui/VexMixerSlider.h"
 #include "ui/VexPanel.h"
@@ -42,6 +43,7 @@ const VexControlClass kVexControlClasses[] = {
     {wxCLASSINFO(VexBankWidget), &MakeVexControlHandler<VexBankWidget>},
     {wxCLASSINFO(PVMaskingControl), &MakeVexControlHandler<PVMaskingControl>},
     {wxCLASSINFO(PVPlaybackControl), &MakeVexControlHandler<PVPlaybackControl>},
+    {wxCLASSINFO(VexEffectSelect), nullptr},
 };
 
 const int kVexControlClassCount = int(std::size(kVexControlClasses));
