@@ -24,6 +24,8 @@
 #include "ui/VexStaticBitmap.h"
 #include "ui/VexToggleButton.h"
 #include "ui/VexTrashButton.h"
+#include "ui/VexVisualLibrary.h"
+#include "ui/VexVisualLibraryItem.h"
 
 #include <iterator>
 
@@ -52,6 +54,8 @@ const VexControlClass kVexControlClasses[] = {
     {wxCLASSINFO(VexSourceLibrary), nullptr},
     {wxCLASSINFO(CellParamPanel), nullptr},
     {wxCLASSINFO(VexEffectSelect), nullptr},
+    {wxCLASSINFO(VexVisualLibraryItem), &MakeVexControlHandler<VexVisualLibraryItem>},
+    {wxCLASSINFO(VexVisualLibrary), nullptr},
 };
 
 const int kVexControlClassCount = int(std::size(kVexControlClasses));
