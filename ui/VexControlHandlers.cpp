@@ -1,5 +1,6 @@
 #include "ui/VexControlHandlers.h"
 
+#include "ui/CellParamPanel.h"
 #include "ui/PVMaskingControl.h"
 #include "ui/PVPlaybackControl.h"
 #include "ui/PVSplitterWindow.h"
@@ -10,16 +11,22 @@
 #include "ui/VexButton.h"
 #include "ui/VexCell.h"
 #include "ui/VexDeckPreview.h"
+#include "ui/VexEffectLibrary.h"
+#include "ui/VexEffectSelect.h"
+#include "ui/VexFileBrowser.h"
 #include "ui/VexInformationZone.h"
 #include "ui/VexMixerSlider.h"
 #include "ui/VexPanel.h"
 #include "ui/VexProgressBar.h"
 #include "ui/VexProgressWheel.h"
 #include "ui/VexRotaryButton.h"
+#include "ui/VexSourceLibrary.h"
 #include "ui/VexSpeedBar.h"
 #include "ui/VexStaticBitmap.h"
 #include "ui/VexToggleButton.h"
 #include "ui/VexTrashButton.h"
+#include "ui/VexVisualLibrary.h"
+#include "ui/VexVisualLibraryItem.h"
 
 #include <iterator>
 
@@ -43,6 +50,13 @@ const VexControlClass kVexControlClasses[] = {
     {wxCLASSINFO(VexBankWidget), &MakeVexControlHandler<VexBankWidget>},
     {wxCLASSINFO(PVMaskingControl), &MakeVexControlHandler<PVMaskingControl>},
     {wxCLASSINFO(PVPlaybackControl), &MakeVexControlHandler<PVPlaybackControl>},
+    {wxCLASSINFO(VexEffectLibrary), nullptr},
+    {wxCLASSINFO(VexFileBrowser), nullptr},
+    {wxCLASSINFO(VexSourceLibrary), nullptr},
+    {wxCLASSINFO(CellParamPanel), nullptr},
+    {wxCLASSINFO(VexEffectSelect), nullptr},
+    {wxCLASSINFO(VexVisualLibraryItem), &MakeVexControlHandler<VexVisualLibraryItem>},
+    {wxCLASSINFO(VexVisualLibrary), nullptr},
     {wxCLASSINFO(PreferencesDialog), nullptr},
 };
 

@@ -5,8 +5,8 @@
 // bitmap, which these controls are not; so each of them has a handler of its
 // own under its class name: <object class="VexToggleButton"> with name, pos,
 // size, style and an optional bitmap. The panel, the bitmap button, the
-// information zone and the splitter keep the standard handlers through
-// "subclass".
+// information zone, the splitter, the library trees and the cell parameter
+// panel keep the standard handlers through "subclass".
 #pragma once
 
 #include "ui/VexControl.h"

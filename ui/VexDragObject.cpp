@@ -37,6 +37,7 @@ struct DragSources {
     std::map<std::uint32_t, wxWindow*> windows;
     std::uint32_t next = 1;
     std::uint32_t running = 0;
+    bool runningMoves = false;
     VexDragHook hook;
 };
 
@@ -140,6 +141,11 @@ std::uint32_t RunningVexDragToken()
     return Sources().running;
 }
 
+bool RunningVexDragMovesByDefault()
+{
+    return Sources().runningMoves;
+}
+
 void SetVexDragHook(VexDragHook hook)
 {
     Sources().hook = std::move(hook);
@@ -154,16 +160,25 @@ wxDragResult StartVexDrag(wxWindow* source, std::int32_t kind, const std::wstrin
             token = serial;
     // A token of 0 names no drag: trees and rows drag without one.
     struct Running {
-        explicit Running(std::uint32_t token) : previous(Sources().running) { Sources().running = token; }
-        ~Running() { Sources().running = previous; }
+        Running(std::uint32_t token, bool moves) : previous(Sources().running), previousMoves(Sources().runningMoves)
+        {
+            Sources().running = token;
+            Sources().runningMoves = moves;
+        }
+        ~Running()
+        {
+            Sources().running = previous;
+            Sources().runningMoves = previousMoves;
+        }
         std::uint32_t previous;
-    } running(token);
+        bool previousMoves;
+    } running(token, moveByDefault);
     try {
         VexDragObject data(token, kind, text);
         if (sources.hook)
             return sources.hook(source, data.GetRecord());
         wxDropSource drop(data, source);
-        return drop.DoDragDrop(moveByDefault ? wxDrag_DefaultMove : wxDrag_CopyOnly);
+        return drop.DoDragDrop(moveByDefault ? wxDrag_DefaultMove : wxDrag_AllowMove);
     } catch (...) {
         TraceDebug(L"Got exception starting drag");
     }

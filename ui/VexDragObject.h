@@ -69,9 +69,12 @@ void UnregisterVexDragSource(std::uint32_t token);
 wxWindow* FindVexDragSource(std::uint32_t token);
 // The token of the drag that StartVexDrag is running, 0 when none runs.
 std::uint32_t RunningVexDragToken();
+// Whether the drag that StartVexDrag is running moves by default (else it
+// copies); false when none runs.
+bool RunningVexDragMovesByDefault();
 
 // Runs a drag of the text from the source window: a drop source with the
-// default cursors, copy allowed, moving by default when asked. The record's
+// default cursors, copy and move allowed, moving by default when asked. The record's
 // token is the window's registered serial number, else 0. Returns the drag's
 // result; an exception is written to the debug trace and gives wxDragNone.
 // On GTK only a mouse handler can start a drag.

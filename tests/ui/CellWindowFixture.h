@@ -11,6 +11,7 @@
 #include "core/PixelBuffer.h"
 #include "core/W32BlitterService.h"
 #include "tests/support/UiTestSupport.h"
+#include "tests/support/VexDropRecords.h"
 #include "ui/InformationManager.h"
 #include "ui/VexCell.h"
 #include "ui/VexCellGesture.h"
@@ -101,22 +102,16 @@ struct CellWindowFixture : PVApplicationFixture {
     // Drops a "VexData" record on the window through its own drop target.
     static void DropRecord(VexDropWindow* window, std::int32_t kind, const std::wstring& text, std::uint32_t token = 0)
     {
-        const std::vector<std::uint8_t> bytes = WriteVexData({kind, token, text});
-        Deliver(window, VexDataFormat(), bytes);
+        DropVexRecord(window, kind, text, token);
     }
     // Drops the shell's list (GTK's URI list) of the files.
     static void DropFiles(VexDropWindow* window, const std::vector<std::wstring>& files)
     {
-        std::string list;
-        for (const std::wstring& file : files)
-            list += "file://" + wxString(file).utf8_string() + "\r\n";
-        Deliver(window, wxDataFormat(wxDF_FILENAME), std::vector<std::uint8_t>(list.begin(), list.end()));
+        DropShellFiles(window, files);
     }
     static void Deliver(VexDropWindow* window, const wxDataFormat& format, const std::vector<std::uint8_t>& bytes)
     {
-        VexCompositeDropTarget target(window);
-        target.GetRecord().SetData(format, bytes.size(), bytes.data());
-        target.Deliver();
+        DeliverDrop(window, format, bytes);
     }
 
     SkinFolder skin;

@@ -14,6 +14,7 @@
 #include "ui/VexStaticBitmap.h"
 #include "ui/VexToggleButton.h"
 
+#include <wx/choice.h>
 #include <wx/tglbtn.h>
 #include <wx/uiaction.h>
 #include <wx/xrc/xmlres.h>
@@ -160,6 +161,9 @@ TEST_F(SkinnedLayout, TheLoaderMakesEveryControlByItsClassName)
         EXPECT_EQ(wxClassInfo::FindClass(info->GetClassName()), info) << info->GetClassName();
         std::unique_ptr<wxObject> made(info->CreateObject());
         EXPECT_TRUE(made && made->IsKindOf(wxCLASSINFO(wxWindow))) << info->GetClassName();
+        // GTK's choice cannot be destroyed before its window is made.
+        if (auto* choice = wxDynamicCast(made.get(), wxChoice))
+            EXPECT_TRUE(choice->Create(frame, wxID_ANY, wxDefaultPosition, wxDefaultSize, 0, nullptr));
     }
 }
 
