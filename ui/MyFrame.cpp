@@ -55,6 +55,7 @@
 wxDEFINE_EVENT(StartupEvent, wxCommandEvent);
 
 wxBEGIN_EVENT_TABLE(MyFrame, wxFrame)
+    EVT_MENU(XRCID("ID_PREFERENCE_MENU"), MyFrame::OnPreferences)
     EVT_TIMER(MyFrame::kTimerId, MyFrame::OnTimer)
     EVT_COMMAND(wxID_ANY, StartupEvent, MyFrame::OnStartup)
 wxEND_EVENT_TABLE()

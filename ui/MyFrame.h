@@ -114,6 +114,11 @@ public:
     // next tick for a restart.
     void Update(Observable* source, ObservableData* data) override;
 
+    // MyFramePreferences.cpp: "ID_PREFERENCE_MENU" shows the preferences
+    // dialog (not while the output covers the only monitor), then applies
+    // the background, the QuickTime sound and the brightness controls.
+    void OnPreferences(wxCommandEvent& event);
+
     // MyFrameProject.cpp. True when the command that would discard the
     // project may go on: nothing to save, No, or a save that worked.
     bool ConfirmSave();

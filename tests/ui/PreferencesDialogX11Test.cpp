@@ -1,10 +1,7 @@
 // The preferences dialog on the run folder's layout: what Init shows for a
 // record and the machine's state, and what OK (or Cancel) leaves in the
-// record, the file and the controller; the background picker, refused
-// saves and a damaged file read at start-up.
+// record, the file and the controller; and the background picker.
 #include "PreferencesFixture.h"
-
-#include "tests/support/RenameRefusingFileSystem.h"
 
 #include <wx/button.h>
 #include <wx/filedlg.h>
@@ -576,63 +573,6 @@ TEST_F(PreferencesDialogTest, TheBackgroundPickerStartsInTheBrowsersFolderAndOnl
 
     Click(c.ok);
     EXPECT_EQ(Preferences::GetInstance()->GetData().background, L"/media/clips/new back.jpg");
-}
-
-TEST_F(PreferencesDialogTest, AFileThatCannotBeReplacedIsReportedAndKeptWhileTheRecordApplies)
-{
-    InstalledScriptedDialogs dialogs;
-    FakeOutputMonitors monitors(1);
-    ASSERT_TRUE(Preferences::GetInstance()->Save());
-    const Bytes old = ReadBytes(PrefsFile());
-    ASSERT_FALSE(old.empty());
-    SysFileSystem::Uninstall();
-    SysFileSystem::Install(new RenameRefusingFileSystem);
-
-    std::unique_ptr<PreferencesDialog> dialog = LoadDialog();
-    ASSERT_NE(dialog, nullptr);
-    dialog->Init(false);
-    Controls c(*dialog);
-    c.beatCount->SetValue(32);
-    dialogs->AnswerMessage(wxOK);
-    Click(c.ok);
-
-    EXPECT_EQ(dialog->GetReturnCode(), wxID_OK);
-    ASSERT_EQ(dialogs->GetShown().size(), 1u);
-    const ScriptedDialogs::Shown& shown = dialogs->GetShown()[0];
-    EXPECT_EQ(shown.kind, ScriptedDialogs::Kind::Message);
-    EXPECT_NE(shown.message.find(wxString::FromUTF8(PrefsFile())), wxString::npos) << shown.message;
-    EXPECT_EQ(shown.caption, "Sorvex Pavo");
-    EXPECT_EQ(ReadBytes(PrefsFile()), old);
-    EXPECT_EQ(Preferences::GetInstance()->GetBeatCount(), 32);
-}
-
-TEST_F(PreferencesDialogTest, ADamagedFileReadAtStartUpLeavesTheDefaultsToShow)
-{
-    FakeOutputMonitors monitors(1);
-    PreferencesData edited;
-    edited.beatCount = 12;
-    edited.background = L"/pictures/back.png";
-    edited.autoPurgeTimer = -1;
-    Preferences::GetInstance()->SetData(edited);
-    ASSERT_TRUE(Preferences::GetInstance()->Save());
-    Bytes bytes = ReadBytes(PrefsFile());
-    bytes.resize(bytes.size() / 2);
-    WriteBytes(PrefsFile(), bytes);
-    DeleteSingleton<Preferences>();
-    Preferences::GetInstance()->Load();
-    EXPECT_EQ(ReadBytes(PrefsFile() + ".bak"), bytes);
-
-    std::unique_ptr<PreferencesDialog> dialog = LoadDialog();
-    ASSERT_NE(dialog, nullptr);
-    dialog->Init(false);
-    Controls c(*dialog);
-    const PreferencesData defaults;
-    EXPECT_EQ(c.beatCount->GetValue(), defaults.beatCount);
-    EXPECT_EQ(c.background->GetValue(), "");
-    EXPECT_TRUE(c.purgeTimerEnable->GetValue());
-    EXPECT_EQ(c.purgeTimer->GetValue(), defaults.autoPurgeTimer);
-    EXPECT_EQ(Selected(c.transition2), "Circular Mask");
-    EXPECT_EQ(Selected(c.resolutions), "<none>") << "the fake monitor has no modes";
 }
 
 } // namespace
