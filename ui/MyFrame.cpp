@@ -19,6 +19,7 @@
 #include "engine/TransitionSwitcher.h"
 #include "generators/GeneratorLibrary.h"
 #include "gpu/DisplayerService.h"
+#include "ui/CellParamPanel.h"
 #include "ui/InformationManager.h"
 #include "ui/PVApplication.h"
 #include "ui/PVSplashScreen.h"
@@ -28,15 +29,20 @@
 #include "ui/VexCell.h"
 #include "ui/VexDeckPreview.h"
 #include "ui/VexDropTarget.h"
+#include "ui/VexEffectLibrary.h"
+#include "ui/VexEffectSelect.h"
+#include "ui/VexFileBrowser.h"
 #include "ui/VexInformationZone.h"
 #include "ui/VexPanel.h"
 #include "ui/VexProgressWheel.h"
 #include "ui/VexRotaryButton.h"
+#include "ui/VexSourceLibrary.h"
 #include "ui/VexSpeedBar.h"
 #include "ui/VexSplashScreenWidget.h"
 #include "ui/VexStaticBitmap.h"
 #include "ui/VexToggleButton.h"
 #include "ui/VexTrashButton.h"
+#include "ui/VexVisualLibrary.h"
 
 #include <wx/dialog.h>
 #include <wx/dirctrl.h>
@@ -185,6 +191,8 @@ void MyFrame::TearDown()
         tempo->Shutdown();
     if (TransitionSwitcher* transitions = TransitionSwitcher::PeekInstance())
         transitions->Shutdown();
+    if (m_masterEffectSelector)
+        m_masterEffectSelector->Detach();
     for (VexBankWidget* selector : m_bankSelectors)
         if (selector)
             selector->Detach();
@@ -246,10 +254,15 @@ bool MyFrame::InitUI()
     Splash(L"Initialize generator library");
     GeneratorLibrary::GetInstance()->Load();
 
-    if (auto* browser = Find<wxGenericDirCtrl>("ID_DIRCTRL")) {
-        browser->GetTreeCtrl()->SetFont(font);
+    if (auto* browser = Find<VexFileBrowser>("ID_DIRCTRL")) {
+        wxTreeCtrl* tree = browser->GetTreeCtrl();
+        tree->SetFont(font);
         if (wxWindow* filters = browser->GetFilterListCtrl())
             filters->SetFont(font);
+        tree->Bind(wxEVT_TREE_BEGIN_DRAG, &VexFileBrowser::OnBeginDrag, browser);
+        // Selections and drag ends of the folder tree mean nothing here.
+        tree->Bind(wxEVT_TREE_SEL_CHANGED, [](wxTreeEvent&) {});
+        tree->Bind(wxEVT_TREE_END_DRAG, [](wxTreeEvent&) {});
         browser->SetPath(Preferences::GetInstance()->GetLastPath());
         application->SetLastFolder(browser->GetPath().ToStdWstring());
     }
@@ -287,10 +300,20 @@ bool MyFrame::InitUI()
             label->SetFont(font);
 
     Splash(L"Initializing tree browsers");
+    if (auto* tree = Find<VexEffectLibrary>("ID_EFFECT_TREE"))
+        tree->Init(effects);
+    m_visualBrowser = Find<VexVisualLibrary>("ID_VISUAL_TREE");
+    if (m_visualBrowser)
+        m_visualBrowser->Init();
     for (int deck = 0; deck < 2; ++deck)
         ShowBank(deck, Project::GetInstance()->GetDeckBank(deck).Get());
+    if (auto* tree = Find<VexSourceLibrary>("ID_SOURCE_TREE"))
+        tree->Init();
 
     Splash(L"Initializing master effect list");
+    m_masterEffectSelector = Find<VexEffectSelect>("ID_CHOICE");
+    if (m_masterEffectSelector)
+        m_masterEffectSelector->Init();
     for (int deck = 0; deck < 2; ++deck) {
         RepaintDeckCells(deck);
         UpdateDeckEffectPanel(deck);
@@ -298,7 +321,9 @@ bool MyFrame::InitUI()
     UpdateMasterEffectPanel();
 
     Splash(L"Initializing cell panel");
-    m_cellPanel = FindWindow(XRCID("ID_CP_PANEL"));
+    m_cellPanel = Find<CellParamPanel>("ID_CP_PANEL");
+    if (m_cellPanel)
+        m_cellPanel->Init(this);
 
     Splash(L"Initializing display services");
     SetUpDisplays();
@@ -468,12 +493,16 @@ void MyFrame::RefreshCell(Pavo::Cell* cell, bool deckLabels)
         if (deckLabels && EngineAdapter::GetInstance()->GetDeckCell(deck) == cell)
             UpdateDeckEffectPanel(deck);
     }
+    if (m_cellPanel && cell == PVApplication::GetInstance()->GetCurrentCell())
+        m_cellPanel->Update();
 }
 
 void MyFrame::ShowCurrentCell()
 {
     RepaintDeckCells(0);
     RepaintDeckCells(1);
+    if (m_cellPanel)
+        m_cellPanel->Update();
 }
 
 void MyFrame::ShowBank(int deck, Bank* bank)
@@ -500,6 +529,8 @@ void MyFrame::RefreshAll()
         UpdateDeckEffectPanel(deck);
     }
     UpdateMasterEffectPanel();
+    if (m_cellPanel)
+        m_cellPanel->Update();
 }
 
 void MyFrame::ForgetProject()

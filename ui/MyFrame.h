@@ -35,13 +35,16 @@
 #include <vector>
 
 class Bank;
+class CellParamPanel;
 class LongCommand;
 class PVVolumeSlider;
 class UIControllerSource;
 class VexAudioMonitor;
 class VexBankWidget;
+class VexEffectSelect;
 class VexProgressBar;
 class VexProgressWheel;
+class VexVisualLibrary;
 class wxBitmap;
 class wxDialog;
 
@@ -163,7 +166,7 @@ private:
     bool m_initialised = false;
     std::wstring m_projectPath;
     wxTimer m_timer;
-    wxWindow* m_cellPanel = nullptr;
+    CellParamPanel* m_cellPanel = nullptr;
     std::atomic<bool> m_restartRequested{false};
     VexProgressBar* m_positionSliders[2] = {nullptr, nullptr};
     VexProgressWheel* m_progressWheel = nullptr;
@@ -176,6 +179,8 @@ private:
     std::wstring m_pendingProjectPath;
     VexAudioMonitor* m_audioMonitor = nullptr;
     PVVolumeSlider* m_volumeSlider = nullptr;
+    VexEffectSelect* m_masterEffectSelector = nullptr;
+    VexVisualLibrary* m_visualBrowser = nullptr;
     wxDialog* m_startupDialog = nullptr;
 
     // The on-screen controls' controller source; the controls leave it as
