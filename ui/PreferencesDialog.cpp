@@ -261,7 +261,8 @@ void PreferencesDialog::OnOK(wxCommandEvent&)
     // The new record applies for this run even when the file stays as it was.
     if (!preferences->Save())
         Dialogs::Current().MessageBox(
-            wxString::Format("The preferences could not be written to %s; they apply until Pavo is closed.",
+            wxString::Format("The preferences file %s could not be written. The new preferences apply, "
+                             "but they are not saved.",
                              wxString(Path(Preferences::kFileName).GetFullPath())),
             "Sorvex Pavo", wxOK | wxICON_ERROR, this);
 

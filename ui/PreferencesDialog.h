@@ -1,8 +1,8 @@
 // The preferences dialog: the layout's "ID_PREFERENCES" filled from the
 // preferences record, with the controller's and the graphics card's state.
 // OK writes the edited copy back as the record and to the preferences file;
-// Cancel changes nothing, though contrast values already sent to the
-// controller's display stay shown there until it is next switched on.
+// Cancel leaves the record and the file alone (the controller's display
+// keeps the contrast last sent to it, which was not stored there).
 //
 // Contract: user-interface thread only. The main window's command loads the
 // dialog from the layout, calls Init, shows it modally and then applies what
