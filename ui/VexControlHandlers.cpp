@@ -54,9 +54,9 @@ const VexControlClass kVexControlClasses[] = {
     {wxCLASSINFO(VexFileBrowser), nullptr},
     {wxCLASSINFO(VexSourceLibrary), nullptr},
     {wxCLASSINFO(CellParamPanel), nullptr},
-    {wxCLASSINFO(VexEffectSelect), nullptr},
     {wxCLASSINFO(VexVisualLibraryItem), &MakeVexControlHandler<VexVisualLibraryItem>},
     {wxCLASSINFO(VexVisualLibrary), nullptr},
+    {wxCLASSINFO(VexEffectSelect), nullptr},
     {wxCLASSINFO(PreferencesDialog), nullptr},
 };
 

@@ -136,8 +136,10 @@ void VexVisualLibrary::Rebuild()
 
 bool VexVisualLibrary::Layout()
 {
-    for (std::size_t i = 0; i < m_items.size(); ++i)
-        m_items[i]->SetSize(wxRect(CalcScrolledPosition(wxPoint(0, kRowHeight * int(i))), wxSize(kRowWidth, kRowHeight)));
+    for (std::size_t i = 0; i < m_items.size(); ++i) {
+        const wxPoint at = CalcScrolledPosition(wxPoint(0, kRowHeight * int(i)));
+        m_items[i]->SetSize(wxRect(at, wxSize(kRowWidth, kRowHeight)));
+    }
     SetScrollRate(10, 10);
     SetVirtualSize(kRowWidth, kRowHeight * int(m_items.size()));
     return true;

@@ -49,30 +49,6 @@ namespace {
 const std::string kRunFolder = PAVO_RUN_FOLDER;
 const std::string kLayoutFile = kRunFolder + "/Pavo.xrc";
 
-// The browsers and the cell panel are built on branches of their own; until
-// they land the loader knows them only by their standard classes.
-const std::set<std::string> kNotLandedYet = {"VexFileBrowser", "VexEffectLibrary", "VexSourceLibrary",
-                                             "VexVisualLibrary", "CellParamPanel"};
-
-bool NotLandedYet(const std::string& className)
-{
-    return kNotLandedYet.count(className) && !wxClassInfo::FindClass(className);
-}
-
-// The messages of the log but those about the classes above.
-std::string Complaints(const CapturingLog& log)
-{
-    std::string text;
-    for (const std::string& message : log.messages) {
-        bool pending = false;
-        for (const std::string& name : kNotLandedYet)
-            pending = pending || (NotLandedYet(name) && message.find("\"" + name + "\"") != std::string::npos);
-        if (!pending)
-            text += message + "\n";
-    }
-    return text;
-}
-
 constexpr int kDefaultWidth = 1010;
 constexpr int kDefaultHeight = 750;
 
@@ -194,7 +170,7 @@ TEST_F(LayoutX11Test, EveryResourceLoadsWithoutAComplaint)
 {
     for (const char* resource : kLayoutResources)
         EXPECT_NE(Load(resource), nullptr) << resource;
-    EXPECT_EQ(Complaints(*log), "");
+    EXPECT_EQ(log->Text(), "");
 }
 
 TEST_F(LayoutX11Test, EveryLookedUpNameIsThereWithItsClass)
@@ -207,8 +183,6 @@ TEST_F(LayoutX11Test, EveryLookedUpNameIsThereWithItsClass)
                 continue;
             wxWindow* window = top->FindWindow(XRCID(row.name));
             ASSERT_NE(window, nullptr) << row.name << " in " << resource;
-            if (NotLandedYet(row.className))
-                continue;
             const wxClassInfo* wanted = wxClassInfo::FindClass(row.className);
             ASSERT_NE(wanted, nullptr) << row.className << " is not registered";
             EXPECT_TRUE(window->IsKindOf(wanted)) << Describe(window) << " is no " << row.className;
@@ -235,8 +209,6 @@ TEST_F(LayoutX11Test, EveryControlClassIsRegisteredAndUsed)
         Walk(top, [&](wxWindow* window) { made.insert(ClassOf(window)); });
     }
     for (const char* name : classes) {
-        if (NotLandedYet(name))
-            continue;
         EXPECT_NE(wxClassInfo::FindClass(name), nullptr) << name << " is not registered";
         EXPECT_EQ(made.count(name), 1u) << "the layout makes no " << name;
     }

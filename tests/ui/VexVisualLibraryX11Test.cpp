@@ -12,6 +12,7 @@
 #include "core/VexWxResourcesService.h"
 #include "engine/Cell.h"
 #include "engine/EngineBoot.h"
+#include "engine/LoadProjectCommand.h"
 #include "engine/PlatformServices.h"
 #include "engine/Project.h"
 #include "sources/VisualLibrary.h"
@@ -37,6 +38,7 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -310,10 +312,16 @@ TEST_F(VisualLibraryBrowser, TheRowMenuDeinterlacesAndRemovesUnusedVisualsOnly)
 
     const auto entries = [](const wxMenu& menu) {
         std::vector<std::string> texts;
-        for (const wxMenuItem* item : menu.GetMenuItems())
-            texts.push_back(item->IsSeparator() ? "|"
-                                                : std::to_string(item->GetId()) + " " + item->GetItemLabelText().utf8_string() +
-                                                      (item->IsCheckable() ? (item->IsChecked() ? " [x]" : " [ ]") : ""));
+        for (const wxMenuItem* item : menu.GetMenuItems()) {
+            if (item->IsSeparator()) {
+                texts.push_back("|");
+                continue;
+            }
+            std::string text = std::to_string(item->GetId()) + " " + item->GetItemLabelText().utf8_string();
+            if (item->IsCheckable())
+                text += item->IsChecked() ? " [x]" : " [ ]";
+            texts.push_back(text);
+        }
         return texts;
     };
     EXPECT_EQ(entries(*stillRow->CreateMenu()), (std::vector<std::string>{"2 Remove"}));
@@ -350,7 +358,8 @@ TEST_F(VisualLibraryBrowser, DroppedFilesAndFoldersAreLoadedAndWhatNothingOpensI
     const std::string folder = dir.File("show");
     std::filesystem::create_directories(folder);
     for (const char* name : {"z.png", "x.png", "y.jpg"})
-        ASSERT_TRUE(WritePicture(folder + "/" + name, 16, 12, std::string(name).ends_with(".jpg") ? wxBITMAP_TYPE_JPEG : wxBITMAP_TYPE_PNG));
+        ASSERT_TRUE(WritePicture(folder + "/" + name, 16, 12,
+                                 std::string(name).ends_with(".jpg") ? wxBITMAP_TYPE_JPEG : wxBITMAP_TYPE_PNG));
     const std::string mixed = dir.File("mixed");
     std::filesystem::create_directories(mixed);
     ASSERT_TRUE(WritePicture(mixed + "/good.png", 16, 12, wxBITMAP_TYPE_PNG));
@@ -368,7 +377,8 @@ TEST_F(VisualLibraryBrowser, DroppedFilesAndFoldersAreLoadedAndWhatNothingOpensI
         {"a folder ending in '/' too",
          [&] { DropVexRecord(browser, kVexDataVisual, Wide(folder + "/")); }, {L"x.png", L"y.jpg", L"z.png"}},
         {"one file", [&] { DropVexRecord(browser, kVexDataVisual, b); }, {L"b.png"}},
-        {"the shell's files in their order", [&] { DropShellFiles(browser, {c, a, b}); }, {L"c.png", L"a.png", L"b.png"}},
+        {"the shell's files in their order", [&] { DropShellFiles(browser, {c, a, b}); },
+         {L"c.png", L"a.png", L"b.png"}},
         {"the shell's folder", [&] { DropShellFiles(browser, {Wide(folder)}); }, {L"x.png", L"y.jpg", L"z.png"}},
         {"an unknown kind of file and a damaged picture are skipped",
          [&] { DropVexRecord(browser, kVexDataVisual, Wide(mixed)); }, {L"good.png"}},
@@ -385,6 +395,13 @@ TEST_F(VisualLibraryBrowser, DroppedFilesAndFoldersAreLoadedAndWhatNothingOpensI
         Settle();
         EXPECT_EQ(RowNames(), drop.loaded);
     }
+    // What the library held stays beside what a drop could not load.
+    library->Clear();
+    Load(a);
+    DropShellFiles(browser, {Wide(mixed + "/broken.png"), Wide(mixed + "/notes.txt")});
+    Settle();
+    EXPECT_EQ(LibraryNames(), std::vector<std::wstring>{L"a.png"});
+    EXPECT_EQ(RowNames(), std::vector<std::wstring>{L"a.png"});
     EXPECT_TRUE(dialogs->GetShown().empty()) << "drops say nothing of what did not load";
     for (std::wstring name : LibraryNames())
         EXPECT_EQ(name.find(L"//"), std::wstring::npos);
@@ -442,8 +459,8 @@ TEST_F(VisualLibraryBrowser, TheRowTimerStartsADragOnlyPastThreePixelsAndAtTheNe
 TEST_F(VisualLibraryBrowser, WhatTheLoadingThreadAddsShowsAfterTheNextIdleOnceTheLoadHasEnded)
 {
     const std::wstring a = Still("a.png"), b = Still("b.png");
-    const std::wstring text = L"<PAVO><PROJECT><BANK><CELL><Source PATH=\"" + a + L"\" /></CELL><CELL><Source PATH=\"" + b +
-                              L"\" /></CELL></BANK></PROJECT><GATE /></PAVO>";
+    const std::wstring text = L"<PAVO><PROJECT><BANK><CELL><Source PATH=\"" + a + L"\" /></CELL>" +
+                              L"<CELL><Source PATH=\"" + b + L"\" /></CELL></BANK></PROJECT><GATE /></PAVO>";
     Project::DestroyInstance();
     GatedProjectLoad load(dir.File("show.pavo"), text.c_str());
     ASSERT_TRUE(load.Start());
@@ -460,6 +477,29 @@ TEST_F(VisualLibraryBrowser, WhatTheLoadingThreadAddsShowsAfterTheNextIdleOnceTh
     wxTheApp->ProcessIdle();
     EXPECT_EQ(RowNames(), (std::vector<std::wstring>{L"a.png", L"b.png"}));
     EXPECT_FALSE(browser->IsDirty());
+
+    // The same project again, without holding the load: the user-interface
+    // thread runs its events and idles while it polls the load, with a bound.
+    Project::DestroyInstance();
+    library->Clear();
+    Settle();
+    ASSERT_TRUE(browser->GetItems().empty());
+    LoadProjectCommand command{Path(Wide(dir.File("show.pavo")))};
+    ASSERT_TRUE(command.Start());
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+    while (!command.HasFinished() && std::chrono::steady_clock::now() < deadline) {
+        PumpPending();
+        wxTheApp->ProcessIdle();
+        // Rows are made here only once the load has ended, so none may show while it runs.
+        if (LoadProjectCommand::IsLoading()) {
+            EXPECT_TRUE(browser->GetItems().empty());
+        }
+    }
+    ASSERT_TRUE(command.HasFinished()) << "the load did not end";
+    EXPECT_TRUE(command.GetResult());
+    PumpPending();
+    wxTheApp->ProcessIdle();
+    EXPECT_EQ(RowNames(), (std::vector<std::wstring>{L"a.png", L"b.png"}));
 }
 
 TEST_F(VisualLibraryBrowser, AVisualLoadedOnAnotherThreadGetsItsRowOnTheUserInterfaceThread)
