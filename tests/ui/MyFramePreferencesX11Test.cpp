@@ -6,8 +6,10 @@
 // replaced.
 #include "tests/ui/MainWindowFixture.h"
 
+#include "effects/TransitionLibrary.h"
 #include "engine/EngineAdapter.h"
 #include "engine/Preferences.h"
+#include "gpu/GPULevelService.h"
 #include "gpu/MonitorService.h"
 #include "sources/FFMPEGMoviePlayer.h"
 #include "sources/QuicktimeSystem.h"
@@ -22,6 +24,7 @@
 #include <wx/checkbox.h>
 #include <wx/choice.h>
 #include <wx/spinctrl.h>
+#include <wx/stattext.h>
 #include <wx/textctrl.h>
 
 #include <gtest/gtest.h>
@@ -186,6 +189,13 @@ TEST_F(MyFramePreferences, ADamagedFileBeforeStartUpGivesTheDialogTheDefaults)
         EXPECT_TRUE(Control<wxCheckBox>(dialog, "ID_PREFS_PURGE_TIMER_ENABLE")->GetValue());
         EXPECT_EQ(Control<wxSpinCtrl>(dialog, "ID_PREFS_PURGE_TIMER")->GetValue(), defaults.autoPurgeTimer);
         EXPECT_EQ(Control<wxChoice>(dialog, "ID_PREFS_TRANSITION2")->GetStringSelection(), "Circular Mask");
+        // The booted program's own services fill the rest.
+        EXPECT_EQ(int(Control<wxChoice>(dialog, "ID_PREFS_TRANSITION3")->GetCount()),
+                  TransitionLibrary::GetInstance()->GetCount());
+        EXPECT_EQ(int(Control<wxChoice>(dialog, "ID_PREFS_MONITORS")->GetCount()), MonitorService::Get()->GetCount());
+        EXPECT_EQ(Control<wxStaticText>(dialog, "ID_PREFS_CTRL_STATUS")->GetLabel(), "offline");
+        EXPECT_EQ(Control<wxStaticText>(dialog, "ID_PREFS_GPULEVEL")->GetLabel(),
+                  wxString::Format("%d", int(GPULevelService::GetInstance()->GetLevel())));
         return wxID_CANCEL;
     });
     OpenPreferences(hook);
