@@ -5,6 +5,7 @@
 #include "engine/PlatformServices.h"
 #include "gpu/Service.h"
 #include "sources/CameraEnumerator.h"
+#include "ui/MyFrame.h"
 
 #include <wx/frame.h>
 #include <wx/log.h>
@@ -108,7 +109,11 @@ bool AbstractBootApp::ProcessIdle()
 
 BootApp::BootApp() : BootApp(BootOptions{}) {}
 
-BootApp::BootApp(BootOptions options) : m_options(std::move(options)) {}
+BootApp::BootApp(BootOptions options) : m_options(std::move(options))
+{
+    if (!m_options.views)
+        m_options.views = []() -> MainView* { return MyFrame::Make(); };
+}
 
 PVApplication* BootApp::CreateApplication()
 {

@@ -26,7 +26,8 @@ struct BootOptions {
     std::function<wxLog*()> logTarget;
     // The folder that the alias "res" names.
     std::wstring resourceFolder = L"bin:";
-    // Makes the main window; without one start-up fails.
+    // Makes the main window; BootApp makes a MyFrame from the layout when
+    // none is given. Without a window start-up fails.
     PVApplication::ViewFactory views;
 };
 

@@ -135,6 +135,9 @@ void PVApplication::SetBackground(const wchar_t* path)
     if (VisualSource* visual = VisualLibrary::GetInstance()->LoadVisual(file)) {
         TraceDebug(L"Setting background to %ls", visual->GetPath().GetFullPath());
         EngineAdapter::GetInstance()->SetBackground(visual);
+    } else if (*path) {
+        // The loaders stay quiet about a file none of them opens.
+        TraceLog(L"The background %ls could not be opened", file.GetFullPath());
     }
 }
 

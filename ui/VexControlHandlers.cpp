@@ -5,6 +5,7 @@
 #include "ui/PVPlaybackControl.h"
 #include "ui/PVSplitterWindow.h"
 #include "ui/PVVolumeSlider.h"
+#include "ui/PreferencesDialog.h"
 #include "ui/VexAudioMonitor.h"
 #include "ui/VexBankWidget.h"
 #include "ui/VexButton.h"
@@ -56,6 +57,7 @@ const VexControlClass kVexControlClasses[] = {
     {wxCLASSINFO(VexVisualLibraryItem), &MakeVexControlHandler<VexVisualLibraryItem>},
     {wxCLASSINFO(VexVisualLibrary), nullptr},
     {wxCLASSINFO(VexEffectSelect), nullptr},
+    {wxCLASSINFO(PreferencesDialog), nullptr},
 };
 
 const int kVexControlClassCount = int(std::size(kVexControlClasses));

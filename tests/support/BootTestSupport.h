@@ -19,6 +19,7 @@
 
 #include <wx/frame.h>
 #include <wx/log.h>
+#include <wx/xrc/xmlres.h>
 
 #include <cstdlib>
 #include <filesystem>
@@ -124,6 +125,9 @@ struct BootFixture : ::testing::Test {
         view.reset();
         scripted.reset();
         d3d9::test::ResetControls();
+        // The folder goes with the fixture: a layout file left loaded would
+        // make every later load complain that it cannot be opened.
+        wxXmlResource::Get()->Unload(wxString::FromUTF8(ResourceFolder() + "/Pavo.xrc"));
     }
 
     std::string HomeFolder() const { return dir.File("home"); }

@@ -1,5 +1,5 @@
 // A fake movie player (on the software clock of FakeMoviePlayer) that notes
-// what a user asks of it: every speed, play state and text it is given, each
+// what a user asks of it: every speed, play state, text and volume it is given, each
 // texture taken (and whether the frame lock was held for it), the frame
 // locks, and the clock steps. Its texture is one the test lends (null by
 // default) and its readiness is the test's to set: taking the texture takes
@@ -51,6 +51,11 @@ public:
         return true;
     }
     bool AcceptsText() override { return true; }
+    void SetVolume(float volume) override
+    {
+        volumes.push_back(volume);
+        FakeMoviePlayer::SetVolume(volume);
+    }
     bool IsFrameReady() override { return frameReady; }
     GPU::Texture2D* GetTexture(GPU::Renderer*) override
     {
@@ -79,6 +84,7 @@ public:
         speeds.clear();
         states.clear();
         texts.clear();
+        volumes.clear();
         steps.clear();
         fetches = fetchesUnlocked = locks = unlocks = 0;
     }
@@ -90,6 +96,7 @@ public:
     std::vector<float> speeds;
     std::vector<PlayState> states;
     std::vector<std::wstring> texts;
+    std::vector<float> volumes;
     std::vector<double> steps;
     int fetches = 0, fetchesUnlocked = 0, locks = 0, unlocks = 0;
 

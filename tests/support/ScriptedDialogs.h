@@ -1,6 +1,6 @@
 // Message boxes and file choosers answered from a script. Each box takes the
 // next scripted answer, which must be of its kind; every box is recorded
-// (kind, message, caption, style, wildcard) in the order shown. A box with no
+// (kind, message, caption, style, wildcard, folder) in the order shown. A box with no
 // answer left, or of the wrong kind, fails the running test and is answered
 // wxCANCEL (or no file); answers left over when the script is removed fail it
 // too.
@@ -27,6 +27,7 @@ public:
         wxString caption; // message boxes
         long style;
         wxString wildcard; // file choosers
+        wxString folder;   // file choosers: where they start
     };
 
     ~ScriptedDialogs() override
@@ -51,16 +52,16 @@ public:
 
     int MessageBox(const wxString& message, const wxString& caption, long style, wxWindow*) override
     {
-        m_shown.push_back({Kind::Message, message, caption, style, {}});
+        m_shown.push_back({Kind::Message, message, caption, style, {}, {}});
         Answer answer;
         if (!Next(Kind::Message, message, answer))
             return wxCANCEL;
         return answer.button;
     }
-    wxString ChooseFile(wxWindow*, const wxString& message, const wxString&, const wxString&,
+    wxString ChooseFile(wxWindow*, const wxString& message, const wxString& folder, const wxString&,
                         const wxString& wildcard, long style) override
     {
-        m_shown.push_back({Kind::File, message, {}, style, wildcard});
+        m_shown.push_back({Kind::File, message, {}, style, wildcard, folder});
         Answer answer;
         if (!Next(Kind::File, message, answer))
             return wxString();

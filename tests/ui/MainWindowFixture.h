@@ -1,0 +1,72 @@
+// The whole program's main window for the window tests: the boot application
+// starts over the build's run folder (its layout, skin, mapping file, effects
+// and demo) with a temporary configuration folder (so the preferences, the
+// settings and the log are the test's own), no cameras and a 440 Hz test tone
+// as the audio input. Each test ends with the exit handler, so that every
+// service is taken down again.
+//
+//     MainWindowFixture-derived test:
+//         ASSERT_TRUE(Boot({L"pavo", DemoProject()}));
+//         RunTicksUntil([&] { return !frame->GetLongCommand(); });
+//
+// The frame's own timer runs the tick while the test pumps events; Tick runs
+// one tick by hand and stops the timer again, for tests on a fake clock.
+#pragma once
+
+#include "tests/support/BootTestSupport.h"
+#include "ui/MyFrame.h"
+
+#include <wx/timer.h>
+#include <wx/xrc/xmlres.h>
+
+#include <chrono>
+#include <functional>
+#include <string>
+#include <vector>
+
+class wxWindow;
+
+struct MainWindowFixture : ::testing::Test {
+    void SetUp() override;
+    void TearDown() override;
+
+    // Boots the program with the command line (the program's name first);
+    // before runs just before the application object is made (after the
+    // platform services). False when start-up failed; the frame, when one
+    // was made, is in frame either way.
+    bool Boot(const std::vector<std::wstring>& arguments = {L"pavo"}, std::function<void()> before = {});
+
+    // The run folder and its demo project.
+    static std::string RunFolder();
+    static std::wstring DemoProject();
+    // The configuration folder that stands in for the user's.
+    std::string ConfigFolder() const { return dir.File("config"); }
+    std::string PreferencesFile() const { return ConfigFolder() + "/Pavo/Pavo_preferences.xml"; }
+    std::string LogFile() const { return ConfigFolder() + "/Pavo/log.txt"; }
+    // The folder's own scratch files.
+    std::string File(const std::string& name) const { return dir.File(name); }
+
+    // Runs the posted start-up event and, unless the timer is to run, stops
+    // the timer it started at once, before any tick; false when the event
+    // did not come.
+    bool RunStartupEvent(bool keepTimer = false);
+    // One tick by hand, the timer stopped again afterwards.
+    void Tick();
+    // Ticks by hand until done holds or the bound passes, pumping events in
+    // between; the bound only keeps a broken display from hanging the test.
+    bool TickUntil(const std::function<bool()>& done, std::chrono::milliseconds bound = std::chrono::seconds(20));
+    // The frame's window of that layout name.
+    template <class T = wxWindow> T* Window(const char* name) const
+    {
+        return frame ? dynamic_cast<T*>(frame->FindWindow(XRCID(name))) : nullptr;
+    }
+    ScriptedDialogs& Dialogs();
+
+    TempDir dir;
+    std::optional<ScopedEnvironment> config;
+    ScopedEnvironment cameras{"PAVO_CAMERAS", "none"};
+    ScopedEnvironment audio{"PAVO_AUDIO_INPUT", "tone:440"};
+    std::unique_ptr<InstalledScriptedDialogs> scripted;
+    std::optional<ScopedTestApp<TestBootApp>> app;
+    MyFrame* frame = nullptr; // owned by wxWidgets
+};
