@@ -1,3 +1,5 @@
+# make run    builds and plays the demo project (under a virtual X server
+#             when there is no display)
 # make test   installs the packages, builds and runs every test (what CI runs)
 # make asan   the tests under AddressSanitizer and UndefinedBehaviorSanitizer
 # make tsan   the tests under ThreadSanitizer
@@ -9,7 +11,7 @@ JOBS ?= $(shell nproc)
 FUZZ_SECONDS ?= 60
 CTEST = ctest --output-on-failure -j $(JOBS)
 
-.PHONY: test deps build asan tsan bench fuzz clean
+.PHONY: run test deps build asan tsan bench fuzz clean
 
 deps:
 	bash scripts/install-deps.sh
@@ -17,6 +19,9 @@ deps:
 build: deps
 	cmake -S . -B build -G Ninja
 	cmake --build build -j $(JOBS)
+
+run: build
+	$(if $(DISPLAY),,xvfb-run -a) build/res/pavo build/res/Demo/Demo.pavo
 
 # One ctest run under a virtual X server; unit and gl tests have DISPLAY removed.
 test: build
