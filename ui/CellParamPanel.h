@@ -54,7 +54,7 @@ public:
     // Finds the controls under the main window (under the panel without
     // one), gives the labels the GUI font, loads the editors' pictures, gives
     // the knobs their help topic, takes the controls' events and shows the
-    // current cell.
+    // current cell. Once, as the main window starts.
     void Init(wxWindow* mainWindow);
     // Shows the current cell, then repaints what is pending as any window.
     void Update() override;

@@ -313,6 +313,8 @@ TEST_F(LayoutX11Test, AtTheDefaultGeometryEverythingShowsInItsPlace)
 {
     wxFrame* frame = ShowFrame();
     ASSERT_NE(frame, nullptr);
+    // The layout asks for no more room than the default placement gives.
+    ASSERT_EQ(frame->GetSize(), wxSize(kDefaultWidth, kDefaultHeight));
     const wxRect client(wxPoint(0, 0), frame->GetClientSize());
     // The pages behind the first one of the browsers' notebook are hidden.
     const std::set<std::string> behindPages = {"ID_EFFECT_TREE", "ID_SOURCE_TREE", "ID_VISUAL_TREE"};
@@ -352,6 +354,25 @@ TEST_F(LayoutX11Test, AtTheDefaultGeometryEverythingShowsInItsPlace)
                     << Describe(children[i]) << " overlaps " << Describe(children[j]);
         }
     });
+}
+
+TEST_F(LayoutX11Test, TheOuterPanesFollowTheWindowsSize)
+{
+    wxFrame* frame = ShowFrame();
+    ASSERT_NE(frame, nullptr);
+    wxWindow* splitter = frame->FindWindow(XRCID("ID_SPLITTERWINDOW1"));
+    wxWindow* zone = frame->FindWindow(XRCID("ID_INFO_ZONE"));
+    wxWindow* cell = frame->FindWindow(XRCID("ID_DECKA_CELL1"));
+    const wxSize zoneBefore = zone->GetSize();
+    const wxSize cellBefore = cell->GetSize();
+
+    frame->SetSize(kDefaultWidth + 200, kDefaultHeight + 100);
+    ASSERT_TRUE(PumpUntil([&] { return splitter->GetSize().x > kDefaultWidth; }));
+    PumpPending();
+    EXPECT_EQ(splitter->GetSize(), frame->GetClientSize());
+    EXPECT_EQ(zone->GetSize(), zoneBefore + wxSize(200, 100));
+    // The skinned controls keep the size of their pictures.
+    EXPECT_EQ(cell->GetSize(), cellBefore);
 }
 
 TEST_F(LayoutX11Test, AClickOnTheShownLatchTurnsItOnAndTheScreenShowsItsOnPicture)

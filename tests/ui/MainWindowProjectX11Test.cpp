@@ -196,8 +196,10 @@ TEST_F(MainWindowProject, TheRecentMenuListsFiveProjectsNewestFirstBetweenPrefer
     ASSERT_NE(at, all.end());
     ASSERT_NE(at + 1, all.end());
     const std::string layoutItem = *(at + 1);
-    while (recent->GetCount() > 0)
-        recent->Remove(*recent->GetFirst());
+    while (recent->GetCount() > 0) {
+        const std::wstring first = *recent->GetFirst();
+        recent->Remove(first);
+    }
     frame->BuildRecentFilesMenu();
     EXPECT_TRUE(RecentItems().empty());
     all = FileMenu();
@@ -221,14 +223,26 @@ TEST_F(MainWindowProject, AStartFileLoadsOnTheFirstTickAndItsEndStartsTheEngine)
     EXPECT_EQ(frame->GetTitle(), "Demo.pavo - Sorvex Pavo 1.5");
     EXPECT_EQ(frame->GetRecentPath(10), DemoProject());
 
-    // The demo's two banks of stills, with the movie as deck A's seventh cell.
+    // Every cell that the file gives a source has its visual, the movie
+    // among them as deck A's seventh cell.
+    int sources = 0;
+    {
+        std::ifstream in(RunFolder() + "/Demo/Demo.pavo", std::ios::binary);
+        const std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+        std::string text;
+        for (std::size_t i = 2; i + 1 < bytes.size(); i += 2)
+            text += bytes[i + 1] == 0 ? bytes[i] : '?';
+        for (std::size_t at = 0; (at = text.find("<Source ", at)) != std::string::npos; ++at)
+            ++sources;
+    }
     int filled = 0;
     IteratorPtr<Bank> banks(Project::GetInstance()->CreateIterator());
     for (; !banks->IsDone(); banks->Next())
         for (int i = 0; i < Bank::kCellCount; ++i)
             if (banks->Current()->GetCell(i)->GetVisual())
                 ++filled;
-    EXPECT_GE(filled, 10);
+    EXPECT_GT(sources, 0);
+    EXPECT_EQ(filled, sources);
     VisualSource* movie = Window<VexCell>("ID_DECKA_CELL7")->GetCell()->GetVisual();
     ASSERT_NE(movie, nullptr);
     EXPECT_EQ(movie->GetKind(), VisualKindMovie);
@@ -238,6 +252,8 @@ TEST_F(MainWindowProject, AProjectThatIsNotXmlIsReportedAndLeavesAnUntitledProje
 {
     std::ofstream(File("broken.pavo")) << "this is no project";
     StartUp({L"pavo", Wide(File("broken.pavo"))});
+    // Opened once before, when it still loaded.
+    MRUList::GetInstance()->Add(Wide(File("broken.pavo")));
     Dialogs().AnswerMessage(wxOK);
     ASSERT_TRUE(TickUntil([&] { return !frame->IsLoadPending() && !frame->GetLongCommand(); }));
     ASSERT_EQ(Dialogs().GetShown().size(), 1u);
