@@ -1,3 +1,5 @@
+# make run    builds and plays the demo project (under a virtual X server
+#             when there is no display)
 # make test   installs the packages, builds and runs every test (what CI runs)
 # make asan   the tests under AddressSanitizer and UndefinedBehaviorSanitizer, with
 #             GLib's slice allocator off so that every lost block is seen
@@ -11,7 +13,7 @@ JOBS ?= $(shell nproc)
 FUZZ_SECONDS ?= 60
 CTEST = ctest --output-on-failure -j $(JOBS)
 
-.PHONY: test deps build asan tsan bench fuzz clean
+.PHONY: run test deps build asan tsan bench fuzz clean
 
 deps:
 	bash scripts/install-deps.sh
@@ -19,6 +21,9 @@ deps:
 build: deps
 	cmake -S . -B build -G Ninja
 	cmake --build build -j $(JOBS)
+
+run: build
+	$(if $(DISPLAY),,xvfb-run -a) build/res/pavo build/res/Demo/Demo.pavo
 
 # One ctest run under a virtual X server; unit and gl tests have DISPLAY removed.
 test: build

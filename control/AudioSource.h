@@ -15,6 +15,7 @@
 
 #include "core/Observable.h"
 
+#include <atomic>
 #include <cstdint>
 #include <mutex>
 #include <string>
@@ -55,7 +56,9 @@ public:
     // Bytes per captured buffer; set by Open.
     std::int32_t GetBufferSize() const { return m_bufferSize; }
     const std::string& GetName() const { return m_name; }
-    float GetGain() const { return m_gain; }
+    // Any thread: the capture callback reads the gain once per buffer.
+    float GetGain() const { return m_gain.load(std::memory_order_relaxed); }
+    void SetGain(float gain) { m_gain.store(gain, std::memory_order_relaxed); }
 
 protected:
     // Audio thread: marks the source changed and tells every observer.
@@ -66,7 +69,7 @@ protected:
     std::int32_t m_channels = 2;
     std::int32_t m_bufferSize = 0;
     std::string m_name;
-    float m_gain = 1.0f;
+    std::atomic<float> m_gain{1.0f};
 
 private:
     std::mutex m_observerMutex; // observer list against the audio thread's notification

@@ -28,6 +28,8 @@ public:
                                 const wxString& file, const wxString& wildcard, long style) = 0;
 };
 
+// wxWidgets' boxes; in an unattended run (UnattendedRun.h) none shows: a
+// question is answered No, a message OK (and logged), a chooser cancelled.
 class WxDialogs : public Dialogs {
 public:
     int MessageBox(const wxString& message, const wxString& caption, long style, wxWindow* parent) override;

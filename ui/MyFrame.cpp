@@ -140,6 +140,7 @@ MyFrame::MyFrame() : m_timer(this, kTimerId)
     if (!m_built)
         return;
     CreateStatusBar(1, wxSTB_DEFAULT_STYLE, 0, "status_line");
+    BindCommands();
     // wxWidgets shows no error boxes of its own for the rest of the run.
     wxLog::EnableLogging(false);
 }
@@ -170,11 +171,7 @@ MyFrame::~MyFrame()
 void MyFrame::TearDown()
 {
     m_timer.Stop();
-    if (m_longCommand) {
-        while (!m_longCommand->HasFinished())
-            std::this_thread::sleep_for(std::chrono::milliseconds(10));
-        m_longCommand.reset();
-    }
+    FinishLongCommand();
     if (m_busyCursor) {
         wxEndBusyCursor();
         m_busyCursor = false;
@@ -206,6 +203,15 @@ void MyFrame::TearDown()
         if (InformationManager* information = InformationManager::PeekInstance())
             information->SetZone(nullptr);
     }
+}
+
+void MyFrame::FinishLongCommand()
+{
+    if (!m_longCommand)
+        return;
+    while (!m_longCommand->HasFinished())
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    m_longCommand.reset();
 }
 
 void MyFrame::ApplyGeometry()
@@ -552,7 +558,9 @@ void MyFrame::PostStartupEvent(const std::wstring& startFile)
 void MyFrame::OnStartup(wxCommandEvent& event)
 {
     const std::wstring startFile = event.GetString().ToStdWstring();
-    if (!startFile.empty()) {
+    if (startFile.empty()) {
+        RunStartupDialog();
+    } else {
         m_loadPending = true;
         m_pendingProjectPath = startFile;
     }

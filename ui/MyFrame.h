@@ -47,6 +47,8 @@ class VexProgressWheel;
 class VexVisualLibrary;
 class wxBitmap;
 class wxDialog;
+class wxKeyEvent;
+class wxScrollEvent;
 
 // Posted by PostStartupEvent; its text is the start file.
 wxDECLARE_EVENT(StartupEvent, wxCommandEvent);
@@ -137,6 +139,34 @@ public:
     // The path of the recent-project item of that id; "" for none.
     std::wstring GetRecentPath(int id) const;
 
+    // MyFrameCommands.cpp: the menu, key, preview, volume and close
+    // handlers, which the constructor binds.
+    void BindCommands();
+    void OnQuit(wxCommandEvent& event);
+    void OnNew(wxCommandEvent& event);
+    void OnLoadFile(wxCommandEvent& event);
+    void OnSave(wxCommandEvent& event);
+    void OnSaveAs(wxCommandEvent& event);
+    // Opens the path that BuildRecentFilesMenu kept for the item's id.
+    void OnRecentFile(wxCommandEvent& event);
+    void OnFullScreen(wxCommandEvent& event);
+    void OnAbout(wxCommandEvent& event);
+    // "ID_MENU_DOCSTARTED", "ID_MENU_DOCDOC", "ID_MENU_DOCRELEASE": the
+    // documents of "bin:Documentation/" with the system's program for them.
+    void OnDocumentation(wxCommandEvent& event);
+    // "ID_MENU_SITE": the settings-store address "SITEURL" in the browser;
+    // the item is greyed while there is none.
+    void OnSite(wxCommandEvent& event);
+    void OnClose(wxCloseEvent& event);
+    void OnPreviewClick(wxCommandEvent& event);
+    // Escape leaves full screen; every other key goes on to the controllers.
+    void OnKeyDown(wxKeyEvent& event);
+    void OnVolumeSlider(wxScrollEvent& event);
+    // The output is full screen and covers the only monitor.
+    bool IsSoleScreenFullScreen() const;
+    // The site's address, empty when none is set.
+    static std::wstring GetSiteAddress();
+
     const std::wstring& GetProjectPath() const { return m_projectPath; }
     bool IsInitialised() const { return m_initialised; }
     bool IsLoadPending() const { return m_loadPending; }
@@ -159,6 +189,12 @@ private:
     void RunPurges(double now);
     void StartPendingLoad();
     void TearDown();
+    // Waits for a running long command's thread and deletes the command.
+    void FinishLongCommand();
+    // Shows the start-up dialog and carries out its choice.
+    void RunStartupDialog();
+    // An unattended run closes the window once its time has come.
+    void OnUnattendedTick(wxTimerEvent& event);
 
     template <class T> T* Find(const char* name) const;
 

@@ -186,7 +186,15 @@ bool PVApplication::Init(int argc, wchar_t** argv)
 
     Announce(L"Restauring/Init Preferences");
     Preferences* preferences = Preferences::GetInstance();
+    const bool firstRun = !Path(Preferences::kFileName).IsFile();
     preferences->Load();
+    // A first run plays the demo's slide show behind the decks.
+    Path slides(L"bin:Demo/Slides/");
+    if (firstRun && slides.IsDirectory()) {
+        PreferencesData data = preferences->GetData();
+        data.background = slides.GetFullPath();
+        preferences->SetData(data);
+    }
     QuicktimeService::GetInstance()->SetSoundFlag(preferences->GetQtSound());
     if (preferences->GetQtSound() && VisualSourceService::GetInstance()->FindHandler(MakeFourCC("FFMG")))
         FFMPEGMovieLoader::SetQuickTimeAudioAllowed(false);

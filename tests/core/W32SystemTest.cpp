@@ -4,6 +4,7 @@
 #include "core/Trace.h"
 #include "core/W32System.h"
 #include "platform/win32/Shell.h"
+#include "tests/support/RecordingLauncher.h"
 #include "tests/support/RecordingTrace.h"
 #include "tests/support/TempDir.h"
 
@@ -21,16 +22,6 @@
 #include <vector>
 
 namespace {
-
-class RecordingLauncher : public win32::ShellLauncher {
-public:
-    bool Launch(const std::vector<std::string>& argv) override
-    {
-        calls.push_back(argv);
-        return true;
-    }
-    std::vector<std::vector<std::string>> calls;
-};
 
 class SystemFixture : public ::testing::Test {
 protected:

@@ -42,6 +42,7 @@ void MainWindowFixture::TearDown()
 
 bool MainWindowFixture::Boot(const std::vector<std::wstring>& arguments, std::function<void()> before)
 {
+    startFileGiven = arguments.size() == 2;
     BootOptions options;
     options.logTarget = [] { return new wxLogStderr; };
     options.resourceFolder = wxString::FromUTF8(RunFolder()).ToStdWstring();
@@ -59,6 +60,11 @@ bool MainWindowFixture::Boot(const std::vector<std::wstring>& arguments, std::fu
 
 bool MainWindowFixture::RunStartupEvent(bool keepTimer)
 {
+    std::optional<ScriptedModalHook> startup;
+    if (!startFileGiven && startupAnswer && frame && frame->IsInitialised()) {
+        startup.emplace();
+        startup->Answer(startupAnswer);
+    }
     // Only the queued events: a yield to the toolkit could already run ticks.
     for (int i = 0; i < 100 && frame && !frame->GetTimer().IsRunning(); ++i)
         wxTheApp->ProcessPendingEvents();

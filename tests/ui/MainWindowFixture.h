@@ -14,6 +14,7 @@
 #pragma once
 
 #include "tests/support/BootTestSupport.h"
+#include "tests/support/ScriptedModalHook.h"
 #include "ui/MyFrame.h"
 
 #include <wx/timer.h>
@@ -48,7 +49,8 @@ struct MainWindowFixture : ::testing::Test {
 
     // Runs the posted start-up event and, unless the timer is to run, stops
     // the timer it started at once, before any tick; false when the event
-    // did not come.
+    // did not come. After a boot without a start file its start-up dialog
+    // gets startupAnswer (unless that is null: the test scripts it).
     bool RunStartupEvent(bool keepTimer = false);
     // One tick by hand, the timer stopped again afterwards.
     void Tick();
@@ -61,6 +63,10 @@ struct MainWindowFixture : ::testing::Test {
         return frame ? dynamic_cast<T*>(frame->FindWindow(XRCID(name))) : nullptr;
     }
     ScriptedDialogs& Dialogs();
+
+    // Answers the start-up dialog as its new-project button does.
+    std::function<int(wxDialog&)> startupAnswer = [](wxDialog&) { return XRCID("ID_STARTUP_NEW"); };
+    bool startFileGiven = false;
 
     TempDir dir;
     std::optional<ScopedEnvironment> config;

@@ -49,6 +49,10 @@ bool AllBlack(const std::vector<unsigned long>& pixels)
     return true;
 }
 
+// Only keeps a broken display from hanging the test: a sanitized build
+// starts the engine and decodes slowly.
+constexpr std::chrono::seconds kBound(60);
+
 struct MainWindowPlay : MainWindowFixture {};
 
 } // namespace
@@ -57,10 +61,9 @@ TEST_F(MainWindowPlay, TheLatchAndAClickOnTheMovieCellPlayItOnDeckAIntoBothPrevi
 {
     ASSERT_TRUE(Boot({L"pavo", DemoProject()}));
     ASSERT_TRUE(RunStartupEvent());
-    ASSERT_TRUE(TickUntil([&] { return !frame->IsLoadPending() && !frame->GetLongCommand(); },
-                          std::chrono::seconds(30)));
+    ASSERT_TRUE(TickUntil([&] { return !frame->IsLoadPending() && !frame->GetLongCommand(); }, kBound));
     EngineAdapter* engine = EngineAdapter::GetInstance();
-    ASSERT_TRUE(PumpUntil([&] { return engine->GetState() == EngineStateRunning; }));
+    ASSERT_TRUE(PumpUntil([&] { return engine->GetState() == EngineStateRunning; }, kBound));
     VexCell* movieCell = Window<VexCell>("ID_DECKA_CELL7");
     ASSERT_NE(movieCell, nullptr);
     ASSERT_NE(movieCell->GetCell()->GetVisual(), nullptr);
@@ -86,14 +89,14 @@ TEST_F(MainWindowPlay, TheLatchAndAClickOnTheMovieCellPlayItOnDeckAIntoBothPrevi
     ASSERT_TRUE(PumpUntil([&] {
         Tick();
         return latchButton->GetState() && latch->GetValue() > 0.5f;
-    }));
+    }, kBound));
 
     PostMouse(movieCell, wxEVT_LEFT_DOWN);
     PostMouse(movieCell, wxEVT_LEFT_UP);
     ASSERT_TRUE(PumpUntil([&] {
         Tick();
         return engine->GetDeckCell(0) == movieCell->GetCell();
-    }));
+    }, kBound));
 
     wxWindow* deckPreview = Window("ID_DECKA_PREVIEW");
     wxWindow* output = Window("ID_PREVIEW");
@@ -108,7 +111,7 @@ TEST_F(MainWindowPlay, TheLatchAndAClickOnTheMovieCellPlayItOnDeckAIntoBothPrevi
                 first = Samples(window);
                 return !AllBlack(first);
             },
-            std::chrono::seconds(20)))
+            kBound))
             << "still black";
         std::vector<unsigned long> later;
         EXPECT_TRUE(PumpUntil(
@@ -117,7 +120,7 @@ TEST_F(MainWindowPlay, TheLatchAndAClickOnTheMovieCellPlayItOnDeckAIntoBothPrevi
                 later = Samples(window);
                 return later != first && !AllBlack(later);
             },
-            std::chrono::seconds(20)))
+            kBound))
             << "the picture does not move";
     }
 }

@@ -4,6 +4,8 @@
 // preferences and GPU levels that change what it does.
 #include "tests/ui/MainWindowFixture.h"
 
+#include "tests/support/LogFile.h"
+
 #include "control/ControlRoom.h"
 #include "control/UIControllerSource.h"
 #include "core/FourCC.h"
@@ -29,41 +31,6 @@
 #include <fstream>
 
 namespace {
-
-// The log file's lines, "LOG: " and the trailing blank taken off.
-std::vector<std::string> LogLines(const std::string& path)
-{
-    std::ifstream in(path, std::ios::binary);
-    const std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    std::wstring text;
-    for (std::size_t i = 2; i + 1 < bytes.size(); i += 2)
-        text += static_cast<wchar_t>(static_cast<unsigned char>(bytes[i]) |
-                                     (static_cast<unsigned char>(bytes[i + 1]) << 8));
-    std::vector<std::string> lines;
-    std::size_t start = 0;
-    for (std::size_t end; (end = text.find(L'\n', start)) != std::wstring::npos; start = end + 1) {
-        std::wstring line = text.substr(start, end - start);
-        if (line.rfind(L"LOG: ", 0) == 0)
-            line = line.substr(5);
-        if (!line.empty() && line.back() == L' ')
-            line.pop_back();
-        lines.push_back(wxString(line).utf8_string());
-    }
-    return lines;
-}
-
-testing::AssertionResult InOrder(const std::vector<std::string>& lines, const std::vector<std::string>& wanted)
-{
-    std::size_t at = 0;
-    for (const std::string& want : wanted) {
-        while (at < lines.size() && lines[at] != want)
-            ++at;
-        if (at == lines.size())
-            return testing::AssertionFailure() << "\"" << want << "\" missing or out of order";
-        ++at;
-    }
-    return testing::AssertionSuccess();
-}
 
 struct MainWindowStart : MainWindowFixture {
     // Boots, then runs the start-up event.
@@ -233,6 +200,8 @@ TEST_F(MainWindowStart, BootAppMakesTheMainWindowWhenNoViewIsGiven)
     frame = dynamic_cast<MyFrame*>(PVApplication::GetInstance()->GetFrame());
     ASSERT_NE(frame, nullptr);
     EXPECT_TRUE(frame->IsInitialised());
+    ScriptedModalHook startup;
+    startup.Answer(XRCID("ID_STARTUP_NEW"));
     frame->Destroy();
     frame = nullptr;
     PumpPending();
