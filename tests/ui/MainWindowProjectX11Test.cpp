@@ -133,6 +133,8 @@ TEST_F(MainWindowProject, AFailedSaveKeepsPathAndRecentListAndSaysNo)
 {
     StartUp();
     Modify();
+    // The file system is replaced while no render thread can use it.
+    EngineAdapter::GetInstance()->Stop();
     SysFileSystem::Install(new RenameRefusingFileSystem);
     const std::vector<std::wstring> recent = Recent();
     Dialogs().AnswerMessage(wxYES);

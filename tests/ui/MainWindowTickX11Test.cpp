@@ -66,15 +66,21 @@ private:
 struct MainWindowTick : MainWindowFixture {
     void StartUp()
     {
-        ASSERT_TRUE(Boot());
+        // The clock and the trace are replaced before any thread can use them.
+        ASSERT_TRUE(Boot({L"pavo"}, [this] {
+            clock.emplace(5000);
+            trace = new RecordingTrace;
+            Trace::Install(trace);
+        }));
         ASSERT_NE(frame, nullptr);
         ASSERT_TRUE(RunStartupEvent());
-        clock.emplace(5000);
+        // The system service too, while the render thread is stopped.
+        EngineAdapter* engine = EngineAdapter::GetInstance();
+        engine->Stop();
         memory = new ScriptedMemorySystem;
         memory->SetMainWindow(frame);
         System::Install(memory);
-        trace = new RecordingTrace;
-        Trace::Install(trace);
+        engine->Start();
     }
     void TearDown() override
     {
