@@ -45,45 +45,12 @@
 #include <cstdlib>
 #include <thread>
 
+#include "tests/support/LogFile.h"
+
 // Last: Xlib's macros clash with the names above.
 #include "tests/support/X11PixelFixture.h"
 
 namespace {
-
-// The log file's lines, "LOG: " and the trailing " " taken off.
-std::vector<std::string> LogLines(const std::string& path)
-{
-    std::ifstream in(path, std::ios::binary);
-    const std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    std::wstring text;
-    for (std::size_t i = 2; i + 1 < bytes.size(); i += 2)
-        text += static_cast<wchar_t>(static_cast<unsigned char>(bytes[i]) | (static_cast<unsigned char>(bytes[i + 1]) << 8));
-    std::vector<std::string> lines;
-    std::size_t start = 0;
-    for (std::size_t end; (end = text.find(L'\n', start)) != std::wstring::npos; start = end + 1) {
-        std::wstring line = text.substr(start, end - start);
-        if (line.rfind(L"LOG: ", 0) == 0)
-            line = line.substr(5);
-        if (!line.empty() && line.back() == L' ')
-            line.pop_back();
-        lines.push_back(wxString(line).utf8_string());
-    }
-    return lines;
-}
-
-// Whether the wanted lines appear in that order among the lines.
-testing::AssertionResult InOrder(const std::vector<std::string>& lines, const std::vector<std::string>& wanted)
-{
-    std::size_t at = 0;
-    for (const std::string& want : wanted) {
-        while (at < lines.size() && lines[at] != want)
-            ++at;
-        if (at == lines.size())
-            return testing::AssertionFailure() << "\"" << want << "\" missing or out of order";
-        ++at;
-    }
-    return testing::AssertionSuccess();
-}
 
 bool Near(unsigned long pixel, PictureColour colour, int tolerance = 12)
 {

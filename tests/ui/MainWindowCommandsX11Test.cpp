@@ -34,33 +34,7 @@
 
 namespace {
 
-std::wstring Wide(const std::string& text)
-{
-    return wxString::FromUTF8(text).ToStdWstring();
-}
-
-std::vector<std::wstring> Recent()
-{
-    std::vector<std::wstring> paths;
-    IteratorPtr<std::wstring> it(MRUList::GetInstance()->CreateIterator(true));
-    for (; !it->IsDone(); it->Next())
-        paths.push_back(*it->Current());
-    return paths;
-}
-
 struct MainWindowCommands : MainWindowFixture {
-    void StartUp(const std::vector<std::wstring>& arguments = {L"pavo"})
-    {
-        ASSERT_TRUE(Boot(arguments));
-        ASSERT_NE(frame, nullptr);
-        ASSERT_TRUE(RunStartupEvent());
-    }
-    void Modify()
-    {
-        Pavo::Cell* cell = Project::GetInstance()->GetDeckBank(0).Get()->GetCell(0);
-        PVApplication::GetInstance()->SetCellEffect(cell, L"Invert");
-        ASSERT_TRUE(PVApplication::GetInstance()->IsModified());
-    }
     // The menu command as the menu sends it.
     void Command(int id)
     {
@@ -154,13 +128,13 @@ TEST_F(MainWindowCommands, FailingSavesKeepTheModifiedFlagAndTheRecentList)
         SCOPED_TRACE(command);
         Modify();
         SysFileSystem::Install(new RenameRefusingFileSystem);
-        const std::vector<std::wstring> recent = Recent();
+        const std::vector<std::wstring> recent = RecentProjects();
         Dialogs().AnswerFile(Wide(File("refused")));
         Dialogs().AnswerMessage(wxOK);
         Command(command);
         SysFileSystem::Install(new WXWSysFileSystem);
         EXPECT_TRUE(PVApplication::GetInstance()->IsModified());
-        EXPECT_EQ(Recent(), recent);
+        EXPECT_EQ(RecentProjects(), recent);
         EXPECT_TRUE(frame->GetProjectPath().empty());
         EXPECT_EQ(Dialogs().Pending(), 0u);
     }
@@ -177,7 +151,7 @@ TEST_F(MainWindowCommands, FailingSavesKeepTheModifiedFlagAndTheRecentList)
     Command("ID_SAVEAS");
     EXPECT_FALSE(PVApplication::GetInstance()->IsModified());
     EXPECT_EQ(frame->GetProjectPath(), Wide(File("copy.pavo")));
-    EXPECT_EQ(Recent().front(), Wide(File("copy.pavo")));
+    EXPECT_EQ(RecentProjects().front(), Wide(File("copy.pavo")));
     EXPECT_TRUE(std::filesystem::is_regular_file(File("copy.pavo")));
 }
 

@@ -1,5 +1,8 @@
 #include "tests/ui/MainWindowFixture.h"
 
+#include "engine/Bank.h"
+#include "engine/MRUList.h"
+#include "engine/Project.h"
 #include "ui/PVApplication.h"
 
 #include <wx/xrc/xmlres.h>
@@ -99,4 +102,32 @@ ScriptedDialogs& MainWindowFixture::Dialogs()
     if (!scripted)
         scripted = std::make_unique<InstalledScriptedDialogs>();
     return **scripted;
+}
+
+std::wstring Wide(const std::string& text)
+{
+    return wxString::FromUTF8(text).ToStdWstring();
+}
+
+std::vector<std::wstring> RecentProjects()
+{
+    std::vector<std::wstring> paths;
+    IteratorPtr<std::wstring> it(MRUList::GetInstance()->CreateIterator(true));
+    for (; !it->IsDone(); it->Next())
+        paths.push_back(*it->Current());
+    return paths;
+}
+
+void MainWindowFixture::StartUp(const std::vector<std::wstring>& arguments)
+{
+    ASSERT_TRUE(Boot(arguments));
+    ASSERT_NE(frame, nullptr);
+    ASSERT_TRUE(RunStartupEvent());
+}
+
+void MainWindowFixture::Modify()
+{
+    Pavo::Cell* cell = Project::GetInstance()->GetDeckBank(0).Get()->GetCell(0);
+    PVApplication::GetInstance()->SetCellEffect(cell, L"Invert");
+    ASSERT_TRUE(PVApplication::GetInstance()->IsModified());
 }

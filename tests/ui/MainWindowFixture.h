@@ -27,6 +27,11 @@
 
 class wxWindow;
 
+// UTF-8 text (a test's file names) as the program's wide text.
+std::wstring Wide(const std::string& text);
+// The recent projects, newest first.
+std::vector<std::wstring> RecentProjects();
+
 struct MainWindowFixture : ::testing::Test {
     void SetUp() override;
     void TearDown() override;
@@ -63,6 +68,10 @@ struct MainWindowFixture : ::testing::Test {
         return frame ? dynamic_cast<T*>(frame->FindWindow(XRCID(name))) : nullptr;
     }
     ScriptedDialogs& Dialogs();
+    // Boots, then runs the start-up event; fails the test when either fails.
+    void StartUp(const std::vector<std::wstring>& arguments = {L"pavo"});
+    // Gives deck A's first cell an effect, which marks the project modified.
+    void Modify();
 
     // Answers the start-up dialog as its new-project button does.
     std::function<int(wxDialog&)> startupAnswer = [](wxDialog&) { return XRCID("ID_STARTUP_NEW"); };

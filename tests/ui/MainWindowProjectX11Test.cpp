@@ -24,35 +24,7 @@
 
 namespace {
 
-std::wstring Wide(const std::string& text)
-{
-    return wxString::FromUTF8(text).ToStdWstring();
-}
-
-// The recent list, newest first.
-std::vector<std::wstring> Recent()
-{
-    std::vector<std::wstring> paths;
-    IteratorPtr<std::wstring> it(MRUList::GetInstance()->CreateIterator(true));
-    for (; !it->IsDone(); it->Next())
-        paths.push_back(*it->Current());
-    return paths;
-}
-
 struct MainWindowProject : MainWindowFixture {
-    void StartUp(const std::vector<std::wstring>& arguments = {L"pavo"})
-    {
-        ASSERT_TRUE(Boot(arguments));
-        ASSERT_NE(frame, nullptr);
-        ASSERT_TRUE(RunStartupEvent());
-    }
-    // Any change marks the project modified.
-    void Modify()
-    {
-        Pavo::Cell* cell = Project::GetInstance()->GetDeckBank(0).Get()->GetCell(0);
-        PVApplication::GetInstance()->SetCellEffect(cell, L"Invert");
-        ASSERT_TRUE(PVApplication::GetInstance()->IsModified());
-    }
     // The first menu's items as "id label", separators as "-".
     std::vector<std::string> FileMenu() const
     {
@@ -125,7 +97,7 @@ TEST_F(MainWindowProject, ConfirmSaveAsksOnlyForAModifiedProjectAndSavesWhereThe
     }
     EXPECT_TRUE(std::filesystem::is_regular_file(File("show.pavo")));
     EXPECT_EQ(frame->GetTitle(), "show.pavo - Sorvex Pavo 1.5");
-    EXPECT_EQ(Recent().front(), chosen + L".pavo");
+    EXPECT_EQ(RecentProjects().front(), chosen + L".pavo");
     EXPECT_EQ(Dialogs().GetShown()[3].wildcard, "Pavo files (*.pavo)|*.pavo");
 }
 
@@ -136,7 +108,7 @@ TEST_F(MainWindowProject, AFailedSaveKeepsPathAndRecentListAndSaysNo)
     // The file system is replaced while no render thread can use it.
     EngineAdapter::GetInstance()->Stop();
     SysFileSystem::Install(new RenameRefusingFileSystem);
-    const std::vector<std::wstring> recent = Recent();
+    const std::vector<std::wstring> recent = RecentProjects();
     Dialogs().AnswerMessage(wxYES);
     Dialogs().AnswerFile(Wide(File("refused.pavo")));
     Dialogs().AnswerMessage(wxOK);
@@ -144,7 +116,7 @@ TEST_F(MainWindowProject, AFailedSaveKeepsPathAndRecentListAndSaysNo)
     ASSERT_EQ(Dialogs().GetShown().size(), 3u);
     EXPECT_NE(Dialogs().GetShown()[2].message.Find(wxString::FromUTF8(File("refused.pavo"))), wxNOT_FOUND);
     EXPECT_TRUE(frame->GetProjectPath().empty());
-    EXPECT_EQ(Recent(), recent);
+    EXPECT_EQ(RecentProjects(), recent);
     EXPECT_EQ(frame->GetTitle(), "Untitled - Sorvex Pavo 1.5");
     SysFileSystem::Install(new WXWSysFileSystem);
 }
@@ -263,7 +235,7 @@ TEST_F(MainWindowProject, AProjectThatIsNotXmlIsReportedAndLeavesAnUntitledProje
     EXPECT_EQ(Dialogs().GetShown()[0].caption, "Sorvex Pavo");
     EXPECT_EQ(frame->GetTitle(), "Untitled - Sorvex Pavo 1.5");
     EXPECT_TRUE(frame->GetProjectPath().empty());
-    const std::vector<std::wstring> recent = Recent();
+    const std::vector<std::wstring> recent = RecentProjects();
     EXPECT_EQ(std::find(recent.begin(), recent.end(), Wide(File("broken.pavo"))), recent.end());
     EXPECT_TRUE(frame->IsEnabled());
 }
