@@ -5,6 +5,7 @@
 #include "TestLayout.h"
 #include "tests/ui/SkinFixture.h"
 
+#include "tests/support/RecordingObserver.h"
 #include "control/UIControllerSource.h"
 #include "ui/PVSplitterWindow.h"
 #include "ui/VexButton.h"
@@ -59,16 +60,6 @@ const char kLayout[] = R"(<?xml version="1.0" encoding="UTF-8"?>
   </object>
 </resource>
 )";
-
-// Remembers every value the observed channel had when told of a change.
-class RecordingObserver : public Observer {
-public:
-    void Update(Observable* source, ObservableData*) override
-    {
-        heard.push_back(static_cast<Channel*>(source)->GetValue());
-    }
-    std::vector<float> heard;
-};
 
 struct SkinnedLayout : SkinFixture {
     void SetUp() override
@@ -194,10 +185,10 @@ TEST_F(SkinnedLayout, APressOnTheToggleReachesTheFrameAndTheChannelsObserversOnT
     EXPECT_EQ(toggled, std::vector<int>{1});
     EXPECT_EQ(toggledId, toggle->GetId());
     EXPECT_TRUE(toggle->GetState());
-    EXPECT_TRUE(observer.heard.empty()) << "never during the mouse event";
+    EXPECT_TRUE(observer.values.empty()) << "never during the mouse event";
 
     source.Update(0);
-    EXPECT_EQ(observer.heard, std::vector<float>{1.0f});
+    EXPECT_EQ(observer.values, std::vector<float>{1.0f});
 
     EXPECT_TRUE(PumpUntil([&] { return ShownPixel(toggle, 20, 10) == kOnColour; }));
     const int middle = splitter->GetClientSize().y / 2;
@@ -210,7 +201,7 @@ TEST_F(SkinnedLayout, WhileTheFrameIsDisabledTheToggleKeepsItsLookAndAPressSends
     toggle->SetState(true);
     ASSERT_TRUE(PumpUntil([&] { return ShownPixel(toggle, 20, 10) == kOnColour; }));
     source.Update(0);
-    observer.heard.clear();
+    observer.values.clear();
 
     frame->Enable(false);
     Settle();
@@ -220,7 +211,7 @@ TEST_F(SkinnedLayout, WhileTheFrameIsDisabledTheToggleKeepsItsLookAndAPressSends
     EXPECT_TRUE(toggled.empty());
     EXPECT_TRUE(toggle->GetState());
     source.Update(0);
-    EXPECT_TRUE(observer.heard.empty());
+    EXPECT_TRUE(observer.values.empty());
     toggle->Refresh(false);
     Settle();
     EXPECT_EQ(ShownPixel(toggle, 20, 10), kOnColour);

@@ -7,6 +7,7 @@
 #include "TestLayout.h"
 #include "tests/ui/SliderSkinFixture.h"
 
+#include "tests/support/RecordingObserver.h"
 #include "control/UIControllerSource.h"
 #include "ui/PVVolumeSlider.h"
 #include "ui/VexControlHandlers.h"
@@ -69,15 +70,6 @@ const char kLayout[] = R"(<?xml version="1.0" encoding="UTF-8"?>
   </object>
 </resource>
 )";
-
-class RecordingObserver : public Observer {
-public:
-    void Update(Observable* source, ObservableData*) override
-    {
-        heard.push_back(static_cast<Channel*>(source)->GetValue());
-    }
-    std::vector<float> heard;
-};
 
 template <class T> T* Find(wxWindow* frame, const char* id)
 {
@@ -191,9 +183,9 @@ TEST_F(SliderLayout, APressAtTheCrossfadersCentreReachesTheObserversOnTheNextTic
     EXPECT_EQ(scrolls[0].id, slider->GetId());
     EXPECT_EQ(scrolls[0].position, 50);
     EXPECT_FLOAT_EQ(scrolls[0].value, 0.5f);
-    EXPECT_TRUE(observer.heard.empty()) << "never during the mouse event";
+    EXPECT_TRUE(observer.values.empty()) << "never during the mouse event";
     source.Update(0);
-    EXPECT_EQ(observer.heard, std::vector<float>{0.5f});
+    EXPECT_EQ(observer.values, std::vector<float>{0.5f});
     EXPECT_TRUE(PumpUntil([&] { return ShownPixel(slider, 100, 1) == kThumbColour; }));
 
     // A controller moves the thumb.
@@ -201,7 +193,7 @@ TEST_F(SliderLayout, APressAtTheCrossfadersCentreReachesTheObserversOnTheNextTic
     EXPECT_TRUE(PumpUntil([&] { return ShownPixel(slider, 189, 1) == kThumbColour; }));
     EXPECT_EQ(ShownPixel(slider, 100, 1), kPanelColour);
     source.Update(0);
-    EXPECT_EQ(observer.heard, (std::vector<float>{0.5f, 1.0f}));
+    EXPECT_EQ(observer.values, (std::vector<float>{0.5f, 1.0f}));
 }
 
 TEST_F(SliderLayout, AKnobDraggedUpTwentyPixelsTurnsToATenth)
