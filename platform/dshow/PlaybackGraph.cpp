@@ -186,6 +186,7 @@ struct PlaybackGraph::Shared {
     std::int32_t largestSide = kLargestPlaybackSide;
     std::int32_t refusedWidth = 0, refusedHeight = 0;  // a picture too large, as its caps claim
     GstPad* linked = nullptr;          // decodebin's pad that feeds the conversion
+    GstElement* decoder = nullptr;     // decodebin, whose signals carry this
     GstElement* videoInput = nullptr;  // where decodebin's video pad goes
     GstElement* filter = nullptr;      // the requested caps
     PlaybackSubtype subtype = PlaybackSubtype::Uyvy;
@@ -359,6 +360,12 @@ struct PlaybackGraph::Shared {
         gst_object_unref(input);
     }
 
+    // Before this is deleted: decodebin removes its pads again when it is
+    // disposed, on whichever thread drops its last reference (a GStreamer
+    // pool thread may hold one past the graph's own), and each removal would
+    // call OnPadRemoved on freed memory.
+    void Detach() { g_signal_handlers_disconnect_by_data(decoder, this); }
+
     // decodebin drops its pads when the graph stops; the next preroll
     // exposes new ones.
     static void OnPadRemoved(GstElement*, GstPad* pad, gpointer data)
@@ -428,6 +435,7 @@ bool PlaybackGraph::Connect(const std::wstring& path, PlaybackSubtype subtype, s
 
     auto* shared = new Shared;
     shared->videoInput = convert;
+    shared->decoder = decoder;
     shared->filter = filter;
     shared->subtype = subtype;
     {
@@ -583,6 +591,7 @@ void PlaybackGraph::Abandon(std::shared_ptr<PendingStateChange> change)
             change->ended.wait(hold, [&] { return change->done; });
         }
         gst_element_set_state(pipeline, GST_STATE_NULL);
+        shared->Detach();
         gst_object_unref(pipeline);
         delete shared;
         --s_abandoned;
@@ -598,6 +607,7 @@ void PlaybackGraph::Disconnect()
 {
     if (m_pipeline) {
         gst_element_set_state(m_pipeline, GST_STATE_NULL);
+        m_shared->Detach();
         // The bus's handler uses what the graph shares, gone below.
         GstBus* bus = gst_element_get_bus(m_pipeline);
         gst_bus_set_flushing(bus, TRUE);

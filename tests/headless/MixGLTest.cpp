@@ -324,12 +324,20 @@ TEST_F(MixGLTest, UnderTheSteppedClockEveryBackEndShowsTheFrameOfTheGraphTime)
 
 TEST_F(MixGLTest, ARunLongerThanTheHungLimitCompletesWhileEveryFrameComesInTime)
 {
-    // 24 frames at 4 a second in real time take 6 s; none but the first,
-    // which waits for the engine's start, takes more than a quarter second.
+    // Frames at 4 a second in real time for two seconds past the limit;
+    // none but the first, which waits for the engine's start, takes more
+    // than a quarter second. Under a sanitizer that start (loading the
+    // software rasteriser and compiling its shaders) takes half a minute on
+    // a loaded machine, so the limit, and with it the run, is longer there.
+#if defined(__SANITIZE_THREAD__) || defined(__SANITIZE_ADDRESS__)
+    constexpr int kLimitSeconds = 60;
+#else
+    constexpr int kLimitSeconds = 4;
+#endif
     HeadlessOptions options = Decks(true, false, {{L"MXAB", 0}});
     options.realTime = true;
     options.fps = 4;
-    options.frameLimitSeconds = 4;
+    options.frameLimitSeconds = kLimitSeconds;
     options.keepPictures = false;
-    Render(MixProject(), options, 24);
+    Render(MixProject(), options, (kLimitSeconds + 2) * 4);
 }

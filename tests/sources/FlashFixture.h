@@ -6,6 +6,7 @@
 
 #include "core/ApplicationBase.h"
 #include "sources/W32FlashMoviePlayer.h"
+#include "sources/W32FlashThreader.h"
 #include "tests/sources/SourcesFixture.h"
 #include "tests/support/FakeFlashControl.h"
 #include "tests/support/ServingApplication.h"
@@ -21,6 +22,9 @@ struct FlashFixture : SourcesFixture {
         SourcesFixture::SetUp();
         application = new ServingApplication;
         ApplicationBase::Install(application);
+        // The program's Flash loader makes the threader at start-up on this
+        // thread; a player first opened on a worker finds it made.
+        W32FlashThreader::GetInstance();
         control = std::make_unique<ScopedFakeFlashControl>();
         movie = control->movie;
     }
