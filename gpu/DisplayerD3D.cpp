@@ -71,8 +71,12 @@ GPU::ErrorCode DisplayerD3D::Present(GPU::Texture2D* mainTexture, GPU::Texture2D
         }
         renderer->EndScene();
         MonitorService* monitors = MonitorService::Get();
-        if (monitors && monitors->GetAdapterForWindow(masterHandle) == p.adapter)
+        if (monitors && monitors->GetAdapterForWindow(masterHandle) == p.adapter) {
+            // Previews that come back later start afresh, not with a stale frame.
+            for (int i = 0; converter && i < GPU::TextureToBitmapConverter::kStreams; ++i)
+                converter->Drop(i);
             return renderer->Present();
+        }
     }
 
     GPU::ErrorCode firstFailure = GPU::kSuccess;
