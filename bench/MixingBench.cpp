@@ -2,7 +2,9 @@
 // MJPEG movies, "Invert" on deck A, "Motion Blur" on deck B, "Linear
 // Transparency" half way and a final "Contrast" that draws (brightness 0.6,
 // contrast 0.2). A timed frame is one render pass up to the read-back of its
-// output, which waits for the card; the render thread never sleeps.
+// output, which starts that frame's and takes the one before, finished by
+// the card meanwhile (the last frame is waited for); the render thread never
+// sleeps.
 //
 // Per frame it reports what the device was asked to do (full-target draws,
 // clears, copy passes, read-backs) and the milliseconds. Three baselines of

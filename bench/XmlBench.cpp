@@ -13,6 +13,7 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <malloc.h>
 #include <map>
 #include <memory>
 #include <string>
@@ -143,15 +144,30 @@ void BM_ExpatParse(benchmark::State& state)
 }
 BENCHMARK(BM_ExpatParse)->Unit(benchmark::kMillisecond);
 
+// One element with `count` attributes, built once per count for the whole
+// run: rebuilding it at every call of the benchmark left the heap in a
+// different state before each timed loop.
+const std::wstring& AttributesText(int count)
+{
+    static std::map<int, std::wstring> texts;
+    std::wstring& text = texts[count];
+    if (text.empty()) {
+        text = L"<PROJECT";
+        for (int i = 0; i < count; ++i) {
+            const std::wstring number = std::to_wstring(i);
+            text.append(L" a").append(number).append(L"='").append(number).append(L"'");
+        }
+        text += L"/>";
+    }
+    return text;
+}
+
 // One element with N attributes: a repeated name is looked for at each new
 // attribute, so the time must grow with N, not N squared.
 void BM_XmlParseAttributes(benchmark::State& state)
 {
     const auto count = static_cast<int>(state.range(0));
-    std::wstring text = L"<PROJECT";
-    for (int i = 0; i < count; ++i)
-        text += L" a" + std::to_wstring(i) + L"='" + std::to_wstring(i) + L"'";
-    text += L"/>";
+    const std::wstring& text = AttributesText(count);
     for (auto _ : state) {
         XmlDocument doc;
         doc.Parse(text.c_str());
@@ -161,26 +177,55 @@ void BM_XmlParseAttributes(benchmark::State& state)
     }
     state.counters["attributes"] = count;
 }
-BENCHMARK(BM_XmlParseAttributes)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond);
+// The ratio of the two rows is read from the median processor time of nine
+// repetitions: on a shared machine a single run of either row may be slowed
+// by neighbours.
+BENCHMARK(BM_XmlParseAttributes)
+    ->Arg(10000)
+    ->Arg(100000)
+    ->Repetitions(9)
+    ->DisplayAggregatesOnly(true)
+    ->Unit(benchmark::kMillisecond);
 
-// The usual table, keeping each benchmark's time per iteration.
+// The usual table, keeping each benchmark's time per iteration and the median
+// processor time of repeated ones.
 class RatioReporter : public benchmark::ConsoleReporter {
 public:
     void ReportRuns(const std::vector<Run>& runs) override
     {
-        for (const Run& run : runs)
-            if (!run.error_occurred && run.run_type == Run::RT_Iteration)
+        for (const Run& run : runs) {
+            if (run.error_occurred)
+                continue;
+            if (run.run_type == Run::RT_Iteration)
                 times[run.benchmark_name()] = run.GetAdjustedRealTime();
+            else if (run.aggregate_name == "median")
+                medianCpuTimes[run.run_name.function_name + "/" + run.run_name.args] = run.GetAdjustedCPUTime();
+        }
         ConsoleReporter::ReportRuns(runs);
     }
     std::map<std::string, double> times;
+    std::map<std::string, double> medianCpuTimes;
 };
 
 } // namespace
 
 int main(int argc, char** argv)
 {
-    benchmark::Initialize(&argc, argv);
+    // The allocator keeps what a parse freed instead of giving it back to the
+    // system: otherwise a document past its trim threshold (the 100 k row, not
+    // the 10 k one) pays a page fault for every page at every iteration, and
+    // the attribute rows would compare page faults instead of reading.
+    mallopt(M_TRIM_THRESHOLD, 256 << 20);
+    mallopt(M_MMAP_THRESHOLD, 32 << 20);
+    // Repetitions of the rows take turns, so that a spell of load on the
+    // machine falls on both attribute rows rather than on one of them. Given
+    // first, so that the command line can turn it off.
+    std::vector<char*> args(argv, argv + argc);
+    char interleave[] = "--benchmark_enable_random_interleaving=true";
+    args.insert(args.begin() + 1, interleave);
+    int count = static_cast<int>(args.size());
+    args.push_back(nullptr);
+    benchmark::Initialize(&count, args.data());
     RatioReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
     const auto& t = reporter.times;
@@ -190,8 +235,9 @@ int main(int argc, char** argv)
         std::printf("print / expat parse: %.2f\n", print->second / expat->second);
         std::printf("print / parse:       %.2f (goal: at most 1)\n", print->second / parse->second);
     }
-    const auto small = t.find("BM_XmlParseAttributes/10000"), large = t.find("BM_XmlParseAttributes/100000");
-    if (small != t.end() && large != t.end() && small->second > 0.0)
+    const auto& m = reporter.medianCpuTimes;
+    const auto small = m.find("BM_XmlParseAttributes/10000"), large = m.find("BM_XmlParseAttributes/100000");
+    if (small != m.end() && large != m.end() && small->second > 0.0)
         std::printf("100 k / 10 k attributes: %.1f (goal: close to 10)\n", large->second / small->second);
     benchmark::Shutdown();
     return 0;

@@ -215,6 +215,16 @@ void Fail(XmlNode* node, XmlErrorId id, const wchar_t* p, XmlParsingData* data)
 // neighbouring slots instead of a chain of scattered nodes.
 class AttributeNames {
 public:
+    // Starts loading the slot where `name` will be looked for. Past some ten
+    // thousand names the table outgrows the processor's cache, and a look-up
+    // would otherwise wait for memory at every attribute; announced before
+    // the attribute is read, the load overlaps the reading.
+    void Expect(std::wstring_view name) const
+    {
+        if (!m_slots.empty())
+            __builtin_prefetch(&m_slots[Hash(name) & (m_slots.size() - 1)]);
+    }
+
     // The attribute read earlier under the name of `attribute`; otherwise
     // null, and `attribute` is added. Only pointers are kept: the element
     // owns its attributes.
@@ -222,8 +232,8 @@ public:
     {
         if ((m_read.size() + 1) * 2 > m_slots.size())
             Grow();
-        const std::wstring_view name = attribute->Name();
-        const auto hash = static_cast<std::uint32_t>(std::hash<std::wstring_view>{}(name));
+        const std::wstring_view name = attribute->NameText();
+        const std::uint32_t hash = Hash(name);
         const std::size_t mask = m_slots.size() - 1;
         for (std::size_t i = hash & mask;; i = (i + 1) & mask) {
             Slot& slot = m_slots[i];
@@ -232,7 +242,7 @@ public:
                 slot = {hash, static_cast<std::uint32_t>(m_read.size())};
                 return nullptr;
             }
-            if (slot.hash == hash && name == m_read[slot.place - 1]->Name())
+            if (slot.hash == hash && name == m_read[slot.place - 1]->NameText())
                 return m_read[slot.place - 1];
         }
     }
@@ -244,6 +254,11 @@ public:
     }
 
 private:
+    static std::uint32_t Hash(std::wstring_view name)
+    {
+        return static_cast<std::uint32_t>(std::hash<std::wstring_view>{}(name));
+    }
+
     struct Slot {
         std::uint32_t hash = 0;
         std::uint32_t place = 0; // 1 + the attribute's index in m_read; 0 when free
@@ -428,6 +443,10 @@ const wchar_t* XmlElement::Parse(const wchar_t* p, XmlParsingData* data, XmlEnco
             Fail(this, XmlErrorEndTag, p, data);
             return nullptr;
         }
+        const wchar_t* nameEnd = p;
+        while (IsNameChar(*nameEnd))
+            ++nameEnd;
+        names.Expect({p, static_cast<std::size_t>(nameEnd - p)});
         auto* attribute = new (std::nothrow) XmlAttribute;
         if (!attribute) {
             Fail(this, XmlErrorOutOfMemory, p, data);

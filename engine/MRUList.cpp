@@ -4,6 +4,8 @@
 #include "core/Trace.h"
 #include "engine/PersistencyService.h"
 
+#include <utility>
+
 namespace {
 
 constexpr wchar_t kListKey[] = L"MRULIST";
@@ -11,17 +13,17 @@ constexpr wchar_t kVersionKey[] = L"APPVERSION";
 
 } // namespace
 
-void MRUList::Add(const std::wstring& path)
+void MRUList::Add(std::wstring path)
 {
     TraceDebug(L"Adding %ls to mru", path);
     Remove(path);
     TraceDebug(L"Pushing %ls to mru", path);
-    Push(new std::wstring(path));
+    Push(new std::wstring(std::move(path)));
     while (GetCount() > kMaxEntries)
         T_Stack<std::wstring>::Remove(GetFirst());
 }
 
-void MRUList::Remove(const std::wstring& path)
+void MRUList::Remove(std::wstring path)
 {
     IteratorPtr<std::wstring> it(CreateIterator());
     for (; !it->IsDone(); it->Next())

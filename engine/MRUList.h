@@ -17,10 +17,11 @@ public:
     static constexpr int kMaxEntries = 5;
 
     // Makes the path the newest entry, once; the oldest goes past five.
-    // Paths compare exactly.
-    void Add(const std::wstring& path);
+    // Paths compare exactly. Both take the path by value: a caller may pass
+    // one of the list's own entries, which the removal deletes.
+    void Add(std::wstring path);
     // Removes every entry equal to the path.
-    void Remove(const std::wstring& path);
+    void Remove(std::wstring path);
     // Replaces the entries by the stored ones, keeping the newest five.
     void Load();
     // Stores the entries and the version.

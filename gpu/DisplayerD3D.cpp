@@ -29,22 +29,30 @@ DisplayerD3D::DisplayerD3D(GPU::Renderer* owner, std::shared_ptr<PreviewWindow> 
 
 DisplayerD3D::~DisplayerD3D()
 {
+    PreviewWindow* windows[] = {masterWindow.get(), deckAWindow.get(), deckBWindow.get()};
+    for (int i = 0; converter && !converter->errorFlag && i < 3; ++i) {
+        PixelBuffer* picture = nullptr;
+        if (converter->Flush(i, &picture) == GPU::kSuccess && picture && windows[i])
+            windows[i]->Post(*picture);
+    }
     delete converter;
     delete blackPicture;
 }
 
-GPU::ErrorCode DisplayerD3D::DrawPreview(GPU::Texture2D* texture, PreviewWindow* window)
+GPU::ErrorCode DisplayerD3D::DrawPreview(int stream, GPU::Texture2D* texture, PreviewWindow* window)
 {
     if (!window)
         return GPU::kSuccess;
     if (!texture || previewsDisabled || !converter || converter->errorFlag) {
+        if (converter)
+            converter->Drop(stream);
         if (blackPicture)
             window->Post(*blackPicture);
         return GPU::kSuccess;
     }
     PixelBuffer* picture = nullptr;
-    const GPU::ErrorCode result = converter->Convert(texture, &picture);
-    if (result == GPU::kSuccess && picture)
+    const GPU::ErrorCode result = converter->ConvertLate(stream, texture, &picture);
+    if (picture)
         window->Post(*picture);
     return result;
 }
@@ -63,15 +71,19 @@ GPU::ErrorCode DisplayerD3D::Present(GPU::Texture2D* mainTexture, GPU::Texture2D
         }
         renderer->EndScene();
         MonitorService* monitors = MonitorService::Get();
-        if (monitors && monitors->GetAdapterForWindow(masterHandle) == p.adapter)
+        if (monitors && monitors->GetAdapterForWindow(masterHandle) == p.adapter) {
+            // Previews that come back later start afresh, not with a stale frame.
+            for (int i = 0; converter && i < GPU::TextureToBitmapConverter::kStreams; ++i)
+                converter->Drop(i);
             return renderer->Present();
+        }
     }
 
     GPU::ErrorCode firstFailure = GPU::kSuccess;
     GPU::Texture2D* textures[] = {mainTexture, deckATexture, deckBTexture};
     PreviewWindow* windows[] = {masterWindow.get(), deckAWindow.get(), deckBWindow.get()};
     for (int i = 0; i < 3; ++i) {
-        const GPU::ErrorCode result = DrawPreview(textures[i], windows[i]);
+        const GPU::ErrorCode result = DrawPreview(i, textures[i], windows[i]);
         if (result == GPU::kErrDeviceLost)
             return result;
         if (result != GPU::kSuccess && firstFailure == GPU::kSuccess)

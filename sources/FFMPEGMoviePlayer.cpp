@@ -463,12 +463,19 @@ bool FFMPEGMoviePlayer::SeekToPictureBefore(std::int64_t seekTime, std::int64_t 
         // A picture without a time stamp of its own (the decoder's last one
         // at the end of the file) tells nothing of where the seek landed.
         const bool gotPicture = GetNextPicture();
-        if (gotPicture && m_decoded->best_effort_timestamp != AV_NOPTS_VALUE &&
-            m_lastDecodedTime <= target + kLandingSlack)
+        if (gotPicture && m_decoded->best_effort_timestamp != AV_NOPTS_VALUE && LandedInTime(target))
             return true;
         if (time <= m_firstFrameTime || back >= kSeekBackLimit)
             return gotPicture;
     }
+}
+
+bool FFMPEGMoviePlayer::LandedInTime(std::int64_t target) const
+{
+    if (m_lastDecodedTime <= target + kLandingSlack)
+        return true;
+    const AVRational base = m_demuxer->streams[m_streamIndex]->time_base;
+    return m_lastStamp <= av_rescale_q(target, AVRational{1, int(kMicroseconds)}, base);
 }
 
 std::int64_t FFMPEGMoviePlayer::PictureStamp() const

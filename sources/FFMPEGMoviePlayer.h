@@ -116,6 +116,13 @@ private:
     // key frame: a first picture after the target is sought again further
     // back. False when no picture came.
     bool SeekToPictureBefore(std::int64_t seekTime, std::int64_t target);
+    // Whether the picture a seek read first is no later than the target. The
+    // seek rounds its time to the nearest tick of the stream's time base, so
+    // in a coarse one (1/25 s in AVI) it lands on the tick after the target
+    // half the time: that picture is the first at or after the target, the
+    // one reading on would stop at, and is in time too. Seeking back from it
+    // decoded a second of pictures only to reach it again.
+    bool LandedInTime(std::int64_t target) const;
     // Under the frame lock: the decoded picture into the output buffer.
     void ConvertPicture();
     // Computed once, kept in milliseconds; seconds, or a negative value

@@ -25,6 +25,7 @@ class InformationManager : public T_Singleton<InformationManager> {
 public:
     // Takes the zone, or forgets it with null; true.
     bool SetZone(InformationDisplay* zone);
+    InformationDisplay* GetZone() const { return m_zone; }
     // Shows the topic's text (empty for an unknown topic) and remembers key.
     void SetInfo(const void* key, HelpTopic topic);
     // Empties the zone when key is the one whose text is shown: a control

@@ -19,6 +19,7 @@
 #include "engine/TransitionSwitcher.h"
 #include "generators/GeneratorLibrary.h"
 #include "gpu/DisplayerService.h"
+#include "platform/monitors/OutputWindow.h"
 #include "ui/CellParamPanel.h"
 #include "ui/InformationManager.h"
 #include "ui/PVApplication.h"
@@ -170,6 +171,7 @@ MyFrame::~MyFrame()
 // observes or maps the controls' channels.
 void MyFrame::TearDown()
 {
+    monitors::SetOutputKeyHandler(nullptr);
     m_timer.Stop();
     FinishLongCommand();
     if (m_busyCursor) {

@@ -17,6 +17,7 @@
 #include "engine/Preferences.h"
 #include "engine/TransitionSwitcher.h"
 #include "gpu/MonitorService.h"
+#include "platform/monitors/OutputWindow.h"
 #include "ui/AboutDialog.h"
 #include "ui/Dialogs.h"
 #include "ui/InformationManager.h"
@@ -38,6 +39,9 @@
 #include <memory>
 
 namespace {
+
+// The X key symbol of Escape.
+constexpr std::uint32_t kEscapeSymbol = 0xFF1B;
 
 constexpr const wchar_t* kFullScreenRefusal =
     L"Cannot exit application while fullscreen is activated. Please leave fullscreen first.";
@@ -90,6 +94,18 @@ void MyFrame::BindCommands()
     // The hook sees every key pressed in the window, whichever child has
     // the focus; what it skips goes on as a key-down.
     Bind(wxEVT_CHAR_HOOK, &MyFrame::OnKeyDown, this);
+    // The full-screen output window has the keyboard while it has the
+    // pointer, which it does when it covers the only monitor: its Escape
+    // comes here too, once the toolkit is done with the key's event.
+    monitors::SetOutputKeyHandler([this](std::uint32_t symbol) {
+        if (symbol == kEscapeSymbol)
+            CallAfter([this] {
+                wxKeyEvent key(wxEVT_CHAR_HOOK);
+                key.m_keyCode = WXK_ESCAPE;
+                key.SetEventObject(this);
+                OnKeyDown(key);
+            });
+    });
     if (UnattendedRun::IsUnattended())
         Bind(wxEVT_TIMER, &MyFrame::OnUnattendedTick, this, kTimerId);
 }

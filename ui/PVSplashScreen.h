@@ -9,6 +9,7 @@
 
 class Path;
 class VexSplashScreenWidget;
+class wxWindowDestroyEvent;
 
 class PVSplashScreen : public T_Singleton<PVSplashScreen> {
 public:
@@ -16,13 +17,16 @@ public:
     bool Open(const Path& picture);
     // Deletes the window, when there is one.
     void Close();
-    // The window, or null before Open and after Close.
+    // The window, or null before Open, after Close and once the toolkit
+    // has deleted the window itself.
     VexSplashScreenWidget* GetWidget() const { return m_widget; }
 
 private:
     friend class T_Singleton<PVSplashScreen>;
     PVSplashScreen() = default;
     ~PVSplashScreen() override;
+
+    void OnWidgetDestroyed(wxWindowDestroyEvent& event);
 
     VexSplashScreenWidget* m_widget = nullptr;
 };

@@ -382,9 +382,12 @@ HeadlessResult HeadlessRun::RunEngine(const HeadlessFrameSink& sink, std::string
         std::vector<HeadlessFrame> arrived = capture.TakeArrived();
         if (!arrived.empty())
             limit = std::chrono::steady_clock::now() + frameLimit;
-        for (HeadlessFrame& frame : arrived)
+        for (HeadlessFrame& frame : arrived) {
             if (!sinkFailed && !sink(delivered++, frame, sinkError))
                 sinkFailed = true;
+            // What the sink left of the frame is filled again by a later one.
+            capture.Recycle(std::move(frame));
+        }
         ApplicationBase::Get()->ProcessMainThreadWork();
     }
     const bool complete = delivered >= std::size_t(m_options.frames) && !sinkFailed;

@@ -7,8 +7,9 @@
 //
 // Graph time is a stepped millisecond clock: frame k is drawn at
 // start + round(k * 1000 / fps) ms, whatever the real time. Each
-// presentation reads the main output (and the decks' previews when asked)
-// back from the card, which waits for the card to finish. By default the
+// presentation starts reading the main output (and the decks' previews when
+// asked) back from the card and takes the frame before, which the card has
+// finished meanwhile; the last frame is waited for. By default the
 // render thread never sleeps; with realTime each frame is also paced out in
 // real time, so that movies decoding on their own threads keep up.
 //
@@ -51,8 +52,10 @@ struct HeadlessFrame {
     HeadlessPicture main;
     HeadlessPicture decks[2];  // only with previews
     float deckPositions[2] = {0, 0};  // as the engine recorded them for this frame
-    // Steady-clock seconds from the end of the previous frame's read-back to
-    // the end of this one's: one render pass; 0 for the first frame.
+    // Steady-clock seconds from the previous frame's presentation to this
+    // one's, each taken once its read-back was started and the frame before
+    // it had come (the last once it had come itself): one render pass; 0 for
+    // the first frame.
     double passSeconds = 0;
     // Over the same span as passSeconds; the first frame's holds the set-up.
     HeadlessWork work;
@@ -65,7 +68,8 @@ enum class HeadlessResult {
 };
 
 // Takes frame number index as it arrives, on the thread that renders; false,
-// with the reason, ends the run as a failure.
+// with the reason, ends the run as a failure. Pictures the sink leaves in the
+// frame (rather than move away) are filled again by later frames.
 using HeadlessFrameSink = std::function<bool(std::size_t index, HeadlessFrame& frame, std::string& error)>;
 
 class HeadlessEngine {

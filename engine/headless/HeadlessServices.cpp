@@ -55,6 +55,9 @@ FrameCapture::FrameCapture(const HeadlessOptions& options, SteppedSysTime* clock
     : m_wanted(options.frames), m_fps(options.fps), m_previews(options.previews), m_realTime(options.realTime),
       m_keepPictures(options.keepPictures), m_clock(clock), m_startMs(clock->GetMilliseconds())
 {
+    // The frame under way and the last one may be queued by one Take.
+    m_queue.reserve(kQueuedFrames + 1);
+    m_pool.reserve(kPooledFrames);
 }
 
 namespace {
@@ -70,29 +73,49 @@ HeadlessWork DeviceWork(GPU::Renderer* renderer)
 
 } // namespace
 
-void FrameCapture::ReadBack(GPU::TextureToBitmapConverter* converter, GPU::Texture2D* texture,
-                            HeadlessPicture& picture)
+HeadlessFrame FrameCapture::NewFrame()
 {
-    PixelBuffer* read = nullptr;
-    const bool readBack = texture && converter->Convert(texture, &read) == GPU::kSuccess && read;
+    std::lock_guard<std::mutex> lock(m_lock);
+    if (m_pool.empty())
+        return HeadlessFrame();
+    HeadlessFrame frame = std::move(m_pool.back());
+    m_pool.pop_back();
+    return frame;
+}
+
+void FrameCapture::Fill(HeadlessPicture& picture, const PixelBuffer* read, IntSize size)
+{
     if (!m_keepPictures)
         return;
-    picture.width = converter->size.width;
-    picture.height = converter->size.height;
+    picture.width = size.width;
+    picture.height = size.height;
+    const std::size_t count = std::size_t(size.width) * size.height;
+    if (picture.pixels.capacity() < count)
+        ++m_picturesMade;
+    const int rows = read ? std::min<int>(picture.height, read->GetHeight()) : 0;
+    const int columns = read ? std::min<int>(picture.width, read->GetWidth()) : 0;
     // A missing picture is shown black, as an empty output would be.
-    picture.pixels.assign(std::size_t(picture.width) * picture.height, 0xFF000000u);
-    if (!readBack)
-        return;
-    const int rows = std::min<int>(picture.height, read->GetHeight());
-    const int columns = std::min<int>(picture.width, read->GetWidth());
+    if (rows < picture.height || columns < picture.width)
+        picture.pixels.assign(count, 0xFF000000u);
+    else
+        picture.pixels.resize(count);
     for (int y = 0; y < rows; ++y)
         std::memcpy(&picture.pixels[std::size_t(y) * picture.width], read->GetRow(y), std::size_t(columns) * 4);
+}
+
+void FrameCapture::Queue(HeadlessFrame&& frame)
+{
+    {
+        std::lock_guard<std::mutex> lock(m_lock);
+        m_queue.push_back(std::move(frame));
+    }
+    m_changed.notify_all();
 }
 
 void FrameCapture::Take(GPU::TextureToBitmapConverter* converter, GPU::Texture2D* main, GPU::Texture2D* deckA,
                         GPU::Texture2D* deckB, const float deckPositions[2])
 {
-    if (m_kept >= std::size_t(m_wanted))
+    if (m_taken >= std::size_t(m_wanted))
         return;
     {
         std::unique_lock<std::mutex> lock(m_lock);
@@ -100,16 +123,29 @@ void FrameCapture::Take(GPU::TextureToBitmapConverter* converter, GPU::Texture2D
         if (m_abandoned)
             return;
     }
-    if (m_kept == 0)
+    if (m_taken == 0)
         m_realStart = std::chrono::steady_clock::now();
-    HeadlessFrame frame;
-    ReadBack(converter, main, frame.main);
-    if (m_previews) {
-        ReadBack(converter, deckA, frame.decks[0]);
-        ReadBack(converter, deckB, frame.decks[1]);
+    HeadlessFrame frame = NewFrame();
+    GPU::Texture2D* const textures[3] = {main, deckA, deckB};
+    HeadlessPicture* const pending[3] = {&m_pending.main, &m_pending.decks[0], &m_pending.decks[1]};
+    HeadlessPicture* const current[3] = {&frame.main, &frame.decks[0], &frame.decks[1]};
+    const int streams = m_previews ? 3 : 1;
+    for (int i = 0; i < streams; ++i) {
+        PixelBuffer* previous = nullptr;
+        converter->ConvertLate(i, textures[i], &previous);
+        if (m_hasPending)
+            Fill(*pending[i], previous, converter->size);
     }
+    const std::size_t next = m_taken + 1;
+    const bool last = next == std::size_t(m_wanted);
+    if (last)
+        for (int i = 0; i < streams; ++i) {
+            PixelBuffer* read = nullptr;
+            converter->Flush(i, &read);
+            Fill(*current[i], read, converter->size);
+        }
     const auto readBackEnd = std::chrono::steady_clock::now();
-    if (m_kept > 0)
+    if (m_taken > 0)
         frame.passSeconds = std::chrono::duration<double>(readBackEnd - m_lastReadBack).count();
     m_lastReadBack = readBackEnd;
     const HeadlessWork work = DeviceWork(converter->renderer);
@@ -118,19 +154,20 @@ void FrameCapture::Take(GPU::TextureToBitmapConverter* converter, GPU::Texture2D
     m_lastWork = work;
     frame.deckPositions[0] = deckPositions[0];
     frame.deckPositions[1] = deckPositions[1];
-    const std::size_t next = m_kept + 1;
+    if (m_hasPending)
+        Queue(std::move(m_pending));
+    m_hasPending = !last;
+    if (last)
+        Queue(std::move(frame));
+    else
+        m_pending = std::move(frame);
+    m_taken = next;
     const double offsetMs = double(next) * 1000.0 / m_fps;
     // The next frame's graph time; every later frame waits for it in real
     // time too when asked, so that threaded players decode meanwhile.
     m_clock->Set(m_startMs + std::uint32_t(std::llround(offsetMs)));
     if (m_realTime)
         std::this_thread::sleep_until(m_realStart + std::chrono::microseconds(std::llround(offsetMs * 1000.0)));
-    {
-        std::lock_guard<std::mutex> lock(m_lock);
-        m_queue.push_back(std::move(frame));
-        m_kept = next;
-    }
-    m_changed.notify_all();
 }
 
 std::vector<HeadlessFrame> FrameCapture::TakeArrived()
@@ -145,6 +182,13 @@ std::vector<HeadlessFrame> FrameCapture::TakeArrived()
     }
     m_changed.notify_all();
     return arrived;
+}
+
+void FrameCapture::Recycle(HeadlessFrame&& frame)
+{
+    std::lock_guard<std::mutex> lock(m_lock);
+    if (m_pool.size() < kPooledFrames)
+        m_pool.push_back(std::move(frame));
 }
 
 void FrameCapture::Abandon()

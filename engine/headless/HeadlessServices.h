@@ -7,6 +7,7 @@
 #include "core/ApplicationBase.h"
 #include "core/SysTime.h"
 #include "core/Trace.h"
+#include "core/ValueTypes.h"
 #include "engine/headless/HeadlessEngine.h"
 #include "gpu/Displayer.h"
 #include "gpu/MonitorService.h"
@@ -14,7 +15,6 @@
 #include <atomic>
 #include <chrono>
 #include <condition_variable>
-#include <deque>
 #include <memory>
 #include <mutex>
 #include <string>
@@ -88,25 +88,46 @@ private:
 // the first N frames, read back as they are presented. At most
 // kQueuedFrames wait to be taken: the render thread waits for room before it
 // reads the next one back, so memory stays flat however many are asked.
+//
+// The read-back overlaps the card's drawing: each Take starts reading its
+// frame back and queues the frame before, which the card has finished
+// meanwhile, so a frame arrives one Take late, with the same pictures. The
+// N-th Take waits for its own frame and queues it too, so that exactly N
+// frames come, each drawn at its own graph time; a frame still under way
+// when the run is abandoned is dropped. Pictures handed back through
+// Recycle are filled again by later frames instead of new ones.
 class FrameCapture {
 public:
     static constexpr std::size_t kQueuedFrames = 4;
 
     FrameCapture(const HeadlessOptions& options, SteppedSysTime* clock);
 
-    // Render thread, from the displayer: keeps the frame while fewer than N
-    // are kept and steps the clock to the next frame's time.
+    // Render thread, from the displayer: while fewer than N frames were
+    // taken, starts this frame's read-back, queues the frame before and
+    // steps the clock to the next frame's time.
     void Take(GPU::TextureToBitmapConverter* converter, GPU::Texture2D* main, GPU::Texture2D* deckA,
               GPU::Texture2D* deckB, const float deckPositions[2]);
 
     // User-interface thread: waits a little for frames and takes those that came.
     std::vector<HeadlessFrame> TakeArrived();
+    // User-interface thread: gives a frame that was taken back, its pictures
+    // to be filled again.
+    void Recycle(HeadlessFrame&& frame);
     // User-interface thread: no frame is taken any more, and the render
     // thread no longer waits for room (before the engine stops).
     void Abandon();
+    // Pictures whose pixels had to be allocated so far (any thread).
+    std::size_t GetPicturesMade() const { return m_picturesMade.load(); }
 
 private:
-    void ReadBack(GPU::TextureToBitmapConverter* converter, GPU::Texture2D* texture, HeadlessPicture& picture);
+    // Pictures recycled and not yet filled again, at most.
+    static constexpr std::size_t kPooledFrames = 2 * kQueuedFrames + 2;
+
+    // A recycled frame, or a new one.
+    HeadlessFrame NewFrame();
+    // Copies a picture handed over by the converter, black when there is none.
+    void Fill(HeadlessPicture& picture, const PixelBuffer* read, IntSize size);
+    void Queue(HeadlessFrame&& frame);
 
     const int m_wanted;
     const double m_fps;
@@ -115,14 +136,20 @@ private:
     const bool m_keepPictures;
     SteppedSysTime* m_clock;
     const std::uint32_t m_startMs;
+    std::atomic<std::size_t> m_picturesMade{0};
+    // The render thread's alone.
     std::chrono::steady_clock::time_point m_realStart;
     std::chrono::steady_clock::time_point m_lastReadBack;
     HeadlessWork m_lastWork;
+    HeadlessFrame m_pending;  // the frame whose read-back is under way
+    bool m_hasPending = false;
+    std::size_t m_taken = 0;  // frames whose read-back was started
+
     std::mutex m_lock;
     std::condition_variable m_changed;
-    std::deque<HeadlessFrame> m_queue;
+    std::vector<HeadlessFrame> m_queue;  // room for every frame queued at once
+    std::vector<HeadlessFrame> m_pool;
     bool m_abandoned = false;
-    std::size_t m_kept = 0;  // frames queued so far, readable without the lock by the render thread alone
 };
 
 // The displayer the engine makes through the displayer service's factory:

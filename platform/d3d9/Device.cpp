@@ -61,6 +61,8 @@ Result Device::Initialise(NativeWindow window, std::uint32_t behaviour, const Pr
     (void)behaviour;
     m_owner = std::this_thread::get_id();
     m_controls = controls;
+    // A frame's read-backs under way fit without a later allocation.
+    m_pendingReads.reserve(8);
     m_parameters = parameters;
     if (!m_context.Create(window, parameters.presentationInterval == kPresentIntervalOne) || !m_context.MakeCurrent())
         return kErrNotAvailable;
@@ -154,6 +156,7 @@ Device::~Device()
 
 void Device::DestroyAll()
 {
+    DropPendingReads();
     for (BaseTexture*& texture : m_textures) {
         if (texture)
             texture->ReleaseBinding();
@@ -285,6 +288,8 @@ Result Device::BeginScene()
     if (!Enter() || m_inScene)
         return kErrInvalidCall;
     DrainRetired();
+    if (!m_pendingReads.empty())
+        PackFinishedReads();
     m_inScene = true;
     return kOk;
 }
@@ -306,6 +311,8 @@ Result Device::Clear(std::uint32_t count, const Rect* rects, std::uint32_t flags
         return kErrInvalidCall;
     if ((flags & kClearZBuffer) && !m_renderTarget->HasDepth())
         return kErrInvalidCall;
+    if (m_renderTarget->m_readsFrom)
+        PackReadsFrom(m_renderTarget);
     ++m_work.clears;
     GLbitfield mask = 0;
     if (flags & kClearTarget) {

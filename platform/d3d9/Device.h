@@ -98,7 +98,14 @@ public:
     Result StretchRect(Surface* source, const Rect* sourceRect, Surface* destination, const Rect* destinationRect,
                        TextureFilter filter);
     // Copies a render target into a system-memory surface of the same size
-    // and format.
+    // and format, without waiting for the card: the copy sees the target as
+    // it is now, and the destination's next lock waits until it has landed.
+    // The card is told to start on its work at once; the bytes are packed
+    // once that drawing is done (found at the next scene), at the latest
+    // before the target is drawn, cleared or written again or the
+    // destination is locked, so that a rasteriser that packs on the CPU
+    // (llvmpipe does) never waits for drawing in the pack. A second copy
+    // into the same destination replaces one not yet packed.
     Result GetRenderTargetData(Surface* renderTarget, Surface* destination);
     Result GetBackBuffer(std::uint32_t swapChain, std::uint32_t index, Surface** surface);
     Result SetRenderTarget(std::uint32_t index, Surface* surface);
@@ -172,10 +179,13 @@ public:
     int GetPresentCount() const { return m_presentCount; }
     // On the owning thread.
     WorkCounts GetWorkCounts() const { return m_work; }
+    // Waits for a GLsync to signal; false when GL fails it.
+    static bool WaitForFence(void* fence);
 
 private:
     friend class Direct3D;
     friend class Resource;
+    friend class Surface;
     friend class Texture;
     class CopyPass;
     friend struct ThreadDevices;
@@ -196,6 +206,15 @@ private:
     // Converts a YUV texture level's bytes into the texture stages sample.
     Result ConvertYuv(Surface* level, unsigned sampledTexture);
     void DestroyCopyPass();
+    // Read-backs started by GetRenderTargetData and not packed yet
+    // (DeviceCopy.cpp): those from a target about to change, the one into a
+    // destination about to be read, those whose drawing is done, or all.
+    void PackReadsFrom(Surface* source);
+    void PackReadInto(Surface* destination);
+    void PackFinishedReads();
+    void PackRead(std::size_t index);
+    void DropRead(std::size_t index);
+    void DropPendingReads();
 
     void OnFinalRelease() override;
     // Deletes a released resource now, or queues it for the owning thread.
@@ -268,6 +287,12 @@ private:
     int m_readBackCount = 0;
     WorkCounts m_work;
     CopyPass* m_copyPass = nullptr;  // made on the first copy
+    struct PendingRead {
+        Surface* source;       // a binding is held
+        Surface* destination;  // a binding is held
+        void* fence;           // GLsync: the source's drawing is done
+    };
+    std::vector<PendingRead> m_pendingReads;
 
     // Guards what another thread may touch: the retired queue and the
     // owner-ended and destroy-pending flags. Taken alone; no other lock is

@@ -1,6 +1,6 @@
 // The device's copies between surfaces: StretchRect (scaled, with the
 // conversion of packed YUV to RGB), the conversion that makes YUV textures
-// sample as RGB, and GetRenderTargetData.
+// sample as RGB, and GetRenderTargetData with its read-backs under way.
 #include "platform/d3d9/Device.h"
 #include "platform/d3d9/GLEnums.h"
 #include "platform/d3d9/Surface.h"
@@ -172,6 +172,8 @@ Result Device::StretchRect(Surface* source, const Rect* sourceRect, Surface* des
     const Rect d = destinationRect ? *destinationRect : Whole(destination);
     if (!Within(s, source) || !Within(d, destination) || (gl::IsYuv(source->GetFormat()) && (s.left & 1)))
         return kErrInvalidCall;
+    if (destination->m_readsFrom)
+        PackReadsFrom(destination);
     return CopyPassDraw(source, s, destination->GetFramebuffer(), 0, destination->GetFormat(), d);
 }
 
@@ -188,14 +190,103 @@ Result Device::GetRenderTargetData(Surface* renderTarget, Surface* destination)
         m_lost = true;
     if (m_lost)
         return kErrDeviceLost;
-    const std::int32_t pitch = destination->m_pitch;
+    if (!destination->AllocateMemory())
+        return kErrOutOfMemory;
+    for (std::size_t i = 0; i < m_pendingReads.size(); ++i)
+        if (m_pendingReads[i].destination == destination) {
+            DropRead(i);
+            break;
+        }
+    GLsync fence = glFenceSync(GL_SYNC_GPU_COMMANDS_COMPLETE, 0);
+    if (!fence)
+        return kErrInvalidCall;
+    // The card starts on what was drawn so far while the caller goes on.
+    glFlush();
+    renderTarget->AddBinding();
+    destination->AddBinding();
+    ++renderTarget->m_readsFrom;
+    destination->m_readPending = true;
+    m_pendingReads.push_back(PendingRead{renderTarget, destination, fence});
+    return kOk;
+}
+
+bool Device::WaitForFence(void* fence)
+{
+    for (;;) {
+        const GLenum waited =
+            glClientWaitSync(static_cast<GLsync>(fence), GL_SYNC_FLUSH_COMMANDS_BIT, 1000000000ull);
+        if (waited == GL_ALREADY_SIGNALED || waited == GL_CONDITION_SATISFIED)
+            return true;
+        if (waited == GL_WAIT_FAILED)
+            return false;
+    }
+}
+
+void Device::PackRead(std::size_t index)
+{
+    const PendingRead read = m_pendingReads[index];
+    Surface* source = read.source;
+    Surface* destination = read.destination;
+    // Waiting here rather than in the pack leaves the rasteriser's threads
+    // to finish the drawing alone.
+    WaitForFence(read.fence);
+    if (destination->m_packFence)
+        glDeleteSync(static_cast<GLsync>(destination->m_packFence));
+    destination->m_packFence = nullptr;
+    glBindBuffer(GL_PIXEL_PACK_BUFFER, destination->m_packBuffer);
     glPixelStorei(GL_PACK_ALIGNMENT, 1);
-    glPixelStorei(GL_PACK_ROW_LENGTH, pitch / 4);
-    glGetTextureSubImage(renderTarget->GetColorTexture(), 0, 0, 0, 0, static_cast<GLsizei>(renderTarget->GetWidth()),
-                         static_cast<GLsizei>(renderTarget->GetHeight()), 1, GL_BGRA, GL_UNSIGNED_BYTE,
-                         static_cast<GLsizei>(destination->m_memory.size()), destination->m_memory.data());
+    glPixelStorei(GL_PACK_ROW_LENGTH, destination->m_pitch / 4);
+    glGetTextureSubImage(source->GetColorTexture(), 0, 0, 0, 0, static_cast<GLsizei>(source->GetWidth()),
+                         static_cast<GLsizei>(source->GetHeight()), 1, GL_BGRA, GL_UNSIGNED_BYTE,
+                         static_cast<GLsizei>(destination->m_size), nullptr);
     glPixelStorei(GL_PACK_ROW_LENGTH, 0);
-    return glGetError() == GL_NO_ERROR ? kOk : kErrInvalidCall;
+    glBindBuffer(GL_PIXEL_PACK_BUFFER, 0);
+    // The lock of the destination waits for this one.
+    destination->m_packFence = glFenceSync(GL_SYNC_GPU_COMMANDS_COMPLETE, 0);
+    DropRead(index);
+}
+
+void Device::DropRead(std::size_t index)
+{
+    const PendingRead read = m_pendingReads[index];
+    m_pendingReads[index] = m_pendingReads.back();
+    m_pendingReads.pop_back();
+    glDeleteSync(static_cast<GLsync>(read.fence));
+    --read.source->m_readsFrom;
+    read.destination->m_readPending = false;
+    read.source->ReleaseBinding();
+    read.destination->ReleaseBinding();
+}
+
+void Device::PackReadsFrom(Surface* source)
+{
+    for (std::size_t i = m_pendingReads.size(); i-- > 0;)
+        if (m_pendingReads[i].source == source)
+            PackRead(i);
+}
+
+void Device::PackReadInto(Surface* destination)
+{
+    for (std::size_t i = 0; i < m_pendingReads.size(); ++i)
+        if (m_pendingReads[i].destination == destination) {
+            PackRead(i);
+            return;
+        }
+}
+
+void Device::PackFinishedReads()
+{
+    for (std::size_t i = m_pendingReads.size(); i-- > 0;) {
+        const GLenum state = glClientWaitSync(static_cast<GLsync>(m_pendingReads[i].fence), 0, 0);
+        if (state == GL_ALREADY_SIGNALED || state == GL_CONDITION_SATISFIED)
+            PackRead(i);
+    }
+}
+
+void Device::DropPendingReads()
+{
+    while (!m_pendingReads.empty())
+        DropRead(m_pendingReads.size() - 1);
 }
 
 } // namespace d3d9

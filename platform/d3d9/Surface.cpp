@@ -3,6 +3,7 @@
 #include "platform/d3d9/Device.h"
 #include "platform/d3d9/GLEnums.h"
 
+#include <cstring>
 #include <new>
 
 namespace d3d9 {
@@ -91,18 +92,62 @@ bool Surface::AllocateMemory()
 {
     m_pitch = gl::LockPitch(m_desc.format, m_desc.width);
     const std::size_t size = static_cast<std::size_t>(m_pitch) * m_desc.height;
-    if (m_memory.size() < size) {
-        try {
-            m_memory.resize(size);
-        } catch (const std::bad_alloc&) {
-            return false;
-        }
+    if (m_size >= size)
+        return true;
+    if (m_desc.pool == Pool::SystemMemory)
+        return MapPackBuffer(size);
+    try {
+        m_memory.resize(size);
+    } catch (const std::bad_alloc&) {
+        return false;
     }
+    m_bytes = m_memory.data();
+    m_size = size;
     return true;
+}
+
+bool Surface::MapPackBuffer(std::size_t size)
+{
+    // Coherent: once the pack's fence has signalled, the bytes are there to
+    // read, with no call between.
+    constexpr GLbitfield kAccess = GL_MAP_READ_BIT | GL_MAP_WRITE_BIT | GL_MAP_PERSISTENT_BIT | GL_MAP_COHERENT_BIT;
+    glCreateBuffers(1, &m_packBuffer);
+    glNamedBufferStorage(m_packBuffer, static_cast<GLsizeiptr>(size), nullptr, kAccess);
+    void* mapped = glMapNamedBufferRange(m_packBuffer, 0, static_cast<GLsizeiptr>(size), kAccess);
+    if (!mapped || glGetError() != GL_NO_ERROR) {
+        DestroyGL();
+        return false;
+    }
+    std::memset(mapped, 0, size);
+    m_bytes = static_cast<std::uint8_t*>(mapped);
+    m_size = size;
+    return true;
+}
+
+bool Surface::WaitForReadBack()
+{
+    if (m_readPending)
+        GetDevice()->PackReadInto(this);
+    if (!m_packFence)
+        return true;
+    const bool landed = Device::WaitForFence(m_packFence);
+    glDeleteSync(static_cast<GLsync>(m_packFence));
+    m_packFence = nullptr;
+    return landed;
 }
 
 void Surface::DestroyGL()
 {
+    if (m_packFence)
+        glDeleteSync(static_cast<GLsync>(m_packFence));
+    m_packFence = nullptr;
+    if (m_packBuffer) {
+        glUnmapNamedBuffer(m_packBuffer);
+        glDeleteBuffers(1, &m_packBuffer);
+        m_bytes = nullptr;
+        m_size = 0;
+    }
+    m_packBuffer = 0;
     if (m_framebuffer)
         glDeleteFramebuffers(1, &m_framebuffer);
     if (m_depthBuffer)
@@ -134,10 +179,12 @@ Result Surface::LockRect(LockedRect* locked, const Rect* rect, std::uint32_t fla
     }
     if (!AllocateMemory())
         return kErrOutOfMemory;
+    if (m_desc.pool == Pool::SystemMemory && !WaitForReadBack())
+        return kErrInvalidCall;
     const int texelBytes = gl::BytesPerTexel(format);
     const std::int32_t texelLeft = gl::IsYuv(format) ? r.left / 2 : r.left;
     const std::int32_t texels = static_cast<std::int32_t>(gl::TexelWidth(format, static_cast<std::uint32_t>(r.right))) - texelLeft;
-    std::uint8_t* first = m_memory.data() + static_cast<std::size_t>(r.top) * m_pitch + texelLeft * texelBytes;
+    std::uint8_t* first = m_bytes + static_cast<std::size_t>(r.top) * m_pitch + texelLeft * texelBytes;
     if (m_colorTexture && !(flags & kLockDiscard)) {
         // Rows are stored top first (Direct3D's clip space), so a GL read
         // from row 0 gives Direct3D's row order.
@@ -145,7 +192,7 @@ Result Surface::LockRect(LockedRect* locked, const Rect* rect, std::uint32_t fla
         glPixelStorei(GL_PACK_ROW_LENGTH, m_pitch / texelBytes);
         glGetTextureSubImage(m_colorTexture, 0, texelLeft, r.top, 0, texels, r.bottom - r.top, 1,
                              gl::TransferFormat(format), GL_UNSIGNED_BYTE,
-                             static_cast<GLsizei>(m_memory.size() - (first - m_memory.data())), first);
+                             static_cast<GLsizei>(m_size - static_cast<std::size_t>(first - m_bytes)), first);
         glPixelStorei(GL_PACK_ROW_LENGTH, 0);
         if (glGetError() != GL_NO_ERROR)
             return kErrInvalidCall;
@@ -172,12 +219,15 @@ Result Surface::UnlockRect()
     const std::int32_t texels = static_cast<std::int32_t>(gl::TexelWidth(format, static_cast<std::uint32_t>(r.right))) - texelLeft;
     const bool whole = r.left == 0 && r.top == 0 && r.right == static_cast<std::int32_t>(m_desc.width) &&
                        r.bottom == static_cast<std::int32_t>(m_desc.height);
+    // A read-back from this target still to be packed must see it as it was.
+    if (m_readsFrom)
+        GetDevice()->PackReadsFrom(this);
     const unsigned image =
         m_container && whole && (m_lockFlags & kLockDiscard) ? m_container->ImageForDiscardingWrite() : m_colorTexture;
     glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
     glPixelStorei(GL_UNPACK_ROW_LENGTH, m_pitch / texelBytes);
     glTextureSubImage2D(image, 0, texelLeft, r.top, texels, r.bottom - r.top, gl::TransferFormat(format),
-                        GL_UNSIGNED_BYTE, m_memory.data() + static_cast<std::size_t>(r.top) * m_pitch + texelLeft * texelBytes);
+                        GL_UNSIGNED_BYTE, m_bytes + static_cast<std::size_t>(r.top) * m_pitch + texelLeft * texelBytes);
     glPixelStorei(GL_UNPACK_ROW_LENGTH, 0);
     if (glGetError() != GL_NO_ERROR)
         return kErrInvalidCall;

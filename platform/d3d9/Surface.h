@@ -8,8 +8,12 @@
 // the default pool reads the image unless it discards; unlocking writes it
 // back unless the lock was read-only. A system-memory surface has no GL
 // image: its memory is the image, it stays at the same address for the
-// surface's life, and locks hand it out directly. X8R8G8B8 reads alpha as
-// 255. Memory order is B, G, R, A; UYVY and YUY2 are their bytes as given.
+// surface's life, and locks hand it out directly. That memory is a pack
+// buffer mapped for the surface's life, so that GetRenderTargetData brings
+// a render target into it without the caller waiting: a lock waits for the
+// read-back started last (see Device::GetRenderTargetData). X8R8G8B8 reads
+// alpha as 255. Memory order is B, G, R, A; UYVY and YUY2 are their bytes as
+// given.
 #pragma once
 
 #include "platform/d3d9/Resource.h"
@@ -60,6 +64,10 @@ private:
     Surface(Device* device, bool holdsDevice) : Resource(device, holdsDevice) {}
     void DestroyGL() override;
     bool AllocateMemory();
+    // A system-memory surface's memory: its pack buffer, mapped.
+    bool MapPackBuffer(std::size_t size);
+    // Waits for the read-back into this system-memory surface to land.
+    bool WaitForReadBack();
 
     // The texture whose level this is (not held), or null.
     Texture* m_container = nullptr;
@@ -69,7 +77,15 @@ private:
     unsigned m_colorTexture = 0;
     bool m_ownsColorTexture = false;
     unsigned m_depthBuffer = 0;
-    std::vector<std::uint8_t> m_memory;
+    std::vector<std::uint8_t> m_memory;  // the locks' memory, but in system memory
+    std::uint8_t* m_bytes = nullptr;     // where the locks' memory lies
+    std::size_t m_size = 0;              // its bytes
+    unsigned m_packBuffer = 0;           // system memory: the buffer mapped at m_bytes
+    // System memory: the pack of a read-back into the buffer, until it has
+    // landed (a GLsync); null when none is under way.
+    void* m_packFence = nullptr;
+    bool m_readPending = false;          // system memory: a read-back into it is yet to be packed
+    int m_readsFrom = 0;                 // read-backs from this render target yet to be packed
     std::int32_t m_pitch = 0;
     bool m_locked = false;
     std::uint32_t m_lockFlags = 0;

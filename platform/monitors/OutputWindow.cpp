@@ -1,14 +1,17 @@
 #include "platform/monitors/OutputWindow.h"
 
+#include <wx/thread.h>
 #include <wx/window.h>
 
 #include <gdk/gdkx.h>
 #include <gtk/gtk.h>
 #include <xcb/xcb.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
 #include <mutex>
+#include <vector>
 
 namespace monitors {
 namespace {
@@ -78,7 +81,65 @@ xcb_cursor_t TransparentCursor(xcb_connection_t* connection, xcb_window_t root)
     return cursor;
 }
 
+// The output windows whose keys the toolkit's connection hears.
+std::mutex s_keyWindowsLock;
+std::vector<NativeWindow> s_keyWindows;
+OutputKeyHandler s_keyHandler;
+
+bool HearsKeys(NativeWindow window)
+{
+    std::lock_guard<std::mutex> lock(s_keyWindowsLock);
+    return std::find(s_keyWindows.begin(), s_keyWindows.end(), window) != s_keyWindows.end();
+}
+
+// Sees every X event of the toolkit's connection before the toolkit does;
+// the output window is none of its windows, so it would drop these.
+GdkFilterReturn FilterOutputKeys(GdkXEvent* native, GdkEvent*, gpointer)
+{
+    auto* event = static_cast<XEvent*>(native);
+    if (event->type != KeyPress || !HearsKeys(event->xkey.window))
+        return GDK_FILTER_CONTINUE;
+    const auto symbol = static_cast<std::uint32_t>(XLookupKeysym(&event->xkey, 0));
+    // A copy: the handler may replace itself.
+    const OutputKeyHandler handler = s_keyHandler;
+    if (handler)
+        handler(symbol);
+    return GDK_FILTER_REMOVE;
+}
+
+// Has the toolkit's connection select the window's key presses. Only on
+// the user-interface thread, which alone may use that connection.
+void HearKeys(NativeWindow window)
+{
+    if (!wxThread::IsMain())
+        return;
+    GdkDisplay* display = gdk_display_get_default();
+    if (!display || !GDK_IS_X11_DISPLAY(display))
+        return;
+    static bool filtering = false;
+    if (!filtering) {
+        gdk_window_add_filter(nullptr, FilterOutputKeys, nullptr);
+        filtering = true;
+    }
+    Display* xdisplay = gdk_x11_display_get_xdisplay(display);
+    XSelectInput(xdisplay, static_cast<Window>(window), KeyPressMask);
+    XFlush(xdisplay);
+    std::lock_guard<std::mutex> lock(s_keyWindowsLock);
+    s_keyWindows.push_back(window);
+}
+
+void ForgetKeys(NativeWindow window)
+{
+    std::lock_guard<std::mutex> lock(s_keyWindowsLock);
+    s_keyWindows.erase(std::remove(s_keyWindows.begin(), s_keyWindows.end(), window), s_keyWindows.end());
+}
+
 } // namespace
+
+void SetOutputKeyHandler(OutputKeyHandler handler)
+{
+    s_keyHandler = std::move(handler);
+}
 
 NativeWindow CreateOutputWindow(const std::string& name, std::int32_t x, std::int32_t y, std::uint32_t width,
                                 std::uint32_t height, NativeWindow owner)
@@ -119,6 +180,7 @@ NativeWindow CreateOutputWindow(const std::string& name, std::int32_t x, std::in
         xcb_flush(connection);
         return 0;
     }
+    HearKeys(window);
     return window;
 }
 
@@ -127,6 +189,7 @@ void DestroyOutputWindow(NativeWindow window)
     const Connection& c = GetConnection();
     if (!c.connection || !window)
         return;
+    ForgetKeys(window);
     xcb_generic_error_t* error =
         xcb_request_check(c.connection, xcb_destroy_window_checked(c.connection, static_cast<xcb_window_t>(window)));
     std::free(error);

@@ -7,10 +7,18 @@
 // manager places, decorates or focuses it, so the keyboard stays with the
 // main window), a black background and a cursor without a visible pixel.
 // It is made over the stand-in's own XCB connection, which is thread-safe.
+//
+// Without a window manager the keyboard follows the pointer, and an output
+// that covers the only monitor has the pointer over it: its keys would be
+// lost. So an output window made on the user-interface thread also hears
+// its key presses there, through the toolkit's own X connection, and hands
+// each one to the output key handler.
 #pragma once
 
 #include "platform/monitors/Displays.h"
 
+#include <cstdint>
+#include <functional>
 #include <string>
 
 class wxWindow;
@@ -23,6 +31,13 @@ namespace monitors {
 NativeWindow CreateOutputWindow(const std::string& name, std::int32_t x, std::int32_t y, std::uint32_t width,
                                 std::uint32_t height, NativeWindow owner);
 void DestroyOutputWindow(NativeWindow window);
+
+// Called on the user-interface thread with the X key symbol of every key
+// pressed in an output window (XK_Escape is 0xFF1B), from inside the
+// toolkit's event dispatch.
+using OutputKeyHandler = std::function<void(std::uint32_t keySymbol)>;
+// Replaces the handler; null: the keys are dropped. User-interface thread.
+void SetOutputKeyHandler(OutputKeyHandler handler);
 // The window's rectangle on the desktop (its root window); false when the
 // window does not exist. Any thread.
 bool GetWindowRect(NativeWindow window, Rect* rect);

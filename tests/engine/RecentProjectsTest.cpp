@@ -58,6 +58,19 @@ TEST_F(RecentProjectsTest, TheFiveNewestStayNewestLast)
     EXPECT_EQ(Entries(), (std::vector<std::wstring>{L"D", L"E", L"F", L"C", L"c"})) << "paths compare exactly";
 }
 
+// The path given may be one of the list's own entries, which the removal
+// frees while the path is still compared and pushed.
+TEST_F(RecentProjectsTest, AnEntryOfTheListCanBeGivenAsThePath)
+{
+    SetupData::GetInstance()->SetString(L"MRULIST", L"x|y|x|z");
+    SetupData::GetInstance()->SetString(L"APPVERSION", L"1.5");
+    List()->Load();
+    List()->Remove(*List()->GetFirst());
+    EXPECT_EQ(Entries(), (std::vector<std::wstring>{L"y", L"z"})) << "every equal entry goes";
+    List()->Add(*List()->GetFirst());
+    EXPECT_EQ(Entries(), (std::vector<std::wstring>{L"z", L"y"}));
+}
+
 TEST_F(RecentProjectsTest, TheStoredListIsTakenOnlyWithItsVersion)
 {
     struct Case {

@@ -1,7 +1,7 @@
 // The displayer on the virtual X server: previews read back into three
-// windows, the windowed renderer never presenting, and frames presented to
-// the full-screen output window; pictures are checked where the X server
-// shows them.
+// windows one presentation late, the windowed renderer never presenting, and
+// frames presented to the full-screen output window; pictures are checked
+// where the X server shows them.
 #include "gpu/Displayer.h"
 #include "gpu/DisplayerService.h"
 #include "gpu/GPUEnginePreferencesService.h"
@@ -89,10 +89,14 @@ struct DisplayerFixture : ::testing::Test {
         std::unique_ptr<GPU::RenderTarget2D> target(
             GPU::CreateRenderTarget2D(renderer, IntSize(64, 48), GPU::kFormatARGB32, L"target"));
         EXPECT_FALSE(target->errorFlag);
-        EXPECT_EQ(renderer->BeginSceneOnTexture(target.get()), GPU::kSuccess);
+        Paint(renderer, target.get(), argb);
+        return target;
+    }
+    static void Paint(GPU::Renderer* renderer, GPU::RenderTarget2D* target, std::uint32_t argb)
+    {
+        EXPECT_EQ(renderer->BeginSceneOnTexture(target), GPU::kSuccess);
         static_cast<GPU::RendererD3D*>(renderer)->GetDevice()->Clear(0, nullptr, d3d9::kClearTarget, argb, 1.0f, 0);
         EXPECT_EQ(renderer->EndScene(), GPU::kSuccess);
-        return target;
     }
     static int PresentCount(GPU::Renderer* renderer)
     {
@@ -151,7 +155,7 @@ struct WindowedDisplayer : DisplayerFixture {
     std::unique_ptr<GPU::Renderer> renderer;
 };
 
-TEST_F(WindowedDisplayer, ThreePreviewsShowTheReadBackPicturesWithoutPresenting)
+TEST_F(WindowedDisplayer, ThreePreviewsShowTheReadBackPicturesOnePresentationLateWithoutPresenting)
 {
     const std::unique_ptr<Displayer> displayer = MakeDisplayer(renderer.get());
     EXPECT_EQ(displayer->name, L"Displayer");
@@ -160,6 +164,11 @@ TEST_F(WindowedDisplayer, ThreePreviewsShowTheReadBackPicturesWithoutPresenting)
     auto main = Target(renderer.get(), 0xFFFF0000u), deckA = Target(renderer.get(), 0xFF00FF00u),
          deckB = Target(renderer.get(), 0xFF0000FFu);
 
+    EXPECT_EQ(displayer->Present(main.get(), deckA.get(), deckB.get()), GPU::kSuccess);
+    EXPECT_EQ(Paints(0), 0) << "the first frame shows at the next presentation";
+    // The next frame draws over the same targets: the previews show them as
+    // they were at the first presentation.
+    Paint(renderer.get(), main.get(), 0xFFFFFF00u);
     EXPECT_EQ(displayer->Present(main.get(), deckA.get(), deckB.get()), GPU::kSuccess);
     EXPECT_EQ(Preview(0), 0xFF0000ul);
     EXPECT_EQ(Preview(1), 0x00FF00ul);
@@ -178,6 +187,7 @@ TEST_F(WindowedDisplayer, AFailedReadBackSkipsOnlyItsPreview)
     const std::unique_ptr<Displayer> displayer = MakeDisplayer(renderer.get());
     auto main = Target(renderer.get(), 0xFFFF0000u), deck = Target(renderer.get(), 0xFF00FF00u);
     ASSERT_EQ(displayer->Present(main.get(), deck.get(), deck.get()), GPU::kSuccess);
+    ASSERT_EQ(displayer->Present(main.get(), deck.get(), deck.get()), GPU::kSuccess);
     ASSERT_EQ(Preview(1), 0x00FF00ul);
 
     // A texture of another renderer cannot be read back here.
@@ -186,11 +196,13 @@ TEST_F(WindowedDisplayer, AFailedReadBackSkipsOnlyItsPreview)
     auto foreign = Target(other.get(), 0xFFFFFFFFu);
     auto blue = Target(renderer.get(), 0xFF0000FFu);
     EXPECT_EQ(displayer->Present(blue.get(), foreign.get(), blue.get()), GPU::kErrOtherRenderer);
+    EXPECT_EQ(displayer->Present(blue.get(), foreign.get(), blue.get()), GPU::kErrOtherRenderer);
     EXPECT_EQ(Preview(0), 0x0000FFul);
     EXPECT_EQ(Preview(1), 0x00FF00ul) << "keeps its last picture";
     EXPECT_EQ(Preview(2), 0x0000FFul);
 }
 
+// The displayer goes after one presentation: its last frame still reaches the previews.
 TEST_F(DisplayerFixture, TheRenderThreadOnlyHandsPicturesOver)
 {
     std::thread renderThread([this] {
@@ -250,7 +262,8 @@ TEST_F(FullScreenDisplayer, FramesReachTheOutputWindowAndThePreviews)
     auto main = Target(renderer.get(), 0xFFFF0000u), deck = Target(renderer.get(), 0xFF00FF00u);
 
     EXPECT_EQ(displayer->Present(main.get(), deck.get(), nullptr), GPU::kSuccess);
-    EXPECT_EQ(PresentCount(renderer.get()), 1);
+    EXPECT_EQ(displayer->Present(main.get(), deck.get(), nullptr), GPU::kSuccess);
+    EXPECT_EQ(PresentCount(renderer.get()), 2);
     EXPECT_EQ(Output(4, 4), 0xFF0000ul);
     EXPECT_EQ(Output(316, 236), 0xFF0000ul);
     EXPECT_EQ(Preview(0), 0xFF0000ul);
@@ -290,6 +303,7 @@ TEST_F(FullScreenDisplayer, PreviewStepZeroStopsThePreviewsAndStepOneBringsThemB
     GPUEnginePreferencesService::GetInstance()->SetPreviewScale(1.0f);
     const std::unique_ptr<Displayer> displayer = MakeDisplayer(renderer.get());
     EXPECT_FALSE(displayer->previewsDisabled);
+    EXPECT_EQ(displayer->Present(main.get(), main.get(), main.get()), GPU::kSuccess);
     EXPECT_EQ(displayer->Present(main.get(), main.get(), main.get()), GPU::kSuccess);
     for (int i = 0; i < 3; ++i)
         EXPECT_EQ(Preview(i), 0x00FF00ul) << i;

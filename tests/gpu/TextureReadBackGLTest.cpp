@@ -146,6 +146,93 @@ TEST_F(TextureFixture, ATargetOfThePictureSizeIsReadStraightWithTheBytesOfTheSca
     EXPECT_EQ(work.copies, 1u);
 }
 
+// Both routes over the kinds of texture that take each way through the
+// device: a picture of each frame comes back through the late route one
+// call later with the bytes the waiting route gave for it, while the next
+// frame is drawn over the same target, and the last is handed over by Flush.
+TEST_F(TextureFixture, TheLateRouteGivesTheWaitingRoutesBytesOneCallLate)
+{
+    GPU::RendererD3D* renderer = Make();
+    d3d9::Device* device = renderer->GetDevice();
+    constexpr int kW = 64, kH = 48, kFrames = 4;
+    Picture gradient(kW, kH, PixelKindBgra32);
+    for (int y = 0; y < kH; ++y)
+        for (int x = 0; x < kW; ++x) {
+            const std::uint8_t bgra[4] = {std::uint8_t(x * 4), std::uint8_t(y * 5), std::uint8_t(x ^ y), 255};
+            std::memcpy(gradient.Row(y) + x * 4, bgra, 4);
+        }
+    std::unique_ptr<GPU::BitmapTexture2D> bitmap(
+        GPU::CreateBitmapTexture2DWithFormat(renderer, gradient.get(), GPU::kFormatARGB32));
+    const struct {
+        const char* route;
+        IntSize size;
+        std::int32_t format;
+    } cases[] = {
+        {"straight, with alpha", IntSize(kW, kH), GPU::kFormatARGB32},
+        {"straight, without alpha", IntSize(kW, kH), GPU::kFormatRGB32},
+        {"scaled from a larger target", IntSize(kW * 2, kH * 2), GPU::kFormatARGB32},
+    };
+    const auto pixels = [](const PixelBuffer* read) {
+        std::vector<std::uint32_t> all;
+        for (int y = 0; read && y < kH; ++y)
+            for (int x = 0; x < kW; ++x)
+                all.push_back(PixelAt(read, x, y));
+        return all;
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.route);
+        std::unique_ptr<GPU::RenderTarget2D> target(GPU::CreateRenderTarget2D(renderer, c.size, c.format, L"master"));
+        std::unique_ptr<GPU::TextureToBitmapConverter> converter(
+            GPU::CreateTextureToBitmapConverter(renderer, IntSize(kW, kH)));
+        d3d9::Surface* from = nullptr;
+        d3d9::Surface* to = nullptr;
+        ASSERT_EQ(bitmap->implementation->GetDeviceTexture()->GetSurfaceLevel(0, &from), d3d9::kOk);
+        ASSERT_EQ(target->implementation->GetDeviceTexture()->GetSurfaceLevel(0, &to), d3d9::kOk);
+        std::vector<std::uint32_t> waited[kFrames];
+        for (int frame = 0; frame < kFrames; ++frame) {
+            SCOPED_TRACE(frame);
+            // The gradient with a band of the frame's colour across it,
+            // drawn over the picture that is still being read back.
+            const d3d9::Rect band{0, 8 * frame, c.size.width, 8 * frame + 8};
+            EXPECT_EQ(device->StretchRect(from, nullptr, to, nullptr, d3d9::TextureFilter::None), d3d9::kOk);
+            EXPECT_EQ(device->SetRenderTarget(0, to), d3d9::kOk);
+            EXPECT_EQ(device->Clear(1, &band, d3d9::kClearTarget, 0xFF000000u | (0x402010u * (frame + 1)), 1.0f, 0),
+                      d3d9::kOk);
+            PixelBuffer* previous = nullptr;
+            ASSERT_EQ(converter->ConvertLate(0, target.get(), &previous), GPU::kSuccess);
+            if (frame == 0)
+                EXPECT_EQ(previous, nullptr);
+            else
+                EXPECT_EQ(pixels(previous), waited[frame - 1]);
+            PixelBuffer* read = nullptr;
+            ASSERT_EQ(converter->Convert(target.get(), &read), GPU::kSuccess);
+            waited[frame] = pixels(read);
+        }
+        EXPECT_NE(waited[0], waited[1]);
+        PixelBuffer* last = nullptr;
+        ASSERT_EQ(converter->Flush(0, &last), GPU::kSuccess);
+        EXPECT_EQ(pixels(last), waited[kFrames - 1]);
+        EXPECT_EQ(converter->Flush(0, &last), GPU::kSuccess);
+        EXPECT_EQ(last, nullptr) << "nothing more under way";
+        from->Release();
+        to->Release();
+    }
+
+    // Streams are apart: a texture of no frame hands over what was under
+    // way and starts nothing, and a dropped picture never comes.
+    std::unique_ptr<GPU::TextureToBitmapConverter> converter(
+        GPU::CreateTextureToBitmapConverter(renderer, IntSize(kW, kH)));
+    PixelBuffer* read = nullptr;
+    ASSERT_EQ(converter->ConvertLate(0, bitmap.get(), &read), GPU::kSuccess);
+    ASSERT_EQ(converter->ConvertLate(1, bitmap.get(), &read), GPU::kSuccess);
+    converter->Drop(1);
+    ASSERT_EQ(converter->ConvertLate(0, nullptr, &read), GPU::kSuccess);
+    ASSERT_NE(read, nullptr);
+    EXPECT_EQ(PixelAt(read, 10, 20), PixelAt(gradient.get(), 10, 20) & 0xFFFFFFu);
+    ASSERT_EQ(converter->ConvertLate(1, nullptr, &read), GPU::kSuccess);
+    EXPECT_EQ(read, nullptr);
+}
+
 TEST_F(TextureFixture, ReadBackFailuresAreReportedWithTheirCodes)
 {
     d3d9::test::Controls controls;

@@ -11,6 +11,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <functional>
 #include <vector>
 
 namespace {
@@ -153,6 +154,64 @@ TEST_F(CopyFixture, A8SamplesAsAlphaOnlyAndX8R8G8B8AsOpaque)
         texture->Release();
     }
     argbTarget->Release();
+}
+
+// The read-back lands when the memory is locked, after the target has
+// changed in each way the device can change it: the memory holds the
+// target as it was when the read-back was asked for.
+TEST_F(CopyFixture, AReadBackShowsTheTargetAsItWasWhateverChangesItAfter)
+{
+    Surface* green = nullptr;
+    ASSERT_EQ(device->CreateOffscreenPlainSurface(4, 2, Format::X8R8G8B8, Pool::Default, &green), kOk);
+    const std::uint8_t greenPixels[32] = {0, 255, 0, 255, 0, 255, 0, 255, 0, 255, 0, 255, 0, 255, 0, 255,
+                                          0, 255, 0, 255, 0, 255, 0, 255, 0, 255, 0, 255, 0, 255, 0, 255};
+    Fill(green, greenPixels, 16, 2);
+    const auto clear = [this] { EXPECT_EQ(device->Clear(0, nullptr, kClearTarget, 0xFF00FF00u, 1.0f, 0), kOk); };
+    const struct {
+        const char* change;
+        std::function<void()> apply;
+        bool readsGreen;
+    } cases[] = {
+        {"a clear outside a scene", clear, false},
+        {"a clear in the next scene",
+         [&] {
+             EXPECT_EQ(device->BeginScene(), kOk);
+             clear();
+             EXPECT_EQ(device->EndScene(), kOk);
+         },
+         false},
+        {"a copy onto it",
+         [&] { EXPECT_EQ(device->StretchRect(green, nullptr, target, nullptr, TextureFilter::None), kOk); }, false},
+        {"a write through a lock", [&] { Fill(target, greenPixels, 16, 2); }, false},
+        // The later read-back replaces the one before.
+        {"a clear and a second read-back into the same memory",
+         [&] {
+             clear();
+             EXPECT_EQ(device->GetRenderTargetData(target, memory), kOk);
+         },
+         true},
+    };
+    std::vector<std::uint8_t> red;
+    for (int i = 0; i < 8; ++i)
+        red.insert(red.end(), {0, 0, 255, 255});
+    std::vector<std::uint8_t> greenBytes(greenPixels, greenPixels + 32);
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.change);
+        ASSERT_EQ(device->SetRenderTarget(0, target), kOk);
+        EXPECT_EQ(device->Clear(0, nullptr, kClearTarget, 0xFFFF0000u, 1.0f, 0), kOk);
+        EXPECT_EQ(device->GetRenderTargetData(target, memory), kOk);
+        c.apply();
+        LockedRect locked;
+        ASSERT_EQ(memory->LockRect(&locked, nullptr, kLockReadOnly), kOk);
+        std::vector<std::uint8_t> bytes;
+        for (int y = 0; y < 2; ++y) {
+            const auto* row = static_cast<const std::uint8_t*>(locked.bits) + y * locked.pitch;
+            bytes.insert(bytes.end(), row, row + 16);
+        }
+        memory->UnlockRect();
+        EXPECT_EQ(bytes, c.readsGreen ? greenBytes : red);
+    }
+    green->Release();
 }
 
 TEST_F(CopyFixture, RefusedSizesAndALostReadBack)

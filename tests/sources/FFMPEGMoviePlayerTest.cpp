@@ -268,13 +268,27 @@ TEST_F(FFMPEGMoviePlayerTest, JumpsInProgramStreamsShowTheFrameOfTheirTime)
 
 TEST_F(FFMPEGMoviePlayerTest, IntraOnlyMoviesSeekForEveryPosition)
 {
+    // The seek rounds to the nearest tenth of a second, the file's time
+    // base: from a target past half a tick it lands on the next picture,
+    // which is the one to show, decoded alone; before half a tick it lands
+    // on the picture before, and reads one more.
+    struct Step {
+        double position;
+        int frame;
+        int pictures;
+    };
+    const Step steps[] = {{0.5, 5, 1}, {0.56, 6, 1}, {1.23, 13, 2}, {2.75, 28, 1}, {1.85, 19, 1}};
     auto player = Open(Movie("ramp-mjpeg.avi", Ramp(32, 32, 10, 30, kMjpeg)));
     ASSERT_TRUE(opened);
     ASSERT_TRUE(player->Start());
-    const int seeks = player->GetSeekCount();
-    player->ShowFrameAt(0.5);
-    EXPECT_EQ(player->GetSeekCount(), seeks + 1);
-    EXPECT_NEAR(ShownLuma(*player), TestMedia::RampLuma(5), 2);
+    for (const Step& s : steps) {
+        SCOPED_TRACE(s.position);
+        const int seeks = player->GetSeekCount(), pictures = player->GetPictureCount();
+        player->ShowFrameAt(s.position);
+        EXPECT_EQ(player->GetSeekCount(), seeks + 1);
+        EXPECT_EQ(player->GetPictureCount() - pictures, s.pictures);
+        EXPECT_NEAR(ShownLuma(*player), TestMedia::RampLuma(s.frame), 2);
+    }
     player->Stop();
 }
 

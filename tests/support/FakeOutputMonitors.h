@@ -2,14 +2,18 @@
 // monitor service holding as many fake monitors as a test asks for, each
 // opening a full-screen "output window" that renders off screen (window 0)
 // and noting what it was asked. Windowed output gets the display properties
-// of the window's size as the test sets them.
+// of the window's size as the test sets them. Under an X server a test may
+// have them open the real output window instead, at the monitor's place
+// with the output's size, into which the engine then renders.
 //
 //     FakeOutputMonitors monitors(2);          // installed as the service
 //     monitors.At(1)->failStart = true;
+//     FakeOutputMonitors shown(1, FakeOutputMonitors::kRealWindows);
 #pragma once
 
 #include "gpu/Monitor.h"
 #include "gpu/MonitorService.h"
+#include "platform/monitors/OutputWindow.h"
 
 #include <string>
 #include <vector>
@@ -29,6 +33,13 @@ public:
         m_displayProperties->height = request.height;
         m_displayProperties->outputWindow = true;
         m_displayProperties->window = 0;
+        if (realWindow) {
+            CloseWindow();
+            window = monitors::CreateOutputWindow("VideoOutput", m_info.x, m_info.y,
+                                                  static_cast<std::uint32_t>(request.width),
+                                                  static_cast<std::uint32_t>(request.height), 0);
+            m_displayProperties->window = window;
+        }
         m_displayProperties->exclusive = request.exclusive ? 1 : 0;
         m_displayProperties->adapter = m_info.adapter;
         return true;
@@ -36,15 +47,27 @@ public:
     bool StopFullScreen() override
     {
         ++stops;
+        CloseWindow();
         delete m_displayProperties;
         m_displayProperties = nullptr;
         return true;
     }
+    ~FakeOutputMonitor() override { CloseWindow(); }
     bool IsOpen() const { return m_displayProperties != nullptr; }
 
+    bool realWindow = false;
+    monitors::NativeWindow window = 0; // the real output window while open
     bool failStart = false;
     std::vector<FullScreenRequest> requests;
     int stops = 0;
+
+private:
+    void CloseWindow()
+    {
+        if (window)
+            monitors::DestroyOutputWindow(window);
+        window = 0;
+    }
 };
 
 class FakeOutputMonitorService : public MonitorService {
@@ -65,20 +88,25 @@ public:
     std::vector<wxWindow*> windowsAsked;
 };
 
-// Installs a service with count monitors named "1- Fake 1", "2- Fake 2"...
-// and uninstalls it at the end of the scope.
+// Installs a service with count monitors named "1- Fake 1", "2- Fake 2"...,
+// side by side, and uninstalls it at the end of the scope.
 class FakeOutputMonitors {
 public:
-    explicit FakeOutputMonitors(int count)
+    enum Windows { kOffScreen, kRealWindows };
+
+    explicit FakeOutputMonitors(int count, Windows windows = kOffScreen)
     {
         service = new FakeOutputMonitorService;
         for (int i = 0; i < count; ++i) {
             MonitorInfo info;
             info.name = std::to_wstring(i + 1) + L"- Fake " + std::to_wstring(i + 1);
+            info.x = 640 * i;
             info.width = 640;
             info.height = 480;
             info.primary = i == 0;
-            service->Append(new FakeOutputMonitor(info));
+            auto* monitor = new FakeOutputMonitor(info);
+            monitor->realWindow = windows == kRealWindows;
+            service->Append(monitor);
         }
         MonitorService::Install(service);
     }

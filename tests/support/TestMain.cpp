@@ -17,6 +17,8 @@
 #include <glib.h>
 #include <wx/dialog.h>
 #include <wx/modalhook.h>
+
+#include "tests/support/ScriptedModalHook.h"
 #endif
 
 #ifdef __SANITIZE_ADDRESS__
@@ -44,6 +46,8 @@ class UnscriptedDialogHook : public wxModalDialogHook {
 protected:
     int Enter(wxDialog* dialog) override
     {
+        if (dialog == DialogShownForReal())
+            return wxID_NONE;
         ADD_FAILURE() << "unscripted modal dialog \"" << dialog->GetTitle().utf8_string() << "\"";
         return wxID_CANCEL;
     }

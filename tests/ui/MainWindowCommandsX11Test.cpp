@@ -32,7 +32,29 @@
 
 #include <filesystem>
 
+// Last: Xlib's macros clash with other names.
+#include <X11/Xlib.h>
+#include <X11/keysym.h>
+
 namespace {
+
+// A key press sent to the window by another client of the X server, as the
+// server delivers a key pressed while that window has the keyboard.
+void PressKey(monitors::NativeWindow window, KeySym symbol)
+{
+    Display* display = XOpenDisplay(nullptr);
+    ASSERT_NE(display, nullptr);
+    XEvent event{};
+    event.xkey.type = KeyPress;
+    event.xkey.display = display;
+    event.xkey.window = window;
+    event.xkey.root = DefaultRootWindow(display);
+    event.xkey.time = CurrentTime;
+    event.xkey.same_screen = True;
+    event.xkey.keycode = XKeysymToKeycode(display, symbol);
+    XSendEvent(display, window, False, KeyPressMask, &event);
+    XCloseDisplay(display);
+}
 
 struct MainWindowCommands : MainWindowFixture {
     // The menu command as the menu sends it.
@@ -214,6 +236,36 @@ TEST_F(MainWindowCommands, FullScreenOnlyWhileRunningAndEscapeLeavesIt)
         else
             EXPECT_EQ(size, wxSize(1100, 800));
         Windowed();
+        engine->Start();
+    }
+}
+
+TEST_F(MainWindowCommands, EscapePressedInTheFullScreenOutputWindowLeavesFullScreen)
+{
+    StartUp();
+    EngineAdapter* engine = EngineAdapter::GetInstance();
+    for (const int count : {1, 2}) {
+        SCOPED_TRACE(count == 1 ? "one monitor" : "two monitors");
+        FakeOutputMonitors monitors(count, FakeOutputMonitors::kRealWindows);
+        GoFullScreen(count);
+        const monitors::NativeWindow output = monitors.At(count - 1)->window;
+        ASSERT_NE(output, 0u) << "the output window is open";
+        frame->SetSize(30, 20, 1100, 800);
+        // Another key stays with the output window and changes nothing.
+        PressKey(output, XK_a);
+        XSync(wxGetX11Display(), False); // its event is here: handled by the pumps below
+        PumpPending();
+        PumpPending();
+        EXPECT_TRUE(engine->IsFullScreen());
+        PressKey(output, XK_Escape);
+        EXPECT_TRUE(PumpUntil([&] { return !engine->IsFullScreen(); }));
+        EXPECT_TRUE(PumpUntil([&] { return engine->GetState() == EngineStateRunning; }));
+        frame->GetTimer().Stop();
+        EXPECT_EQ(monitors.At(count - 1)->window, 0u) << "the output window is closed";
+        // Only the sole screen's window goes back to its default placement.
+        EXPECT_EQ(frame->GetSize(), count == 1 ? wxSize(1010, 750) : wxSize(1100, 800));
+        // Stopped before its monitors go.
+        engine->Stop();
         engine->Start();
     }
 }

@@ -170,10 +170,8 @@ TEST_F(MainWindowProject, TheRecentMenuListsFiveProjectsNewestFirstBetweenPrefer
     ASSERT_NE(at, all.end());
     ASSERT_NE(at + 1, all.end());
     const std::string layoutItem = *(at + 1);
-    while (recent->GetCount() > 0) {
-        const std::wstring first = *recent->GetFirst();
-        recent->Remove(first);
-    }
+    while (recent->GetCount() > 0)
+        recent->Remove(*recent->GetFirst());
     frame->BuildRecentFilesMenu();
     EXPECT_TRUE(RecentItems().empty());
     all = FileMenu();

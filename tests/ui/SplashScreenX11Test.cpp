@@ -98,3 +98,18 @@ TEST_F(SplashScreenX11Test, ClosingDeletesTheWindowOnce)
     EXPECT_EQ(wxWindow::FindWindowById(id), nullptr);
     PVSplashScreen::GetInstance()->Close();
 }
+
+// A start-up that fails leaves the exit handler out; the toolkit then deletes
+// the remaining top-level windows itself, and the splash object goes only at
+// the very end of the program.
+TEST_F(SplashScreenX11Test, AWindowTheToolkitDeletedIsNotTouchedAgain)
+{
+    delete Open();
+    EXPECT_EQ(PVSplashScreen::GetInstance()->GetWidget(), nullptr);
+    DeleteSingleton<PVSplashScreen>();
+
+    // Closed first, the window is deleted later than the object that owned it.
+    Open();
+    DeleteSingleton<PVSplashScreen>();
+    PumpPending();
+}

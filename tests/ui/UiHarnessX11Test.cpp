@@ -43,6 +43,36 @@ TEST(UiHarnessX11Test, AScriptedHookAnswersEachDialogInTurn)
     EXPECT_EQ(result, wxID_CANCEL);
 }
 
+TEST(UiHarnessX11Test, AShownDialogRunsItsLoopUntilAPostedClickAndNeverWaitsPastItsBound)
+{
+    ScriptedModalHook hook;
+    bool modal = false;
+    hook.Show([&](wxDialog& dialog) {
+        modal = dialog.IsModal() && dialog.IsShown();
+        wxWindow* button = dialog.FindWindow(wxID_APPLY);
+        wxCommandEvent click(wxEVT_BUTTON, wxID_APPLY);
+        click.SetEventObject(button);
+        wxPostEvent(button, click);
+    });
+    hook.Show([](wxDialog&) {}, std::chrono::milliseconds(50));
+
+    wxDialog clicked(nullptr, wxID_ANY, L"Clicked");
+    new wxButton(&clicked, wxID_APPLY, L"Apply");
+    clicked.Bind(wxEVT_BUTTON, [&](wxCommandEvent&) { clicked.EndModal(wxID_APPLY); }, wxID_APPLY);
+    EXPECT_EQ(clicked.ShowModal(), wxID_APPLY);
+    EXPECT_TRUE(modal);
+    EXPECT_FALSE(clicked.IsShown());
+
+    wxDialog ignored(nullptr, wxID_ANY, L"Ignored");
+    int result = 0;
+    EXPECT_NONFATAL_FAILURE(result = ignored.ShowModal(), "nothing ended the modal dialog \"Ignored\"");
+    EXPECT_EQ(result, wxID_ABORT);
+    EXPECT_EQ(hook.Titles(), (std::vector<std::string>{"Clicked", "Ignored"}));
+    // Once the loops have ended the program's own hook stops dialogs again.
+    wxDialog unscripted(nullptr, wxID_ANY, L"Unscripted");
+    EXPECT_NONFATAL_FAILURE(unscripted.ShowModal(), "unscripted modal dialog");
+}
+
 TEST(UiHarnessX11Test, GLibCriticalsAndWxAssertsFailTheTest)
 {
     EXPECT_NONFATAL_FAILURE(g_critical("a broken call"), "GLib critical");

@@ -1,0 +1,180 @@
+// Closing the main window: the order of its steps, read off the real state
+// at the points where the close reaches the test's own probes: the tempo
+// switcher stopping its audio input (a probe input), the preferences file
+// moved into place (a probe file system), and the close's end.
+#include "tests/ui/MainWindowFixture.h"
+
+#include "control/AudioInput.h"
+#include "control/AudioInputEnumerator.h"
+#include "control/Channel.h"
+#include "control/ControlRoom.h"
+#include "core/SysFileSystem.h"
+#include "core/WXWSysFileSystem.h"
+#include "engine/EngineAdapter.h"
+#include "engine/PVTempoSwitcher.h"
+#include "engine/TransitionSwitcher.h"
+#include "ui/InformationManager.h"
+#include "ui/PVSplashScreen.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <functional>
+#include <string>
+#include <vector>
+
+namespace {
+
+// An input that opens and starts, and tells the test when it is stopped.
+class ProbeAudioInput : public AudioInput {
+public:
+    explicit ProbeAudioInput(std::function<void()>* onStop) : m_onStop(onStop) {}
+    bool Open(const AudioFormat&) override { return true; }
+    void Close() override {}
+    bool Start() override { return true; }
+    bool Stop() override
+    {
+        if (*m_onStop)
+            (*m_onStop)();
+        return true;
+    }
+
+private:
+    std::function<void()>* m_onStop; // the fixture's, which outlives the input
+};
+
+// The real file system, which tells the test when the preferences file has
+// been moved into place.
+class ProbeFileSystem : public WXWSysFileSystem {
+public:
+    explicit ProbeFileSystem(std::function<void()>* onPreferences) : m_onPreferences(onPreferences) {}
+    bool Rename(const wchar_t* source, const wchar_t* destination) override
+    {
+        const bool renamed = WXWSysFileSystem::Rename(source, destination);
+        const std::wstring target = destination;
+        const std::wstring name = L"Pavo_preferences.xml";
+        if (renamed && *m_onPreferences && target.size() >= name.size() &&
+            target.compare(target.size() - name.size(), name.size(), name) == 0)
+            (*m_onPreferences)();
+        return renamed;
+    }
+
+private:
+    std::function<void()>* m_onPreferences;
+};
+
+const char* const kCells[] = {"ID_DECKA_CELL1", "ID_DECKA_CELL2", "ID_DECKA_CELL3", "ID_DECKA_CELL4",
+                              "ID_DECKA_CELL5", "ID_DECKA_CELL6", "ID_DECKA_CELL7", "ID_DECKA_CELL8",
+                              "ID_DECKA_CELL9", "ID_DECKB_CELL1", "ID_DECKB_CELL2", "ID_DECKB_CELL3",
+                              "ID_DECKB_CELL4", "ID_DECKB_CELL5", "ID_DECKB_CELL6", "ID_DECKB_CELL7",
+                              "ID_DECKB_CELL8", "ID_DECKB_CELL9"};
+
+struct MainWindowClose : MainWindowFixture {
+    // Boots with the probe file system and without an audio input, then
+    // gives the tempo switcher the probe input.
+    void StartWithProbes()
+    {
+        ScopedEnvironment noInput("PAVO_AUDIO_INPUT", "none");
+        ASSERT_TRUE(Boot({L"pavo"}, [this] { SysFileSystem::Install(new ProbeFileSystem(&onPreferences)); }));
+        ASSERT_EQ(AudioInputEnumerator::Get()->GetFirst(), nullptr);
+        AudioInputEnumerator::Get()->Append(new ProbeAudioInput(&onAudioStop));
+        ASSERT_TRUE(PVTempoSwitcher::GetInstance()->Initialize());
+        ASSERT_TRUE(RunStartupEvent());
+    }
+
+    // The close steps done so far, each read from what it changes.
+    std::vector<std::string> Done()
+    {
+        EngineAdapter* engine = EngineAdapter::GetInstance();
+        ControlRoom* room = ControlRoom::GetInstance();
+        const bool roomShut = room->FindChannel(L"ID_DECKA_CELL1") == nullptr;
+        std::vector<std::string> done;
+        auto note = [&](const char* step, bool holds) {
+            if (holds)
+                done.push_back(step);
+        };
+        note("timer stopped", !frame->GetTimer().IsRunning());
+        note("engine stopped", engine->GetState() == EngineStateStopped);
+        note("engine no longer observed", engine->CountObservers() == engineObservers - 1);
+        // The channels are the control room's: they can only be read before
+        // its shutdown, which the cells must not outlast as observers.
+        bool cellsDetached = true;
+        for (std::size_t i = 0; i < cellChannels.size() && !roomShut; ++i)
+            cellsDetached = cellsDetached && cellChannels[i]->CountObservers() == cellObservers[i] - 1;
+        note("cells detached", roomShut || cellsDetached);
+        note("tempo switcher shut down", PVTempoSwitcher::GetInstance()->GetTapChannel() == nullptr);
+        note("transition switcher shut down", TransitionSwitcher::GetInstance()->GetChannel() == nullptr);
+        note("control room shut down", roomShut);
+        note("preferences saved", preferencesSaved);
+        note("zone forgotten", InformationManager::GetInstance()->GetZone() == nullptr);
+        note("splash closed", PVSplashScreen::GetInstance()->GetWidget() == nullptr);
+        return done;
+    }
+
+    // Appends the steps that Done lists and no earlier point did.
+    void Record(const std::string& point)
+    {
+        std::vector<std::string> fresh;
+        for (const std::string& step : Done())
+            if (std::find(seen.begin(), seen.end(), step) == seen.end()) {
+                fresh.push_back(step);
+                seen.push_back(step);
+            }
+        recorded.push_back({point, fresh});
+    }
+
+    std::function<void()> onAudioStop;
+    std::function<void()> onPreferences;
+    bool preferencesSaved = false;
+    int engineObservers = 0;
+    std::vector<Channel*> cellChannels;
+    std::vector<int> cellObservers;
+    std::vector<std::string> seen;
+    std::vector<std::pair<std::string, std::vector<std::string>>> recorded;
+};
+
+} // namespace
+
+TEST_F(MainWindowClose, TheStepsRunInOrderAndLetGoOfEverythingBeforeTheControlRoomGoes)
+{
+    StartWithProbes();
+    EngineAdapter* engine = EngineAdapter::GetInstance();
+    ASSERT_TRUE(PumpUntil([&] { return engine->GetState() == EngineStateRunning; }));
+    frame->GetTimer().Start(MyFrame::kTickMs);
+    // What the close has to let go of is there to begin with.
+    ASSERT_NE(PVTempoSwitcher::GetInstance()->GetAudioInput(), nullptr) << "the probe input";
+    ASSERT_NE(PVTempoSwitcher::GetInstance()->GetTapChannel(), nullptr);
+    ASSERT_NE(TransitionSwitcher::GetInstance()->GetChannel(), nullptr);
+    ASSERT_NE(InformationManager::GetInstance()->GetZone(), nullptr);
+    ASSERT_NE(PVSplashScreen::GetInstance()->GetWidget(), nullptr);
+    for (const char* name : kCells) {
+        Channel* channel = ControlRoom::GetInstance()->FindChannel(Wide(name));
+        ASSERT_NE(channel, nullptr) << name;
+        cellChannels.push_back(channel);
+        cellObservers.push_back(channel->CountObservers());
+    }
+    engineObservers = engine->CountObservers();
+    EXPECT_TRUE(Done().empty());
+
+    onAudioStop = [&] { Record("the tempo switcher stops its input"); };
+    onPreferences = [&] {
+        preferencesSaved = true;
+        Record("the preferences file is written");
+    };
+    EXPECT_TRUE(frame->Close());
+    onAudioStop = nullptr;
+    onPreferences = nullptr;
+    Record("the close has returned");
+    frame = nullptr; // destroyed by its close
+    PumpPending();
+
+    using Points = std::vector<std::pair<std::string, std::vector<std::string>>>;
+    EXPECT_EQ(recorded, (Points{
+                            {"the tempo switcher stops its input",
+                             {"timer stopped", "engine stopped", "engine no longer observed", "cells detached",
+                              "tempo switcher shut down"}},
+                            {"the preferences file is written",
+                             {"transition switcher shut down", "control room shut down", "preferences saved"}},
+                            {"the close has returned", {"zone forgotten", "splash closed"}},
+                        }));
+}
