@@ -3,7 +3,8 @@
 // bytes (decoding included), the printer writes the tree (encoding included);
 // expat parses the same bytes for comparison. After the table the run prints
 // our parse and our print against expat's parse, and print against parse
-// (the goal: print no slower than parse), and the attribute rows' ratio.
+// (the goal: print no slower than parse), and the attribute and nesting rows'
+// ratios.
 #include "core/StringService.h"
 #include "core/WXVexFile.h"
 #include "core/XmlDocument.h"
@@ -187,6 +188,30 @@ BENCHMARK(BM_XmlParseAttributes)
     ->DisplayAggregatesOnly(true)
     ->Unit(benchmark::kMillisecond);
 
+// 100,000 elements of one attribute each inside N nested elements, read and
+// written again (the settings store's round): the time must not grow with N.
+void BM_XmlNestedRoundTrip(benchmark::State& state)
+{
+    const auto depth = static_cast<int>(state.range(0));
+    std::wstring text;
+    for (int i = 0; i < depth; ++i)
+        text += L"<LEVEL>";
+    for (int i = 0; i < 100000; ++i)
+        text += L"<ENTRY KEY='" + std::to_wstring(i) + L"'/>";
+    for (int i = 0; i < depth; ++i)
+        text += L"</LEVEL>";
+    for (auto _ : state) {
+        XmlDocument doc;
+        doc.Parse(text.c_str());
+        if (doc.Error())
+            state.SkipWithError("parse failed");
+        WXVexFile file(std::fopen("/dev/null", "wb"));
+        doc.Print(&file, 0);
+    }
+    state.counters["depth"] = depth;
+}
+BENCHMARK(BM_XmlNestedRoundTrip)->Arg(1)->Arg(250)->Unit(benchmark::kMillisecond);
+
 // The usual table, keeping each benchmark's time per iteration and the median
 // processor time of repeated ones.
 class RatioReporter : public benchmark::ConsoleReporter {
@@ -239,6 +264,9 @@ int main(int argc, char** argv)
     const auto small = m.find("BM_XmlParseAttributes/10000"), large = m.find("BM_XmlParseAttributes/100000");
     if (small != m.end() && large != m.end() && small->second > 0.0)
         std::printf("100 k / 10 k attributes: %.1f (goal: close to 10)\n", large->second / small->second);
+    const auto flat = t.find("BM_XmlNestedRoundTrip/1"), deep = t.find("BM_XmlNestedRoundTrip/250");
+    if (flat != t.end() && deep != t.end() && flat->second > 0.0)
+        std::printf("250 / 1 levels of nesting: %.1f (goal: close to 1)\n", deep->second / flat->second);
     benchmark::Shutdown();
     return 0;
 }

@@ -124,6 +124,7 @@ bool W32StringService::Utf16ToWide(const void* src, std::size_t srcBytes, void* 
 bool W32StringService::WideToUtf16(const void* src, std::size_t srcBytes, void* dst, std::size_t& dstBytes)
 {
     std::vector<std::uint16_t> units;
+    units.reserve(srcBytes / sizeof(wchar_t));
     const auto* p = static_cast<const unsigned char*>(src);
     for (std::size_t i = 0; i + sizeof(wchar_t) <= srcBytes; i += sizeof(wchar_t)) {
         wchar_t w;

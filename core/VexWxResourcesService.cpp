@@ -1,5 +1,6 @@
 #include "core/VexWxResourcesService.h"
 
+#include "core/GifRewrite.h"
 #include "core/TextDecoding.h"
 #include "core/Trace.h"
 
@@ -11,6 +12,7 @@
 #include <wx/zipstrm.h>
 
 #include <algorithm>
+#include <cstring>
 #include <cwchar>
 #include <mutex>
 #include <new>
@@ -263,10 +265,54 @@ wxImage* VexWxResourcesService::LoadImage(const Path& path, int imageType)
         const std::wstring resolved = path.Resolve();
         type = static_cast<wxBitmapType>(ImageTypeOfKind(files ? files->GetMediaKind(resolved.c_str()) : MediaNone));
     }
+    wxInputStream& stream = static_cast<VexWxInputStream*>(opened.get())->GetStream();
     auto image = std::make_unique<wxImage>();
-    if (!image->LoadFile(static_cast<VexWxInputStream*>(opened.get())->GetStream(), type) || !image->IsOk())
+    if (type == wxBITMAP_TYPE_GIF || (type == wxBITMAP_TYPE_ANY && StartsAsGif(stream)))
+        return LoadGif(path, stream, *image) ? image.release() : nullptr;
+    if (!image->LoadFile(stream, type) || !image->IsOk())
         return nullptr;
     return image.release();
+}
+
+bool VexWxResourcesService::StartsAsGif(wxInputStream& stream)
+{
+    const wxFileOffset start = stream.TellI();
+    char signature[3] = {};
+    stream.Read(signature, sizeof signature);
+    const bool gif = stream.LastRead() == sizeof signature && std::memcmp(signature, "GIF", 3) == 0;
+    // Every stream of the service can go back: files and memory.
+    return stream.SeekI(start) == start ? gif : true;
+}
+
+bool VexWxResourcesService::LoadGif(const Path& path, wxInputStream& stream, wxImage& image)
+{
+    const std::wstring name = Path(path).GetFullPath();
+    const wxFileOffset size = stream.GetLength();
+    if (size < 0 || size > kMaxEntryBytes) {
+        TraceLog(L"Error: GIF picture %ls holds %lld bytes, more than the %lld that are read", name,
+                 static_cast<long long>(size), kMaxEntryBytes);
+        return false;
+    }
+    std::vector<std::uint8_t> rewritten;
+    GifRewrite read;
+    try {
+        std::vector<std::uint8_t> bytes(static_cast<std::size_t>(size));
+        if (!bytes.empty())
+            stream.Read(bytes.data(), bytes.size());
+        bytes.resize(stream.LastRead());
+        read = RewriteGif(bytes.data(), bytes.size(), rewritten);
+    } catch (const std::bad_alloc&) {
+        read.reason = L"not enough memory to read it";
+    }
+    if (read.outcome == GifRewrite::Refused) {
+        TraceLog(L"Error: GIF picture %ls is not loaded: %ls", name, read.reason);
+        return false;
+    }
+    if (read.outcome == GifRewrite::Partial)
+        TraceLog(L"GIF picture %ls is damaged: %zu of its %zu pixels could be read, the others are left blank", name,
+                 read.pixelsRead, read.pixels);
+    wxMemoryInputStream clean(rewritten.data(), rewritten.size());
+    return image.LoadFile(clean, wxBITMAP_TYPE_GIF) && image.IsOk();
 }
 
 wxBitmap* VexWxResourcesService::LoadBitmap(const Path& path, int imageType)

@@ -58,7 +58,9 @@ public:
     // A new image (the caller deletes it) decoded from the entry or file, or
     // null. With kAnyImageType every handler may try; any other type is
     // replaced by the one of the path's extension (JPEG, BMP, GIF, PNG; any
-    // handler for other extensions).
+    // handler for other extensions). GIF files are rewritten before they are
+    // decoded (core/GifRewrite.h): a damaged one is refused with a line in
+    // the log.
     wxImage* LoadImage(const Path& path, int imageType);
     // A new bitmap of the screen's depth (the caller deletes it) made from
     // LoadImage, or null. User-interface thread.
@@ -73,6 +75,11 @@ private:
     const Entry* FindEntry(const std::wstring& name) const;
     // The entry's whole data; false when it cannot be read as declared.
     bool ReadEntry(const Entry& entry, std::vector<char>& data);
+    // True when the stream's next bytes are a GIF signature; it is left where it was.
+    static bool StartsAsGif(wxInputStream& stream);
+    // Decodes a GIF picture through RewriteGif (core/GifRewrite.h); false,
+    // with a line in the log, for a file it refuses.
+    static bool LoadGif(const Path& path, wxInputStream& stream, wxImage& image);
 
     std::vector<std::unique_ptr<wxFFileInputStream>> m_archives; // registration order
     std::vector<Entry> m_entries; // every archive's entries, registration then archive order

@@ -326,6 +326,7 @@ const wchar_t* XmlDocument::Parse(const wchar_t* text, XmlParsingData* data, Xml
     XmlParsingData local(text, TabSize());
     if (!data)
         data = &local;
+    data->document = this;
     SetLocation(data, text);
     const wchar_t* p = Skip(text);
     try {
@@ -393,8 +394,10 @@ XmlNode* XmlNode::Identify(const wchar_t* p, XmlEncoding)
 const wchar_t* XmlElement::Parse(const wchar_t* p, XmlParsingData* data, XmlEncoding encoding)
 {
     XmlParsingData local(p, 4);
-    if (!data)
+    if (!data) {
+        local.document = GetDocument();
         data = &local;
+    }
     DepthGuard depth(*data);
     p = Skip(p);
     if (*p != L'<') {
@@ -452,7 +455,7 @@ const wchar_t* XmlElement::Parse(const wchar_t* p, XmlParsingData* data, XmlEnco
             Fail(this, XmlErrorOutOfMemory, p, data);
             return nullptr;
         }
-        attribute->SetDocument(GetDocument());
+        attribute->SetDocument(data->document);
         const wchar_t* next = attribute->Parse(p, data, encoding);
         if (!next || !*next) {
             Fail(this, XmlErrorElement, p, data);

@@ -1,6 +1,9 @@
 // What one parse keeps while it reads: where in the text rows and columns
-// were last counted, and how deep the elements are nested.
+// were last counted, how deep the elements are nested, and the document
+// being read.
 #pragma once
+
+class XmlDocument;
 
 class XmlParsingData {
 public:
@@ -16,6 +19,9 @@ public:
     int Column() const { return m_column; }
 
     int depth = 0;
+    // Kept here so that a node need not walk up its parents for it: that walk,
+    // once per attribute, made reading cost the file's size times its depth.
+    XmlDocument* document = nullptr;
 
 private:
     const wchar_t* m_start;

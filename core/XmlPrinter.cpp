@@ -1,7 +1,7 @@
-// Writing the tree out: four blanks of indentation per level, LF line ends,
-// " />" for empty elements, an element whose only child is a text on one
-// line. Every text goes through PutText, so no value is ever cut or taken
-// as a format.
+// Writing the tree out: four blanks of indentation per level (up to 16
+// levels), LF line ends, " />" for empty elements, an element whose only
+// child is a text on one line. Every text goes through PutText, so no value
+// is ever cut or taken as a format.
 //
 // The nodes append their text to one buffer, which is reused: it goes to the
 // file whenever it has grown past a large piece, so printing a document costs
@@ -20,10 +20,13 @@ public:
     void Put(wchar_t c) { m_text.push_back(c); }
     void Put(const wchar_t* text) { m_text.append(text); }
     void Put(const std::wstring& text) { m_text.append(text); }
+    // Indentation stops growing at kMaxIndent levels: every line of a deeper
+    // element would otherwise carry four blanks per level, and a file of deep
+    // nesting would be written many times larger than it was read.
     void Indent(int depth)
     {
         if (depth > 0)
-            m_text.append(static_cast<std::size_t>(depth) * 4, L' ');
+            m_text.append(static_cast<std::size_t>(depth < kMaxIndent ? depth : kMaxIndent) * 4, L' ');
     }
     // Characters below 32 become hexadecimal references, the five markup
     // characters their entities; '&' is always escaped, so a text that holds
@@ -63,6 +66,7 @@ public:
 
 private:
     static constexpr std::size_t kPiece = 64 * 1024;
+    static constexpr int kMaxIndent = 16;
 
     VexFile* m_file;
     std::wstring m_text;

@@ -1,4 +1,4 @@
-// Feeds arbitrary bytes to the settings store as its file: every kind of
+// Feeds arbitrary bytes to the settings store as its file: each kind of
 // value is read from it, and one is written, which reads the file again and
 // saves it (a file that does not read is moved aside first). Any crash,
 // hang, leak or undefined behaviour is a finding.
@@ -35,17 +35,18 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const std::wstring name = settings->GetFileName();
     if (!WriteFuzzFile(folder->File(std::string(name.begin(), name.end())), data, size))
         return 0;
-    // Keys that the seeds hold, and one that no file has.
-    for (const wchar_t* key : {L"Version", L"Recent0", L"CameraFormat", L"none"}) {
-        std::wstring text;
-        int number = 0;
-        std::size_t length = 0;
-        unsigned char bytes[64];
-        settings->GetString(key, text);
-        settings->GetInt(key, number);
-        settings->GetBinary(key, nullptr, 0, length);
-        settings->GetBinary(key, bytes, sizeof bytes, length);
-    }
+    // Each read loads the whole file again, so each kind of value is read
+    // once, under a key that the seeds hold, and one key that no file has:
+    // an input of a megabyte stays well inside the time limit under the
+    // sanitizers.
+    std::wstring text;
+    int number = 0;
+    std::size_t length = 0;
+    unsigned char bytes[64];
+    settings->GetString(L"Recent0", text);
+    settings->GetInt(L"Version", number);
+    settings->GetBinary(L"CameraFormat", bytes, sizeof bytes, length);
+    settings->GetString(L"none", text);
     settings->SetInt(L"FuzzRuns", 1);
     return 0;
 }

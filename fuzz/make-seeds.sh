@@ -105,13 +105,19 @@ wav 64 >"$out/WavFileFuzz/short.wav"
 wav 1048576 >"$out/WavFileFuzz/large.wav"
 
 # Pictures: the selector byte (0 JPEG, 1 BMP, 2 GIF, 3 PNG) before the file;
-# a test pattern small, and a noisy one in PNG of about a megabyte.
+# a test pattern small, and a noisy one in PNG of about a megabyte. Every
+# handler of wx may read a picture whatever its name, so the other formats
+# it decodes (PCX, TGA, TIFF, PNM, ICO) go in under the BMP selector.
 if command -v ffmpeg >/dev/null; then
   tmp=$(mktemp -d)
   for f in jpg:0 bmp:1 gif:2 png:3; do
     ext=${f%:*} selector=${f#*:}
     ffmpeg -v error -y -f lavfi -i testsrc=size=64x48 -frames:v 1 "$tmp/small.$ext"
     { printf "\\x0$selector"; cat "$tmp/small.$ext"; } >"$out/StillImageFuzz/small-$ext"
+  done
+  for ext in pcx tga tif ppm ico; do
+    ffmpeg -v error -y -f lavfi -i testsrc=size=64x48 -frames:v 1 "$tmp/small.$ext"
+    { printf '\x01'; cat "$tmp/small.$ext"; } >"$out/StillImageFuzz/small-$ext"
   done
   ffmpeg -v error -y -f lavfi -i "testsrc2=size=640x480,noise=alls=60:allf=t" -frames:v 1 "$tmp/large.png"
   { printf '\x03'; cat "$tmp/large.png"; } >"$out/StillImageFuzz/large-png"

@@ -9,6 +9,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <functional>
 #include <memory>
 
@@ -232,6 +233,46 @@ TEST_F(XmlFileTest, LargeFilesAndFifosAreRefusedBeforeTheyAreRead)
         EXPECT_EQ(trace->LogLines(), std::vector<std::wstring>{c.line});
     }
     Trace::Uninstall();
+}
+
+// Four blanks a level up to 16 levels: a file nested 200 deep is not
+// written many times larger than it reads, and reads back the same.
+TEST_F(XmlFileTest, IndentationStopsGrowingAtSixteenLevels)
+{
+    XmlDocument doc;
+    XmlNode* parent = &doc;
+    for (int level = 0; level < 200; ++level) {
+        auto* element = new XmlElement(L"LEVEL");
+        element->SetAttribute(L"N", level);
+        parent->LinkEndChild(element);
+        parent = element;
+    }
+    const std::string saved = dir.File("deep.xml");
+    ASSERT_TRUE(doc.SaveFile(Wide(saved).c_str()));
+    const Bytes bytes = ReadBytes(saved);
+    std::wstring text;
+    for (std::size_t i = 2; i + 1 < bytes.size(); i += 2)
+        text += static_cast<wchar_t>(bytes[i] | (bytes[i + 1] << 8));
+    std::size_t widest = 0;
+    for (std::size_t start = 0; start < text.size();) {
+        const std::size_t end = std::min(text.find(L'\n', start), text.size());
+        widest = std::max(widest, text.find_first_not_of(L' ', start) - start);
+        start = end + 1;
+    }
+    EXPECT_EQ(widest, 64u);
+    XmlDocument read(Wide(saved));
+    ASSERT_TRUE(read.LoadFile()) << read.ErrorDesc();
+    EXPECT_EQ(DumpTree(read.FirstChild()), DumpTree(doc.FirstChild()));
+
+    // An attribute as deep still reports its error where it stands.
+    std::wstring broken;
+    for (int level = 0; level < 200; ++level)
+        broken += L"<LEVEL>\n";
+    broken += L"<LEVEL N/>";
+    XmlDocument damaged;
+    damaged.Parse(broken.c_str());
+    EXPECT_EQ(damaged.ErrorId(), XmlErrorAttributes);
+    EXPECT_EQ(damaged.ErrorRow(), 201);
 }
 
 TEST_F(XmlFileTest, AParseErrorKeepsWhatWasReadBeforeIt)
