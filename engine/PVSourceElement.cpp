@@ -195,6 +195,9 @@ void PVSourceElement::Process()
         m_output->SetTexture(nullptr);
         return;
     }
+    // A visual on both decks: the other deck's step comes first, as it
+    // would have when each step was waited for at once.
+    m_visual->FinishTick();
     {
         struct FrameLock {
             explicit FrameLock(VisualSource* v) : visual(v) { visual->LockFrame(); }
@@ -207,10 +210,16 @@ void PVSourceElement::Process()
         }
     }
     try {
-        m_visual->Tick(m_frameTime, false);
+        m_visual->StartTick(m_frameTime);
     } catch (...) {
         TraceDebug(L"Exception triggering source %x", static_cast<const void*>(m_visual));
     }
+}
+
+void PVSourceElement::EndFrame()
+{
+    if (m_visual)
+        m_visual->FinishTick();
 }
 
 void PVSourceElement::UpdatePlayback(double t)

@@ -52,6 +52,10 @@ public:
     // Lends the visual's texture when it has a new frame (or just started),
     // then advances its clock without waiting.
     void Process() override;
+    // Waits for the clock step of Process where an off-screen render
+    // waits for it, once the rest of the graph has drawn: the next frame
+    // and the deck positions read what it decoded.
+    void EndFrame() override;
     // Stop, then Start at t: a deck's cell triggered again.
     virtual void Restart(const double& t);
 

@@ -344,6 +344,30 @@ void VisualSource::Tick(double time, bool direct)
         Advance(time);
 }
 
+void VisualSource::StartTick(double time)
+{
+    if (time == m_lastTickTime.load())
+        return;
+    m_lastTickTime.store(time);
+    if (!SendToWorker(ThreaderAdvance, time, false))
+        Advance(time);
+    else
+        m_tickToFinish = !SysTimeFollowsRealTime();
+}
+
+void VisualSource::FinishTick()
+{
+    if (!m_tickToFinish)
+        return;
+    m_tickToFinish = false;
+    // The worker gives the slot back once the step has run.
+    WorkerPin pin(*this);
+    if (pin.GetState() == WorkerPin::kSend) {
+        pin.Worker()->TakeSlot();
+        pin.Worker()->GiveBackSlot();
+    }
+}
+
 bool VisualSource::SendToWorker(ThreaderCommand code, double argument, bool wait)
 {
     WorkerPin pin(*this);

@@ -136,6 +136,13 @@ public:
     // step is not waited for, unless the program clock does not follow the
     // real time (an off-screen render): the frame is then that of the step.
     void Tick(double time, bool direct);
+    // The render thread's step, in two halves: StartTick is Tick without
+    // waiting for the worker, even where Tick would; FinishTick waits for
+    // a step that Tick would have waited for. In between, the worker
+    // decodes beside the passes the render thread draws and beside the
+    // other decks' workers; the frame is still that of the step.
+    void StartTick(double time);
+    void FinishTick();
 
     std::int32_t GetReferenceCount();
     double GetLastTickTime() const { return m_lastTickTime.load(); }
@@ -228,6 +235,7 @@ private:
     bool m_stoppingWorker = false;
 
     std::atomic<double> m_lastTickTime{0};
+    bool m_tickToFinish = false;  // render thread: a StartTick's step not waited for yet
     Path m_path;
     std::atomic<bool> m_open{false};
     std::atomic<double> m_lastUseTime;

@@ -214,6 +214,44 @@ TEST_F(ThreaderTest, TicksSentWhileTheWorkerDecodesRunInOrder)
         EXPECT_NE(c.thread, std::this_thread::get_id()) << c.what;
 }
 
+// The render thread's two-part step: StartTick returns with the step still
+// held on the worker; under a stepped clock FinishTick returns only once it
+// has run, under the real-time clock at once.
+TEST_F(ThreaderTest, StartTickLeavesTheStepRunningAndFinishTickWaitsWhereTheClockIsStepped)
+{
+    struct CountingPlayer : GatedPlayer {
+        void Advance(const double& now) override
+        {
+            GatedPlayer::Advance(now);
+            ++advanced;
+        }
+        std::atomic<int> advanced{0};
+    };
+    for (bool stepped : {true, false}) {
+        SCOPED_TRACE(stepped ? "stepped clock" : "real-time clock");
+        (*clock)->followsRealTime = !stepped;
+        CountingPlayer player;
+        ASSERT_TRUE(player.Acquire(true));
+        player.advanceGate.Close();
+        player.StartTick(5);
+        player.advanceGate.WaitUntilReached();
+        if (stepped) {
+            std::thread opener([&] { player.advanceGate.Open(); });
+            player.FinishTick();
+            EXPECT_EQ(player.advanced.load(), 1);
+            opener.join();
+        } else {
+            player.FinishTick();
+            EXPECT_EQ(player.advanced.load(), 0);
+            player.advanceGate.Open();
+        }
+        // Once finished, a second FinishTick has nothing to wait for.
+        player.FinishTick();
+        player.Release();
+        EXPECT_EQ(player.CallNames(), (std::vector<std::string>{"start", "started", "advance 5", "stop"}));
+    }
+}
+
 TEST_F(ThreaderTest, AcquireWithoutWaitingReturnsWhileStartRunsAndATickWaitsForIt)
 {
     GatedPlayer player;
