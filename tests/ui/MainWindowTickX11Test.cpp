@@ -82,10 +82,11 @@ struct MainWindowTick : MainWindowFixture {
         System::Install(memory);
         engine->Start();
     }
+    // The fake clock goes only after the close has stopped the threads that read it.
     void TearDown() override
     {
-        clock.reset();
         MainWindowFixture::TearDown();
+        clock.reset();
     }
     void SetPurges(std::int32_t minutes, std::int32_t megabytes)
     {
@@ -219,8 +220,9 @@ TEST_F(MainWindowTick, PurgesComeOnTimeAndOnLowMemoryButNotDuringALoad)
 
     // Timed: the first m minutes after the program clock started, then
     // every m minutes after the last one.
-    clock.reset();
-    clock.emplace(0);
+    // The same fake clock is set back, since the engine's threads keep reading it.
+    (*clock)->Set(0);
+    TimeService::GetInstance()->Restart();
     SetPurges(2, 0);
     const struct {
         std::uint32_t advanceMs;
