@@ -224,7 +224,13 @@ TEST_F(ProgramTest, ADamagedProjectIsReportedAndLeftAsItWas)
     const std::string project = home.File("Half.pavo");
     std::ofstream(project, std::ios::binary) << half;
 
+    // The load is reported at a tick after the engine has started; under a
+    // sanitizer on a busy machine that start alone can outlast ten seconds.
+#if defined(__SANITIZE_THREAD__) || defined(__SANITIZE_ADDRESS__)
+    const ProgramRun run = Start(project, "40", false);
+#else
     const ProgramRun run = Start(project, "10", false);
+#endif
     ASSERT_TRUE(run.exited);
     ASSERT_TRUE(WIFEXITED(run.status)) << "status " << run.status;
     EXPECT_EQ(WEXITSTATUS(run.status), 0);
