@@ -52,11 +52,13 @@ function(pavo_tests subsystem)
       if(TARGET pavo_sanitizer_options)
         target_link_libraries(${exe} PRIVATE pavo_sanitizer_options)
       endif()
-      # The whole suite runs under one virtual X server; only x11 tests may see it.
-      # They take turns on it: windows of tests run in parallel would overlap on
-      # the one screen and spoil each other's read-backs.
+      # Each x11 test runs on a virtual X server of its own, so that tests
+      # run in parallel cannot overlap their windows and spoil each other's
+      # read-backs; no other test may see a display.
       if(label STREQUAL "x11")
-        set(env RESOURCE_LOCK pavo_x11_display)
+        set_target_properties(${exe} PROPERTIES
+          CROSSCOMPILING_EMULATOR ${PROJECT_SOURCE_DIR}/tests/support/own-display)
+        set(env "")
       else()
         set(env ENVIRONMENT_MODIFICATION "DISPLAY=unset:")
       endif()
