@@ -25,19 +25,20 @@ build: deps
 run: build
 	$(if $(DISPLAY),,xvfb-run -a) build/res/pavo build/res/Demo/Demo.pavo
 
-# One ctest run under a virtual X server; unit and gl tests have DISPLAY removed.
+# Window tests start virtual X servers of their own (tests/support/own-display);
+# unit and gl tests have DISPLAY removed.
 test: build
-	cd build && xvfb-run -a $(CTEST)
+	cd build && $(CTEST)
 
 asan: deps
 	cmake -S . -B build-asan -G Ninja -DCMAKE_BUILD_TYPE=Debug -DPAVO_SANITIZE=address
 	cmake --build build-asan -j $(JOBS)
-	cd build-asan && G_SLICE=always-malloc xvfb-run -a $(CTEST)
+	cd build-asan && G_SLICE=always-malloc $(CTEST)
 
 tsan: deps
 	cmake -S . -B build-tsan -G Ninja -DCMAKE_BUILD_TYPE=Debug -DPAVO_SANITIZE=thread
 	cmake --build build-tsan -j $(JOBS)
-	cd build-tsan && xvfb-run -a $(CTEST)
+	cd build-tsan && $(CTEST)
 
 bench: deps
 	cmake -S . -B build-bench -G Ninja -DCMAKE_BUILD_TYPE=Release -DPAVO_BENCH=ON -DBUILD_TESTING=OFF

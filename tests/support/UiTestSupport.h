@@ -18,10 +18,18 @@
 #include <optional>
 #include <string>
 
+// The default bound of PumpUntil. Under a sanitizer on a busy machine the
+// engine's start alone (the software renderer's set-up) can take half a minute.
+#if defined(__SANITIZE_THREAD__) || defined(__SANITIZE_ADDRESS__)
+constexpr std::chrono::milliseconds kPumpBound = std::chrono::seconds(90);
+#else
+constexpr std::chrono::milliseconds kPumpBound = std::chrono::seconds(10);
+#endif
+
 // Runs the toolkit's pending events (those of the X server and the queued
 // ones) until done() holds; false when the bound passes first. The bound only
 // keeps a broken display from hanging the test.
-template <class Done> bool PumpUntil(Done done, std::chrono::milliseconds bound = std::chrono::seconds(10))
+template <class Done> bool PumpUntil(Done done, std::chrono::milliseconds bound = kPumpBound)
 {
     const auto deadline = std::chrono::steady_clock::now() + bound;
     while (!done()) {

@@ -15,6 +15,7 @@
 
 #include "tests/support/BootTestSupport.h"
 #include "tests/support/ScriptedModalHook.h"
+#include "tests/support/UiTestSupport.h"
 #include "ui/MyFrame.h"
 
 #include <wx/timer.h>
@@ -61,7 +62,7 @@ struct MainWindowFixture : ::testing::Test {
     void Tick();
     // Ticks by hand until done holds or the bound passes, pumping events in
     // between; the bound only keeps a broken display from hanging the test.
-    bool TickUntil(const std::function<bool()>& done, std::chrono::milliseconds bound = std::chrono::seconds(20));
+    bool TickUntil(const std::function<bool()>& done, std::chrono::milliseconds bound = 2 * kPumpBound);
     // The frame's window of that layout name.
     template <class T = wxWindow> T* Window(const char* name) const
     {
