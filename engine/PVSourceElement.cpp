@@ -118,7 +118,7 @@ bool PVSourceElement::Start(const double& t)
         try {
             StartVisual();
         } catch (...) {
-            TraceDebug(L"Exception trying to start source %ls", m_visual->GetPath().GetFullPath());
+            TraceDebug(L"Exception trying to start source %ls", m_visual->GetPath().Resolve());
             ReleaseVisual();
             Forget();
         }
@@ -149,7 +149,7 @@ void PVSourceElement::SetVisual(VisualSource* visual)
         return;
     if (m_visual) {
         ReleaseVisual();
-        TraceDebug(L"stop %ls", m_visual->GetPath().GetFullPath());
+        TraceDebug(L"stop %ls", m_visual->GetPath().Resolve());
         Forget();
     }
     if (!visual)
@@ -162,12 +162,12 @@ void PVSourceElement::SetVisual(VisualSource* visual)
         // it, and a nudge time taken from it would hold the nudge back.
         UpdatePlayback(m_frameTime);
     } catch (...) {
-        TraceDebug(L"Exception trying to start source %ls", visual->GetPath().GetFullPath());
+        TraceDebug(L"Exception trying to start source %ls", visual->GetPath().Resolve());
         ReleaseVisual();
         Forget();
         return;
     }
-    TraceDebug(L"start %ls", visual->GetPath().GetFullPath());
+    TraceDebug(L"start %ls", visual->GetPath().Resolve());
 }
 
 void PVSourceElement::SetSegment(float start, float end)

@@ -198,6 +198,7 @@ void DSMoviePlayer::ReleaseGraph()
 {
     // The streaming thread has ended once the graph is gone.
     m_graph.reset();
+    m_seekPicturePending.store(false);
     std::lock_guard<std::mutex> lock(m_frameLock);
     m_frame.reset();
     m_uploadFrame.reset();
@@ -242,6 +243,7 @@ void DSMoviePlayer::Stop()
     MoviePlayer::Stop();
     if (m_graph)
         m_graph->Stop();
+    m_seekPicturePending.store(false);
 }
 
 bool DSMoviePlayer::OnPause(bool paused)
@@ -308,6 +310,18 @@ bool DSMoviePlayer::UpdateFrame(int waitMs)
 {
     if (!m_graph)
         return false;
+    const dshow::GraphResult result = Grab(waitMs);
+    if (result != kGraphOk) {
+        TraceDebug(L"Failed to grab frame (%x)", std::uint32_t(result));
+        return false;
+    }
+    return true;
+}
+
+dshow::GraphResult DSMoviePlayer::Grab(int waitMs)
+{
+    if (!m_graph)
+        return dshow::kGraphNotConnected;
     try {
         std::unique_ptr<DirectShowMovieCallback> callback;
         if (waitMs >= 1) {
@@ -329,8 +343,10 @@ bool DSMoviePlayer::UpdateFrame(int waitMs)
         std::int64_t frameNumber = -1;
         if (!m_graph->TimeToFrame(m_graph->GetPosition(), frameNumber))
             frameNumber = -1;
-        if (frameNumber != -1 && frameNumber == m_lastFrameNumber)
-            return true;
+        if (frameNumber != -1 && frameNumber == m_lastFrameNumber) {
+            m_seekPicturePending.store(false);
+            return kGraphOk;
+        }
         bool copied = false;
         const auto read = [&] {
             return m_graph->ReadCurrentSample(
@@ -341,15 +357,16 @@ bool DSMoviePlayer::UpdateFrame(int waitMs)
         dshow::GraphResult result = read();
         if (result == dshow::kGraphNoSample && callback && callback->Wait())
             result = read();
-        if (result != kGraphOk || !copied) {
-            TraceDebug(L"Failed to grab frame (%x)", std::uint32_t(result));
-            return false;
-        }
-        return true;
+        if (result != kGraphOk)
+            return result;
+        if (!copied)
+            return dshow::kGraphFailed;
+        m_seekPicturePending.store(false);
+        return kGraphOk;
     } catch (...) {
         TraceDebug(L"Exception trapped in DSMoviePlayer update frame");
     }
-    return true;
+    return kGraphOk;
 }
 
 // Rows are read at the sample's own stride (BGR rows are padded to four
@@ -396,19 +413,29 @@ bool DSMoviePlayer::SeekAndGrab(double position, int waitMs)
         if (state != PlaybackState::Paused)
             m_graph->Pause();
     }
-    if (position == m_currentTime.load() && !m_firstFramePending)
+    // The place of a seek whose picture is still coming is not sought
+    // again: the wait for its picture goes on.
+    const bool there = position == m_currentTime.load() && !m_firstFramePending;
+    if (there && !m_seekPicturePending.load())
         return true;
-    dshow::GraphResult result = m_graph->SeekTo(position);
-    if (result != kGraphOk)
-        result = m_graph->SeekBy(position - m_graph->GetPosition());
-    if (result != kGraphOk) {
-        TraceDebug(L"Failed to set DS movie position");
-        m_currentTime.store(position);
-        return false;
+    if (!there) {
+        dshow::GraphResult result = m_graph->SeekTo(position);
+        if (result != kGraphOk)
+            result = m_graph->SeekBy(position - m_graph->GetPosition());
+        if (result != kGraphOk) {
+            TraceDebug(L"Failed to set DS movie position");
+            m_seekPicturePending.store(false);
+            m_currentTime.store(position);
+            return false;
+        }
     }
-    const bool grabbed = UpdateFrame(waitMs);
+    // A decoder slower than the wait delivers the picture later.
+    const dshow::GraphResult grab = Grab(waitMs);
+    if (grab != kGraphOk)
+        TraceDebug(L"Failed to grab frame (%x)", std::uint32_t(grab));
+    m_seekPicturePending.store(grab == dshow::kGraphNoSample);
     m_currentTime.store(position);
-    return grabbed;
+    return grab == kGraphOk;
 }
 
 void DSMoviePlayer::ShowFrameAt(double position)
@@ -524,6 +551,16 @@ void DSMoviePlayer::Advance(const double& now)
         if (m_firstFramePending) {
             UpdateFrame(kFirstStepWaitMs);
             m_firstFramePending = false;
+        }
+        // Playing takes the graph's picture below; standing still, a seek's
+        // picture that came after its wait is taken here, without waiting.
+        if (m_seekPicturePending.load() && GetPlayState() != PlayStatePlaying) {
+            const dshow::GraphResult late = Grab(0);
+            if (late != dshow::kGraphNoSample) {
+                m_seekPicturePending.store(false);
+                if (late != kGraphOk)
+                    TraceDebug(L"Failed to grab frame (%x)", std::uint32_t(late));
+            }
         }
         bool stepped = true;
         bool streamEnded = false;

@@ -63,6 +63,7 @@ public:
     void ShowFrameAt(double position) override;
     void ApplySpeed(float speed) override;
     double GetCurrentTime() override { return m_currentTime.load(); }
+    bool IsPictureComing() override { return m_seekPicturePending.load(); }
     // The framework, and what the graph says of its video decoder; false
     // when no decoder can be found.
     virtual bool GetCodecInfos(CodecInfo& info);
@@ -99,6 +100,9 @@ private:
     bool ApplyRange(double& position);
     // Meeting an end of the range in ping-pong mode: turn and seek there.
     void TurnAt(double end);
+    // UpdateFrame without its trace: the graph's result, kGraphOk when the
+    // frame holds the graph's current movie frame.
+    dshow::GraphResult Grab(int waitMs);
     // A forward stream that stopped before the movie's end (a file cut
     // short, a stream error): where it stopped becomes the movie's end.
     // True when it has stopped.
@@ -125,6 +129,9 @@ private:
     // The graph stays paused and each step seeks, whatever the direction.
     std::atomic<bool> m_stepped{false};
     bool m_firstFramePending = true;
+    // A seek's picture had not come within its wait: the graph delivers it
+    // later, and the next clock step takes it without waiting.
+    std::atomic<bool> m_seekPicturePending{false};
     bool m_streamErrorLogged = false;
     bool m_decoderFound = false;
     std::string m_decoderOutput;

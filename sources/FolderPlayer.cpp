@@ -131,7 +131,7 @@ VisualSource* FolderPlayer::NextSource()
 
 bool FolderPlayer::Trigger(VisualSource* visual)
 {
-    TraceDebug(L"Triggering: %ls", visual->GetPath().GetFullPath());
+    TraceDebug(L"Triggering: %ls", visual->GetPath().Resolve());
     MoviePlayer* movie = AsMovie(visual);
     if (movie) {
         std::wstring text;

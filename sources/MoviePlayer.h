@@ -57,6 +57,10 @@ public:
     virtual double GetDuration() { return m_duration.load(); }
     // Decodes and shows the frame at a position in seconds.
     virtual void ShowFrameAt(double position) = 0;
+    // True while the picture of the last ShowFrameAt is still being decoded
+    // apart from the caller (a player whose wait for it ran out): a later
+    // clock step shows it once it has come.
+    virtual bool IsPictureComing() { return false; }
     // Nothing for the current speed; handed to a worker without waiting;
     // otherwise ApplySpeed here. Nothing while the last Release stops a worker.
     virtual void SetSpeed(float speed);

@@ -114,6 +114,9 @@ public:
     virtual void SetParameter(std::int32_t index, float value);
 
     // The path the source was loaded from, as the user or the project gave it.
+    // The interface thread draws it while the engine's threads play the
+    // source: they read it with Resolve(), which keeps nothing, since
+    // GetFullPath() rewrites the path's kept text.
     Path& GetPath() { return m_path; }
     void SetPath(const Path& path) { m_path = path; }
     // Opens when not open yet (with no users); Open's result, true when open.

@@ -66,6 +66,9 @@ const char kUsage[] =
 // A camera's pictures come from its capture thread: the first may take a
 // while to arrive.
 constexpr auto kFirstCameraFrame = std::chrono::seconds(10);
+// A movie's picture may come after the player's own wait for it (a slow
+// decoder): the clock steps take it once it has.
+constexpr auto kMoviePictureLimit = std::chrono::seconds(10);
 
 class StderrTrace : public Trace {
 public:
@@ -247,6 +250,15 @@ int Probe(const ToolArguments& arguments)
                 // them draw the new place, the second copies that drawing.
                 movie->Advance(times[i]);
                 movie->Advance(times[i]);
+                const auto limit = std::chrono::steady_clock::now() + kMoviePictureLimit;
+                while (movie->IsPictureComing() && std::chrono::steady_clock::now() < limit) {
+                    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+                    movie->Advance(times[i]);
+                }
+                if (movie->IsPictureComing()) {
+                    status = arguments.Fail(kExitFailure, "the picture at " + operands[i + 1] + " s did not come");
+                    continue;
+                }
             } else if (camera && !WaitForCamera(*camera, started, times[i])) {
                 status = arguments.Fail(kExitFailure, "no picture came from the camera");
                 continue;

@@ -42,6 +42,7 @@ constexpr gint kLargestStandardHeight = 576;
 
 std::mutex s_controlsLock;
 PlaybackTestControls s_controls;
+std::condition_variable s_controlsChanged;
 GstClock* s_clock = nullptr;
 std::atomic<int> s_abandoned{0};
 
@@ -100,8 +101,11 @@ GstClockTime ToClockTime(double seconds)
 
 void SetPlaybackTestControls(const PlaybackTestControls& controls)
 {
-    std::lock_guard<std::mutex> lock(s_controlsLock);
-    s_controls = controls;
+    {
+        std::lock_guard<std::mutex> lock(s_controlsLock);
+        s_controls = controls;
+    }
+    s_controlsChanged.notify_all();
 }
 
 PlaybackTestControls GetPlaybackTestControls()
@@ -216,6 +220,10 @@ struct PlaybackGraph::Shared {
     {
         if (!sample)
             return;
+        {
+            std::unique_lock<std::mutex> hold(s_controlsLock);
+            s_controlsChanged.wait(hold, [] { return !s_controls.holdSamples; });
+        }
         const double time = StreamTime(sample);
         {
             std::lock_guard<std::mutex> hold(lock);

@@ -70,6 +70,7 @@ struct PlaybackTestControls {
     double failSeeksFrom = std::numeric_limits<double>::infinity();  // seeks to here or later fail
     std::size_t sampleSizeLimit = 0;            // samples handed over cut to this many bytes (0: whole)
     int connectLimitMs = 0;                     // the connect limit (0: the normal one)
+    bool holdSamples = false;                   // the sink's streaming threads wait, as on a slow decoder, until cleared
 };
 void SetPlaybackTestControls(const PlaybackTestControls& controls);
 PlaybackTestControls GetPlaybackTestControls();

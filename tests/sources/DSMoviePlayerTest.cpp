@@ -511,6 +511,44 @@ TEST_F(DSMoviePlayerTest, ShortSamplesFillOnlyTheRowsTheyHold)
     player->Stop();
 }
 
+// The streaming thread held back stands for a decoder slower than the
+// player's wait: the seek gives up waiting, but its picture is shown once
+// it comes, by the next clock step or by the same seek asked again.
+TEST_F(DSMoviePlayerTest, APausedSeekPictureSlowerThanItsWaitIsShownWhenItComes)
+{
+    auto player = Open(RampMovie());
+    ASSERT_TRUE(opened);
+    StartAndShow(*player);
+    player->SetPlayState(PlayStatePaused);
+    player->Advance(10.0);
+    dshow::PlaybackTestControls held;
+    held.holdSamples = true;
+
+    dshow::SetPlaybackTestControls(held);
+    player->ShowFrameAt(2.0);
+    EXPECT_TRUE(player->IsPictureComing());
+    player->Advance(10.1);
+    EXPECT_TRUE(player->IsPictureComing()) << "nothing has come yet";
+    dshow::ResetPlaybackTestControls();
+    ASSERT_TRUE(player->GetGraph()->WaitForSampleAt(2.0, kPatienceMs));
+    player->Advance(10.2);
+    EXPECT_FALSE(player->IsPictureComing());
+    EXPECT_TRUE(player->IsFrameReady());
+    EXPECT_EQ(Luma(*player), TestMedia::RampLuma(20));
+
+    dshow::SetPlaybackTestControls(held);
+    player->ShowFrameAt(3.0);
+    EXPECT_TRUE(player->IsPictureComing());
+    dshow::ResetPlaybackTestControls();
+    ASSERT_TRUE(player->GetGraph()->WaitForSampleAt(3.0, kPatienceMs));
+    const int seeks = player->GetGraph()->GetSeekCount();
+    player->ShowFrameAt(3.0);
+    EXPECT_EQ(player->GetGraph()->GetSeekCount(), seeks) << "the seek under way is not made again";
+    EXPECT_FALSE(player->IsPictureComing());
+    EXPECT_EQ(Luma(*player), TestMedia::RampLuma(30));
+    player->Stop();
+}
+
 TEST_F(DSMoviePlayerTest, DamagedFilesFailOrPlayCleanly)
 {
     TempDir dir;
