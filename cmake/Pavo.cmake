@@ -11,13 +11,13 @@ function(pavo_library name)
   set_property(GLOBAL APPEND PROPERTY PAVO_LIBRARIES pavo_${name})
 endfunction()
 
-# Listing a program's tests starts it; a sanitized window-test program takes
-# seconds to start and end (GTK's start-up under the sanitizer), more on a
-# busy machine, where the usual five seconds run out.
+# Listing a program's tests starts it, and a window-test program first starts
+# its own X server and the toolkit: seconds on a busy machine, more under a
+# sanitizer. The limit only keeps a hung program from stopping the run.
 if(PAVO_SANITIZE)
-  set(PAVO_TEST_DISCOVERY_SECONDS 60)
+  set(PAVO_TEST_DISCOVERY_SECONDS 120)
 else()
-  set(PAVO_TEST_DISCOVERY_SECONDS 5)
+  set(PAVO_TEST_DISCOVERY_SECONDS 30)
 endif()
 
 # pavo_tests(SUBSYSTEM LIBS lib...) makes one test program per label from

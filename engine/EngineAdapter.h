@@ -100,8 +100,14 @@ public:
     // its period with it and Stop waits between its polls.
     using Sleeper = std::function<void(std::uint32_t milliseconds)>;
 
-    // How long Stop waits for the render thread before it gives up.
+    // How long Stop waits for the render thread before it gives up. A
+    // sanitized build sets up the software renderer several times slower, and
+    // a stop asked during that set-up waits for its end.
+#if defined(__SANITIZE_THREAD__) || defined(__SANITIZE_ADDRESS__)
+    static constexpr std::uint32_t kStopLimitMs = 60000;
+#else
     static constexpr std::uint32_t kStopLimitMs = 10000;
+#endif
     static constexpr std::uint32_t kStopPollMs = 10;
 
     ~EngineAdapter() override;

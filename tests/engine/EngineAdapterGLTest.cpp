@@ -480,7 +480,7 @@ TEST_F(EngineAdapterGLTest, ARenderThreadThatNeverEndsIsGivenUpAfterTheLimit)
     engine->Stop();
     EXPECT_TRUE(trace->Has(L"ERROR: the render thread did not stop"));
     EXPECT_EQ(engine->GetState(), EngineStateStopping);
-    // The main-thread work was served at every poll of the ten seconds.
+    // The main-thread work was served at every poll of the limit.
     EXPECT_EQ(application->served.load(), int(EngineAdapter::kStopLimitMs / EngineAdapter::kStopPollMs));
     // Nothing may start over a thread that still runs.
     engine->Start();
