@@ -41,5 +41,12 @@ extern "C" const char* __lsan_default_suppressions()
     return "leak:_dl_init\n"
            // fontconfig has no callbacks: the font list and configuration it
            // keeps once pango has asked for the system font.
-           "leak:libfontconfig.so\n";
+           "leak:libfontconfig.so\n"
+           // GDK's making a child window native (the preview the engine draws
+           // into needs an X window of its own) takes two references on the
+           // window's new X11 implementation and gives up one when the window
+           // goes: that object and its cursor table stay after the window is
+           // destroyed and its end reported by the server. No pointer to them
+           // ever reaches our code, and the function calls none of ours.
+           "leak:gdk_window_ensure_native\n";
 }
