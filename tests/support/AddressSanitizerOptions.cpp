@@ -21,6 +21,18 @@ extern "C" const char* __asan_default_options()
     return "detect_leaks=1:fast_unwind_on_malloc=0";
 }
 
+// Unwinding every allocation through the unwind tables can hang a program
+// that draws: the JIT compiler under Mesa's software renderer hands each
+// compiled shader's frame table to the unwinder, which sorts a table it has
+// not seen at its next lookup, holding its lock, and allocates to do so.
+// That allocation is unwound in turn, and the thread waits on the lock it
+// holds; every other thread that allocates then waits behind it. Nothing
+// unwinds through shader code here (no exception crosses it, and a stack
+// that reaches it needs go no further), so the tables are not passed on.
+// These definitions take the place of the unwinder's for the whole process.
+extern "C" void __register_frame(void*) {}
+extern "C" void __deregister_frame(void*) {}
+
 extern "C" const char* __lsan_default_suppressions()
 {
     // The shared libraries' constructors, run by the dynamic loader before
@@ -29,5 +41,12 @@ extern "C" const char* __lsan_default_suppressions()
     return "leak:_dl_init\n"
            // fontconfig has no callbacks: the font list and configuration it
            // keeps once pango has asked for the system font.
-           "leak:libfontconfig.so\n";
+           "leak:libfontconfig.so\n"
+           // GDK's making a child window native (the preview the engine draws
+           // into needs an X window of its own) takes two references on the
+           // window's new X11 implementation and gives up one when the window
+           // goes: that object and its cursor table stay after the window is
+           // destroyed and its end reported by the server. No pointer to them
+           // ever reaches our code, and the function calls none of ours.
+           "leak:gdk_window_ensure_native\n";
 }

@@ -57,6 +57,8 @@ struct CellWindowFixture : PVApplicationFixture {
         DeleteSingleton<InformationManager>();
         DeleteSingleton<BitmapResourceService>();
         BlitterService::Uninstall();
+        // Its pixels go back to the memory service, which goes next.
+        thumbnail.reset();
         Memory::Uninstall();
         PVApplicationFixture::TearDown();
     }

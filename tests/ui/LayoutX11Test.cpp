@@ -245,7 +245,9 @@ TEST_F(LayoutX11Test, NoIdOfTheLayoutMeetsTheCodesFixedIds)
         wxWindow* top = Load(resource);
         ASSERT_NE(top, nullptr) << resource;
         Walk(top, [&](wxWindow* window) { EXPECT_FALSE(fixed(window->GetId())) << Describe(window); });
-        if (auto* frame = wxDynamicCast(top, wxFrame)) {
+        // dynamic_cast, not wxDynamicCast: the macro casts statically to the
+        // class first, which is undefined for a window of another class.
+        if (auto* frame = dynamic_cast<wxFrame*>(top)) {
             ASSERT_NE(frame->GetMenuBar(), nullptr);
             for (std::size_t m = 0; m < frame->GetMenuBar()->GetMenuCount(); ++m)
                 for (const wxMenuItem* item : frame->GetMenuBar()->GetMenu(m)->GetMenuItems())
@@ -265,10 +267,10 @@ TEST_F(LayoutX11Test, ThePreferencesTakeTheirRangesFromTheLayout)
         ASSERT_NE(window, nullptr) << range.name;
         int min = 0;
         int max = 0;
-        if (auto* spin = wxDynamicCast(window, wxSpinCtrl)) {
+        if (auto* spin = dynamic_cast<wxSpinCtrl*>(window)) {
             min = spin->GetMin();
             max = spin->GetMax();
-        } else if (auto* slider = wxDynamicCast(window, wxSlider)) {
+        } else if (auto* slider = dynamic_cast<wxSlider*>(window)) {
             min = slider->GetMin();
             max = slider->GetMax();
         } else {
@@ -311,11 +313,11 @@ TEST_F(LayoutX11Test, AtTheDefaultGeometryEverythingShowsInItsPlace)
     // Panels without a sizer place their children themselves: each child
     // lies inside its panel, and no two of them overlap.
     Walk(frame, [&](wxWindow* panel) {
-        if (panel->GetSizer() || panel->IsTopLevel() || !wxDynamicCast(panel, wxPanel) ||
-            wxDynamicCast(panel, wxControl))
+        if (panel->GetSizer() || panel->IsTopLevel() || !dynamic_cast<wxPanel*>(panel) ||
+            dynamic_cast<wxControl*>(panel))
             return;
         const std::vector<wxWindow*> children(panel->GetChildren().begin(), panel->GetChildren().end());
-        if (children.empty() || wxDynamicCast(panel->GetParent(), wxBookCtrlBase))
+        if (children.empty() || dynamic_cast<wxBookCtrlBase*>(panel->GetParent()))
             return;
         const wxRect inside(wxPoint(0, 0), panel->GetClientSize());
         for (std::size_t i = 0; i < children.size(); ++i) {

@@ -51,7 +51,8 @@ void Click(wxWindow* window, wxEventType type = wxEVT_BUTTON)
 {
     wxCommandEvent event(type, window->GetId());
     event.SetEventObject(window);
-    if (auto* box = wxDynamicCast(window, wxCheckBox)) {
+    // Buttons come here too: wxDynamicCast would cast them statically first.
+    if (auto* box = dynamic_cast<wxCheckBox*>(window)) {
         box->SetValue(!box->GetValue());
         event.SetInt(box->GetValue() ? 1 : 0);
     }
