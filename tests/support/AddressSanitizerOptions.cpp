@@ -48,5 +48,9 @@ extern "C" const char* __lsan_default_suppressions()
            // goes: that object and its cursor table stay after the window is
            // destroyed and its end reported by the server. No pointer to them
            // ever reaches our code, and the function calls none of ours.
-           "leak:gdk_window_ensure_native\n";
+           "leak:gdk_window_ensure_native\n"
+           // GTK's accessibility bridge, loaded at the toolkit's start in the
+           // programs the tests run: its D-Bus connection and names. The test
+           // programs leave out the toolkit's start in TestMain instead.
+           "leak:atk_bridge_adaptor_init\n";
 }

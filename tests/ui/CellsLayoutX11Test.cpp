@@ -14,6 +14,9 @@
 #include <wx/xrc/xmlres.h>
 
 #include <fstream>
+#ifdef __SANITIZE_ADDRESS__
+#include <sanitizer/lsan_interface.h>
+#endif
 
 // Last: it brings in Xlib, whose macros would clash with the names above.
 #include "tests/support/X11PixelFixture.h"
@@ -117,9 +120,19 @@ TEST_F(CellsLayout, ARealDragFromCellToCellMovesTheVisual)
         pointer.MouseUp();
         released = true;
     });
-    pointer.MouseMove(cells[0]->ClientToScreen(wxPoint(32, 20)));
-    EXPECT_TRUE(PumpUntil([&] { return released && cells[1]->GetCell()->GetVisual() != nullptr; },
-                          std::chrono::seconds(5)));
+    {
+#ifdef __SANITIZE_ADDRESS__
+        // wxWidgets' drag loses its target list and a string at each drag,
+        // allocated straight under the call that runs our handlers, so no
+        // suppression can name it alone; this thread's blocks go unchecked
+        // for the drag only. Drops posted without a real drag keep the drop
+        // handlers checked.
+        __lsan::ScopedDisabler wxDragLosesBlocks;
+#endif
+        pointer.MouseMove(cells[0]->ClientToScreen(wxPoint(32, 20)));
+        EXPECT_TRUE(PumpUntil([&] { return released && cells[1]->GetCell()->GetVisual() != nullptr; },
+                              std::chrono::seconds(5)));
+    }
     ASSERT_NE(cells[1]->GetCell()->GetVisual(), nullptr);
     EXPECT_EQ(cells[1]->GetCell()->GetVisual()->GetPath().GetFullPath(), path);
     EXPECT_EQ(app->GetCurrentCell(), cells[1]->GetCell());
