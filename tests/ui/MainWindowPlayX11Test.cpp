@@ -6,6 +6,7 @@
 
 #include "control/ControlRoom.h"
 #include "engine/EngineAdapter.h"
+#include "sources/PlayMode.h"
 #include "ui/VexCell.h"
 #include "ui/VexToggleButton.h"
 
@@ -67,6 +68,10 @@ TEST_F(MainWindowPlay, TheLatchAndAClickOnTheMovieCellPlayItOnDeckAIntoBothPrevi
     VexCell* movieCell = Window<VexCell>("ID_DECKA_CELL7");
     ASSERT_NE(movieCell, nullptr);
     ASSERT_NE(movieCell->GetCell()->GetVisual(), nullptr);
+    // The demo's cells play once, and its movie lasts four seconds: on a busy
+    // machine under a sanitizer the two previews are not both looked at
+    // before it ends, and its last picture then stands still for good.
+    movieCell->GetCell()->GetParams().playMode = PlayModeLoop;
     Channel* latch = ControlRoom::GetInstance()->FindChannel(L"LATCH_A");
     ASSERT_NE(latch, nullptr);
     // The test ticks by hand, with the toolkit's events in between.
@@ -121,6 +126,6 @@ TEST_F(MainWindowPlay, TheLatchAndAClickOnTheMovieCellPlayItOnDeckAIntoBothPrevi
                 return later != first && !AllBlack(later);
             },
             kBound))
-            << "the picture does not move";
+            << "the picture does not move; deck A stands at " << engine->GetDeckPosition(0) << " of its movie";
     }
 }
