@@ -220,7 +220,9 @@ TEST_F(SliderLayout, TheVolumeSliderDraggedSendsScrollEventsAndLeavesItsChannelU
     PointAt(volume, 99, 6);
     PointAt(volume, 150, 6);
     pointer.MouseUp();
-    ASSERT_TRUE(PumpUntil([&] { return !volume->HasCapture() && !scrolls.empty() && scrolls.back().position > 50; }));
+    ASSERT_TRUE(PumpUntil([&] { return !volume->HasCapture() && !scrolls.empty() && scrolls.back().position > 50; }))
+        << "capture " << volume->HasCapture() << ", " << scrolls.size() << " scroll events, last at "
+        << (scrolls.empty() ? -1 : scrolls.back().position) << ", slider value " << volume->GetValue();
     for (const Scroll& scroll : scrolls)
         EXPECT_EQ(scroll.id, volume->GetId());
     EXPECT_EQ(scrolls.back().position, ScrollPosition(volume->GetValue()));
