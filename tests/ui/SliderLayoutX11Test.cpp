@@ -219,6 +219,12 @@ TEST_F(SliderLayout, TheVolumeSliderDraggedSendsScrollEventsAndLeavesItsChannelU
     Settle();
     PointAt(volume, 99, 6);
     PointAt(volume, 150, 6);
+    // GDK compresses motion and hands it on at its next frame: on a busy
+    // machine the last move had not reached the slider when the release
+    // came (two scroll events, the last at 50), and the slider takes its
+    // value from the press and motion only.
+    ASSERT_TRUE(PumpUntil([&] { return !scrolls.empty() && scrolls.back().position > 50; }))
+        << scrolls.size() << " scroll events";
     pointer.MouseUp();
     ASSERT_TRUE(PumpUntil([&] { return !volume->HasCapture() && !scrolls.empty() && scrolls.back().position > 50; }))
         << "capture " << volume->HasCapture() << ", " << scrolls.size() << " scroll events, last at "
