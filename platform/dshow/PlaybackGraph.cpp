@@ -221,8 +221,11 @@ struct PlaybackGraph::Shared {
         if (!sample)
             return;
         {
+            // A slow decoder still delivers: the hold gives way after a
+            // while, so a seek's flush that waits for this thread cannot
+            // wait for ever on a test that holds it.
             std::unique_lock<std::mutex> hold(s_controlsLock);
-            s_controlsChanged.wait(hold, [] { return !s_controls.holdSamples; });
+            s_controlsChanged.wait_for(hold, std::chrono::seconds(2), [] { return !s_controls.holdSamples; });
         }
         const double time = StreamTime(sample);
         {
