@@ -16,9 +16,18 @@
 // name code that never calls ours and that keeps what it makes. LeakReportsTest
 // plants four GLib and GStreamer blocks lost by our code and checks that
 // each is reported and nothing else is.
+//
+// The leak checker's hook on __tls_get_addr is turned off. This runtime
+// (GCC 12's) takes a thread's dynamic TLS block that happens to start 16
+// bytes into a page for one with the header old C libraries wrote before
+// it, and reads the two words there as the block's start and size; the
+// checker then scans whatever those words point at and dies at exit now and
+// then ("Tracer caught signal 11") in a test that passed. Blocks held only
+// in the dynamic TLS of libraries opened at run time are then not counted
+// as reachable; none of the suite's programs has one.
 extern "C" const char* __asan_default_options()
 {
-    return "detect_leaks=1:fast_unwind_on_malloc=0";
+    return "detect_leaks=1:fast_unwind_on_malloc=0:intercept_tls_get_addr=0";
 }
 
 // Unwinding every allocation through the unwind tables can hang a program

@@ -92,6 +92,21 @@ struct ProgramRun {
     int status = -1;
 };
 
+// A sanitized program on a busy machine takes minutes, not seconds, to
+// start and show its first pictures, and its program time runs from a clock
+// that starts late in that start; its runs are given that much longer.
+#if defined(__SANITIZE_THREAD__) || defined(__SANITIZE_ADDRESS__)
+constexpr auto kLookForMarker = 180s;
+constexpr auto kAwaitExit = 240s;
+constexpr const char* kDemoCloseAfter = "120";
+constexpr const char* kDamagedCloseAfter = "90";
+#else
+constexpr auto kLookForMarker = 55s;
+constexpr auto kAwaitExit = 120s;
+constexpr const char* kDemoCloseAfter = "60";
+constexpr const char* kDamagedCloseAfter = "10";
+#endif
+
 struct ProgramTest : ::testing::Test {
     // Runs the program on the project with the home folder, looking for the
     // marker (when asked) each second until it shows, then waiting for the
@@ -121,7 +136,7 @@ struct ProgramTest : ::testing::Test {
         };
         // Each second, on the real clock: this is another process.
         const auto start = std::chrono::steady_clock::now();
-        while (lookForMarker && !ended() && std::chrono::steady_clock::now() - start < 55s) {
+        while (lookForMarker && !ended() && std::chrono::steady_clock::now() - start < kLookForMarker) {
             if (ScreenShowsMarker()) {
                 run.markerSeen = true;
                 break;
@@ -129,7 +144,7 @@ struct ProgramTest : ::testing::Test {
             std::this_thread::sleep_for(1s);
         }
         const auto waiting = std::chrono::steady_clock::now();
-        while (!ended() && std::chrono::steady_clock::now() - waiting < 120s)
+        while (!ended() && std::chrono::steady_clock::now() - waiting < kAwaitExit)
             std::this_thread::sleep_for(200ms);
         if (!run.exited) {
             kill(pid, SIGKILL);
@@ -198,7 +213,7 @@ TEST_F(ProgramTest, TheDemoPlaysItsSlideShowThenTheProgramClosesItselfAndKeepsIt
     const std::string demo = RunFolder() + "/Demo/Demo.pavo";
     for (int pass = 1; pass <= 2; ++pass) {
         SCOPED_TRACE(pass == 1 ? "first run" : "second run, the same home");
-        const ProgramRun run = Start(demo, "60", true);
+        const ProgramRun run = Start(demo, kDemoCloseAfter, true);
         EXPECT_TRUE(run.markerSeen);
         ASSERT_TRUE(run.exited);
         ASSERT_TRUE(WIFEXITED(run.status)) << "status " << run.status;
@@ -224,13 +239,8 @@ TEST_F(ProgramTest, ADamagedProjectIsReportedAndLeftAsItWas)
     const std::string project = home.File("Half.pavo");
     std::ofstream(project, std::ios::binary) << half;
 
-    // The load is reported at a tick after the engine has started; under a
-    // sanitizer on a busy machine that start alone can outlast ten seconds.
-#if defined(__SANITIZE_THREAD__) || defined(__SANITIZE_ADDRESS__)
-    const ProgramRun run = Start(project, "40", false);
-#else
-    const ProgramRun run = Start(project, "10", false);
-#endif
+    // The load is reported at a tick after the engine has started.
+    const ProgramRun run = Start(project, kDamagedCloseAfter, false);
     ASSERT_TRUE(run.exited);
     ASSERT_TRUE(WIFEXITED(run.status)) << "status " << run.status;
     EXPECT_EQ(WEXITSTATUS(run.status), 0);

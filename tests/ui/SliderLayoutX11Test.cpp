@@ -24,6 +24,7 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <fstream>
 #include <vector>
 
@@ -218,13 +219,18 @@ TEST_F(SliderLayout, TheVolumeSliderDraggedSendsScrollEventsAndLeavesItsChannelU
     pointer.MouseDown();
     Settle();
     PointAt(volume, 99, 6);
-    PointAt(volume, 150, 6);
     // GDK compresses motion and hands it on at its next frame: on a busy
     // machine the last move had not reached the slider when the release
     // came (two scroll events, the last at 50), and the slider takes its
-    // value from the press and motion only.
-    ASSERT_TRUE(PumpUntil([&] { return !scrolls.empty() && scrolls.back().position > 50; }))
-        << scrolls.size() << " scroll events";
+    // value from the press and motion only. Under the thread sanitizer a
+    // warped pointer's move sometimes never came at all, so the pointer goes
+    // on moving a pixel to and fro, as a hand on a mouse does, until one has.
+    const auto movedOn = [&] { return !scrolls.empty() && scrolls.back().position > 50; };
+    for (int move = 0; move < 20 && !movedOn(); ++move) {
+        PointAt(volume, 150 - move % 2, 6);
+        PumpUntil(movedOn, std::chrono::seconds(3));
+    }
+    ASSERT_TRUE(movedOn()) << scrolls.size() << " scroll events";
     pointer.MouseUp();
     ASSERT_TRUE(PumpUntil([&] { return !volume->HasCapture() && !scrolls.empty() && scrolls.back().position > 50; }))
         << "capture " << volume->HasCapture() << ", " << scrolls.size() << " scroll events, last at "
