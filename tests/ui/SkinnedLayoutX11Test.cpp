@@ -152,8 +152,9 @@ TEST_F(SkinnedLayout, TheLoaderMakesEveryControlByItsClassName)
         EXPECT_EQ(wxClassInfo::FindClass(info->GetClassName()), info) << info->GetClassName();
         std::unique_ptr<wxObject> made(info->CreateObject());
         EXPECT_TRUE(made && made->IsKindOf(wxCLASSINFO(wxWindow))) << info->GetClassName();
-        // GTK's choice cannot be destroyed before its window is made.
-        if (auto* choice = wxDynamicCast(made.get(), wxChoice))
+        // GTK's choice cannot be destroyed before its window is made. Not
+        // wxDynamicCast: its static cast is undefined for the other classes.
+        if (auto* choice = dynamic_cast<wxChoice*>(made.get()))
             EXPECT_TRUE(choice->Create(frame, wxID_ANY, wxDefaultPosition, wxDefaultSize, 0, nullptr));
     }
 }

@@ -103,6 +103,8 @@ struct VisualLibraryBrowser : ::testing::Test {
         wxXmlResource::Get()->Unload(wxString::FromUTF8(layoutFile));
         Project::DestroyInstance();
         VisualUsers::Uninstall();
+        // Its pixels go back to the Memory service, which the shutdown ends.
+        thumbnail.reset();
         ShutdownPlatformServices();
         ApplicationBase::Uninstall();
     }
