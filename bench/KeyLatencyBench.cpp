@@ -1,20 +1,23 @@
 // The time from a key press to the output: without the controller the
 // program reads the mapping file's "NoInterface" class, whose keys play deck
-// A's cells; the keys that play its first two cells are pressed in turn
-// through the X server (its test extension, so the press comes as from the
-// keyboard) until the first picture on the screen shows the cell. Over 60
+// A's cells. The keys that play its first two cells are pressed in turn, each
+// key event queued to the window that has the keyboard focus as the toolkit
+// hands it one, until the first picture on the screen shows the cell. Over 60
 // presses at random moments, windowed (the master preview) and full screen;
 // median and 95th percentile beside one tick plus one frame. A mapping whose
-// keys play nothing gives a row of misses. Needs an X display.
+// keys play nothing ends its rows with the reason. Needs an X display.
 #include "LatencyProbe.h"
 
+#include "control/KeyboardService.h"
+
 #include <benchmark/benchmark.h>
+
+#include <wx/event.h>
+#include <wx/window.h>
 
 #include <fstream>
 #include <iterator>
 #include <regex>
-
-#include <X11/extensions/XTest.h>
 
 namespace {
 
@@ -39,16 +42,16 @@ std::vector<std::string> CellKeys()
     return keys;
 }
 
-// A key name of one character as the X server's key (digits and letters).
-KeyCode KeyOf(const std::string& name)
+// Queues a key event of a one-character key (a digit or a letter) to the
+// window; any thread.
+void Key(wxWindow* window, char key, bool down)
 {
-    return XKeysymToKeycode(wxGetX11Display(), XStringToKeysym(name.c_str()));
-}
-
-void Key(Display* display, KeyCode key, bool down)
-{
-    XTestFakeKeyEvent(display, key, down ? True : False, 0);
-    XFlush(display);
+    auto* event = new wxKeyEvent(down ? wxEVT_KEY_DOWN : wxEVT_KEY_UP);
+    event->m_keyCode = key;
+    event->m_uniChar = static_cast<wxChar>(key);
+    event->SetEventObject(window);
+    event->SetId(window->GetId());
+    wxQueueEvent(window->GetEventHandler(), event);
 }
 
 void Row(benchmark::State& state, bool fullScreen, const char* row)
@@ -58,40 +61,38 @@ void Row(benchmark::State& state, bool fullScreen, const char* row)
         return;
     }
     const std::vector<std::string> names = CellKeys();
-    if (names.size() != 2 || !KeyOf(names[0]) || !KeyOf(names[1])) {
-        state.SkipWithError("the mapping file gives deck A's first cells no keys");
+    if (names.size() != 2 || names[0].size() != 1 || names[1].size() != 1) {
+        state.SkipWithError("the mapping file gives deck A's first cells no keys of one character");
         return;
     }
-    const KeyCode keys[2] = {KeyOf(names[0]), KeyOf(names[1])};
+    const char keys[2] = {names[0][0], names[1][0]};
     if (!g_program->SetFullScreen(fullScreen)) {
         state.SkipWithError(fullScreen ? "the output did not go full screen" : "the output did not come back");
         return;
     }
-    // The keyboard follows the pointer without a window manager: it goes
-    // over the main window (or stays over the full-screen output).
-    if (!fullScreen) {
-        const wxPoint at = g_program->Frame()->GetScreenPosition() + wxPoint(200, 200);
-        XTestFakeMotionEvent(wxGetX11Display(), -1, at.x, at.y, 0);
-        g_program->Pump(200);
-    }
+    wxWindow* focus = wxWindow::FindFocus();
+    wxWindow* target = focus ? focus : g_program->Frame();
     auto time = [&](int count) {
         return g_program->Time(
             count,
-            [&](int n, Display* display) {
-                Key(display, keys[(n + 1) % 2], false);
-                Key(display, keys[n % 2], true);
+            [&](int n, Display*) {
+                Key(target, keys[(n + 1) % 2], false);
+                Key(target, keys[n % 2], true);
             },
             [](int n) { return n % 2 ? latency::kGreen : latency::kRed; },
             [](int n) { return EngineAdapter::GetInstance()->GetDeckCell(0) == g_program->Cell(0, n % 2); });
     };
     for (auto _ : state) {
         if (time(4).missed == 4) {
-            state.SkipWithError("the keys play nothing: the mapping's keyboard items do not reach the cells");
+            // The keyboard source is made at the first key the program hears.
+            state.SkipWithError(KeyboardService::PeekInstance()
+                                    ? "the keys reach the program but play nothing: the mapping's keys are not bound"
+                                    : "no key reached the program");
             break;
         }
         const latency::Presses p = time(kPresses);
-        Key(wxGetX11Display(), keys[0], false);
-        Key(wxGetX11Display(), keys[1], false);
+        Key(target, keys[0], false);
+        Key(target, keys[1], false);
         p.Print(row);
         state.counters["median_ms"] = p.Median();
         state.counters["p95_ms"] = p.P95();

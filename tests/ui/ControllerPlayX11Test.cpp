@@ -402,7 +402,9 @@ TEST_F(ControllerPlay, MasterEffectSwitchAndSelectorAndInstantBlack)
     EXPECT_EQ(selector->GetSelection(), mirror);
     ASSERT_NE(engine->GetMasterFX(), nullptr);
     EXPECT_EQ(std::wstring(engine->GetMasterFX()->GetName()), L"Mirror");
-    EXPECT_EQ(NextTickFeedback(), Burst({0, 0, 0, 0x04, 0, 0, 0, 0x08}, int(value / 127.0f * 99.0f), "Mirror"))
+    // The value display shows the control's value times 99.
+    const int shown = int(double(float(value) / 127.0f) * 99.0);
+    EXPECT_EQ(NextTickFeedback(), Burst({0, 0, 0, 0x04, 0, 0, 0, 0x08}, shown, "Mirror"))
         << Hex(pads.Payloads());
     Play([&] { pads.Turn(20, 127); });
     EXPECT_FLOAT_EQ(VariableValue(MakeFourCC("FXM1")), 1.0f);
@@ -452,6 +454,7 @@ TEST_F(ControllerPlay, UnpluggedAndPluggedBackDuringPlayTheProgramGoesOn)
     Play([&] { pads.Press(kPadB1); });
     EXPECT_EQ(engine->GetDeckCell(1), nullptr);
     PVApplication::GetInstance()->TriggerCell(0, ShownCell(0, 0));
+    ControlRoom::GetInstance()->RequestFeedback();
     EXPECT_TRUE(OutputShows(kRed));
     EXPECT_EQ(pads.Sent(), std::vector<Bytes>{}) << "a message reached the new port through the old one";
 }
