@@ -17,9 +17,11 @@
 #include "engine/Bank.h"
 #include "engine/EngineAdapter.h"
 #include "engine/Project.h"
+#include "gpu/DisplayerService.h"
 #include "tests/support/LogFile.h"
 #include "tests/support/MixProjectFiles.h"
 #include "tests/support/ScriptedController.h"
+#include "ui/VexBankWidget.h"
 #include "ui/VexCell.h"
 #include "ui/VexEffectSelect.h"
 #include "ui/VexToggleButton.h"
@@ -43,6 +45,8 @@ using Bytes = ScriptedController::Bytes;
 constexpr int kPadA1 = 10;          // ID_DECKA_CELL1 .. CELL9: notes 10 to 18
 constexpr int kPadB1 = 20;          // ID_DECKB_CELL1 .. CELL9: notes 20 to 28
 constexpr int kLatchA = 32;         // LATCH_A, a toggle; LATCH_B is 33
+constexpr int kAutoA = 34;          // AUTOMATION_A, a toggle; AUTOMATION_B is 35
+constexpr int kSyncA = 36;          // SYNCHRO_A, a toggle; SYNCHRO_B is 37
 constexpr int kInstaBlack = 38;     // INSTA_BLACK, held
 constexpr int kMasterFx = 39;       // MASTER_FX, a toggle
 constexpr int kCrossfader = 7;      // BLEND_CC
@@ -201,6 +205,18 @@ struct ControllerPlay : MainWindowFixture {
             return ::testing::AssertionSuccess();
         return ::testing::AssertionFailure() << "the output shows " << std::hex << shown << ", not " << colour;
     }
+    // Waits until the engine has drawn two more frames into the master
+    // preview: the second began after anything posted before the wait.
+    ::testing::AssertionResult FramesPass()
+    {
+        std::shared_ptr<PreviewWindow> preview = DisplayerService::GetInstance()->GetPreview(0);
+        if (!preview)
+            return ::testing::AssertionFailure() << "no master preview";
+        const int paints = preview->GetPaintCount();
+        if (PumpUntil([&] { return preview->GetPaintCount() >= paints + 2; }, kBound))
+            return ::testing::AssertionSuccess();
+        return ::testing::AssertionFailure() << "the engine draws no frames";
+    }
     static float VariableValue(FourCC id) { return ControlRoom::GetInstance()->FindVariable(id)->GetValue(); }
     Channel* Mapped(const wchar_t* name) const { return ControlRoom::GetInstance()->FindChannel(name); }
 
@@ -306,6 +322,36 @@ TEST_F(ControllerPlay, PadsPlayTheirDecksCellsWhileHeldAndForGoodWhenLatched)
     }
 }
 
+TEST_F(ControllerPlay, AutomationAndSyncButtonsToggleWithTheirOnScreenButtonsAndLeds)
+{
+    StartUp();
+    const struct {
+        const char* button;
+        int note;
+        std::initializer_list<std::uint8_t> lit;
+    } buttons[] = {
+        {"ID_DECKA_AUTO", kAutoA, {0x02, 0, 0, 0, 0, 0, 0, 0x08}},
+        {"ID_DECKB_AUTO", kAutoA + 1, {0, 0, 0, 0, 0x02, 0, 0, 0x08}},
+        {"ID_DECKA_SYNC", kSyncA, {0x04, 0, 0, 0, 0, 0, 0, 0x08}},
+        {"ID_DECKB_SYNC", kSyncA + 1, {0, 0, 0, 0, 0x04, 0, 0, 0x08}},
+    };
+    for (const auto& b : buttons) {
+        SCOPED_TRACE(b.button);
+        auto* onScreen = Window<VexToggleButton>(b.button);
+        ASSERT_NE(onScreen, nullptr);
+        Play([&] { pads.Press(b.note); });
+        EXPECT_TRUE(onScreen->GetState());
+        EXPECT_EQ(NextTickFeedback(), Burst(b.lit)) << Hex(pads.Payloads());
+        Play([&] {
+            pads.Release(b.note);
+            pads.Press(b.note);
+        });
+        EXPECT_FALSE(onScreen->GetState());
+        EXPECT_EQ(NextTickFeedback(), Burst({0, 0, 0, 0, 0, 0, 0, 0x08})) << Hex(pads.Payloads());
+        Play([&] { pads.Release(b.note); });
+    }
+}
+
 TEST_F(ControllerPlay, BankCrossfaderAndEffectKnobsMoveTheMix)
 {
     StartUp();
@@ -371,6 +417,9 @@ TEST_F(ControllerPlay, BankCrossfaderAndEffectKnobsMoveTheMix)
     ASSERT_NE(third, nullptr);
     EXPECT_EQ(third->GetIndex(), 2);
     EXPECT_EQ(Window<VexCell>("ID_DECKA_CELL1")->GetCell(), third->GetCell(0));
+    auto* digits = Window<VexBankWidget>("ID_DECKA_BANK");
+    ASSERT_NE(digits, nullptr);
+    EXPECT_EQ(digits->GetSelector().GetShownBank(), third);
     EXPECT_EQ(NextTickFeedback(), Burst({0, 0, 0, 0, 0, 0, 0, 0x08})) << Hex(pads.Payloads());
     Play([&] { pads.Press(kPadA1); });
     EXPECT_EQ(engine->GetDeckCell(0), third->GetCell(0));
@@ -406,6 +455,9 @@ TEST_F(ControllerPlay, MasterEffectSwitchAndSelectorAndInstantBlack)
     const int shown = int(double(float(value) / 127.0f) * 99.0);
     EXPECT_EQ(NextTickFeedback(), Burst({0, 0, 0, 0x04, 0, 0, 0, 0x08}, shown, "Mirror"))
         << Hex(pads.Payloads());
+    // The engine gives the knobs the effect's own values when it takes the
+    // effect; the knob is turned after that.
+    EXPECT_TRUE(FramesPass());
     Play([&] { pads.Turn(20, 127); });
     EXPECT_FLOAT_EQ(VariableValue(MakeFourCC("FXM1")), 1.0f);
     EXPECT_EQ(NextTickFeedback(), Burst({0, 0, 0, 0x04, 0, 0, 0, 0x08}, 99, "X")) << Hex(pads.Payloads());
