@@ -6,7 +6,8 @@
 //
 //     LatencyProgram program(true);          // with the controller plugged in
 //     if (!program.Start(argc, argv)) ...
-//     Presses p = program.Time(60, press, colourOf);
+//     Presses p = program.Time(60, press, colourOf, tickTookIt);
+//     p.Print("pad -> master preview");
 //
 // The screen is read where the artist looks: the master preview's centre
 // while the output is windowed, the monitor's centre while it is full screen.
