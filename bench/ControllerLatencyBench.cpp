@@ -8,24 +8,12 @@
 // measured meanwhile. Needs an X display (make bench runs under a virtual one).
 #include "LatencyProbe.h"
 
-#include <benchmark/benchmark.h>
-
 namespace {
 
 latency::LatencyProgram* g_program = nullptr;
 
 constexpr int kPresses = 60;
 constexpr int kPadA1 = 10, kPadB1 = 20, kCrossfader = 7;
-
-void Report(benchmark::State& state, const latency::Presses& p, const char* row)
-{
-    p.Print(row);
-    state.counters["median_ms"] = p.Median();
-    state.counters["p95_ms"] = p.P95();
-    state.counters["tick_plus_frame_ms"] = p.Budget();
-    state.counters["median_to_tick_ms"] = latency::Presses::Quantile(p.toTick, 0.5);
-    state.counters["missed"] = p.missed;
-}
 
 // Deck A's pads 1 and 2 in turn: red, green, red, ...
 latency::Presses TimePads(int count)
@@ -76,7 +64,7 @@ void Row(benchmark::State& state, bool fullScreen, bool crossfader, const char* 
             state.SkipWithError("the controller's inputs change nothing on the screen");
             break;
         }
-        Report(state, crossfader ? TimeCrossfader(kPresses) : TimePads(kPresses), row);
+        latency::Report(state, crossfader ? TimeCrossfader(kPresses) : TimePads(kPresses), row);
     }
 }
 
@@ -105,17 +93,5 @@ BENCHMARK(CrossfaderToFullScreenOutput)->Iterations(1)->Unit(benchmark::kMillise
 
 int main(int argc, char** argv)
 {
-    benchmark::Initialize(&argc, argv);
-    if (!std::getenv("DISPLAY")) {
-        std::fprintf(stderr, "ControllerLatencyBench: needs an X display\n");
-        return 0;
-    }
-    latency::LatencyProgram program(true);
-    if (program.Start(argc, argv))
-        g_program = &program;
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    g_program = nullptr;
-    program.Stop();
-    return 0;
+    return latency::Main(argc, argv, true, g_program);
 }

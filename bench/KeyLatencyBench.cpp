@@ -10,8 +10,6 @@
 
 #include "control/KeyboardService.h"
 
-#include <benchmark/benchmark.h>
-
 #include <wx/event.h>
 #include <wx/window.h>
 
@@ -93,12 +91,7 @@ void Row(benchmark::State& state, bool fullScreen, const char* row)
         const latency::Presses p = time(kPresses);
         Key(target, keys[0], false);
         Key(target, keys[1], false);
-        p.Print(row);
-        state.counters["median_ms"] = p.Median();
-        state.counters["p95_ms"] = p.P95();
-        state.counters["tick_plus_frame_ms"] = p.Budget();
-        state.counters["median_to_tick_ms"] = latency::Presses::Quantile(p.toTick, 0.5);
-        state.counters["missed"] = p.missed;
+        latency::Report(state, p, row);
     }
 }
 
@@ -117,17 +110,5 @@ BENCHMARK(KeyToFullScreenOutput)->Iterations(1)->Unit(benchmark::kMillisecond);
 
 int main(int argc, char** argv)
 {
-    benchmark::Initialize(&argc, argv);
-    if (!std::getenv("DISPLAY")) {
-        std::fprintf(stderr, "KeyLatencyBench: needs an X display\n");
-        return 0;
-    }
-    latency::LatencyProgram program(false);
-    if (program.Start(argc, argv))
-        g_program = &program;
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    g_program = nullptr;
-    program.Stop();
-    return 0;
+    return latency::Main(argc, argv, false, g_program);
 }

@@ -27,6 +27,7 @@
 #include "ui/MyFrame.h"
 #include "ui/PVApplication.h"
 
+#include <benchmark/benchmark.h>
 #include <wx/app.h>
 #include <wx/init.h>
 #include <wx/log.h>
@@ -337,5 +338,35 @@ private:
     MyFrame* m_frame = nullptr; // owned by wxWidgets
     bool m_started = false;
 };
+
+// Prints the row and hands its figures to the benchmark's counters.
+inline void Report(benchmark::State& state, const Presses& p, const char* row)
+{
+    p.Print(row);
+    state.counters["median_ms"] = p.Median();
+    state.counters["p95_ms"] = p.P95();
+    state.counters["tick_plus_frame_ms"] = p.Budget();
+    state.counters["median_to_tick_ms"] = Presses::Quantile(p.toTick, 0.5);
+    state.counters["missed"] = p.missed;
+}
+
+// The benchmarks' main: boots the program, lets the registered rows use it
+// through program (null when it did not start) and takes it down again.
+inline int Main(int argc, char** argv, bool withController, LatencyProgram*& program)
+{
+    benchmark::Initialize(&argc, argv);
+    if (!std::getenv("DISPLAY")) {
+        std::fprintf(stderr, "%s: needs an X display\n", argv[0]);
+        return 0;
+    }
+    LatencyProgram started(withController);
+    if (started.Start(argc, argv))
+        program = &started;
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    program = nullptr;
+    started.Stop();
+    return 0;
+}
 
 } // namespace latency
