@@ -142,6 +142,47 @@ template <class Out> bool ScaleYuvTo(YuvMatrix m, const PixelBuffer& src, PixelB
     return true;
 }
 
+// Full-range (JPEG) codes rounded into video range: luma 0-255 to 16-235,
+// chroma 0-255 about 128 to 16-240. Integer division by a constant, so the
+// row loops stay vectorisable.
+template <bool Full> inline int VideoLuma(int y)
+{
+    return Full ? 16 + (y * 438 + 255) / 510 : y;
+}
+template <bool Full> inline int VideoChroma(int c)
+{
+    // Rounded half away from 128 on either side.
+    return Full ? 128 + (c >= 128 ? ((c - 128) * 448 + 255) / 510 : -(((128 - c) * 448 + 255) / 510)) : c;
+}
+
+template <bool Full>
+void PlanarRow(YuvMatrix m, const std::uint8_t* __restrict y, const std::uint8_t* __restrict u,
+               const std::uint8_t* __restrict v, std::int32_t width, std::uint8_t* __restrict dst)
+{
+    const std::int32_t pairs = width / 2;
+    for (std::int32_t j = 0; j < pairs; ++j) {
+        const Chroma c = MakeChroma(m, VideoChroma<Full>(u[j]), VideoChroma<Full>(v[j]));
+        Bgra32Out::Put(dst + 8 * j, Luma(m, VideoLuma<Full>(y[2 * j])), c);
+        Bgra32Out::Put(dst + 8 * j + 4, Luma(m, VideoLuma<Full>(y[2 * j + 1])), c);
+    }
+    // An odd row's last pixel has a chroma sample of its own.
+    if (width & 1) {
+        const Chroma c = MakeChroma(m, VideoChroma<Full>(u[pairs]), VideoChroma<Full>(v[pairs]));
+        Bgra32Out::Put(dst + 8 * pairs, Luma(m, VideoLuma<Full>(y[width - 1])), c);
+    }
+}
+
+template <bool Full> void PlanarRows(const YuvMatrix& m, const PlanarYuv& src, PixelBuffer& dst)
+{
+    const int shift = src.halfHeightChroma ? 1 : 0;
+    for (std::int32_t i = 0; i < src.height; ++i) {
+        const std::int64_t chromaRow = i >> shift;
+        PlanarRow<Full>(m, src.planes[0] + std::int64_t(i) * src.strides[0],
+                        src.planes[1] + chromaRow * src.strides[1], src.planes[2] + chromaRow * src.strides[2],
+                        src.width, dst.GetRow(i));
+    }
+}
+
 // ---- RGB pixels -------------------------------------------------------------
 
 struct Bgra {
@@ -265,6 +306,18 @@ bool ConvertYuv(const PixelBuffer& src, PixelBuffer& dst, const YuvMatrix& matri
         dst.GetPixelKind() != PixelKindBgra32)
         return false;
     return ScaleYuvTo<Bgra32Out>(matrix, src, dst);
+}
+
+bool ConvertPlanarYuv(const PlanarYuv& src, PixelBuffer& dst, const YuvMatrix& matrix)
+{
+    if (src.width != dst.GetWidth() || src.height != dst.GetHeight() || dst.GetPixelKind() != PixelKindBgra32 ||
+        !src.planes[0] || !src.planes[1] || !src.planes[2])
+        return false;
+    if (src.fullRange)
+        PlanarRows<true>(matrix, src, dst);
+    else
+        PlanarRows<false>(matrix, src, dst);
+    return true;
 }
 
 const YuvMatrix& ChooseYuvMatrix(YuvColours tagged, std::int32_t height)

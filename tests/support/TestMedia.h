@@ -137,4 +137,12 @@ constexpr int RampLuma(int frame)
     return 16 + 4 * frame;
 }
 
+// The video-range luma that a grey of 32-bit pixels was decoded from by the
+// players' integer formula, whose gain is 285/256 from a black at 16: reads
+// a grey picture back as its luma, exactly for the luma of a ramp.
+constexpr int LumaOfGrey(int grey)
+{
+    return 16 + int((grey + 0.5) * 256 / 285 + 0.5);
+}
+
 } // namespace TestMedia
