@@ -37,6 +37,8 @@ constexpr double kSeekBackLimit = 16.0;
 // time stamps of others; stepping to the target takes a few rounds.
 constexpr int kSettlingFrames = 4;
 constexpr int kLandingSteps = 4;
+// A picture's own time stamp counts as reaching its frame.
+constexpr double kSameFrame = 1e-6;
 // Untagged pictures taller than this are taken for BT.709.
 constexpr gint kLargestStandardHeight = 576;
 
@@ -764,11 +766,22 @@ GraphResult PlaybackGraph::SeekWithRate(double seconds, double rate)
         return kGraphRefused;
     if (!Settle())
         return kGraphNotConnected;
-    if (!FlushingSeek(seconds, rate))
-        return kGraphFailed;
+    // Past the last picture an accurate seek finds nothing to show: the
+    // last picture is shown instead.
+    seconds = std::min(seconds, GetLastPictureTime());
     if (m_programStream)
-        LandOn(std::max(seconds, 0.0), rate);
-    return kGraphOk;
+        return LandOn(std::max(seconds, 0.0), rate) ? kGraphOk : kGraphFailed;
+    return FlushingSeek(seconds, rate) ? kGraphOk : kGraphFailed;
+}
+
+double PlaybackGraph::GetLastPictureTime()
+{
+    const double duration = GetDuration();
+    if (duration <= 0)
+        return std::numeric_limits<double>::infinity();
+    const double frame =
+        m_rateNumerator > 0 && m_rateDenominator > 0 ? double(m_rateDenominator) / double(m_rateNumerator) : 0;
+    return std::max(duration - frame, 0.0);
 }
 
 bool PlaybackGraph::FlushingSeek(double seconds, double rate)
@@ -792,40 +805,59 @@ bool PlaybackGraph::FlushingSeek(double seconds, double rate)
 double PlaybackGraph::WaitForSampleAfter(std::uint64_t count) const
 {
     std::unique_lock<std::mutex> lock(m_shared->lock);
-    const bool came = m_shared->arrived.wait_for(lock, std::chrono::milliseconds(kSettleLimitMs), [&] {
-        return m_shared->current && !m_shared->awaitingSeek && m_shared->samples > count;
+    // A stream that ended brings no sample: the wait ends with it.
+    const auto ended = [&] {
+        return m_shared->end != StreamEnd::None && (!m_shared->awaitingSeek || m_shared->flushSeen);
+    };
+    m_shared->arrived.wait_for(lock, std::chrono::milliseconds(kSettleLimitMs), [&] {
+        return (m_shared->current && !m_shared->awaitingSeek && m_shared->samples > count) || ended();
     });
-    return came ? m_shared->currentTime : -1;
+    return m_shared->current && !m_shared->awaitingSeek && m_shared->samples > count ? m_shared->currentTime : -1;
 }
 
-void PlaybackGraph::LandOn(double target, double rate)
+bool PlaybackGraph::LandOn(double target, double rate)
 {
     if (m_rateNumerator <= 0 || m_rateDenominator <= 0)
-        return;
-    const double frame = double(m_rateDenominator) / m_rateNumerator;
+        return FlushingSeek(target, rate);
     PlaybackState state = PlaybackState::Stopped;
     GetState(0, state);
     if (state == PlaybackState::Running)
         Pause();
+    const bool sought = LandPaused(target, rate, true);
+    if (state == PlaybackState::Running)
+        Run();
+    return sought;
+}
+
+bool PlaybackGraph::LandPaused(double target, double rate, bool again)
+{
+    const double frame = double(m_rateDenominator) / m_rateNumerator;
     // Far enough before the target for the time stamps to have settled
-    // before it is reached.
+    // before it is reached; at most back to the start of the file, before
+    // the first picture (a seek to the first picture's own time lands on the
+    // key frame after it).
+    const double start = -m_shared->origin;
     double landed = -1;
+    bool sought = false;
     for (double back = kSeekBackStep; back <= kSeekBackLimit; back *= 2) {
         std::uint64_t count = 0;
         {
             std::lock_guard<std::mutex> lock(m_shared->lock);
             count = m_shared->samples;
         }
-        if (!FlushingSeek(std::max(target - back, 0.0), rate))
+        if (!FlushingSeek(std::max(target - back, start), rate))
             break;
+        sought = true;
         landed = WaitForSampleAfter(count);
-        if (landed < 0 || landed <= target - kSettlingFrames * frame || target - back <= 0)
+        if (landed < 0 || landed <= target - kSettlingFrames * frame || target - back <= start)
             break;
     }
     // Paused, the sink drops the pictures stepped over and prerolls the
-    // next. The first step stays within the unsettled stamps.
-    for (int attempt = 0; attempt < kLandingSteps && landed >= 0 && landed < target - frame / 2; ++attempt) {
-        long frames = std::lround((target - landed) / frame);
+    // next, up to the picture shown at the target: the last that starts at
+    // or before it. The first step stays within the unsettled stamps.
+    const auto framesToGo = [&] { return std::floor((target - landed) / frame + kSameFrame); };
+    for (int attempt = 0; attempt < kLandingSteps && landed >= 0 && framesToGo() >= 1; ++attempt) {
+        long frames = long(framesToGo());
         if (attempt == 0)
             frames = std::min<long>(frames, kSettlingFrames);
         std::uint64_t count = 0;
@@ -833,11 +865,15 @@ void PlaybackGraph::LandOn(double target, double rate)
             std::lock_guard<std::mutex> lock(m_shared->lock);
             count = m_shared->samples;
         }
+        const double before = landed;
         gst_element_send_event(m_pipeline, gst_event_new_step(GST_FORMAT_BUFFERS, guint64(frames), 1.0, TRUE, FALSE));
         landed = WaitForSampleAfter(count);
+        // Stepped past the last picture, which lies before the target: the
+        // landing is made again, onto the last picture reached.
+        if (landed < 0 && again)
+            return LandPaused(frames > 1 ? before + (frames - 1) * frame : before, rate, frames > 1);
     }
-    if (state == PlaybackState::Running)
-        Run();
+    return sought;
 }
 
 bool PlaybackGraph::TimeToFrame(double seconds, std::int64_t& frame) const

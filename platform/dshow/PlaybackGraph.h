@@ -138,8 +138,12 @@ public:
     double GetDuration();
     // Seconds from the first picture: the target of a seek until its first sample has come.
     double GetPosition();
+    // Where the last picture starts, seconds from the first; infinity when
+    // the length is unknown. Seeks go no further.
+    double GetLastPictureTime();
     // Flushing, accurate seeks to a position or by a distance from the
-    // current one. The sample at the old position is dropped.
+    // current one, or to the last picture from past it. The sample at the
+    // old position is dropped.
     GraphResult SeekTo(double seconds);
     GraphResult SeekBy(double seconds);
     // The frame number at a time, from the stream's frame rate; false for
@@ -181,10 +185,14 @@ private:
     // A program stream has no index: its demuxer lands where the target's
     // time stamp lies, often inside a group of pictures, and the decoder
     // starts at the next key frame. The graph is paused, sought before the
-    // target and stepped forward to the target's frame.
-    void LandOn(double target, double rate);
+    // target and stepped forward to the target's frame. False when no seek
+    // was taken.
+    bool LandOn(double target, double rate);
+    // The landing itself, on a paused graph; with again, a step past the
+    // last picture lands once more on the last one reached.
+    bool LandPaused(double target, double rate, bool again);
     // The time of the next sample after the count, once it has come within
-    // the settle limit; -1 without one.
+    // the settle limit; -1 without one, at once when the stream ends.
     double WaitForSampleAfter(std::uint64_t count) const;
     // Waits for a state change under way; false when the graph is not at
     // least paused afterwards.

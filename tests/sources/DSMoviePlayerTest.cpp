@@ -617,7 +617,12 @@ TEST_F(DSMoviePlayerTest, CutMoviesEndWhereTheirDataDoes)
         bool wrapped = false;
         for (int step = 0; step < 60 && !wrapped && !player->HasReachedEnd(); ++step) {
             graphTime += 0.25;
-            StepToPictureOrEnd(*player, 0.25, std::floor(graphTime * 10 + 1e-6) / 10);
+            // Turned at the end, the player shows each step's picture by
+            // seeking back from the last one: the graph's clock only moves.
+            if (player->IsReverse())
+                testClock->Advance(0.25);
+            else
+                StepToPictureOrEnd(*player, 0.25, std::floor(graphTime * 10 + 1e-6) / 10);
             player->Advance(t += 0.25);
             const double now = player->GetCurrentTime();
             wrapped = now < last;
