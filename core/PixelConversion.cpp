@@ -78,7 +78,8 @@ struct Rgb24Out {
 // Written as one flat loop over independent pairs so that the compiler can
 // vectorise it.
 template <class L, class Out>
-void YuvRow(YuvMatrix m, const std::uint8_t* __restrict src, std::int32_t width, std::uint8_t* __restrict dst)
+void YuvRow(YuvMatrix m, const std::uint8_t* __restrict src, std::int32_t width, std::uint8_t* __restrict dst,
+            bool wholeLastPair = false)
 {
     const std::int32_t pairs = width / 2;
     for (std::int32_t j = 0; j < pairs; ++j) {
@@ -88,7 +89,10 @@ void YuvRow(YuvMatrix m, const std::uint8_t* __restrict src, std::int32_t width,
         Out::Put(dst + 2 * Out::size * j + Out::size, Luma(m, s[L::y1]), c);
     }
     if (width & 1) {
-        const YuvPair last = ReadPair<L>(m, src, width - 1, width);
+        // A row that holds the odd pixel's whole pair gives it its own V.
+        const std::uint8_t* s = src + 4 * pairs;
+        const YuvPair last = wholeLastPair ? YuvPair{s[L::y0], s[L::y0], MakeChroma(m, s[L::u], s[L::v])}
+                                           : ReadPair<L>(m, src, width - 1, width);
         Out::Put(dst + 2 * Out::size * pairs, Luma(m, last.y0), last.chroma);
     }
 }
@@ -115,7 +119,8 @@ void YuvRowScaled(YuvMatrix m, const std::uint8_t* src, std::int32_t srcWidth, s
     }
 }
 
-template <class L, class Out> void ScaleYuvRows(YuvMatrix m, const PixelBuffer& src, PixelBuffer& dst)
+template <class L, class Out>
+void ScaleYuvRows(YuvMatrix m, const PixelBuffer& src, PixelBuffer& dst, bool wholeLastPair = false)
 {
     const std::int32_t width = dst.GetWidth(), height = dst.GetHeight();
     const std::int64_t rowStep = std::int64_t(src.GetHeight()) * 65536 / height;
@@ -125,18 +130,18 @@ template <class L, class Out> void ScaleYuvRows(YuvMatrix m, const PixelBuffer& 
     for (std::int32_t i = 0; i < height; ++i, position += rowStep) {
         const std::uint8_t* s = src.GetRow(std::int32_t(position >> 16));
         if (sameWidth)
-            YuvRow<L, Out>(m, s, width, dst.GetRow(i));
+            YuvRow<L, Out>(m, s, width, dst.GetRow(i), wholeLastPair);
         else
             YuvRowScaled<L, Out>(m, s, src.GetWidth(), dst.GetRow(i), width, columnStep);
     }
 }
 
-template <class Out> bool ScaleYuvTo(YuvMatrix m, const PixelBuffer& src, PixelBuffer& dst)
+template <class Out> bool ScaleYuvTo(YuvMatrix m, const PixelBuffer& src, PixelBuffer& dst, bool wholeLastPair = false)
 {
     if (src.GetPixelKind() == PixelKindUyvy)
-        ScaleYuvRows<UyvyLayout, Out>(m, src, dst);
+        ScaleYuvRows<UyvyLayout, Out>(m, src, dst, wholeLastPair);
     else if (src.GetPixelKind() == PixelKindYuy2)
-        ScaleYuvRows<Yuy2Layout, Out>(m, src, dst);
+        ScaleYuvRows<Yuy2Layout, Out>(m, src, dst, wholeLastPair);
     else
         return false;
     return true;
@@ -305,7 +310,9 @@ bool ConvertYuv(const PixelBuffer& src, PixelBuffer& dst, const YuvMatrix& matri
     if (src.GetWidth() != dst.GetWidth() || src.GetHeight() != dst.GetHeight() ||
         dst.GetPixelKind() != PixelKindBgra32)
         return false;
-    return ScaleYuvTo<Bgra32Out>(matrix, src, dst);
+    // An odd width's last pair is whole when the rows have room for it.
+    const bool wholeLastPair = (src.GetWidth() & 1) && src.GetBytesPerRow() >= (src.GetWidth() + 1) * 2;
+    return ScaleYuvTo<Bgra32Out>(matrix, src, dst, wholeLastPair);
 }
 
 bool ConvertPlanarYuv(const PlanarYuv& src, PixelBuffer& dst, const YuvMatrix& matrix)

@@ -45,7 +45,9 @@ inline bool HasPixels(const PixelBuffer& buffer)
 bool ConvertEqualSize(const PixelBuffer& src, PixelBuffer& dst);
 
 // Equal sizes, UYVY or YUY2 to Bgra32 (fourth byte 0) with the matrix; with
-// kBt601 the bytes are ConvertEqualSize's. False for any other kind pair or size.
+// kBt601 the bytes are ConvertEqualSize's, except that the last pixel of an
+// odd width whose rows have room for its whole pair takes that pair's V.
+// False for any other kind pair or size.
 bool ConvertYuv(const PixelBuffer& src, PixelBuffer& dst, const YuvMatrix& matrix);
 
 // Planar YUV as decoders give it: a luma plane and two chroma planes at half

@@ -636,6 +636,7 @@ void PlaybackGraph::Disconnect()
     m_rateDenominator = 1;
     m_length = -1;
     m_programStream = false;
+    m_heldPosition = -1;
 }
 
 GraphResult PlaybackGraph::SetOutputSize(std::int32_t width, std::int32_t height)
@@ -673,6 +674,7 @@ GraphResult ChangeState(GstElement* pipeline, GstState state)
 
 GraphResult PlaybackGraph::Run()
 {
+    m_heldPosition = -1;
     return ChangeState(m_pipeline, GST_STATE_PLAYING);
 }
 
@@ -683,6 +685,7 @@ GraphResult PlaybackGraph::Pause()
 
 GraphResult PlaybackGraph::Stop()
 {
+    m_heldPosition = -1;
     return ChangeState(m_pipeline, GST_STATE_READY);
 }
 
@@ -703,10 +706,18 @@ GraphResult PlaybackGraph::GetState(int limitMs, PlaybackState& state)
     return result == GST_STATE_CHANGE_ASYNC ? kGraphIntermediate : kGraphOk;
 }
 
-bool PlaybackGraph::Settle()
+bool PlaybackGraph::Settle(PlaybackState& state)
 {
-    PlaybackState state = PlaybackState::Stopped;
-    return GetState(kSettleLimitMs, state) != kGraphFailed && state != PlaybackState::Stopped;
+    GraphResult result = GetState(kSettleLimitMs, state);
+    // A stream error while the graph prerolled (a seek whose decoder met no
+    // key frame before the end) fails that state change and every later
+    // report of it; the graph itself still stands where it was, and is set
+    // there again.
+    if (result == kGraphFailed && m_pipeline && GST_STATE(m_pipeline) >= GST_STATE_PAUSED) {
+        gst_element_set_state(m_pipeline, GST_STATE(m_pipeline));
+        result = GetState(kSettleLimitMs, state);
+    }
+    return result != kGraphFailed && state != PlaybackState::Stopped;
 }
 
 GraphResult PlaybackGraph::SetRate(double rate)
@@ -741,6 +752,8 @@ double PlaybackGraph::GetPosition()
         if (m_shared->awaitingSeek)
             return m_shared->seekTarget;
     }
+    if (m_heldPosition >= 0)
+        return m_heldPosition;
     gint64 position = 0;
     if (!gst_element_query_position(m_pipeline, GST_FORMAT_TIME, &position) || position < 0)
         return 0;
@@ -764,14 +777,18 @@ GraphResult PlaybackGraph::SeekWithRate(double seconds, double rate)
     ++m_seeks;
     if (!std::isfinite(seconds) || seconds >= GetPlaybackTestControls().failSeeksFrom)
         return kGraphRefused;
-    if (!Settle())
+    PlaybackState state = PlaybackState::Stopped;
+    if (!Settle(state))
         return kGraphNotConnected;
     // Past the last picture an accurate seek finds nothing to show: the
     // last picture is shown instead.
-    seconds = std::min(seconds, GetLastPictureTime());
-    if (m_programStream)
-        return LandOn(std::max(seconds, 0.0), rate) ? kGraphOk : kGraphFailed;
-    return FlushingSeek(seconds, rate) ? kGraphOk : kGraphFailed;
+    seconds = std::max(std::min(seconds, GetLastPictureTime()), 0.0);
+    if (!(m_programStream ? LandOn(seconds, rate) : FlushingSeek(seconds, rate)))
+        return kGraphFailed;
+    // A paused graph stands where it was sent, not at the start of the
+    // picture shown there: a clock stepped by seeks keeps its pace.
+    m_heldPosition = state == PlaybackState::Paused ? seconds : -1;
+    return kGraphOk;
 }
 
 double PlaybackGraph::GetLastPictureTime()
@@ -800,6 +817,12 @@ bool PlaybackGraph::FlushingSeek(double seconds, double rate)
         m_shared->awaitingSeek = false;
     }
     return done;
+}
+
+bool PlaybackGraph::StreamHasEnded() const
+{
+    std::lock_guard<std::mutex> lock(m_shared->lock);
+    return m_shared->end != StreamEnd::None && (!m_shared->awaitingSeek || m_shared->flushSeen);
 }
 
 double PlaybackGraph::WaitForSampleAfter(std::uint64_t count) const
@@ -849,7 +872,11 @@ bool PlaybackGraph::LandPaused(double target, double rate, bool again)
             break;
         sought = true;
         landed = WaitForSampleAfter(count);
-        if (landed < 0 || landed <= target - kSettlingFrames * frame || target - back <= start)
+        // A seek that landed past the last key frame brings no picture
+        // before the end: further back there is one.
+        if (landed < 0 && !StreamHasEnded())
+            break;
+        if ((landed >= 0 && landed <= target - kSettlingFrames * frame) || target - back <= start)
             break;
     }
     // Paused, the sink drops the pictures stepped over and prerolls the

@@ -136,7 +136,8 @@ public:
 
     // Seconds; 0 when unknown.
     double GetDuration();
-    // Seconds from the first picture: the target of a seek until its first sample has come.
+    // Seconds from the first picture: the target of a seek until its first
+    // sample has come, and after it while the graph stays paused.
     double GetPosition();
     // Where the last picture starts, seconds from the first; infinity when
     // the length is unknown. Seeks go no further.
@@ -194,9 +195,11 @@ private:
     // The time of the next sample after the count, once it has come within
     // the settle limit; -1 without one, at once when the stream ends.
     double WaitForSampleAfter(std::uint64_t count) const;
+    // Whether the stream that the last seek began has stopped.
+    bool StreamHasEnded() const;
     // Waits for a state change under way; false when the graph is not at
-    // least paused afterwards.
-    bool Settle();
+    // least paused afterwards. state: the state it settled in.
+    bool Settle(PlaybackState& state);
     // Hands the pipeline to a thread that takes it down once the state
     // change under way has returned; the graph is empty afterwards.
     void Abandon(std::shared_ptr<PendingStateChange> change);
@@ -210,6 +213,7 @@ private:
     std::int32_t m_rateNumerator = 0, m_rateDenominator = 1;
     double m_rate = 1.0;
     double m_length = -1;  // seconds, from the time stamps; -1 when the pipeline's own length serves
+    double m_heldPosition = -1;  // where a paused graph was sent; -1 when it runs or was not sent
     bool m_programStream = false;
     bool m_refusedSize = false;
     int m_seeks = 0, m_rateSets = 0;
