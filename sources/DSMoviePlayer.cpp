@@ -101,6 +101,9 @@ bool DSMoviePlayer::Open()
     const std::wstring& path = GetMediaPath();
     try {
         TraceDebug(L"Initializing DirectShow (file %ls)", path);
+        // Before the graph's decoders see a picture.
+        if (!CheckMoviePictures(L"DirectShow", path))
+            return false;
         auto graph = std::make_unique<dshow::PlaybackGraph>();
         struct Attempt {
             PlaybackSubtype subtype;

@@ -141,6 +141,8 @@ bool FFMPEGMoviePlayer::OpenLocked()
         TraceDebug(L"FFMPEG: Failed opening file %ls, error %d (%x)", path, error, error);
         return false;
     }
+    if (!CheckMoviePictures(L"FFMPEG", path))
+        return false;
     // Only ever a local file: a ':' in the name is no protocol, and what the
     // file contains (a playlist, a reference movie) cannot reach a network.
     AVDictionary* options = nullptr;
@@ -186,6 +188,8 @@ bool FFMPEGMoviePlayer::OpenLocked()
     if (result >= 0) {
         // One decoding thread: the worker is the player's thread.
         m_decoder->thread_count = 1;
+        // A later picture that claims more than the largest is refused too.
+        LimitDecoderPictures(m_decoder);
         result = avcodec_open2(m_decoder, m_codec, nullptr);
     }
     if (result < 0) {
