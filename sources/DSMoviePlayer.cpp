@@ -125,7 +125,8 @@ bool DSMoviePlayer::Open()
             if (connected)
                 break;
             TraceDebug(L"DirectShow: %ls", error);
-            if (graph->RefusedPictureSize() || std::chrono::steady_clock::now() >= deadline)
+            // A file the graph cannot read is no better in another format.
+            if (!graph->RefusedFormat() || std::chrono::steady_clock::now() >= deadline)
                 break;
         }
         if (!connected)

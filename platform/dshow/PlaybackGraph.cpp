@@ -29,6 +29,8 @@ constexpr int kSanitizerSlowdown = 1;
 #endif
 constexpr int kConnectLimitMs = 5000 * kSanitizerSlowdown;
 constexpr int kSettleLimitMs = 5000 * kSanitizerSlowdown;
+// How often a preroll without news is looked at for a graph that stalled.
+constexpr GstClockTime kStallCheckNs = 50 * GST_MSECOND;
 // A seek in a program stream that lands after its target is made again this
 // many seconds further back, doubled each time up to the limit.
 constexpr double kSeekBackStep = 1.0;
@@ -92,6 +94,28 @@ std::string PackedColorimetry(const GstCaps* decoded)
     const std::string chosen = text ? text : "bt601";
     g_free(text);
     return chosen;
+}
+
+// Whether any pad of the bin's elements, at any depth, runs a streaming task.
+bool HasRunningTask(GstElement* bin)
+{
+    bool running = false;
+    GstIterator* elements = gst_bin_iterate_recurse(GST_BIN(bin));
+    GValue item = G_VALUE_INIT;
+    while (!running && gst_iterator_next(elements, &item) == GST_ITERATOR_OK) {
+        GstIterator* pads = gst_element_iterate_pads(GST_ELEMENT(g_value_get_object(&item)));
+        GValue pad = G_VALUE_INIT;
+        while (!running && gst_iterator_next(pads, &pad) == GST_ITERATOR_OK) {
+            running = gst_pad_get_task_state(GST_PAD(g_value_get_object(&pad))) == GST_TASK_STARTED;
+            g_value_reset(&pad);
+        }
+        g_value_unset(&pad);
+        gst_iterator_free(pads);
+        g_value_reset(&item);
+    }
+    g_value_unset(&item);
+    gst_iterator_free(elements);
+    return running;
 }
 
 GstClockTime ToClockTime(double seconds)
@@ -408,11 +432,13 @@ bool PlaybackGraph::Connect(const std::wstring& path, PlaybackSubtype subtype, s
 {
     Disconnect();
     m_refusedSize = false;
+    m_refusedFormat = false;
     if (!EnsureGStreamer(error))
         return false;
     const PlaybackTestControls controls = GetPlaybackTestControls();
     if (controls.refusedSubtypes.count(subtype)) {
         error = L"the sink refuses " + Widen(FormatName(subtype));
+        m_refusedFormat = true;
         return false;
     }
 
@@ -509,19 +535,38 @@ bool PlaybackGraph::Connect(const std::wstring& path, PlaybackSubtype subtype, s
             if (left.count() <= 0)
                 break;
             GstMessage* message = gst_bus_timed_pop_filtered(
-                bus, GstClockTime(left.count()),
+                bus, std::min<GstClockTime>(GstClockTime(left.count()), kStallCheckNs),
                 GstMessageType(GST_MESSAGE_ERROR | GST_MESSAGE_ASYNC_DONE | GST_MESSAGE_APPLICATION));
-            if (!message)
-                break;
+            if (!message) {
+                // decodebin swallows the error of a demuxer that fails while
+                // it is being tried: nothing streams any more, and no video
+                // came out, so nothing ever will.
+                bool linked = false;
+                {
+                    std::lock_guard<std::mutex> hold(shared->lock);
+                    linked = shared->linked != nullptr;
+                }
+                if (!linked && !HasRunningTask(pipeline)) {
+                    error = L"the file gives no stream";
+                    hung = false;
+                    break;
+                }
+                continue;
+            }
             const GstMessageType type = GST_MESSAGE_TYPE(message);
             if (type == GST_MESSAGE_ASYNC_DONE && GST_MESSAGE_SRC(message) == GST_OBJECT(pipeline)) {
                 prerolled = true;
             } else if (type == GST_MESSAGE_ERROR) {
                 GError* gerror = nullptr;
-                gst_message_parse_error(message, &gerror, nullptr);
+                gchar* details = nullptr;
+                gst_message_parse_error(message, &gerror, &details);
                 error = Widen(gerror ? gerror->message : "the playback graph failed");
+                // The only error that another format may mend.
+                m_refusedFormat = (gerror && g_error_matches(gerror, GST_CORE_ERROR, GST_CORE_ERROR_NEGOTIATION)) ||
+                                  (details && std::strstr(details, "not-negotiated"));
                 if (gerror)
                     g_error_free(gerror);
+                g_free(details);
             } else if (type == GST_MESSAGE_APPLICATION) {
                 const GstStructure* what = gst_message_get_structure(message);
                 if (what && gst_structure_has_name(what, "pavo-too-large")) {

@@ -100,7 +100,8 @@ public:
     // caps cannot be negotiated, the subtype is refused or the deadline
     // passed; nothing is kept then. A graph whose start or reads still hang
     // at the deadline is left to a thread of its own, which takes it down
-    // once they return.
+    // once they return. A demuxer that fails while decodebin tries it (whose
+    // error decodebin keeps to itself) fails the connect once nothing streams.
     bool Connect(const std::wstring& path, PlaybackSubtype subtype, std::wstring& error,
                  std::chrono::steady_clock::time_point deadline, std::int32_t largestSide = kLargestPlaybackSide);
     bool Connect(const std::wstring& path, PlaybackSubtype subtype, std::wstring& error,
@@ -115,6 +116,10 @@ public:
     // Whether the last Connect failed on a picture larger than its limit,
     // which no other subtype changes.
     bool RefusedPictureSize() const { return m_refusedSize; }
+    // Whether the last Connect failed on the subtype itself (the sink's caps
+    // could not be negotiated), so that another subtype may connect; every
+    // other failure is the file's.
+    bool RefusedFormat() const { return m_refusedFormat; }
     PlaybackSubtype GetSubtype() const { return m_subtype; }
     // The stream's picture size as connected.
     std::int32_t GetWidth() const { return m_width; }
@@ -216,6 +221,7 @@ private:
     double m_heldPosition = -1;  // where a paused graph was sent; -1 when it runs or was not sent
     bool m_programStream = false;
     bool m_refusedSize = false;
+    bool m_refusedFormat = false;
     int m_seeks = 0, m_rateSets = 0;
 };
 
