@@ -5,14 +5,13 @@
 // time, the others the picture shown at the time; past the end every back
 // end shows the last picture. The movies (tests/support/MovieFrames.h) are
 // asked for at 0, 0.5, 5, 9.9, 12 and 2 s.
-#include "QTFixture.h"
+#include "BackEndsFixture.h"
 
 #include "core/PixelConversion.h"
 #include "sources/DSMoviePlayer.h"
 #include "sources/FFMPEGMoviePlayer.h"
 #include "sources/VFWMoviePlayer.h"
 #include "tests/support/MovieFrames.h"
-#include "tests/support/PlaybackTestClock.h"
 
 #include <functional>
 #include <memory>
@@ -27,20 +26,7 @@ const double kTimes[] = {0, 0.5, 5, 9.9, 12, 2};
 // Waits for a real streaming thread, so a generous limit.
 constexpr int kPatienceMs = 20000;
 
-struct MovieTimesTest : QTFixture {
-    void SetUp() override
-    {
-        QTFixture::SetUp();
-        dshow::ResetPlaybackTestControls();
-        testClock = std::make_unique<ScopedPlaybackTestClock>();
-    }
-    void TearDown() override
-    {
-        testClock.reset();
-        dshow::ResetPlaybackTestControls();
-        QTFixture::TearDown();
-    }
-
+struct MovieTimesTest : BackEndsFixture {
     // Opens each form with a player, asks it for every time in turn and
     // compares what it shows with the reference frame of that time.
     template <class Show>
@@ -61,8 +47,6 @@ struct MovieTimesTest : QTFixture {
             });
         }
     }
-
-    std::unique_ptr<ScopedPlaybackTestClock> testClock;
 };
 
 // The frame as 32-bit pixels; packed YUV through the players' formula.
@@ -85,6 +69,22 @@ template <class Player> Pixels Shown(Player& player)
 
 using Check = std::function<void(double, const Pixels&)>;
 
+// Starts the open player, paused or playing, and asks it for every time in
+// turn; settle lets it take the picture of a time before it is looked at.
+template <class Player, class Settle> void AskEveryTime(Player& player, bool paused, const Check& check, Settle settle)
+{
+    ASSERT_TRUE(player.IsOpen());
+    ASSERT_TRUE(player.Start());
+    if (paused)
+        player.SetPlayState(PlayStatePaused);
+    for (double t : kTimes) {
+        player.ShowFrameAt(t);
+        settle(player);
+        check(t, Shown(player));
+    }
+    player.Stop();
+}
+
 TEST_F(MovieTimesTest, TheFFmpegPlayerShowsTheFirstPictureAtOrAfterEachTime)
 {
     const std::vector<Form> forms = {
@@ -94,13 +94,8 @@ TEST_F(MovieTimesTest, TheFFmpegPlayerShowsTheFirstPictureAtOrAfterEachTime)
     };
     ExpectFrames(forms, FirstAtOrAfter, false, 1, [](const std::string& movie, const Check& check) {
         FFMPEGMoviePlayer player(Wide(movie), true);
-        ASSERT_TRUE(player.OpenIfNeeded());
-        ASSERT_TRUE(player.Start());
-        for (double t : kTimes) {
-            player.ShowFrameAt(t);
-            check(t, Shown(player));
-        }
-        player.Stop();
+        player.OpenIfNeeded();
+        AskEveryTime(player, false, check, [](FFMPEGMoviePlayer&) {});
     });
 }
 
@@ -115,16 +110,10 @@ TEST_F(MovieTimesTest, ThePlaybackGraphShowsThePictureOfEachTime)
     };
     ExpectFrames(forms, ShownAt, false, 1, [](const std::string& movie, const Check& check) {
         DSMoviePlayer player(Wide(movie), false);
-        ASSERT_TRUE(player.OpenIfNeeded());
-        ASSERT_TRUE(player.Start());
-        player.SetPlayState(PlayStatePaused);
-        for (double t : kTimes) {
-            player.ShowFrameAt(t);
-            // The player's own wait is short for a loaded machine.
-            ASSERT_TRUE(player.UpdateFrame(kPatienceMs));
-            check(t, Shown(player));
-        }
-        player.Stop();
+        player.OpenIfNeeded();
+        // The player's own wait is short for a loaded machine.
+        AskEveryTime(player, true, check,
+                     [](DSMoviePlayer& graph) { EXPECT_TRUE(graph.UpdateFrame(kPatienceMs)); });
     });
 }
 
@@ -136,18 +125,12 @@ TEST_F(MovieTimesTest, TheQuickTimeLayerShowsThePictureOfEachTime)
     };
     ExpectFrames(forms, ShownAt, false, 1, [this](const std::string& movie, const Check& check) {
         auto player = Open(movie);
-        ASSERT_TRUE(player->IsOpen());
-        ASSERT_TRUE(player->Start());
-        player->SetPlayState(PlayStatePaused);
-        for (double t : kTimes) {
-            player->ShowFrameAt(t);
-            // The first step lets QuickTime draw the new place, the second
-            // copies the drawing.
-            Step(*player, 0);
-            Step(*player, 0);
-            check(t, Shown(*player));
-        }
-        player->Stop();
+        // The first step lets QuickTime draw the new place, the second
+        // copies the drawing.
+        AskEveryTime(*player, true, check, [this](QTMoviePlayer& quickTime) {
+            Step(quickTime, 0);
+            Step(quickTime, 0);
+        });
     });
 }
 
@@ -159,13 +142,8 @@ TEST_F(MovieTimesTest, TheVideoForWindowsLayerShowsThePictureOfEachTime)
     };
     ExpectFrames(forms, ShownAt, true, 0, [](const std::string& movie, const Check& check) {
         VFWMoviePlayer player(Wide(movie));
-        ASSERT_TRUE(player.OpenIfNeeded());
-        ASSERT_TRUE(player.Start());
-        for (double t : kTimes) {
-            player.ShowFrameAt(t);
-            check(t, Shown(player));
-        }
-        player.Stop();
+        player.OpenIfNeeded();
+        AskEveryTime(player, false, check, [](VFWMoviePlayer&) {});
     });
 }
 

@@ -3,7 +3,7 @@
 // with a line in the log that names the file and the size: Motion JPEG AVI
 // files made by the ffmpeg command, their frame headers (and for one case
 // their container's headers) rewritten to claim another size.
-#include "QTFixture.h"
+#include "BackEndsFixture.h"
 
 #include "sources/DSMovieLoader.h"
 #include "sources/DSMoviePlayer.h"
@@ -13,7 +13,6 @@
 #include "sources/QTMovieLoader.h"
 #include "sources/VFWMovieLoader.h"
 #include "sources/VFWMoviePlayer.h"
-#include "tests/support/PlaybackTestClock.h"
 #include "tests/support/TempDir.h"
 
 #include <chrono>
@@ -23,27 +22,12 @@
 
 namespace {
 
-struct PictureLimitsTest : QTFixture {
-    void SetUp() override
-    {
-        QTFixture::SetUp();
-        dshow::ResetPlaybackTestControls();
-        testClock = std::make_unique<ScopedPlaybackTestClock>();
-    }
-    void TearDown() override
-    {
-        testClock.reset();
-        dshow::ResetPlaybackTestControls();
-        QTFixture::TearDown();
-    }
-
+struct PictureLimitsTest : BackEndsFixture {
     static std::string MjpegMovie()
     {
         return Movie("limits-mjpeg.avi", {"-f", "lavfi", "-i", "testsrc2=s=64x48:r=10", "-frames:v", "20", "-c:v",
                                           "mjpeg", "-q:v", "3", "-pix_fmt", "yuvj420p"});
     }
-
-    std::unique_ptr<ScopedPlaybackTestClock> testClock;
 };
 
 TEST_F(PictureLimitsTest, EveryBackEndRefusesAMovieWhosePicturesClaimMoreThanTheLargest)
