@@ -222,6 +222,11 @@ struct PlaybackGraph::Shared {
     PlaybackSubtype subtype = PlaybackSubtype::Uyvy;
     std::string colorimetry;           // packed YUV's, once the decoder's pad has come
     std::int32_t width = 0, height = 0;  // the requested size; 0: the stream's own
+    // A program stream after a seek feeds its video decoder nothing before
+    // a key picture with a time of its own (see OnDecoderInput): whether
+    // seeks do so, and whether the last one still waits for that picture.
+    std::atomic<bool> keyTimeFirst{false};
+    bool awaitingKeyTime = false;  // under the lock
 
     std::mutex listenerLock;
     std::function<void()> listener;
@@ -403,6 +408,47 @@ struct PlaybackGraph::Shared {
     // call OnPadRemoved on freed memory.
     void Detach() { g_signal_handlers_disconnect_by_data(decoder, this); }
 
+    // In a program stream only the first picture that starts in a packet
+    // carries a time; the parser stamps the others with their decoding time
+    // alone, and the decoder takes that for the time a picture is shown
+    // until a picture with a time of its own has passed: a frame early for
+    // every reference picture. After a flush the decoder therefore starts at
+    // a key picture that carries its own time, and every later picture
+    // follows it at the frame rate.
+    static GstPadProbeReturn OnDecoderInput(GstPad*, GstPadProbeInfo* info, gpointer data)
+    {
+        auto* shared = static_cast<Shared*>(data);
+        std::lock_guard<std::mutex> hold(shared->lock);
+        if (GST_PAD_PROBE_INFO_TYPE(info) & GST_PAD_PROBE_TYPE_EVENT_FLUSH) {
+            GstEvent* event = GST_PAD_PROBE_INFO_EVENT(info);
+            if (event && GST_EVENT_TYPE(event) == GST_EVENT_FLUSH_STOP)
+                shared->awaitingKeyTime = shared->keyTimeFirst.load();
+            return GST_PAD_PROBE_OK;
+        }
+        GstBuffer* buffer = GST_PAD_PROBE_INFO_BUFFER(info);
+        if (!shared->awaitingKeyTime || !buffer)
+            return GST_PAD_PROBE_OK;
+        if (!GST_BUFFER_PTS_IS_VALID(buffer) || GST_BUFFER_FLAG_IS_SET(buffer, GST_BUFFER_FLAG_DELTA_UNIT))
+            return GST_PAD_PROBE_DROP;
+        shared->awaitingKeyTime = false;
+        return GST_PAD_PROBE_OK;
+    }
+
+    // Every video decoder that decodebin plugs in, at any depth, and again
+    // after a stop has made it plug in a new one.
+    static void OnElementAdded(GstBin*, GstBin*, GstElement* element, gpointer data)
+    {
+        GstElementFactory* factory = gst_element_get_factory(element);
+        const char* klass = factory ? gst_element_factory_get_metadata(factory, GST_ELEMENT_METADATA_KLASS) : nullptr;
+        if (!klass || !std::strstr(klass, "Decoder") || !std::strstr(klass, "Video"))
+            return;
+        if (GstPad* input = gst_element_get_static_pad(element, "sink")) {
+            gst_pad_add_probe(input, GstPadProbeType(GST_PAD_PROBE_TYPE_BUFFER | GST_PAD_PROBE_TYPE_EVENT_FLUSH),
+                              OnDecoderInput, data, nullptr);
+            gst_object_unref(input);
+        }
+    }
+
     // decodebin drops its pads when the graph stops; the next preroll
     // exposes new ones.
     static void OnPadRemoved(GstElement*, GstPad* pad, gpointer data)
@@ -494,6 +540,7 @@ bool PlaybackGraph::Connect(const std::wstring& path, PlaybackSubtype subtype, s
     g_signal_connect(decoder, "pad-added", G_CALLBACK(Shared::OnPadAdded), shared);
     g_signal_connect(decoder, "pad-removed", G_CALLBACK(Shared::OnPadRemoved), shared);
     g_signal_connect(decoder, "no-more-pads", G_CALLBACK(Shared::OnNoMorePads), shared);
+    g_signal_connect(decoder, "deep-element-added", G_CALLBACK(Shared::OnElementAdded), shared);
 
     gst_bin_add_many(GST_BIN(pipeline), source, decoder, convert, scale, filter, sink, nullptr);
     if (flip)
@@ -626,6 +673,7 @@ bool PlaybackGraph::Connect(const std::wstring& path, PlaybackSubtype subtype, s
     m_programStream = ReadProgramStreamTimes(Narrow(path), times);
     if (m_programStream) {
         m_length = times.length;
+        shared->keyTimeFirst.store(true);
         std::lock_guard<std::mutex> lock(shared->lock);
         shared->origin = times.firstPicture;
         if (shared->currentTime >= 0)
@@ -891,7 +939,14 @@ bool PlaybackGraph::LandOn(double target, double rate)
     GetState(0, state);
     if (state == PlaybackState::Running)
         Pause();
-    const bool sought = LandPaused(target, rate, true);
+    bool sought = LandPaused(target, rate, true);
+    // A stream with no key picture of its own time before the target lands
+    // with the decoder's times instead.
+    if (sought && !m_landed && m_shared->keyTimeFirst.load()) {
+        m_shared->keyTimeFirst.store(false);
+        sought = LandPaused(target, rate, true);
+        m_shared->keyTimeFirst.store(true);
+    }
     if (state == PlaybackState::Running)
         Run();
     return sought;
@@ -924,6 +979,7 @@ bool PlaybackGraph::LandPaused(double target, double rate, bool again)
         if ((landed >= 0 && landed <= target - kSettlingFrames * frame) || target - back <= start)
             break;
     }
+    m_landed = landed >= 0;
     // Paused, the sink drops the pictures stepped over and prerolls the
     // next, up to the picture shown at the target: the last that starts at
     // or before it. The first step stays within the unsettled stamps.

@@ -190,12 +190,13 @@ private:
     bool FlushingSeek(double seconds, double rate);
     // A program stream has no index: its demuxer lands where the target's
     // time stamp lies, often inside a group of pictures, and the decoder
-    // starts at the next key frame. The graph is paused, sought before the
+    // starts at the next key frame that carries a time of its own. The graph is paused, sought before the
     // target and stepped forward to the target's frame. False when no seek
     // was taken.
     bool LandOn(double target, double rate);
     // The landing itself, on a paused graph; with again, a step past the
-    // last picture lands once more on the last one reached.
+    // last picture lands once more on the last one reached. m_landed says
+    // whether its seek brought a picture.
     bool LandPaused(double target, double rate, bool again);
     // The time of the next sample after the count, once it has come within
     // the settle limit; -1 without one, at once when the stream ends.
@@ -220,6 +221,7 @@ private:
     double m_length = -1;  // seconds, from the time stamps; -1 when the pipeline's own length serves
     double m_heldPosition = -1;  // where a paused graph was sent; -1 when it runs or was not sent
     bool m_programStream = false;
+    bool m_landed = false;  // the last landing's seek brought a picture
     bool m_refusedSize = false;
     bool m_refusedFormat = false;
     int m_seeks = 0, m_rateSets = 0;

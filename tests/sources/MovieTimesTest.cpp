@@ -103,7 +103,7 @@ TEST_F(MovieTimesTest, ThePlaybackGraphShowsThePictureOfEachTime)
 {
     const std::vector<Form> forms = {
         {"times-mpeg1.mpg", 640, 480, kMpeg1}, {"times-mpeg2.mpg", 320, 240, kMpeg2},
-        {"times-odd.avi", 321, 241, kMpeg4},   {"times-h264.avi", 320, 240, kH264},
+        {"times-tiny.mpg", 16, 16, kMpeg2},    {"times-odd.avi", 321, 241, kMpeg4},   {"times-h264.avi", 320, 240, kH264},
         {"times-h264.mp4", 320, 240, kH264},   {"times-h264.mkv", 320, 240, kH264},
         {"times-wmv2.wmv", 320, 240, kWmv},    {"times-wmv2.asf", 320, 240, {"-c:v", "wmv2", "-q:v", "3", "-f", "asf"}},
         {"times-raw.avi", 320, 240, {"-c:v", "rawvideo"}},
