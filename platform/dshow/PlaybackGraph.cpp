@@ -939,6 +939,7 @@ bool PlaybackGraph::LandOn(double target, double rate)
     GetState(0, state);
     if (state == PlaybackState::Running)
         Pause();
+    m_landingStepped = false;
     bool sought = LandPaused(target, rate, true);
     // A stream with no key picture of its own time before the target lands
     // with the decoder's times instead.
@@ -946,6 +947,25 @@ bool PlaybackGraph::LandOn(double target, double rate)
         m_shared->keyTimeFirst.store(false);
         sought = LandPaused(target, rate, true);
         m_shared->keyTimeFirst.store(true);
+    }
+    // A step makes the sink count running time from the picture it stepped
+    // to. A landing without one (the first picture of a stream whose time
+    // starts late) leaves the picture where it lies after the seek's start,
+    // and a running graph would hold it that long: the graph starts its
+    // running time there instead.
+    if (sought && !m_landingStepped) {
+        GstClockTime running = GST_CLOCK_TIME_NONE;
+        {
+            std::lock_guard<std::mutex> lock(m_shared->lock);
+            if (m_shared->current && !m_shared->awaitingSeek) {
+                GstBuffer* buffer = gst_sample_get_buffer(m_shared->current);
+                const GstSegment* segment = gst_sample_get_segment(m_shared->current);
+                if (buffer && segment && GST_BUFFER_PTS_IS_VALID(buffer))
+                    running = gst_segment_to_running_time(segment, GST_FORMAT_TIME, GST_BUFFER_PTS(buffer));
+            }
+        }
+        if (GST_CLOCK_TIME_IS_VALID(running))
+            gst_element_set_start_time(m_pipeline, running);
     }
     if (state == PlaybackState::Running)
         Run();
@@ -994,6 +1014,7 @@ bool PlaybackGraph::LandPaused(double target, double rate, bool again)
             count = m_shared->samples;
         }
         const double before = landed;
+        m_landingStepped = true;
         gst_element_send_event(m_pipeline, gst_event_new_step(GST_FORMAT_BUFFERS, guint64(frames), 1.0, TRUE, FALSE));
         landed = WaitForSampleAfter(count);
         // Stepped past the last picture, which lies before the target: the

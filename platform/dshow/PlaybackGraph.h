@@ -222,6 +222,7 @@ private:
     double m_heldPosition = -1;  // where a paused graph was sent; -1 when it runs or was not sent
     bool m_programStream = false;
     bool m_landed = false;  // the last landing's seek brought a picture
+    bool m_landingStepped = false;  // the last landing stepped to its picture
     bool m_refusedSize = false;
     bool m_refusedFormat = false;
     int m_seeks = 0, m_rateSets = 0;

@@ -246,17 +246,22 @@ TEST_F(DSMoviePlayerTest, RgbPicturesComeUprightAndUnskewedAtAnyWidth)
     }
 }
 
-TEST_F(DSMoviePlayerTest, MpegProgramStreamsJumpToTheFrameOfTheirTimeAndLastTheirLength)
+// 10 s of MPEG-1 at 30 frames a second in 12-frame groups, whose first
+// picture comes 0.53 s after the clock's zero. The top rows of frame n have
+// luma 16 + 4 (n mod 50); noise below makes every picture big enough to
+// start a pack with its own time stamp, as full-size video does.
+std::string ProgramStream()
 {
-    // 10 s of MPEG-1 at 30 frames a second in 12-frame groups, whose first
-    // picture comes 0.53 s after the clock's zero. The top rows of frame n
-    // have luma 16 + 4 (n mod 50); noise below makes every picture big
-    // enough to start a pack with its own time stamp, as full-size video does.
     const std::string ramp = "color=c=black:s=64x48:r=30,format=yuv420p,"
                              "geq=lum='if(lt(Y\\,16)\\,16+mod(N\\,50)*4\\,random(1)*255)':cb=128:cr=128";
-    auto player = Open(Movie("dsmpeg1.mpg", {"-f", "lavfi", "-i", ramp, "-frames:v", "300", "-c:v", "mpeg1video",
-                                             "-q:v", "2", "-g", "12", "-bf", "2", "-sc_threshold", "1000000000",
-                                             "-f", "mpeg"}));
+    return DSMoviePlayerTest::Movie("dsmpeg1.mpg", {"-f", "lavfi", "-i", ramp, "-frames:v", "300", "-c:v",
+                                                    "mpeg1video", "-q:v", "2", "-g", "12", "-bf", "2",
+                                                    "-sc_threshold", "1000000000", "-f", "mpeg"});
+}
+
+TEST_F(DSMoviePlayerTest, MpegProgramStreamsJumpToTheFrameOfTheirTimeAndLastTheirLength)
+{
+    auto player = Open(ProgramStream());
     ASSERT_TRUE(opened);
     EXPECT_NEAR(player->GetDuration(), 10.0, 1 / 30.0);
     StartAndShow(*player);
@@ -266,6 +271,30 @@ TEST_F(DSMoviePlayerTest, MpegProgramStreamsJumpToTheFrameOfTheirTimeAndLastThei
         player->ShowFrameAt(frame / 30.0);
         GrabAfterSeek(*player);
         EXPECT_NEAR(Luma(*player), 16 + 4 * (frame % 50), 1);
+    }
+    player->Stop();
+}
+
+// A deck that starts, or loops back to, a program stream whose time starts
+// late plays on from the first picture at once instead of holding it for
+// the 0.53 s before it.
+TEST_F(DSMoviePlayerTest, APlayingProgramStreamGoesOnFromItsFirstPictureAtOnce)
+{
+    auto player = Open(ProgramStream());
+    ASSERT_TRUE(opened);
+    StartAndShow(*player);
+    EXPECT_EQ(GraphState(*player), PlaybackState::Running);
+    auto* graph = const_cast<dshow::PlaybackGraph*>(player->GetGraph());
+    for (const char* how : {"started", "sought back"}) {
+        SCOPED_TRACE(how);
+        if (std::string(how) == "sought back") {
+            StepGraphClock(*player, 0.2, 0.2);
+            ASSERT_EQ(graph->SeekTo(0), dshow::kGraphOk);
+            ASSERT_TRUE(graph->WaitForSampleAt(0, kPatienceMs));
+        }
+        StepGraphClock(*player, 1 / 30.0, 1 / 30.0);
+        EXPECT_TRUE(player->UpdateFrame(kPatienceMs));
+        EXPECT_NEAR(Luma(*player), 16 + 4, 1);
     }
     player->Stop();
 }
