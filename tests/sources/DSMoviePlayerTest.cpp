@@ -291,6 +291,8 @@ TEST_F(DSMoviePlayerTest, APlayingProgramStreamGoesOnFromItsFirstPictureAtOnce)
             StepGraphClock(*player, 0.2, 0.2);
             ASSERT_EQ(graph->SeekTo(0), dshow::kGraphOk);
             ASSERT_TRUE(graph->WaitForSampleAt(0, kPatienceMs));
+            // Running again before the clock moves on.
+            EXPECT_EQ(GraphState(*player), PlaybackState::Running);
         }
         StepGraphClock(*player, 1 / 30.0, 1 / 30.0);
         EXPECT_TRUE(player->UpdateFrame(kPatienceMs));
