@@ -32,9 +32,12 @@ constexpr int kStartStateWaitMs = 1000;
 constexpr int kFirstStepWaitMs = 100;
 constexpr int kThumbnailWaitMs = 1500;
 
+// The frame's kind for the graph's subtype: the decoder's pictures are
+// converted straight into 32-bit pixels.
 PixelKind KindOf(PlaybackSubtype subtype)
 {
     switch (subtype) {
+    case PlaybackSubtype::Decoded: return PixelKindBgra32;
     case PlaybackSubtype::Uyvy: return PixelKindUyvy;
     case PlaybackSubtype::Yuy2: return PixelKindYuy2;
     case PlaybackSubtype::Bgr24: return PixelKindBgr24;
@@ -110,6 +113,7 @@ bool DSMoviePlayer::Open()
             const wchar_t* message;
         };
         const Attempt attempts[] = {
+            {PlaybackSubtype::Decoded, L"Connecting Graph (decoder's format)"},
             {PlaybackSubtype::Uyvy, L"Connecting Graph (UYVY)"},
             {PlaybackSubtype::Yuy2, L"Connecting Graph, pixel type (YUY2)"},
             {PlaybackSubtype::Bgr24, L"Connecting Graph, pixel type (RGB24)"},
@@ -390,7 +394,31 @@ dshow::GraphResult DSMoviePlayer::Grab(int waitMs)
     return kGraphOk;
 }
 
-// Rows are read at the sample's own stride (BGR rows are padded to four
+namespace {
+
+// How many rows of a plane the sample holds whole: rows of rowBytes, stride
+// apart from the offset, none reaching past its size.
+std::int32_t RowsHeld(const dshow::SampleView& sample, std::size_t offset, std::int32_t stride, std::int64_t rowBytes)
+{
+    if (stride <= 0 || rowBytes <= 0 || sample.size < offset + std::size_t(rowBytes))
+        return 0;
+    const std::size_t rows = (sample.size - offset - std::size_t(rowBytes)) / std::size_t(stride) + 1;
+    return std::int32_t(std::min<std::size_t>(rows, INT32_MAX));
+}
+
+const PixelConversion::YuvMatrix& MatrixOf(const dshow::SampleView& sample, std::int32_t height)
+{
+    PixelConversion::YuvColours tagged = PixelConversion::YuvColours::Unknown;
+    if (sample.matrix == dshow::SampleMatrix::Bt601)
+        tagged = PixelConversion::YuvColours::Bt601;
+    else if (sample.matrix == dshow::SampleMatrix::Bt709)
+        tagged = PixelConversion::YuvColours::Bt709;
+    return PixelConversion::ChooseYuvMatrix(tagged, height);
+}
+
+} // namespace
+
+// Rows are read at the sample's own strides (BGR rows are padded to four
 // bytes), never past its end, and never longer than a frame row: a sample
 // that is short, or of another size than the frame, fills what it holds.
 bool DSMoviePlayer::CopySample(const dshow::SampleView& sample, std::int64_t frameNumber)
@@ -400,6 +428,74 @@ bool DSMoviePlayer::CopySample(const dshow::SampleView& sample, std::int64_t fra
     std::lock_guard<std::mutex> lock(m_frameLock);
     if (!m_frame)
         return false;
+    const bool copied =
+        m_frame->GetPixelKind() == PixelKindBgra32 ? ConvertSample(sample) : CopySampleRows(sample);
+    if (!copied)
+        return false;
+    m_frameReady = true;
+    // The sample may lag behind the graph's position by a frame: the frame
+    // it holds is the one taken, so the next step takes the one it missed.
+    std::int64_t sampleFrame = -1;
+    m_lastFrameNumber = sample.time >= 0 && m_graph->TimeToFrame(sample.time, sampleFrame) ? sampleFrame : frameNumber;
+    return true;
+}
+
+bool DSMoviePlayer::ConvertSample(const dshow::SampleView& sample)
+{
+    using dshow::SampleFormat;
+    const std::int32_t columns = std::min(sample.width, m_frame->GetWidth());
+    std::int32_t rows = std::min(sample.height, m_frame->GetHeight());
+    if (columns <= 0 || rows <= 0)
+        return false;
+    // The decoded picture's own height chooses the matrix of an untagged one.
+    const PixelConversion::YuvMatrix& matrix = MatrixOf(sample, m_graph->GetHeight());
+    PixelBuffer target;
+    bool converted = false;
+    if (sample.format == SampleFormat::Yuv420 || sample.format == SampleFormat::Yuv422) {
+        const bool halfHeight = sample.format == SampleFormat::Yuv420;
+        const std::int64_t chromaBytes = (std::int64_t(columns) + 1) / 2;
+        std::int32_t chromaRows = INT32_MAX;
+        for (int plane = 1; plane < 3; ++plane)
+            chromaRows = std::min(chromaRows, RowsHeld(sample, sample.planeOffsets[plane], sample.planeStrides[plane],
+                                                       chromaBytes));
+        rows = std::min({rows, RowsHeld(sample, sample.planeOffsets[0], sample.planeStrides[0], columns),
+                         std::int32_t(std::min<std::int64_t>(std::int64_t(chromaRows) << (halfHeight ? 1 : 0),
+                                                             INT32_MAX))});
+        if (rows <= 0)
+            return false;
+        PixelConversion::PlanarYuv planar;
+        for (int plane = 0; plane < 3; ++plane) {
+            planar.planes[plane] = sample.data + sample.planeOffsets[plane];
+            planar.strides[plane] = sample.planeStrides[plane];
+        }
+        planar.width = columns;
+        planar.height = rows;
+        planar.halfHeightChroma = halfHeight;
+        planar.fullRange = sample.fullRange;
+        target.Set(columns, rows, m_frame->GetData(), PixelKindBgra32, m_frame->GetBytesPerRow(), false);
+        converted = PixelConversion::ConvertPlanarYuv(planar, target, matrix);
+    } else if (sample.format == SampleFormat::Uyvy || sample.format == SampleFormat::Yuy2) {
+        // Whole pairs, an odd width's last one too.
+        rows = std::min(rows, RowsHeld(sample, 0, sample.stride, (std::int64_t(columns) + 1) / 2 * 4));
+        if (rows <= 0)
+            return false;
+        PixelBuffer packed;
+        packed.Set(columns, rows, const_cast<std::uint8_t*>(sample.data),
+                   sample.format == SampleFormat::Uyvy ? PixelKindUyvy : PixelKindYuy2, sample.stride, false);
+        target.Set(columns, rows, m_frame->GetData(), PixelKindBgra32, m_frame->GetBytesPerRow(), false);
+        converted = PixelConversion::ConvertYuv(packed, target, matrix);
+    } else if (sample.format == SampleFormat::Bgrx) {
+        rows = std::min(rows, RowsHeld(sample, 0, sample.stride, std::int64_t(columns) * 4));
+        for (std::int32_t i = 0; i < rows; ++i)
+            std::memcpy(m_frame->GetRow(i), sample.data + std::size_t(i) * std::size_t(sample.stride),
+                        std::size_t(columns) * 4);
+        converted = rows > 0;
+    }
+    return converted;
+}
+
+bool DSMoviePlayer::CopySampleRows(const dshow::SampleView& sample)
+{
     // Packed YUV rows are taken in whole pairs, an odd width's last one too.
     const std::int64_t sampleBytes = PixelConversion::IsYuv(m_frame->GetPixelKind())
                                          ? (std::int64_t(sample.width) + 1) / 2 * 4
@@ -417,13 +513,7 @@ bool DSMoviePlayer::CopySample(const dshow::SampleView& sample, std::int64_t fra
         std::memcpy(m_frame->GetRow(bottomUp ? sampleRows - 1 - i : i), from, rowBytes);
     }
     if (m_uploadFrame)
-        PixelConversion::ConvertYuv(*m_frame, *m_uploadFrame,
-                                    sample.bt709 ? PixelConversion::kBt709 : PixelConversion::kBt601);
-    m_frameReady = true;
-    // The sample may lag behind the graph's position by a frame: the frame
-    // it holds is the one taken, so the next step takes the one it missed.
-    std::int64_t sampleFrame = -1;
-    m_lastFrameNumber = sample.time >= 0 && m_graph->TimeToFrame(sample.time, sampleFrame) ? sampleFrame : frameNumber;
+        PixelConversion::ConvertYuv(*m_frame, *m_uploadFrame, MatrixOf(sample, m_graph->GetHeight()));
     return true;
 }
 

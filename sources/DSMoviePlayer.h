@@ -1,6 +1,7 @@
 // The movie player over a playback graph (platform/dshow): AVI, MPEG-family
 // and Windows Media files that the FFmpeg player leaves to it. The graph
-// asks for UYVY pictures, then YUY2, then 24-bit BGR, and runs in real time
+// asks for the decoder's own pictures, then UYVY, YUY2 and 24-bit BGR when a
+// graph refuses that, and runs in real time
 // at the player's rate; every clock step takes the graph's latest sample
 // into the frame when the graph has reached a new movie frame, and seeks
 // only where the range, the play mode or playing backwards need it.
@@ -14,8 +15,12 @@
 // Start, Stop and Close on the thread that loads, acquires or releases the
 // player. The frame is written under the frame lock by the worker and read
 // under it by the render thread; the graph's streaming thread only wakes a
-// waiting grab. Packed YUV frames are also decoded to 32-bit BGRA on the
-// worker, into the frame the texture upload copies.
+// waiting grab. The decoder's pictures are converted once, on the worker,
+// straight into the 32-bit BGRA frame (the fourth byte 0 for YUV) that the
+// texture upload copies, with the FFmpeg player's integer formula and
+// choice of matrix: each pixel with the chroma sample that covers it, odd
+// sizes whole. A packed YUV frame of the fallback subtypes is decoded to a
+// second, 32-bit frame for the upload.
 #pragma once
 
 #include "core/PixelBuffer.h"
@@ -42,7 +47,7 @@ public:
     PixelBuffer* GetFrame() override;
     // GetFrame's picture as 32-bit BGRA (the fourth byte 0), decoded on the
     // worker with the matrix the graph's sample carries, when the frame is
-    // packed YUV; else the frame. Under the frame lock.
+    // packed YUV; else the frame itself. Under the frame lock.
     PixelBuffer* GetUploadFrame() override;
     void Advance(const double& now) override;
     bool Open() override;
@@ -92,12 +97,17 @@ public:
     bool IsWindowsMedia() const { return m_windowsMedia; }
 
 private:
-    // The frame, its memory cleared; packed YUV rows of an odd width have
-    // room for the last pixel's whole pair.
+    // The frame; packed YUV rows of an odd width have room for the last
+    // pixel's whole pair.
     static PixelBuffer* MakeFrame(std::int32_t width, std::int32_t height, PixelKind kind);
-    // Copies the sample's rows into the frame (under the frame lock); false
-    // for an empty sample.
+    // Takes the sample into the frame (under the frame lock); false for an
+    // empty sample or one the frame cannot take.
     bool CopySample(const dshow::SampleView& sample, std::int64_t frameNumber);
+    // The decoder's picture converted into the 32-bit frame.
+    bool ConvertSample(const dshow::SampleView& sample);
+    // The fallback subtypes' rows copied into the frame as they are (BGR
+    // turned top-down), packed YUV then decoded for the upload.
+    bool CopySampleRows(const dshow::SampleView& sample);
     // The play range applied to a predicted position; true when the end
     // flag was set. Marks the player changed on meeting an end.
     bool ApplyRange(double& position);
@@ -117,7 +127,7 @@ private:
     // Declared before the frame: held while the frame is written or read.
     std::mutex m_frameLock;
     std::unique_ptr<PixelBuffer> m_frame;
-    std::unique_ptr<PixelBuffer> m_uploadFrame;  // m_frame as BGRA, only for packed YUV
+    std::unique_ptr<PixelBuffer> m_uploadFrame;  // m_frame as BGRA, only for a packed YUV frame
     bool m_frameReady = false;  // under the frame lock
     std::atomic<float> m_speed{1.0f};
     std::int64_t m_lastFrameNumber = -1;

@@ -50,9 +50,12 @@ std::condition_variable s_controlsChanged;
 GstClock* s_clock = nullptr;
 std::atomic<int> s_abandoned{0};
 
+// The subtype's format as GStreamer names it; the decoded subtype's own
+// depends on the decoder's (DecodedFormat).
 const char* FormatName(PlaybackSubtype subtype)
 {
     switch (subtype) {
+    case PlaybackSubtype::Decoded: return "the decoder's format";
     case PlaybackSubtype::Uyvy: return "UYVY";
     case PlaybackSubtype::Yuy2: return "YUY2";
     case PlaybackSubtype::Bgr24: return "BGR";
@@ -60,16 +63,59 @@ const char* FormatName(PlaybackSubtype subtype)
     return "UYVY";
 }
 
-// The requested samples; a size of 0 leaves the stream's own. Packed YUV
-// takes the colorimetry chosen for it, once the decoder has told its own.
-GstCaps* CapsOf(PlaybackSubtype subtype, std::int32_t width, std::int32_t height, const std::string& colorimetry)
+// The requested samples in the format given, or before the decoder has told
+// its own, any format that the players convert themselves, in the
+// colorimetry given, if any; a size of 0 leaves the stream's own.
+GstCaps* CapsOf(const std::string& format, std::int32_t width, std::int32_t height, const std::string& colorimetry)
 {
-    GstCaps* caps = gst_caps_new_simple("video/x-raw", "format", G_TYPE_STRING, FormatName(subtype), nullptr);
-    if (subtype != PlaybackSubtype::Bgr24 && !colorimetry.empty())
+    GstCaps* caps = format.empty()
+                        ? gst_caps_from_string("video/x-raw, format=(string){ I420, YV12, Y42B, UYVY, YUY2, BGRx }")
+                        : gst_caps_new_simple("video/x-raw", "format", G_TYPE_STRING, format.c_str(), nullptr);
+    if (!colorimetry.empty())
         gst_caps_set_simple(caps, "colorimetry", G_TYPE_STRING, colorimetry.c_str(), nullptr);
     if (width > 0 && height > 0)
         gst_caps_set_simple(caps, "width", G_TYPE_INT, width, "height", G_TYPE_INT, height, nullptr);
     return caps;
+}
+
+// What the decoded subtype asks for: the decoder's own format when the
+// players convert it (packed YUV only in video range), else planar 4:2:0
+// for YUV and 32-bit BGR for RGB; and the decoder's own colorimetry, as
+// GStreamer reads its caps, so that the conversion and scaling change no
+// colour (a scaled picture would otherwise take the colorimetry GStreamer
+// supposes for its new height). What the decoder's caps say of the matrix
+// goes to the players.
+std::string DecodedFormat(const GstCaps* decoded, std::string& colorimetry, SampleMatrix& matrix)
+{
+    colorimetry.clear();
+    matrix = SampleMatrix::Untagged;
+    GstVideoInfo info;
+    if (!gst_video_info_from_caps(&info, decoded))
+        return "I420";
+    // Grey pictures gain their chroma in the conversion, with its own terms.
+    gchar* text = GST_VIDEO_INFO_IS_GRAY(&info) ? nullptr : gst_video_colorimetry_to_string(&info.colorimetry);
+    if (text) {
+        colorimetry = text;
+        g_free(text);
+    }
+    if (GST_VIDEO_INFO_IS_YUV(&info) && gst_structure_has_field(gst_caps_get_structure(decoded, 0), "colorimetry")) {
+        if (info.colorimetry.matrix == GST_VIDEO_COLOR_MATRIX_BT709)
+            matrix = SampleMatrix::Bt709;
+        else if (info.colorimetry.matrix == GST_VIDEO_COLOR_MATRIX_BT601)
+            matrix = SampleMatrix::Bt601;
+    }
+    switch (GST_VIDEO_INFO_FORMAT(&info)) {
+    case GST_VIDEO_FORMAT_I420:
+    case GST_VIDEO_FORMAT_YV12:
+    case GST_VIDEO_FORMAT_Y42B:
+    case GST_VIDEO_FORMAT_BGRx:
+        return GST_VIDEO_INFO_NAME(&info);
+    case GST_VIDEO_FORMAT_UYVY:
+    case GST_VIDEO_FORMAT_YUY2:
+        return info.colorimetry.range == GST_VIDEO_COLOR_RANGE_0_255 ? "I420" : GST_VIDEO_INFO_NAME(&info);
+    default:
+        return GST_VIDEO_INFO_IS_RGB(&info) ? "BGRx" : "I420";
+    }
 }
 
 // Packed YUV comes in video range (full-range JPEG codes are brought into
@@ -219,8 +265,13 @@ struct PlaybackGraph::Shared {
     GstElement* decoder = nullptr;     // decodebin, whose signals carry this
     GstElement* videoInput = nullptr;  // where decodebin's video pad goes
     GstElement* filter = nullptr;      // the requested caps
-    PlaybackSubtype subtype = PlaybackSubtype::Uyvy;
-    std::string colorimetry;           // packed YUV's, once the decoder's pad has come
+    PlaybackSubtype subtype = PlaybackSubtype::Decoded;
+    // The requested format and colorimetry (none for BGR), chosen once the
+    // decoder's pad has come; and, for the decoded subtype, what the
+    // decoder said of its matrix.
+    std::string format;
+    std::string colorimetry;
+    SampleMatrix decodedMatrix = SampleMatrix::Untagged;
     std::int32_t width = 0, height = 0;  // the requested size; 0: the stream's own
     // A program stream after a seek feeds its video decoder nothing before
     // a key picture with a time of its own (see OnDecoderInput): whether
@@ -353,12 +404,16 @@ struct PlaybackGraph::Shared {
         // A picture larger than the frame may be is never linked, so that no
         // element allocates it; the preroll is told at once.
         gint width = 0, height = 0;
-        std::string colorimetry;
+        std::string colorimetry, format;
+        SampleMatrix matrix = SampleMatrix::Untagged;
         if (video) {
             const GstStructure* s = gst_caps_get_structure(caps, 0);
             gst_structure_get_int(s, "width", &width);
             gst_structure_get_int(s, "height", &height);
-            colorimetry = PackedColorimetry(caps);
+            if (shared->subtype == PlaybackSubtype::Decoded)
+                format = DecodedFormat(caps, colorimetry, matrix);
+            else if (shared->subtype != PlaybackSubtype::Bgr24)
+                colorimetry = PackedColorimetry(caps);
         }
         if (caps)
             gst_caps_unref(caps);
@@ -386,11 +441,16 @@ struct PlaybackGraph::Shared {
             std::int32_t wantedWidth = 0, wantedHeight = 0;
             {
                 std::lock_guard<std::mutex> hold(shared->lock);
+                if (shared->subtype == PlaybackSubtype::Decoded) {
+                    shared->format = format;
+                    shared->decodedMatrix = matrix;
+                }
                 shared->colorimetry = colorimetry;
                 wantedWidth = shared->width;
                 wantedHeight = shared->height;
+                format = shared->format;
             }
-            GstCaps* wanted = CapsOf(shared->subtype, wantedWidth, wantedHeight, colorimetry);
+            GstCaps* wanted = CapsOf(format, wantedWidth, wantedHeight, colorimetry);
             g_object_set(shared->filter, "caps", wanted, nullptr);
             gst_caps_unref(wanted);
         }
@@ -511,7 +571,8 @@ bool PlaybackGraph::Connect(const std::wstring& path, PlaybackSubtype subtype, s
 
     // The path is a property, never part of a pipeline text.
     g_object_set(source, "location", Narrow(path).c_str(), nullptr);
-    GstCaps* caps = CapsOf(subtype, 0, 0, std::string());
+    const std::string format = subtype == PlaybackSubtype::Decoded ? std::string() : FormatName(subtype);
+    GstCaps* caps = CapsOf(format, 0, 0, std::string());
     g_object_set(filter, "caps", caps, nullptr);
     gst_caps_unref(caps);
     if (flip)
@@ -523,6 +584,7 @@ bool PlaybackGraph::Connect(const std::wstring& path, PlaybackSubtype subtype, s
     shared->decoder = decoder;
     shared->filter = filter;
     shared->subtype = subtype;
+    shared->format = format;
     {
         // Read on the streaming threads, which GStreamer may reuse from an
         // earlier graph.
@@ -666,6 +728,7 @@ bool PlaybackGraph::Connect(const std::wstring& path, PlaybackSubtype subtype, s
     }
     m_width = GST_VIDEO_INFO_WIDTH(&info);
     m_height = GST_VIDEO_INFO_HEIGHT(&info);
+    m_sampleFormat = GST_VIDEO_INFO_NAME(&info);
     // Positions count from the first picture, and the length is the time
     // stamps' own, as the other back ends have them.
     ProgramStreamTimes times;
@@ -738,14 +801,15 @@ GraphResult PlaybackGraph::SetOutputSize(std::int32_t width, std::int32_t height
         return kGraphNotConnected;
     if (width <= 0 || height <= 0)
         return kGraphRefused;
-    std::string colorimetry;
+    std::string format, colorimetry;
     {
         std::lock_guard<std::mutex> lock(m_shared->lock);
         m_shared->width = width;
         m_shared->height = height;
+        format = m_shared->format;
         colorimetry = m_shared->colorimetry;
     }
-    GstCaps* caps = CapsOf(m_subtype, width, height, colorimetry);
+    GstCaps* caps = CapsOf(format, width, height, colorimetry);
     g_object_set(m_filter, "caps", caps, nullptr);
     gst_caps_unref(caps);
     // The picture now shown was made at the old size: make it again.
@@ -1085,17 +1149,45 @@ GraphResult PlaybackGraph::ReadCurrentSample(const std::function<void(const Samp
         view.size = map.size;
         view.width = GST_VIDEO_INFO_WIDTH(&info);
         view.height = GST_VIDEO_INFO_HEIGHT(&info);
-        view.stride = GST_VIDEO_INFO_PLANE_STRIDE(&info, 0);
         view.time = time;
-        view.bt709 = GST_VIDEO_INFO_IS_YUV(&info) && info.colorimetry.matrix == GST_VIDEO_COLOR_MATRIX_BT709;
-        if (const GstVideoMeta* meta = gst_buffer_get_video_meta(buffer))
-            view.stride = meta->stride[0];
+        const GstVideoMeta* meta = gst_buffer_get_video_meta(buffer);
+        // The planes in Y, U, V order, YV12's V first included.
+        const bool yv12 = GST_VIDEO_INFO_FORMAT(&info) == GST_VIDEO_FORMAT_YV12;
+        for (guint plane = 0; plane < 3 && plane < GST_VIDEO_INFO_N_PLANES(&info); ++plane) {
+            const guint from = yv12 && plane ? 3 - plane : plane;
+            view.planeOffsets[plane] = meta ? meta->offset[from] : GST_VIDEO_INFO_PLANE_OFFSET(&info, from);
+            view.planeStrides[plane] = meta ? meta->stride[from] : GST_VIDEO_INFO_PLANE_STRIDE(&info, from);
+        }
+        view.stride = view.planeStrides[0];
+        // The decoder's word on the matrix; the packed subtypes' samples carry
+        // the one chosen for them.
+        if (m_subtype == PlaybackSubtype::Decoded) {
+            std::lock_guard<std::mutex> lock(m_shared->lock);
+            view.matrix = m_shared->decodedMatrix;
+        } else if (GST_VIDEO_INFO_IS_YUV(&info)) {
+            view.matrix = info.colorimetry.matrix == GST_VIDEO_COLOR_MATRIX_BT709 ? SampleMatrix::Bt709
+                                                                                  : SampleMatrix::Bt601;
+        }
+        view.fullRange = GST_VIDEO_INFO_IS_YUV(&info) && info.colorimetry.range == GST_VIDEO_COLOR_RANGE_0_255;
+        bool known = true;
+        switch (GST_VIDEO_INFO_FORMAT(&info)) {
+        case GST_VIDEO_FORMAT_UYVY: view.format = SampleFormat::Uyvy; break;
+        case GST_VIDEO_FORMAT_YUY2: view.format = SampleFormat::Yuy2; break;
+        case GST_VIDEO_FORMAT_BGR: view.format = SampleFormat::Bgr24; break;
+        case GST_VIDEO_FORMAT_BGRx: view.format = SampleFormat::Bgrx; break;
+        case GST_VIDEO_FORMAT_I420:
+        case GST_VIDEO_FORMAT_YV12: view.format = SampleFormat::Yuv420; break;
+        case GST_VIDEO_FORMAT_Y42B: view.format = SampleFormat::Yuv422; break;
+        default: known = false; break;
+        }
         const std::size_t limit = GetPlaybackTestControls().sampleSizeLimit;
         if (limit > 0 && view.size > limit)
             view.size = limit;
-        read(view);
+        if (known) {
+            read(view);
+            result = kGraphOk;
+        }
         gst_buffer_unmap(buffer, &map);
-        result = kGraphOk;
     }
     gst_sample_unref(sample);
     return result;

@@ -1,10 +1,13 @@
 // One movie file's playback graph: the file read by filesrc, decoded by
-// whatever decodebin picks, converted and scaled to the requested subtype
-// (packed YUV in video range with the movie's own matrix, BT.601 or BT.709),
+// whatever decodebin picks, scaled, and converted to the requested subtype,
 // flipped for BGR (24-bit samples come bottom-up, last row first) and
-// handed to an app sink that keeps the latest sample. The sink is
-// synchronised to the pipeline clock, so a running graph delivers its
-// pictures in real time at its rate.
+// handed to an app sink that keeps the latest sample. The decoded subtype
+// leaves the decoder's pictures in its own format when the players convert
+// that format themselves (planar YUV 4:2:0 or 4:2:2, packed YUV in video
+// range, 32-bit BGR), and otherwise asks for planar 4:2:0 YUV, or 32-bit BGR
+// for RGB; the packed subtypes give YUV in video range with the movie's own
+// matrix, BT.601 or BT.709. The sink is synchronised to the pipeline clock,
+// so a running graph delivers its pictures in real time at its rate.
 //
 // Every operation runs on the thread that owns the graph (the player's);
 // only the sample listener is called on GStreamer's streaming thread.
@@ -26,7 +29,13 @@ typedef struct _GstClock GstClock;
 
 namespace dshow {
 
-enum class PlaybackSubtype { Uyvy, Yuy2, Bgr24 };
+enum class PlaybackSubtype { Decoded, Uyvy, Yuy2, Bgr24 };
+// How a sample's pixels lie: packed YUV, 24-bit BGR, 32-bit BGR (the fourth
+// byte unused), or planar YUV with chroma at half the width, and at half
+// the height too for 4:2:0.
+enum class SampleFormat { Uyvy, Yuy2, Bgr24, Bgrx, Yuv420, Yuv422 };
+// What a YUV sample says of its matrix.
+enum class SampleMatrix { Untagged, Bt601, Bt709 };
 enum class PlaybackState { Stopped, Paused, Running };
 // How a running stream stopped: its data ran out, or a stream error ended it.
 enum class StreamEnd { None, Ended, Failed };
@@ -49,9 +58,14 @@ struct SampleView {
     const std::uint8_t* data = nullptr;
     std::size_t size = 0;
     std::int32_t width = 0, height = 0;
-    std::int32_t stride = 0;  // bytes from one row to the next
-    double time = -1;         // the picture's movie time in seconds; -1 when unknown
-    bool bt709 = false;       // packed YUV in BT.709's matrix, else BT.601's (video range either way)
+    SampleFormat format = SampleFormat::Uyvy;
+    std::int32_t stride = 0;  // bytes from one row to the next (of the luma plane when planar)
+    // Planar YUV: where the Y, U and V planes start in data, and their strides.
+    std::size_t planeOffsets[3] = {};
+    std::int32_t planeStrides[3] = {};
+    double time = -1;  // the picture's movie time in seconds; -1 when unknown
+    SampleMatrix matrix = SampleMatrix::Untagged;  // the packed subtypes' always says
+    bool fullRange = false;                        // YUV codes 0-255 (JPEG), else video range
 };
 
 // The element that decodes the video, as decodebin chose it.
@@ -121,6 +135,9 @@ public:
     // other failure is the file's.
     bool RefusedFormat() const { return m_refusedFormat; }
     PlaybackSubtype GetSubtype() const { return m_subtype; }
+    // The samples' format as GStreamer names it ("I420", "UYVY", ...), as
+    // connected.
+    const std::string& GetSampleFormat() const { return m_sampleFormat; }
     // The stream's picture size as connected.
     std::int32_t GetWidth() const { return m_width; }
     std::int32_t GetHeight() const { return m_height; }
@@ -214,7 +231,8 @@ private:
     GstElement* m_filter = nullptr;   // the caps of the requested subtype
     GstElement* m_sink = nullptr;
     Shared* m_shared = nullptr;
-    PlaybackSubtype m_subtype = PlaybackSubtype::Uyvy;
+    PlaybackSubtype m_subtype = PlaybackSubtype::Decoded;
+    std::string m_sampleFormat;
     std::int32_t m_width = 0, m_height = 0;
     std::int32_t m_rateNumerator = 0, m_rateDenominator = 1;
     double m_rate = 1.0;

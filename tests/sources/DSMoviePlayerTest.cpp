@@ -52,9 +52,8 @@ Args Ramp(int width, int height, int rate, int frames, const Args& codec)
     return args;
 }
 
-// In video range: the JPEG decoder labels what it gives as video range
-// whatever the file holds.
-const Args kMjpeg{"-c:v", "mjpeg", "-pix_fmt", "yuv420p", "-strict", "-1", "-q:v", "2"};
+// Full range, as JPEG pictures are.
+const Args kMjpeg{"-c:v", "mjpeg", "-pix_fmt", "yuvj420p", "-q:v", "2"};
 const Args kMpeg4{"-c:v", "mpeg4", "-q:v", "1", "-g", "10"};
 const Args kH264{"-c:v", "libx264", "-preset", "ultrafast", "-qp", "4", "-g", "10"};
 const Args kWmv2{"-c:v", "wmv2", "-q:v", "2"};
@@ -94,16 +93,24 @@ struct DSMoviePlayerTest : SourcesFixture {
         return player;
     }
 
-    // The luma of the frame's top-left pixel (UYVY or YUY2); -1 without a frame.
+    // The luma of a grey row's first pixel: as it stands in UYVY or YUY2,
+    // or as the players' formula decoded it into 32-bit pixels.
+    static int RowLuma(const PixelBuffer& frame, std::int32_t row)
+    {
+        const std::uint8_t* pixel = frame.GetRow(row);
+        switch (frame.GetPixelKind()) {
+        case PixelKindUyvy: return pixel[1];
+        case PixelKindYuy2: return pixel[0];
+        case PixelKindBgra32: return TestMedia::LumaOfGrey(pixel[1]);
+        default: return -1;
+        }
+    }
+    // The luma of the frame's top-left pixel; -1 without a frame.
     static int Luma(DSMoviePlayer& player)
     {
         player.LockFrame();
         PixelBuffer* frame = player.GetFrame();
-        int luma = -1;
-        if (frame && frame->GetPixelKind() == PixelKindUyvy)
-            luma = frame->GetData()[1];
-        else if (frame && frame->GetPixelKind() == PixelKindYuy2)
-            luma = frame->GetData()[0];
+        const int luma = frame ? RowLuma(*frame, 0) : -1;
         player.UnlockFrame();
         return luma;
     }
@@ -149,7 +156,9 @@ struct DSMoviePlayerTest : SourcesFixture {
     bool opened = false;
 };
 
-TEST_F(DSMoviePlayerTest, UyvyPicturesOfEveryCodecShowTheirFrames)
+// Each codec's pictures come in the decoder's own format and are converted
+// once, into the 32-bit frame.
+TEST_F(DSMoviePlayerTest, PicturesOfEveryCodecShowTheirFrames)
 {
     struct Case {
         const char* name;
@@ -177,8 +186,12 @@ TEST_F(DSMoviePlayerTest, UyvyPicturesOfEveryCodecShowTheirFrames)
         player->LockFrame();
         PixelBuffer* frame = player->GetFrame();
         ASSERT_TRUE(frame);
-        EXPECT_EQ(frame->GetPixelKind(), PixelKindUyvy);
+        EXPECT_EQ(frame->GetPixelKind(), PixelKindBgra32);
         player->UnlockFrame();
+        EXPECT_TRUE(trace->Has(L"Connecting Graph (decoder's format)"));
+        dshow::DecoderIdentity decoder;
+        ASSERT_TRUE(player->FindDecoder(decoder));
+        EXPECT_EQ(player->GetGraph()->GetSampleFormat(), decoder.outputFormat) << "passed on unconverted";
         for (int n : {20, 33}) {
             player->ShowFrameAt(n / 10.0);
             GrabAfterSeek(*player);
@@ -209,6 +222,61 @@ TEST_F(DSMoviePlayerTest, UyvyPicturesOfEveryCodecShowTheirFrames)
     }
 }
 
+// Pictures that the file or its decoder gives packed, planar 4:2:2 or in RGB
+// come as they are too (RGB as 32-bit BGR), and a graph that refuses the
+// decoder's format falls back on UYVY, decoded to 32-bit pixels for the
+// upload.
+TEST_F(DSMoviePlayerTest, EveryFormatTheGraphGivesShowsItsFrames)
+{
+    struct Case {
+        const char* name;
+        Args codec;
+        bool refuseDecoded;
+        const char* sampleFormat;
+        PixelKind kind;
+    };
+    const Case cases[] = {
+        {"dsraw-uyvy.avi", {"-c:v", "rawvideo", "-pix_fmt", "uyvy422"}, false, "UYVY", PixelKindBgra32},
+        {"dsraw-yuy2.avi", {"-c:v", "rawvideo", "-pix_fmt", "yuyv422"}, false, "YUY2", PixelKindBgra32},
+        {"dshuffyuv.avi", {"-c:v", "huffyuv", "-pix_fmt", "yuv422p"}, false, "Y42B", PixelKindBgra32},
+        {"dshuffyuv-rgb.avi", {"-c:v", "huffyuv", "-pix_fmt", "rgb24"}, false, "BGRx", PixelKindBgra32},
+        {"dspng.avi", {"-c:v", "png"}, false, "BGRx", PixelKindBgra32},  // RGB, reordered
+        {"dsmpeg4.avi", kMpeg4, true, "UYVY", PixelKindUyvy},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        dshow::PlaybackTestControls controls;
+        if (c.refuseDecoded)
+            controls.refusedSubtypes = {PlaybackSubtype::Decoded};
+        dshow::SetPlaybackTestControls(controls);
+        auto player = Open(Movie(c.name, Ramp(32, 32, 10, 55, c.codec)));
+        ASSERT_TRUE(opened);
+        EXPECT_EQ(player->GetGraph()->GetSampleFormat(), c.sampleFormat);
+        StartAndShow(*player);
+        player->SetPlayState(PlayStatePaused);
+        for (int n : {20, 33}) {
+            SCOPED_TRACE(n);
+            player->ShowFrameAt(n / 10.0);
+            GrabAfterSeek(*player);
+            player->LockFrame();
+            PixelBuffer* frame = player->GetFrame();
+            ASSERT_TRUE(frame);
+            EXPECT_EQ(frame->GetPixelKind(), c.kind);
+            PixelBuffer* upload = player->GetUploadFrame();
+            ASSERT_TRUE(upload);
+            ASSERT_EQ(upload->GetPixelKind(), PixelKindBgra32);
+            // RGB greys span the whole range; YUV ones the formula's.
+            const int grey = upload->GetRow(31)[4 * 31 + 1];
+            if (std::string(c.sampleFormat) == "BGRx")
+                EXPECT_NEAR(grey, (TestMedia::RampLuma(n) - 16) * 255 / 219.0, 2);
+            else
+                EXPECT_NEAR(TestMedia::LumaOfGrey(grey), TestMedia::RampLuma(n), 1);
+            player->UnlockFrame();
+        }
+        player->Stop();
+    }
+}
+
 TEST_F(DSMoviePlayerTest, RgbPicturesComeUprightAndUnskewedAtAnyWidth)
 {
     // A white band along the top and a white column, on black.
@@ -221,7 +289,7 @@ TEST_F(DSMoviePlayerTest, RgbPicturesComeUprightAndUnskewedAtAnyWidth)
                                  ":h=24:color=white:t=fill,drawbox=x=200:y=0:w=40:h=240:color=white:t=fill",
                              "-frames:v", "5", "-c:v", "mpeg4", "-q:v", "1"});
         dshow::PlaybackTestControls controls;
-        controls.refusedSubtypes = {PlaybackSubtype::Uyvy, PlaybackSubtype::Yuy2};
+        controls.refusedSubtypes = {PlaybackSubtype::Decoded, PlaybackSubtype::Uyvy, PlaybackSubtype::Yuy2};
         dshow::SetPlaybackTestControls(controls);
         trace->Clear();
         auto player = Open(file);
@@ -310,7 +378,7 @@ TEST_F(DSMoviePlayerTest, APictureLargerThanTheLargestTextureIsRefusedBeforeItIs
     EXPECT_FALSE(opened);
     EXPECT_TRUE(trace->Has(L"DirectShow: movie " + Wide(dir.File("huge.avi")) +
                            L" is 30000 x 30000 pixels, larger than the 8192 a side the graphics card takes: not opened"));
-    EXPECT_EQ(trace->Count(L"Connecting Graph (UYVY)"), 0) << "no graph is built for it";
+    EXPECT_EQ(trace->Count(L"Connecting Graph (decoder's format)"), 0) << "no graph is built for it";
     // The graph's own limit, for files that FFmpeg cannot read: the picture
     // is never linked to the conversion.
     dshow::PlaybackGraph graph;
@@ -533,23 +601,41 @@ TEST_F(DSMoviePlayerTest, ThumbnailComesFromTheMiddleOrElseTheStart)
 
 TEST_F(DSMoviePlayerTest, ShortSamplesFillOnlyTheRowsTheyHold)
 {
-    auto player = Open(RampMovie());
-    ASSERT_TRUE(opened);
-    StartAndShow(*player);
-    player->SetPlayState(PlayStatePaused);
-    // Three rows and a half of a 32-pixel UYVY picture.
-    dshow::PlaybackTestControls controls;
-    controls.sampleSizeLimit = 64 * 3 + 32;
-    dshow::SetPlaybackTestControls(controls);
-    player->ShowFrameAt(2.0);
-    GrabAfterSeek(*player);
-    player->LockFrame();
-    PixelBuffer* frame = player->GetFrame();
-    ASSERT_TRUE(frame);
-    EXPECT_EQ(frame->GetRow(2)[1], TestMedia::RampLuma(20));
-    EXPECT_EQ(frame->GetRow(3)[1], TestMedia::RampLuma(0)) << "the rest keeps the frame before";
-    player->UnlockFrame();
-    player->Stop();
+    struct Case {
+        const char* what;
+        bool refuseDecoded;
+        std::size_t limit;
+        std::int32_t rows;
+    };
+    const Case cases[] = {
+        // A 32-pixel I420 picture: its luma plane whole, two chroma rows of
+        // each plane and a half (of V, which comes last), enough for four rows.
+        {"planar", false, 32 * 32 + 16 * 16 + 16 * 2 + 8, 4},
+        // Three rows and a half of a 32-pixel UYVY picture.
+        {"packed", true, 64 * 3 + 32, 3},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        dshow::PlaybackTestControls controls;
+        if (c.refuseDecoded)
+            controls.refusedSubtypes = {PlaybackSubtype::Decoded};
+        dshow::SetPlaybackTestControls(controls);
+        auto player = Open(RampMovie());
+        ASSERT_TRUE(opened);
+        StartAndShow(*player);
+        player->SetPlayState(PlayStatePaused);
+        controls.sampleSizeLimit = c.limit;
+        dshow::SetPlaybackTestControls(controls);
+        player->ShowFrameAt(2.0);
+        GrabAfterSeek(*player);
+        player->LockFrame();
+        PixelBuffer* frame = player->GetFrame();
+        ASSERT_TRUE(frame);
+        EXPECT_NEAR(RowLuma(*frame, c.rows - 1), TestMedia::RampLuma(20), 1);
+        EXPECT_NEAR(RowLuma(*frame, c.rows), TestMedia::RampLuma(0), 1) << "the rest keeps the frame before";
+        player->UnlockFrame();
+        player->Stop();
+    }
 }
 
 // The streaming thread held back stands for a decoder slower than the
@@ -705,8 +791,8 @@ TEST_F(DSMoviePlayerTest, AnOpenWhoseReadsHangFailsWithinTheConnectLimit)
     EXPECT_FALSE(opened);
     EXPECT_LT(std::chrono::steady_clock::now() - begin, std::chrono::seconds(4)) << "one limit for every attempt";
     EXPECT_EQ(dshow::GetAbandonedPlaybackGraphCount(), 1);
-    EXPECT_EQ(trace->Count(L"Connecting Graph (UYVY)"), 1);
-    EXPECT_EQ(trace->Count(L"Connecting Graph, pixel type (YUY2)"), 0);
+    EXPECT_EQ(trace->Count(L"Connecting Graph (decoder's format)"), 1);
+    EXPECT_EQ(trace->Count(L"Connecting Graph (UYVY)"), 0);
 
     // Writers come and go: every open and read of the graph's returns (at
     // the end of the data), and the graph goes.

@@ -7,6 +7,8 @@
 // to the blitter's gain (white at 243, not 255).
 #include "SourcesFixture.h"
 
+#include "core/PixelConversion.h"
+#include "gpu/VisualSizer.h"
 #include "sources/DSMoviePlayer.h"
 #include "sources/FFMPEGMoviePlayer.h"
 #include "tests/support/PlaybackTestClock.h"
@@ -170,11 +172,56 @@ TEST_F(MovieColoursTest, BothBackEndsDecodeWithTheMovieMatrixAsTheFFmpegCommandD
     }
 }
 
-// Full-range JPEG codes are read as full range: black stays black and white
-// reaches the blitter's white, as from a video-range movie. The picture's
-// colour changes across it only, as the player's converter filters chroma
-// between rows when it brings the codes into video range; that step rounds
-// once more, hence one more level of slack.
+// An untagged high-definition movie keeps BT.709 on the playback graph when
+// the sizer makes its frames smaller than standard definition: the matrix
+// follows the movie's own height. One flat colour, so that the graph's
+// scaler changes nothing.
+TEST_F(MovieColoursTest, ASmallerFrameKeepsTheMatrixOfTheMoviesOwnHeight)
+{
+    struct Halving : VisualSizer {
+        void Adjust(std::int32_t& width, std::int32_t& height) override
+        {
+            width /= 2;
+            height /= 2;
+        }
+    } halving;
+    const std::string movie = TestMedia::Make(
+        "colours-hd-flat.avi",
+        {"-f", "lavfi", "-i", "color=c=0x3070C0:s=1280x720:r=10,format=yuv420p", "-frames:v", "2", "-c:v", "mpeg4",
+         "-q:v", "2"});
+    ASSERT_FALSE(movie.empty());
+    // The codes of the picture's middle, decoded by the players' formula.
+    const std::string codes = TestMedia::Make(
+        "colours-hd-flat.yuv", {"-i", movie, "-frames:v", "1", "-vf", "crop=2:2:640:360", "-f", "rawvideo"});
+    std::ifstream in(codes, std::ios::binary);
+    const std::vector<unsigned char> yuv((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    ASSERT_EQ(yuv.size(), 6u);
+    PixelConversion::PlanarYuv planar;
+    planar.planes[0] = yuv.data();
+    planar.planes[1] = yuv.data() + 4;
+    planar.planes[2] = yuv.data() + 5;
+    planar.strides[0] = 2;
+    planar.strides[1] = planar.strides[2] = 1;
+    planar.width = planar.height = 2;
+    const std::unique_ptr<PixelBuffer> expected(PixelBuffer::Create(2, 2, PixelKindBgra32, true));
+    ASSERT_TRUE(PixelConversion::ConvertPlanarYuv(planar, *expected, PixelConversion::kBt709));
+    const Pixels bt709(expected->GetData(), expected->GetData() + 3);
+
+    VisualSourceService::GetInstance()->SetSizer(VisualKindMovie, &halving);
+    const Pixels graph = ThroughGraph(movie);
+    VisualSourceService::GetInstance()->SetSizer(VisualKindMovie, nullptr);
+    ASSERT_EQ(graph.size(), 640u * 360u * 3u);
+    const std::size_t middle = (180u * 640u + 320u) * 3u;
+    for (std::size_t channel = 0; channel < 3; ++channel)
+        EXPECT_NEAR(graph[middle + channel], bt709[channel], 1) << "channel " << channel;
+}
+
+// Full-range JPEG codes are read as full range by either back end: black
+// stays black and white reaches the blitter's white, as from a video-range
+// movie. The picture's colour changes across it only; bringing the codes
+// into video range rounds once more, hence one more level of slack, and the
+// playback graph's JPEG decoder gives chroma a few codes off FFmpeg's where
+// the colour changes fast.
 TEST_F(MovieColoursTest, FullRangeMotionJpegKeepsItsRange)
 {
     const std::string source = "color=c=black:s=64x48:r=10,format=yuvj420p,"
@@ -186,8 +233,10 @@ TEST_F(MovieColoursTest, FullRangeMotionJpegKeepsItsRange)
     ASSERT_EQ(reference.size(), 64u * 48u * 3u);
     EXPECT_LE(*std::min_element(reference.begin(), reference.begin() + 3), 1);
     int largest = 0;
-    const std::string where = Compare(ThroughFFmpeg(movie), reference, 64, largest);
-    EXPECT_LE(largest, 3) << where;
+    std::string where = Compare(ThroughFFmpeg(movie), reference, 64, largest);
+    EXPECT_LE(largest, 3) << "FFmpeg: " << where;
+    where = Compare(ThroughGraph(movie), reference, 64, largest);
+    EXPECT_LE(largest, 6) << "graph: " << where;
 }
 
 } // namespace
