@@ -22,6 +22,7 @@
 #include "gpu/DisplayerService.h"
 #include "gpu/GPUResourceService.h"
 #include "gpu/Monitor.h"
+#include "gpu/PointwisePasses.h"
 #include "gpu/MonitorService.h"
 #include "gpu/RenderTargetPool.h"
 #include "gpu/Renderer.h"
@@ -234,6 +235,8 @@ bool EngineAdapter::SetUp()
         TraceLog(L"ERROR: Failed initializing render target pool");
         return false;
     }
+    // Runs of pointwise stages go in one pass from level 2 on (when enabled).
+    GPU::PointwisePasses::Create(m_renderer);
     if (!m_graph->CreateGPUResources(m_renderer)) {
         TraceLog(L"ERROR: Failed initializing the graph");
         return false;
@@ -293,8 +296,8 @@ void EngineAdapter::ProcessOnePass()
     m_graph->ProcessFrame();
     m_renderer->EndFrame();
     UpdateDeckPositions();
-    const GPU::ErrorCode result = m_displayer->Present(m_graph->GetMainOutTexture(), m_graph->GetPreviewTexture(0),
-                                                       m_graph->GetPreviewTexture(1));
+    const GPU::ErrorCode result = m_displayer->PresentPictures(
+        m_graph->GetMainOutPicture(), m_graph->GetPreviewPicture(0), m_graph->GetPreviewPicture(1));
     if (result == GPU::kErrDeviceLost) {
         RequestStop();
         ReportSurfaceLost();
@@ -326,6 +329,7 @@ void EngineAdapter::ShutDown()
         // Blender 0 draws with transition 0 until the graph has stopped.
         m_transition0->ReleaseGPUResources();
         m_graph->ReleaseGPUResources();
+        GPU::PointwisePasses::Release();
         TraceDebug(L"closing targetpool");
         RenderTargetPool::GetInstance()->ReleaseAll();
         TraceDebug(L"closing effect library");

@@ -157,6 +157,16 @@ GPU::Texture2D* PVGraph::GetPreviewTexture(std::int32_t deck)
     return IsDeck(deck) ? m_previews[deck]->GetTexture() : nullptr;
 }
 
+GPU::Picture PVGraph::GetMainOutPicture()
+{
+    return m_mainOut->GetInput()->GetPicture();
+}
+
+GPU::Picture PVGraph::GetPreviewPicture(std::int32_t deck)
+{
+    return IsDeck(deck) ? m_previews[deck]->GetInput()->GetPicture() : GPU::Picture();
+}
+
 double PVGraph::GetGraphTime() const
 {
     return TimeService::GetInstance()->GetTime() - GetStartTime();

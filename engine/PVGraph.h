@@ -19,6 +19,8 @@
 // posting never waits for a frame. Everything else is the render thread's.
 #pragma once
 
+#include "gpu/PointwisePicture.h"
+
 #include "core/SimpleList.h"
 #include "core/Singleton.h"
 #include "engine/CellParams.h"
@@ -63,10 +65,14 @@ public:
     // applied), the blender positions, the network.
     virtual void ProcessFrame();
 
-    // What reaches the main output in this frame.
+    // What reaches the main output in this frame, drawn.
     GPU::Texture2D* GetMainOutTexture();
-    // Deck 0's or deck 1's picture after its effect; null for another deck.
+    // Deck 0's or deck 1's picture after its effect, drawn; null for another deck.
     GPU::Texture2D* GetPreviewTexture(std::int32_t deck);
+    // The same pictures, maybe pointwise stages not drawn yet (until the
+    // next frame): the displayer draws those it shows.
+    GPU::Picture GetMainOutPicture();
+    GPU::Picture GetPreviewPicture(std::int32_t deck);
     // The visual deck 0's or deck 1's source element plays, or null; render
     // thread (the elements change it while applying events).
     VisualSource* GetDeckVisual(std::int32_t deck) const;

@@ -57,6 +57,19 @@ GPU::ErrorCode DisplayerD3D::DrawPreview(int stream, GPU::Texture2D* texture, Pr
     return result;
 }
 
+bool DisplayerD3D::OutputCoversPreviews() const
+{
+    const DisplayProperties& p = renderer->GetDisplayProperties();
+    MonitorService* monitors = MonitorService::Get();
+    return p.outputWindow && monitors && monitors->GetAdapterForWindow(masterHandle) == p.adapter;
+}
+
+bool DisplayerD3D::ShowsPreview(int deck) const
+{
+    const PreviewWindow* window = deck == 0 ? deckAWindow.get() : deckBWindow.get();
+    return window && !previewsDisabled && converter && !converter->errorFlag && !OutputCoversPreviews();
+}
+
 GPU::ErrorCode DisplayerD3D::Present(GPU::Texture2D* mainTexture, GPU::Texture2D* deckATexture,
                                      GPU::Texture2D* deckBTexture)
 {
@@ -70,8 +83,7 @@ GPU::ErrorCode DisplayerD3D::Present(GPU::Texture2D* mainTexture, GPU::Texture2D
             renderer->ClearColor(GPU::Color(0, 0, 0, 0));
         }
         renderer->EndScene();
-        MonitorService* monitors = MonitorService::Get();
-        if (monitors && monitors->GetAdapterForWindow(masterHandle) == p.adapter) {
+        if (OutputCoversPreviews()) {
             // Previews that come back later start afresh, not with a stale frame.
             for (int i = 0; converter && i < GPU::TextureToBitmapConverter::kStreams; ++i)
                 converter->Drop(i);

@@ -28,12 +28,17 @@ public:
 
     GPU::ErrorCode Present(GPU::Texture2D* mainTexture, GPU::Texture2D* deckATexture,
                            GPU::Texture2D* deckBTexture) override;
+    // A deck's preview is drawn when its window exists, previews are on and
+    // the output is not full screen on the main window's own adapter.
+    bool ShowsPreview(int deck) const override;
 
     monitors::NativeWindow masterHandle = 0, deckAHandle = 0, deckBHandle = 0;
     GPU::TextureToBitmapConverter* converter = nullptr;  // owned
     PixelBuffer* blackPicture = nullptr;                 // owned, 1 by 1, all bytes 0
 
 private:
+    // Full screen on the adapter of the main window: no preview is drawn.
+    bool OutputCoversPreviews() const;
     // Starts one preview's read-back and draws its picture before; the
     // read-back's code (0 when nothing was read).
     GPU::ErrorCode DrawPreview(int stream, GPU::Texture2D* texture, PreviewWindow* window);

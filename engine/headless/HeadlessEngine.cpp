@@ -27,6 +27,7 @@
 #include "gpu/DisplayerService.h"
 #include "gpu/GPULevelService.h"
 #include "gpu/GPUResourceService.h"
+#include "gpu/PointwisePasses.h"
 #include "gpu/PVVisualSizer.h"
 #include "gpu/Service.h"
 #include "sources/FolderPlayer.h"
@@ -364,6 +365,7 @@ HeadlessResult HeadlessRun::RunEngine(const HeadlessFrameSink& sink, std::string
             std::this_thread::sleep_for(std::chrono::milliseconds(ms));
     });
 
+    GPU::PointwisePasses::SetEnabled(m_options.fusion);
     engine->Start();
     // The limit bounds the wait for each frame, not the whole run: a long
     // run is no hung one.
@@ -415,6 +417,7 @@ void HeadlessRun::ShutDown()
         engine->Stop();
     }
     EngineAdapter::SetSleeper(nullptr);
+    GPU::PointwisePasses::SetEnabled(true);
     if (DisplayerService* displayers = DisplayerService::PeekInstance())
         displayers->SetDisplayerFactory(nullptr);
     if (ControlRoom* room = ControlRoom::PeekInstance())
