@@ -337,8 +337,17 @@ bool PointwisePasses::Draw(const PointwiseTree& tree, Texture2D* target, IntSize
             m_renderer->BeginSceneOnBackBuffer();
         m_renderer->Enable(kStateDepthTest, false);
         m_renderer->SetBlending(kReplace);
-        for (int i = 0; i < tree.leafCount; ++i)
-            surface.SetTexture(std::uint8_t(i), tree.leaves[i]);
+        // A leaf of the size the pixels are computed at is read at its texel
+        // centres, where the nearest texel is what the linear filter gives:
+        // the cheaper filter draws the same pixels.
+        const IntSize computed = scaled ? sampledSize : (target ? target->size : m_renderer->GetBackBufferSize());
+        for (int i = 0; i < tree.leafCount; ++i) {
+            Texture2D* leaf = tree.leaves[i];
+            const bool exact = leaf && leaf->size.width == computed.width && leaf->size.height == computed.height;
+            const std::int32_t filter = exact ? kFilterPoint : kFilterLinear;
+            surface.GetMapping()->SetFiltering(std::uint8_t(i), Filtering(filter, filter));
+            surface.SetTexture(std::uint8_t(i), leaf);
+        }
         if (m_renderer->BindProgram(shape->program.get()) != kSuccess) {
             m_renderer->EndScene();
             shape->state = kFailed;
