@@ -138,6 +138,7 @@ void MotionBlurProcessor::Accumulate(GPU::Renderer* renderer, GPU::Texture2D* in
     }
     m_mixSurface->SetColor(GPU::Color(1, 1, 1, a));
     renderer->SetBlending(GPU::Blending(GPU::kBlendAdd, GPU::kFactorSourceAlpha, GPU::kFactorInverseSourceAlpha));
+    FilterForTarget(*m_mixSurface, input, m_accumulator.get());
     DrawTexture(*m_mixSurface, input);
     renderer->EndScene();
 }

@@ -76,6 +76,11 @@ inline const GPU::Blending kOverBlending(GPU::kBlendAdd, GPU::kFactorSourceAlpha
 
 // Draws the surface with the texture on its stage 0.
 void DrawTexture(GPU::GPUSurface& surface, GPU::Texture2D* texture);
+// The filter of stage 0 of a full-target surface whose corners stay where
+// they are: the nearest texel when the texture is the target's size (its
+// texel centres then fall on the pixel centres, where that is what the
+// linear filter gives, for less work), linear otherwise.
+void FilterForTarget(GPU::GPUSurface& surface, const GPU::Texture2D* texture, const GPU::Texture2D* target);
 // A scene of its own on `target` holding only `texture` drawn through the
 // surface as it is (no depth test, no blending): how the feedback effects
 // hand their front accumulator to the output.
