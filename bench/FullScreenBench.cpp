@@ -12,6 +12,8 @@
 // own clocks, the main window's tick. A picture counts when the displayer
 // has presented it; the rate is taken over a few seconds after a warm-up,
 // with the CPU time of the whole process over the same span (cores in use).
+// With PAVO_BENCH_SHOTS set to a folder, the screen is grabbed there after
+// each scene (by the ffmpeg command), to see what was measured.
 #include "core/Variable.h"
 #include "control/ControlRoom.h"
 #include "core/FourCC.h"
@@ -173,7 +175,7 @@ bool ToggleFullScreen()
            RunUntil([engine] { return engine->GetState() == EngineStateRunning; }, 60);
 }
 
-void Measure(benchmark::State& state, int deckACell)
+void Measure(benchmark::State& state, int deckACell, const char* name)
 {
     if (!g_frame) {
         state.SkipWithError("the program did not start at full screen");
@@ -198,17 +200,24 @@ void Measure(benchmark::State& state, int deckACell)
     float graph = 0, loop = 0;
     engine->GetFrameRates(graph, loop);
     state.counters["graph_busy_rate"] = graph;
+    if (const char* shots = std::getenv("PAVO_BENCH_SHOTS")) {
+        const std::string command = "ffmpeg -nostdin -loglevel error -y -f x11grab -video_size " +
+                                    std::to_string(kWidth) + "x" + std::to_string(kHeight) + " -i " +
+                                    std::getenv("DISPLAY") + " -frames:v 1 '" + shots + "/" + name + ".png'";
+        if (std::system(command.c_str()) != 0)
+            std::fprintf(stderr, "FullScreenBench: the screen could not be grabbed\n");
+    }
 }
 
 void BenchmarkScene(benchmark::State& state)
 {
-    Measure(state, 0);
+    Measure(state, 0, "benchmark_scene");
 }
 BENCHMARK(BenchmarkScene)->Name("FullScreen1280x720/benchmark_scene")->Iterations(1)->UseRealTime();
 
 void GeneratorOnDeckA(benchmark::State& state)
 {
-    Measure(state, 2);
+    Measure(state, 2, "generator_on_deck_a");
 }
 BENCHMARK(GeneratorOnDeckA)->Name("FullScreen1280x720/generator_on_deck_a")->Iterations(1)->UseRealTime();
 

@@ -1,7 +1,9 @@
 #include "gpu/DisplayerD3D.h"
 
 #include "gpu/GPUSurface.h"
+#include "gpu/Mapping.h"
 #include "gpu/MonitorService.h"
+#include "gpu/PointwisePicture.h"
 #include "gpu/Renderer.h"
 #include "gpu/Texture.h"
 #include "gpu/TextureToBitmapConverter.h"
@@ -70,6 +72,22 @@ bool DisplayerD3D::ShowsPreview(int deck) const
     return window && !previewsDisabled && converter && !converter->errorFlag && !OutputCoversPreviews();
 }
 
+GPU::ErrorCode DisplayerD3D::PresentPictures(const GPU::Picture& main, const GPU::Picture& deckA,
+                                             const GPU::Picture& deckB)
+{
+    GPU::PointwiseNode* mix = main.Pending();
+    const IntSize backBuffer = renderer->GetBackBufferSize();
+    if (mix && renderer->GetDisplayProperties().outputWindow && mix->GetTarget() &&
+        mix->GetTarget()->size.width == backBuffer.width && mix->GetTarget()->size.height == backBuffer.height &&
+        OutputCoversPreviews()) {
+        mix->DrawInto(nullptr, false);
+        for (int i = 0; converter && i < GPU::TextureToBitmapConverter::kStreams; ++i)
+            converter->Drop(i);
+        return renderer->Present();
+    }
+    return Displayer::PresentPictures(main, deckA, deckB);
+}
+
 GPU::ErrorCode DisplayerD3D::Present(GPU::Texture2D* mainTexture, GPU::Texture2D* deckATexture,
                                      GPU::Texture2D* deckBTexture)
 {
@@ -77,6 +95,13 @@ GPU::ErrorCode DisplayerD3D::Present(GPU::Texture2D* mainTexture, GPU::Texture2D
     if (p.outputWindow) {
         renderer->BeginSceneOnBackBuffer();
         if (mainTexture && surface) {
+            // A main output of the back buffer's size is copied texel for
+            // texel: the nearest texel is what the linear filter gives there.
+            const IntSize backBuffer = renderer->GetBackBufferSize();
+            const bool exact = mainTexture->size.width == backBuffer.width && mainTexture->size.height == backBuffer.height;
+            const std::int32_t filter = exact ? GPU::kFilterPoint : GPU::kFilterLinear;
+            if (GPU::Mapping* mapping = surface->GetMapping())
+                mapping->SetFiltering(0, GPU::Filtering(filter, filter));
             surface->SetTexture(0, mainTexture);
             surface->Draw();
         } else {

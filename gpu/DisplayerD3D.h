@@ -31,6 +31,10 @@ public:
     // A deck's preview is drawn when its window exists, previews are on and
     // the output is not full screen on the main window's own adapter.
     bool ShowsPreview(int deck) const override;
+    // At full screen with no preview to draw, a mix still pending is drawn
+    // straight into the back buffer, not into its target and then copied.
+    GPU::ErrorCode PresentPictures(const GPU::Picture& main, const GPU::Picture& deckA,
+                                   const GPU::Picture& deckB) override;
 
     monitors::NativeWindow masterHandle = 0, deckAHandle = 0, deckBHandle = 0;
     GPU::TextureToBitmapConverter* converter = nullptr;  // owned
