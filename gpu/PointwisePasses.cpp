@@ -25,6 +25,8 @@ constexpr std::int32_t kLevel = 2;
 
 PointwisePasses* g_active = nullptr;
 std::atomic<bool> g_enabled{true};
+std::atomic<bool> g_synchronous{false};
+std::atomic<bool> g_failLongerTrees{false};
 
 const Blending kReplace(kBlendAdd, kFactorOne, kFactorZero);
 
@@ -70,6 +72,21 @@ void PointwisePasses::SetEnabled(bool enabled)
 bool PointwisePasses::IsEnabled()
 {
     return g_enabled;
+}
+
+void PointwisePasses::SetTestControls(bool synchronous, bool failLongerTrees)
+{
+    g_synchronous = synchronous;
+    g_failLongerTrees = failLongerTrees;
+}
+
+int PointwisePasses::StateOf(Shape& shape)
+{
+    if (g_synchronous) {
+        std::unique_lock<std::mutex> lock(m_lock);
+        m_translated.wait(lock, [&shape] { return shape.state.load() != kQueued; });
+    }
+    return shape.state.load();
 }
 
 bool PointwisePasses::Create(Renderer* renderer)
@@ -137,8 +154,11 @@ std::string PointwisePasses::Compose(const PointwiseTree& tree, bool scaled)
     const int constants = tree.stageCount + (scaled ? 1 : 0);
     std::snprintf(line, sizeof line, "float4 k[%d];\n", constants);
     text += line;
-    // The rounding of an 8-bit target, where a stage's pass would have stored its result.
-    text += "float4 q(float4 x) { return floor(saturate(x) * 255.0 + 0.5) / 255.0; }\n";
+    // What an 8-bit target gives back of a value stored where a stage's
+    // pass would have stored its result: the nearest step (a tie to the
+    // even one, as the rasteriser rounds), read as step x (1 / 255).
+    text += "float4 q(float4 x)\n{\n    float4 y = saturate(x) * 255.0;\n    float4 t = floor(y + 0.5);\n"
+            "    return (t - step(0.5, t - y) * frac(t * 0.5) * 2.0) * (1.0 / 255.0);\n}\n";
     for (int j = 0; j < tree.stageCount; ++j) {
         const PointwiseFunction* function = tree.nodes[j].stage.function;
         bool seen = false;
@@ -217,6 +237,7 @@ PointwisePasses::Shape* PointwisePasses::Queue(std::string_view key, const Point
     shape->key = std::string(key);
     shape->text = Compose(tree, scaled);
     shape->constantCount = tree.stageCount + (scaled ? 1 : 0);
+    shape->stageCount = tree.stageCount;
     Shape* queued = shape.get();
     {
         std::lock_guard<std::mutex> lock(m_lock);
@@ -244,15 +265,21 @@ void PointwisePasses::Translate()
         d3d9::Buffer* code = nullptr;
         d3d9::Buffer* messages = nullptr;
         d3d9::ConstantTable* constants = nullptr;
-        const d3d9::Result result = d3d9::CompileShader(shape->text.data(), shape->text.size(), nullptr, nullptr,
-                                                        "main", kProfile, 0, &code, &messages, &constants);
+        d3d9::Result result = d3d9::kFail;
+        if (!g_failLongerTrees || shape->stageCount <= 1)
+            result = d3d9::CompileShader(shape->text.data(), shape->text.size(), nullptr, nullptr, "main", kProfile, 0,
+                                         &code, &messages, &constants);
         if (result != d3d9::kOk && messages)
             TraceDebugNarrow("pointwise pass shader: %s", static_cast<const char*>(messages->GetBufferPointer()));
         for (d3d9::Unknown* object : {static_cast<d3d9::Unknown*>(code), static_cast<d3d9::Unknown*>(messages),
                                       static_cast<d3d9::Unknown*>(constants)})
             if (object)
                 object->Release();
-        shape->state = result == d3d9::kOk ? kTranslated : kFailed;
+        {
+            std::lock_guard<std::mutex> lock(m_lock);
+            shape->state = result == d3d9::kOk ? kTranslated : kFailed;
+        }
+        m_translated.notify_all();
     }
 }
 
@@ -289,7 +316,7 @@ bool PointwisePasses::Prepare(const PointwiseFunction& function)
         Shape* shape = Find(key);
         if (!shape)
             shape = Queue(key, tree, scaled);
-        const int state = shape ? shape->state.load() : kFailed;
+        const int state = shape ? StateOf(*shape) : kFailed;
         ready = ready && (state == kTranslated || state == kBuilt);
     }
     return ready;
@@ -312,11 +339,9 @@ bool PointwisePasses::Draw(const PointwiseTree& tree, Texture2D* target, IntSize
     if (key.empty())
         return false;
     Shape* shape = Find(key);
-    if (!shape) {
-        Queue(key, tree, scaled);
+    if (!shape && (!(shape = Queue(key, tree, scaled)) || !g_synchronous))
         return false;
-    }
-    const int state = shape->state.load();
+    const int state = StateOf(*shape);
     if (state == kQueued || state == kFailed || (state == kTranslated && !Build(*shape)))
         return false;
     for (int j = 0; j < tree.stageCount; ++j)

@@ -5,8 +5,8 @@
 // and the final contrast) then needs no target between its stages: one
 // pixel shader, composed here from the stages' functions, computes the
 // whole chain and rounds each former stage's result as an 8-bit target
-// would have stored it, so the pass gives the pixels of the stage-by-stage
-// passes (within one step where a rounding tie falls the other way).
+// would have stored and given it back, so the pass gives the pixels of the
+// stage-by-stage passes (on this rasteriser, exactly).
 //
 // Shaders are translated on a worker thread: a tree whose shader is not
 // there yet, or failed, is drawn stage by stage, each stage through the
@@ -110,6 +110,12 @@ public:
     // or when it failed: the caller draws stage by stage then.
     bool Draw(const PointwiseTree& tree, Texture2D* target, IntSize sampledSize = IntSize(0, 0));
 
+    // For tests, set before the engine starts: every translation is done
+    // before the draw or offer that needs it returns (so that which frames
+    // are drawn in one pass does not depend on the worker's pace), and the
+    // shaders of trees of more than one stage fail.
+    static void SetTestControls(bool synchronous, bool failLongerTrees);
+
     // Passes drawn and shapes whose shader failed, for tests.
     int GetPassCount() const { return m_passes; }
     int GetFailedShapes() const;
@@ -130,6 +136,7 @@ private:
         // Uploaded at each binding: the stages' constants, then the scaling.
         float constants[(PointwiseTree::kMaxStages + 1) * 4] = {};
         int constantCount = 0;
+        int stageCount = 0;
     };
 
     explicit PointwisePasses(Renderer* renderer);
@@ -138,6 +145,8 @@ private:
     std::string_view Key(const PointwiseTree& tree, bool scaled);
     Shape* Find(std::string_view key) const;
     Shape* Queue(std::string_view key, const PointwiseTree& tree, bool scaled);
+    // The shape's state, once translated when the test controls ask for it.
+    int StateOf(Shape& shape);
     // Builds the shader and program of a translated shape; false if failed.
     bool Build(Shape& shape);
     void Translate();
@@ -152,6 +161,7 @@ private:
 
     std::mutex m_lock;  // guards the queue and the stop flag
     std::condition_variable m_wake;
+    std::condition_variable m_translated;
     std::deque<Shape*> m_queue;
     bool m_stop = false;
     std::thread m_worker;
