@@ -23,8 +23,10 @@ SurfaceCorners LarsenOverlayCorners(float size, float rotation)
 bool LarsenSimpleProcessor::Start(GPU::Renderer* renderer, const double& startTime)
 {
     m_time = startTime;
-    m_front = CreateWorkTarget(renderer, L"Larsen accumulator front");
-    m_back = CreateWorkTarget(renderer, L"Larson accumulator back");
+    // No pass reads the targets' alpha: opaque ones can be handed on as the
+    // picture, whose copy would be opaque.
+    m_front = CreateWorkTarget(renderer, L"Larsen accumulator front", true);
+    m_back = CreateWorkTarget(renderer, L"Larson accumulator back", true);
     m_overlaySurface = CreateFullTargetSurface(renderer, true);
     m_copySurface = CreateFullTargetSurface(renderer, true);
     if (!m_front || !m_back || !m_overlaySurface || !m_copySurface) {

@@ -18,13 +18,13 @@ std::unique_ptr<GPU::GPUSurface> CreateFullTargetSurface(GPU::Renderer* renderer
     return surface;
 }
 
-std::unique_ptr<GPU::RenderTarget2D> CreateWorkTarget(GPU::Renderer* renderer, const wchar_t* name)
+std::unique_ptr<GPU::RenderTarget2D> CreateWorkTarget(GPU::Renderer* renderer, const wchar_t* name, bool opaque)
 {
     GPUEnginePreferencesService* preferences = GPUEnginePreferencesService::GetInstance();
     if (!preferences)
         return nullptr;
     std::unique_ptr<GPU::RenderTarget2D> target(GPU::CreateRenderTarget2D(
-        renderer, preferences->GetRendererTargetSize(renderer), GPU::kFormatARGB32, name));
+        renderer, preferences->GetRendererTargetSize(renderer), opaque ? GPU::kFormatRGB32 : GPU::kFormatARGB32, name));
     if (!target || target->errorFlag)
         return nullptr;
     return target;

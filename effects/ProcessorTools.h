@@ -23,9 +23,11 @@ class Texture2D;
 // coordinate set, with or without vertex colours. Null when it, its mesh or
 // its mapping could not be made.
 std::unique_ptr<GPU::GPUSurface> CreateFullTargetSurface(GPU::Renderer* renderer, bool vertexColors);
-// An ARGB render target of the engine's effect size; null when it could not
+// An ARGB render target of the engine's effect size, or with `opaque` an
+// RGB one (whose alpha reads 1 whatever is drawn); null when it could not
 // be made.
-std::unique_ptr<GPU::RenderTarget2D> CreateWorkTarget(GPU::Renderer* renderer, const wchar_t* name);
+std::unique_ptr<GPU::RenderTarget2D> CreateWorkTarget(GPU::Renderer* renderer, const wchar_t* name,
+                                                      bool opaque = false);
 
 // A "ps_2_0" pixel shader of the text and its program, for the processors
 // that draw in one shader pass from GPU level 2 on. Null, with the

@@ -42,8 +42,10 @@ void Warp(GPU::GPUGrid& grid, float growth, float turn)
 
 bool TwirlFeedbackProcessor::Start(GPU::Renderer* renderer, const double& startTime)
 {
-    m_front = CreateWorkTarget(renderer, L"Blur accumulator");
-    m_back = CreateWorkTarget(renderer, L"Blur accumulator");
+    // No pass reads the accumulators' alpha: opaque ones can be handed on as
+    // the picture, whose copy would be opaque.
+    m_front = CreateWorkTarget(renderer, L"Blur accumulator", true);
+    m_back = CreateWorkTarget(renderer, L"Blur accumulator", true);
     m_fadeSurface = CreateFullTargetSurface(renderer, true);
     m_copySurface = CreateFullTargetSurface(renderer, true);
     m_firstGrid = CreateWarpGrid(renderer);

@@ -253,3 +253,29 @@ TEST_F(PointwiseMixGLTest, InstantBlackAndTheFaderEndsGiveTheStageByStagePixels)
     keyed.Cell(0, 0).maskingMode = 1;
     EXPECT_LE(CompareRoutes(keyed, Options(0.5f)), 1);
 }
+
+TEST_F(PointwiseMixGLTest, AMovieSceneWithTwirlFeedbackAndItsPreviewsDrawsFourPassesAndNoCopy)
+{
+    const std::string movieA = MjpegMovie(kWidth, kHeight, 25, 2, "testsrc2");
+    const std::string movieB = MjpegMovie(kWidth, kHeight, 25, 2, "testsrc");
+    ASSERT_FALSE(movieA.empty() || movieB.empty()) << "ffmpeg could not make the movies";
+    MixProject project;
+    project.Cell(0, 0).path = movieA;
+    project.Cell(0, 0).effect = "Twirl Feedback";
+    project.Cell(0, 0).fxParam1 = 0.7f;
+    project.Cell(0, 0).fxParam2 = 0.8f;
+    project.Cell(0, 1).path = movieB;
+    HeadlessOptions options = Options(0.5f);
+    options.previews = true;
+    std::vector<HeadlessFrame> fused, plain;
+    EXPECT_LE(CompareRoutes(project, options, &fused, &plain), 1);
+    // The feedback's three draws hand its target on to the mix and to deck
+    // A's preview; the cross-fade and the contrast are one pass; deck B's
+    // preview reads the movie's own texture.
+    for (std::size_t k = 1; k < fused.size(); ++k) {
+        SCOPED_TRACE(k);
+        EXPECT_EQ(fused[k].work.fullTargetDraws, 4u);
+        EXPECT_EQ(fused[k].work.copies, 0u);
+        EXPECT_EQ(fused[k].work.readBacks, 3u);
+    }
+}
