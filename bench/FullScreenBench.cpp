@@ -11,7 +11,8 @@
 // The engine runs as it does on stage: its own frame period, movies on their
 // own clocks, the main window's tick. A picture counts when the displayer
 // has presented it; the rate is taken over a few seconds after a warm-up,
-// with the CPU time of the whole process over the same span (cores in use).
+// with the CPU time of the whole process over the same span (cores in use)
+// and what the device drew for each picture.
 // With PAVO_BENCH_SHOTS set to a folder, the screen is grabbed there after
 // each scene (by the ffmpeg command), to see what was measured.
 #include "core/Variable.h"
@@ -22,6 +23,8 @@
 #include "engine/Project.h"
 #include "gpu/DisplayerD3D.h"
 #include "gpu/DisplayerService.h"
+#include "gpu/RendererD3D.h"
+#include "platform/d3d9/Device.h"
 #include "tests/support/MixProjectFiles.h"
 #include "tests/support/TempDir.h"
 #include "ui/BootApp.h"
@@ -56,8 +59,10 @@ constexpr double kWarmUpSeconds = 3, kMeasuredSeconds = 6;
 
 MyFrame* g_frame = nullptr;
 std::atomic<long> g_presented{0};
+// What the device had done by the last presentation.
+std::atomic<std::uint64_t> g_draws{0}, g_copies{0}, g_readBacks{0};
 
-// Counts what the real displayer presents.
+// Counts what the real displayer presents, and the device's work.
 class CountingDisplayer : public Displayer {
 public:
     explicit CountingDisplayer(GPU::Renderer* renderer)
@@ -71,12 +76,25 @@ public:
     }
     GPU::ErrorCode Present(GPU::Texture2D* main, GPU::Texture2D* deckA, GPU::Texture2D* deckB) override
     {
-        const GPU::ErrorCode result = m_inner->Present(main, deckA, deckB);
+        return Counted(m_inner->Present(main, deckA, deckB));
+    }
+    GPU::ErrorCode PresentPictures(const GPU::Picture& main, const GPU::Picture& deckA,
+                                   const GPU::Picture& deckB) override
+    {
+        return Counted(m_inner->PresentPictures(main, deckA, deckB));
+    }
+
+private:
+    GPU::ErrorCode Counted(GPU::ErrorCode result)
+    {
+        const d3d9::WorkCounts work = static_cast<GPU::RendererD3D*>(renderer)->GetDevice()->GetWorkCounts();
+        g_draws = work.fullTargetDraws;
+        g_copies = work.copies;
+        g_readBacks = work.readBacks;
         ++g_presented;
         return result;
     }
 
-private:
     std::unique_ptr<DisplayerD3D> m_inner;
 };
 
@@ -190,12 +208,19 @@ void Measure(benchmark::State& state, int deckACell, const char* name)
     RunFor(kWarmUpSeconds);
     for (auto _ : state) {
         const long before = g_presented.load();
+        const std::uint64_t draws = g_draws.load(), copies = g_copies.load(), readBacks = g_readBacks.load();
         const double cpu = CpuSeconds();
         const auto start = std::chrono::steady_clock::now();
         RunFor(kMeasuredSeconds);
         const double wall = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-        state.counters["pictures_per_second"] = double(g_presented.load() - before) / wall;
+        const double pictures = double(g_presented.load() - before);
+        state.counters["pictures_per_second"] = pictures / wall;
         state.counters["cores"] = (CpuSeconds() - cpu) / wall;
+        if (pictures > 0) {
+            state.counters["full_target_draws"] = double(g_draws.load() - draws) / pictures;
+            state.counters["copies"] = double(g_copies.load() - copies) / pictures;
+            state.counters["read_backs"] = double(g_readBacks.load() - readBacks) / pictures;
+        }
     }
     float graph = 0, loop = 0;
     engine->GetFrameRates(graph, loop);

@@ -131,7 +131,9 @@ void EngineAdapter::Start()
     // Singletons are first made on this thread, never on the render thread.
     GPUResourceService::GetInstance();
     RenderTargetPool::GetInstance();
-    DisplayerService::GetInstance();
+    // The displayer finds the previews' monitor by their X windows, which
+    // windows shown since the previews were set have only now.
+    DisplayerService::GetInstance()->TakeNativeWindows();
     ControlRoom::GetInstance();
     m_loopMeter.Reset();
     {
