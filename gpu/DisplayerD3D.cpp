@@ -1,5 +1,6 @@
 #include "gpu/DisplayerD3D.h"
 
+#include "gpu/GPUEnginePreferencesService.h"
 #include "gpu/GPUSurface.h"
 #include "gpu/Mapping.h"
 #include "gpu/MonitorService.h"
@@ -18,34 +19,53 @@ DisplayerD3D::DisplayerD3D(GPU::Renderer* owner, std::shared_ptr<PreviewWindow> 
     masterHandle = masterWindow ? masterWindow->GetNativeWindow() : 0;
     deckAHandle = deckAWindow ? deckAWindow->GetNativeWindow() : 0;
     deckBHandle = deckBWindow ? deckBWindow->GetNativeWindow() : 0;
-    // A converter cannot be made for an empty size; previews of a window
-    // without a client area are drawn black.
-    const IntSize size(previewSize.width > 0 ? previewSize.width : 1, previewSize.height > 0 ? previewSize.height : 1);
-    converter = GPU::CreateTextureToBitmapConverter(renderer, size);
+    // Each deck's preview is read at its own window's size, as the master's.
+    const bool fullScreen = renderer->GetDisplayProperties().outputWindow;
+    const PreviewWindow* decks[2] = {deckAWindow.get(), deckBWindow.get()};
+    IntSize sizes[3] = {previewSize, previewSize, previewSize};
+    for (int deck = 0; deck < 2; ++deck)
+        if (decks[deck]) {
+            const IntSize client = decks[deck]->GetClientSize();
+            sizes[deck + 1] = fullScreen ? GPUEnginePreferencesService::GetInstance()->GetPreviewSize(client) : client;
+        }
+    bool made = true;
+    for (int i = 0; i < 3; ++i) {
+        // A converter cannot be made for an empty size; previews of a window
+        // without a client area are drawn black.
+        const IntSize size(sizes[i].width > 0 ? sizes[i].width : 1, sizes[i].height > 0 ? sizes[i].height : 1);
+        converters[i] = GPU::CreateTextureToBitmapConverter(renderer, size);
+        made = made && converters[i];
+    }
     blackPicture = PixelBuffer::Create(1, 1, PixelKindBgra32, true);
     if (blackPicture)
         std::memset(blackPicture->GetData(), 0, 4);
-    if (!converter || !blackPicture)
+    if (!made || !blackPicture)
         SetError(GPU::kErrCreation);
 }
 
 DisplayerD3D::~DisplayerD3D()
 {
     PreviewWindow* windows[] = {masterWindow.get(), deckAWindow.get(), deckBWindow.get()};
-    for (int i = 0; converter && !converter->errorFlag && i < 3; ++i) {
+    for (int i = 0; i < 3; ++i) {
         PixelBuffer* picture = nullptr;
-        if (converter->Flush(i, &picture) == GPU::kSuccess && picture && windows[i])
+        if (IsUsable(i) && converters[i]->Flush(i, &picture) == GPU::kSuccess && picture && windows[i])
             windows[i]->Post(*picture);
+        delete converters[i];
     }
-    delete converter;
     delete blackPicture;
+}
+
+bool DisplayerD3D::IsUsable(int stream) const
+{
+    return converters[stream] && !converters[stream]->errorFlag;
 }
 
 GPU::ErrorCode DisplayerD3D::DrawPreview(int stream, GPU::Texture2D* texture, PreviewWindow* window)
 {
     if (!window)
         return GPU::kSuccess;
-    if (!texture || previewsDisabled || !converter || converter->errorFlag) {
+    GPU::TextureToBitmapConverter* converter = converters[stream];
+    if (!texture || previewsDisabled || !IsUsable(stream)) {
         if (converter)
             converter->Drop(stream);
         if (blackPicture)
@@ -59,6 +79,30 @@ GPU::ErrorCode DisplayerD3D::DrawPreview(int stream, GPU::Texture2D* texture, Pr
     return result;
 }
 
+GPU::Texture2D* DisplayerD3D::PreviewTexture(int stream, const GPU::Picture& picture)
+{
+    GPU::PointwiseNode* node = picture.Pending();
+    if (!node || !IsUsable(stream) || !node->GetTarget())
+        return picture.Draw();
+    const IntSize size = converters[stream]->size;
+    const IntSize natural = node->GetTarget()->size;
+    // Smaller previews only: a larger one costs less scaled from its pass.
+    if (size.width > natural.width || size.height > natural.height ||
+        (size.width == natural.width && size.height == natural.height))
+        return node->Draw();
+    std::unique_ptr<GPU::RenderTarget2D>& target = m_previewTargets[stream][m_nextTarget[stream]];
+    if (!target) {
+        target.reset(GPU::CreateRenderTarget2D(renderer, size, GPU::kFormatARGB32, L"Preview"));
+        if (target && target->errorFlag)
+            target.reset();
+    }
+    if (!target)
+        return node->Draw();
+    m_nextTarget[stream] ^= 1;
+    node->DrawInto(target.get(), true);
+    return target.get();
+}
+
 bool DisplayerD3D::OutputCoversPreviews() const
 {
     const DisplayProperties& p = renderer->GetDisplayProperties();
@@ -69,7 +113,7 @@ bool DisplayerD3D::OutputCoversPreviews() const
 bool DisplayerD3D::ShowsPreview(int deck) const
 {
     const PreviewWindow* window = deck == 0 ? deckAWindow.get() : deckBWindow.get();
-    return window && !previewsDisabled && converter && !converter->errorFlag && !OutputCoversPreviews();
+    return window && !previewsDisabled && IsUsable(deck + 1) && !OutputCoversPreviews();
 }
 
 GPU::ErrorCode DisplayerD3D::PresentPictures(const GPU::Picture& main, const GPU::Picture& deckA,
@@ -81,11 +125,16 @@ GPU::ErrorCode DisplayerD3D::PresentPictures(const GPU::Picture& main, const GPU
         mix->GetTarget()->size.width == backBuffer.width && mix->GetTarget()->size.height == backBuffer.height &&
         OutputCoversPreviews()) {
         mix->DrawInto(nullptr, false);
-        for (int i = 0; converter && i < GPU::TextureToBitmapConverter::kStreams; ++i)
-            converter->Drop(i);
+        for (int i = 0; i < 3; ++i)
+            if (converters[i])
+                converters[i]->Drop(i);
         return renderer->Present();
     }
-    return Displayer::PresentPictures(main, deckA, deckB);
+    // The main output also goes to the back buffer at full screen; in a
+    // window it is only the master preview.
+    GPU::Texture2D* mainTexture = renderer->GetDisplayProperties().outputWindow ? main.Draw() : PreviewTexture(0, main);
+    return Present(mainTexture, ShowsPreview(0) ? PreviewTexture(1, deckA) : nullptr,
+                   ShowsPreview(1) ? PreviewTexture(2, deckB) : nullptr);
 }
 
 GPU::ErrorCode DisplayerD3D::Present(GPU::Texture2D* mainTexture, GPU::Texture2D* deckATexture,
@@ -110,8 +159,9 @@ GPU::ErrorCode DisplayerD3D::Present(GPU::Texture2D* mainTexture, GPU::Texture2D
         renderer->EndScene();
         if (OutputCoversPreviews()) {
             // Previews that come back later start afresh, not with a stale frame.
-            for (int i = 0; converter && i < GPU::TextureToBitmapConverter::kStreams; ++i)
-                converter->Drop(i);
+            for (int i = 0; i < 3; ++i)
+                if (converters[i])
+                    converters[i]->Drop(i);
             return renderer->Present();
         }
     }

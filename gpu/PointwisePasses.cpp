@@ -1,6 +1,5 @@
 #include "gpu/PointwisePasses.h"
 
-#include "core/TextConversions.h"
 #include "core/Trace.h"
 #include "gpu/GPULevelService.h"
 #include "gpu/GPUSurface.h"
@@ -285,7 +284,8 @@ void PointwisePasses::Translate()
 
 bool PointwisePasses::Build(Shape& shape)
 {
-    shape.shader.reset(CreatePixelShaderHLSL(m_renderer, Utf8ToWide(shape.text), L"ps_2_0"));
+    // The composed text is ASCII.
+    shape.shader.reset(CreatePixelShaderHLSL(m_renderer, std::wstring(shape.text.begin(), shape.text.end()), L"ps_2_0"));
     if (shape.shader && !shape.shader->errorFlag)
         shape.program.reset(CreatePixelShaderProgramHLSL(shape.shader.get()));
     if (!shape.program || shape.program->errorFlag) {
