@@ -154,10 +154,9 @@ std::string PointwisePasses::Compose(const PointwiseTree& tree, bool scaled)
     std::snprintf(line, sizeof line, "float4 k[%d];\n", constants);
     text += line;
     // What an 8-bit target gives back of a value stored where a stage's
-    // pass would have stored its result: the nearest step (a tie to the
-    // even one, as the rasteriser rounds), read as step x (1 / 255).
-    text += "float4 q(float4 x)\n{\n    float4 y = saturate(x) * 255.0;\n    float4 t = floor(y + 0.5);\n"
-            "    return (t - step(0.5, t - y) * frac(t * 0.5) * 2.0) * (1.0 / 255.0);\n}\n";
+    // pass would have stored its result: the nearest step (round takes a
+    // tie to the even one, as the rasteriser does), read as step x (1 / 255).
+    text += "float4 q(float4 x) { return round(saturate(x) * 255.0) * (1.0 / 255.0); }\n";
     for (int j = 0; j < tree.stageCount; ++j) {
         const PointwiseFunction* function = tree.nodes[j].stage.function;
         bool seen = false;
