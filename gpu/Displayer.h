@@ -44,6 +44,11 @@ public:
                                            const GPU::Picture& deckB);
     // Whether Present shows the deck's picture (0 or 1) at this frame.
     virtual bool ShowsPreview(int deck) const;
+    // Hands the previews the pictures of the frame just presented, waiting
+    // for the card, where Present leaves them to the next presentation. A
+    // render loop with time to spare before its next frame calls it, so the
+    // previews show each frame in its own period. 0 or a negative code.
+    virtual GPU::ErrorCode HandOverPreviews() { return GPU::kSuccess; }
 
     GPU::Renderer* renderer;  // not owned
     IntSize previewSize;

@@ -45,19 +45,34 @@ DisplayerD3D::DisplayerD3D(GPU::Renderer* owner, std::shared_ptr<PreviewWindow> 
 
 DisplayerD3D::~DisplayerD3D()
 {
-    PreviewWindow* windows[] = {masterWindow.get(), deckAWindow.get(), deckBWindow.get()};
-    for (int i = 0; i < 3; ++i) {
-        PixelBuffer* picture = nullptr;
-        if (IsUsable(i) && converters[i]->Flush(i, &picture) == GPU::kSuccess && picture && windows[i])
-            windows[i]->Post(*picture);
-        delete converters[i];
-    }
+    HandOverPreviews();
+    for (GPU::TextureToBitmapConverter*& converter : converters)
+        delete converter;
     delete blackPicture;
 }
 
 bool DisplayerD3D::IsUsable(int stream) const
 {
     return converters[stream] && !converters[stream]->errorFlag;
+}
+
+GPU::ErrorCode DisplayerD3D::HandOverPreviews()
+{
+    PreviewWindow* windows[] = {masterWindow.get(), deckAWindow.get(), deckBWindow.get()};
+    GPU::ErrorCode firstFailure = GPU::kSuccess;
+    for (int i = 0; i < 3; ++i) {
+        if (!IsUsable(i))
+            continue;
+        PixelBuffer* picture = nullptr;
+        const GPU::ErrorCode result = converters[i]->Flush(i, &picture);
+        if (result == GPU::kErrDeviceLost)
+            return result;
+        if (result != GPU::kSuccess && firstFailure == GPU::kSuccess)
+            firstFailure = result;
+        if (picture && windows[i])
+            windows[i]->Post(*picture);
+    }
+    return firstFailure;
 }
 
 GPU::ErrorCode DisplayerD3D::DrawPreview(int stream, GPU::Texture2D* texture, PreviewWindow* window)

@@ -2,8 +2,9 @@
 // at its own window's size (scaled as the preview size of the preferences
 // says while the output is full screen) through a texture-to-bitmap
 // converter of that size, on the late route: a preview shows a frame at the
-// next presentation, while the card draws that one, and the last frame's
-// pictures reach the previews when the displayer goes. A picture still
+// next presentation, while the card draws that one, unless the render loop
+// hands the pictures over sooner; the last frame's pictures reach the
+// previews when the displayer goes. A picture still
 // pending as pointwise stages is drawn straight at its preview's size, a
 // nearest-texel scaling of what its own pass would have drawn, instead of
 // at the full size and then scaled. A preview without a picture, or with
@@ -42,6 +43,7 @@ public:
     // straight into the back buffer, not into its target and then copied.
     GPU::ErrorCode PresentPictures(const GPU::Picture& main, const GPU::Picture& deckA,
                                    const GPU::Picture& deckB) override;
+    GPU::ErrorCode HandOverPreviews() override;
 
     monitors::NativeWindow masterHandle = 0, deckAHandle = 0, deckBHandle = 0;
     // Master, deck A, deck B, each of its preview's size; owned.
