@@ -76,7 +76,21 @@ struct PointwisePicturesFixture : TextureFixture {
         return pixels;
     }
 
+    // The negative of a, weighed with b: two stages, pending, each with a
+    // target of its own.
+    void SetChain(GPU::Texture2D* a, GPU::Texture2D* b, float weightA, float weightB)
+    {
+        GPU::PointwiseStage first, second;
+        first.function = &kNegative;
+        second.function = &kWeighed;
+        second.constants[0] = weightA;
+        second.constants[1] = weightB;
+        negative.Set(first, GPU::Picture(a), GPU::Picture(), Target({kW, kH}), nullptr);
+        weighed.Set(second, GPU::Picture(&negative), GPU::Picture(b), Target({kW, kH}), nullptr);
+    }
+
     static constexpr int kW = 64, kH = 48;
+    GPU::PointwiseNode negative, weighed;
     GPU::RendererD3D* renderer = nullptr;
     GPU::PointwisePasses* passes = nullptr;
     std::vector<std::unique_ptr<Picture>> pictures;
@@ -86,22 +100,11 @@ struct PointwisePicturesFixture : TextureFixture {
 
 TEST_F(PointwisePicturesFixture, APendingPictureDrawnSmallerShowsTheScaledPixelsOfItsFullSizePass)
 {
-    // A negative of one picture weighed with another: two stages, one pass.
-    GPU::PointwiseNode negative, weighed;
-    GPU::PointwiseStage first, second;
-    first.function = &kNegative;
-    second.function = &kWeighed;
-    second.constants[0] = 0.7f;
-    second.constants[1] = 0.45f;
-    const auto set = [&] {
-        negative.Set(first, GPU::Picture(static_cast<GPU::Texture2D*>(Pattern(0))), GPU::Picture(), Target({kW, kH}),
-                     nullptr);
-        weighed.Set(second, GPU::Picture(&negative), GPU::Picture(static_cast<GPU::Texture2D*>(Pattern(91))),
-                    Target({kW, kH}), nullptr);
-    };
+    GPU::Texture2D* a = Pattern(0);
+    GPU::Texture2D* b = Pattern(91);
     for (const IntSize size : {IntSize(24, 18), IntSize(kW, 20), IntSize(63, 47), IntSize(5, 3)}) {
         SCOPED_TRACE(std::to_string(size.width) + " by " + std::to_string(size.height));
-        set();
+        SetChain(a, b, 0.7f, 0.45f);
         GPU::RenderTarget2D* small = Target(size);
         d3d9::WorkCounts work;
         const int before = passes->GetPassCount();
@@ -122,16 +125,9 @@ TEST_F(PointwisePicturesFixture, APendingPictureDrawnSmallerShowsTheScaledPixels
 
 TEST_F(PointwisePicturesFixture, ATreeWhoseShaderFailedIsDrawnStageByStageWithTheSamePixels)
 {
-    GPU::PointwiseNode negative, weighed;
-    GPU::PointwiseStage first, second;
-    first.function = &kNegative;
-    second.function = &kWeighed;
-    second.constants[0] = 0.5f;
-    second.constants[1] = 0.5f;
     GPU::Texture2D* a = Pattern(3);
     GPU::Texture2D* b = Pattern(40);
-    negative.Set(first, GPU::Picture(a), GPU::Picture(), Target({kW, kH}), nullptr);
-    weighed.Set(second, GPU::Picture(&negative), GPU::Picture(b), Target({kW, kH}), nullptr);
+    SetChain(a, b, 0.5f, 0.5f);
     const std::vector<std::uint32_t> fused = ReadAt(weighed.Draw(), {kW, kH});
 
     // Shaders of longer trees fail from now on: each stage is drawn alone.
@@ -140,8 +136,7 @@ TEST_F(PointwisePicturesFixture, ATreeWhoseShaderFailedIsDrawnStageByStageWithTh
     ASSERT_TRUE(GPU::PointwisePasses::Create(renderer));
     passes = GPU::PointwisePasses::Active();
     ASSERT_TRUE(passes->Prepare(kNegative) && passes->Prepare(kWeighed));
-    negative.Set(first, GPU::Picture(a), GPU::Picture(), Target({kW, kH}), nullptr);
-    weighed.Set(second, GPU::Picture(&negative), GPU::Picture(b), Target({kW, kH}), nullptr);
+    SetChain(a, b, 0.5f, 0.5f);
     EXPECT_EQ(ReadAt(weighed.Draw(), {kW, kH}), fused);
     EXPECT_EQ(passes->GetPassCount(), 2);
     EXPECT_TRUE(negative.IsDrawn());
