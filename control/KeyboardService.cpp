@@ -79,6 +79,7 @@ KeyboardService::KeyboardService() : ControllerSource(L"keyboard", L"keyboard") 
 
 KeyboardService::~KeyboardService()
 {
+    LeaveService();
     m_sniffers.Clear(false);
     m_channels.Clear(false);
 }

@@ -6,9 +6,9 @@
 //
 // Key channels exist only for names somebody asked for through GetChannel;
 // other keys are ignored, but every pressed key with a name is told to the
-// sniffers. The service is created by the first key event that the
-// application's key handlers pass on, so addresses resolved before that find
-// no keyboard source. User-interface thread only.
+// sniffers. The main window creates the service before the control room
+// reads its mapping, so that the mapped keys have their channels from the
+// first press. User-interface thread only.
 #pragma once
 
 #include "control/Channel.h"

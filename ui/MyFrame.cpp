@@ -1,6 +1,7 @@
 #include "ui/MyFrame.h"
 
 #include "control/ControlRoom.h"
+#include "control/KeyboardService.h"
 #include "control/UIControllerSource.h"
 #include "core/Path.h"
 #include "core/Trace.h"
@@ -279,6 +280,9 @@ bool MyFrame::InitUI()
     SetUpControllerChannels();
 
     Splash(L"Looking for controller");
+    // The keyboard is a source before the mapping is read, so that its keys
+    // are mapped and the first press already counts.
+    KeyboardService::GetInstance();
     ControlRoom::GetInstance()->Setup();
     PVTempoSwitcher::GetInstance()->Initialize();
     TransitionSwitcher::GetInstance()->Initialize();
