@@ -374,7 +374,7 @@ public:
                                     L"ID_MASTER_FX1", L"ID_MASTER_FX2", L"ID_MASTER_MIX", L"ID_BRIGHTNESS_SLIDER",
                                     L"ID_CONTRAST_SLIDER", L"ID_DECKA_MOVIESPEED", L"ID_DECKB_MOVIESPEED",
                                     L"ID_DECKA_LATCH", L"ID_DECKB_LATCH", L"ID_DECKA_AUTO", L"ID_DECKB_AUTO",
-                                    L"ID_DECKA_SYNC", L"ID_DECKB_SYNC"}) {
+                                    L"ID_DECKA_SYNC", L"ID_DECKB_SYNC", L"ID_MASTER_FX_ON"}) {
             m_controls.push_back(std::make_unique<UIControlChannel>());
             m_controls.back()->SetName(name);
             m_source.Append(m_controls.back().get());
@@ -519,15 +519,21 @@ protected:
             keys->OnKeyUp(KeyEvent(wxEVT_KEY_UP, code));
         Tick();
     }
+    // Held keys play while held; the switches flip at each press, as the
+    // controller's buttons of the same names do.
     void ExpectEveryKeyDrivesItsName()
     {
         const struct {
             int code;
             const wchar_t* name;
+            bool toggles;
         } keys[] = {
-            {'1', L"ID_DECKA_CELL1"}, {'9', L"ID_DECKA_CELL9"}, {WXK_NUMPAD1, L"ID_DECKB_CELL1"},
-            {WXK_NUMPAD9, L"ID_DECKB_CELL9"}, {'B', L"INSTA_BLACK"}, {'M', L"MASTER_FX"},
-            {'T', L"BPM_TAP"}, {WXK_F1, L"FULL_A"}, {WXK_F7, L"LATCH_A"}, {WXK_F12, L"SYNCHRO_B"},
+            {'1', L"ID_DECKA_CELL1", false},   {'9', L"ID_DECKA_CELL9", false},
+            {WXK_NUMPAD1, L"ID_DECKB_CELL1", false}, {WXK_NUMPAD9, L"ID_DECKB_CELL9", false},
+            {'B', L"INSTA_BLACK", false},     {'T', L"BPM_TAP", false},
+            {WXK_F1, L"FULL_A", false},       {WXK_F5, L"SCRATCH_A", false},
+            {'M', L"MASTER_FX", true},        {WXK_F3, L"FADER_START", true},
+            {WXK_F7, L"LATCH_A", true},       {WXK_F12, L"SYNCHRO_B", true},
         };
         for (const auto& key : keys) {
             SCOPED_TRACE(testing::Message() << key.code);
@@ -536,7 +542,12 @@ protected:
             Key(key.code, true);
             EXPECT_FLOAT_EQ(mapped->GetValue(), 1.0f);
             Key(key.code, false);
-            EXPECT_FLOAT_EQ(mapped->GetValue(), 0.0f);
+            EXPECT_FLOAT_EQ(mapped->GetValue(), key.toggles ? 1.0f : 0.0f);
+            if (key.toggles) {
+                Key(key.code, true);
+                Key(key.code, false);
+                EXPECT_FLOAT_EQ(mapped->GetValue(), 0.0f);
+            }
         }
     }
 };
@@ -548,10 +559,18 @@ TEST_F(ShippedKeysTest, TheKeyboardMadeBeforeTheMappingPlaysFromTheFirstPress)
     ExpectEveryNameResolves();
     EXPECT_EQ(room->CountWaitingAddresses(), 0);
     ExpectEveryKeyDrivesItsName();
-    // A key grouped with an on-screen toggle moves the toggle too.
-    Key(WXK_F8, true);
-    EXPECT_FLOAT_EQ(controls.Get(L"ID_DECKB_LATCH")->GetValue(), 1.0f);
-    Key(WXK_F8, false);
+    // A switch grouped with an on-screen toggle moves the toggle, and flips
+    // from where a click on the toggle left it.
+    Channel* masterFx = room->FindChannel(L"MASTER_FX");
+    Key('M', true);
+    Key('M', false);
+    EXPECT_FLOAT_EQ(controls.Get(L"ID_MASTER_FX_ON")->GetValue(), 1.0f);
+    controls.Get(L"ID_MASTER_FX_ON")->SetValue(0.0f, true);
+    Tick();
+    EXPECT_FLOAT_EQ(masterFx->GetValue(), 0.0f);
+    Key('M', true);
+    EXPECT_FLOAT_EQ(masterFx->GetValue(), 1.0f);
+    EXPECT_FLOAT_EQ(controls.Get(L"ID_MASTER_FX_ON")->GetValue(), 1.0f);
 }
 
 TEST_F(ShippedKeysTest, AKeyboardMadeAfterTheMappingJoinsAtTheNextTick)
