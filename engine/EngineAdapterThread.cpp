@@ -133,6 +133,7 @@ void EngineAdapter::Start()
     DisplayerService::GetInstance();
     ControlRoom::GetInstance();
     m_loopMeter.Reset();
+    m_workMeter.Reset();
     {
         std::lock_guard<std::mutex> lock(EngineLock());
         m_deckPositions[0] = m_deckPositions[1] = 0.0f;
@@ -220,6 +221,8 @@ bool EngineAdapter::SetUp()
         return false;
     }
     m_framePeriodMs = m_monitor ? kFullScreenPeriodMs : kWindowedPeriodMs;
+    // The output shows no more frames than the loop's period lets through.
+    m_workMeter.SetCeiling(1000.0f / static_cast<float>(m_framePeriodMs));
     if (!m_effectLibrary->CreateGPUResources(m_renderer)) {
         TraceLog(L"ERROR: Failed initializing effect library");
         return false;
@@ -289,6 +292,9 @@ void EngineAdapter::RunFrames()
 
 void EngineAdapter::ProcessOnePass()
 {
+    // On a software rasteriser most of the frame's work runs when its
+    // pictures are waited for, in the presentation: the meter takes it all.
+    m_workMeter.BeginFrame();
     m_renderer->BeginFrame();
     m_graph->ProcessFrame();
     m_renderer->EndFrame();
@@ -300,6 +306,7 @@ void EngineAdapter::ProcessOnePass()
         ReportSurfaceLost();
     }
     RenderTargetPool::GetInstance()->EndFrame();
+    m_workMeter.EndFrame();
 }
 
 void EngineAdapter::UpdateDeckPositions()
