@@ -212,7 +212,8 @@ private:
     Displayer* m_displayer = nullptr;
     FrameRateMeter m_loopMeter;
     // Around a pass's work without its sleep: the graph, the renderer's end
-    // of frame and the presentation, which waits for the frame's pictures.
+    // of frame, the presentation and the previews' hand-over, which wait for
+    // the frame's pictures.
     FrameRateMeter m_workMeter;
     VisualSource* m_background = nullptr;
     std::unique_ptr<TransparencyTransitionEffect> m_transition0;

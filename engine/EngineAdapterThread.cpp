@@ -276,11 +276,23 @@ void EngineAdapter::RunFrames()
     std::uint32_t t0 = ReadSysMilliseconds();
     while (!IsStopRequested()) {
         m_loopMeter.BeginFrame();
+        // On a software rasteriser most of the frame's work runs while its
+        // pictures are waited for, in the presentation and the previews'
+        // hand-over: the work meter takes it all, the sleep left out.
+        m_workMeter.BeginFrame();
         try {
             ProcessOnePass();
+            // With time left in the period, the previews get this frame now
+            // instead of at the next one's presentation, a period later.
+            if (!IsStopRequested() && ReadSysMilliseconds() - t0 < m_framePeriodMs &&
+                m_displayer->HandOverPreviews() == GPU::kErrDeviceLost) {
+                RequestStop();
+                ReportSurfaceLost();
+            }
         } catch (...) {
             TraceDebug(L"Exception trapped in process frame");
         }
+        m_workMeter.EndFrame();
         // A pass that took no measurable time still sleeps out the period.
         const std::uint32_t elapsed = ReadSysMilliseconds() - t0;
         if (elapsed < m_framePeriodMs)
@@ -292,9 +304,6 @@ void EngineAdapter::RunFrames()
 
 void EngineAdapter::ProcessOnePass()
 {
-    // On a software rasteriser most of the frame's work runs when its
-    // pictures are waited for, in the presentation: the meter takes it all.
-    m_workMeter.BeginFrame();
     m_renderer->BeginFrame();
     m_graph->ProcessFrame();
     m_renderer->EndFrame();
@@ -306,7 +315,6 @@ void EngineAdapter::ProcessOnePass()
         ReportSurfaceLost();
     }
     RenderTargetPool::GetInstance()->EndFrame();
-    m_workMeter.EndFrame();
 }
 
 void EngineAdapter::UpdateDeckPositions()
