@@ -62,34 +62,54 @@ bool Near(unsigned value, unsigned wanted)
     return (value > wanted ? value - wanted : wanted - value) <= 16;
 }
 
+// The screen as 0xRRGGBB pixels.
+struct Screen {
+    int width = 0, height = 0;
+    std::vector<std::uint32_t> pixels;
+    std::uint32_t At(int x, int y) const { return pixels[std::size_t(y) * width + x]; }
+};
+
+Screen Grab()
+{
+    Screen screen;
+    Display* display = wxGetX11Display();
+    const Window root = DefaultRootWindow(display);
+    XWindowAttributes attributes;
+    if (!XGetWindowAttributes(display, root, &attributes))
+        return screen;
+    XImage* image = XGetImage(display, root, 0, 0, attributes.width, attributes.height, AllPlanes, ZPixmap);
+    if (!image)
+        return screen;
+    screen.width = attributes.width;
+    screen.height = attributes.height;
+    screen.pixels.resize(std::size_t(screen.width) * screen.height);
+    for (int y = 0; y < screen.height; ++y)
+        for (int x = 0; x < screen.width; ++x)
+            screen.pixels[std::size_t(y) * screen.width + x] = XGetPixel(image, x, y) & 0xFFFFFF;
+    XDestroyImage(image);
+    return screen;
+}
+
 // Whether the screen holds a solid block of the slides' marker colour
 // (255, 0, 200), 100 by 75 pixels: more than any cell or thumbnail shows.
 bool ScreenShowsMarker()
 {
     constexpr int kWidth = 100, kHeight = 75;
-    Display* display = wxGetX11Display();
-    const Window root = DefaultRootWindow(display);
-    XWindowAttributes attributes;
-    if (!XGetWindowAttributes(display, root, &attributes))
-        return false;
-    XImage* image = XGetImage(display, root, 0, 0, attributes.width, attributes.height, AllPlanes, ZPixmap);
-    if (!image)
-        return false;
+    const Screen screen = Grab();
     // run[x]: marker pixels ending at x in this row; rows[x]: the rows in a
     // row that have a run of kWidth ending at x.
-    std::vector<int> run(attributes.width), rows(attributes.width);
-    bool found = false;
-    for (int y = 0; y < attributes.height && !found; ++y)
-        for (int x = 0; x < attributes.width && !found; ++x) {
-            const unsigned long pixel = XGetPixel(image, x, y);
+    std::vector<int> run(screen.width), rows(screen.width);
+    for (int y = 0; y < screen.height; ++y)
+        for (int x = 0; x < screen.width; ++x) {
+            const std::uint32_t pixel = screen.At(x, y);
             const bool marker =
                 Near((pixel >> 16) & 0xFF, 255) && Near((pixel >> 8) & 0xFF, 0) && Near(pixel & 0xFF, 200);
             run[x] = marker ? (x > 0 ? run[x - 1] : 0) + 1 : 0;
             rows[x] = run[x] >= kWidth ? rows[x] + 1 : 0;
-            found = rows[x] >= kHeight;
+            if (rows[x] >= kHeight)
+                return true;
         }
-    XDestroyImage(image);
-    return found;
+    return false;
 }
 
 struct ProgramRun {
@@ -279,34 +299,6 @@ TEST_F(ProgramTest, ADamagedProjectIsReportedAndLeftAsItWas)
 }
 
 namespace {
-
-// The screen as 0xRRGGBB pixels.
-struct Screen {
-    int width = 0, height = 0;
-    std::vector<std::uint32_t> pixels;
-    std::uint32_t At(int x, int y) const { return pixels[std::size_t(y) * width + x]; }
-};
-
-Screen Grab()
-{
-    Screen screen;
-    Display* display = wxGetX11Display();
-    const Window root = DefaultRootWindow(display);
-    XWindowAttributes attributes;
-    if (!XGetWindowAttributes(display, root, &attributes))
-        return screen;
-    XImage* image = XGetImage(display, root, 0, 0, attributes.width, attributes.height, AllPlanes, ZPixmap);
-    if (!image)
-        return screen;
-    screen.width = attributes.width;
-    screen.height = attributes.height;
-    screen.pixels.resize(std::size_t(screen.width) * screen.height);
-    for (int y = 0; y < screen.height; ++y)
-        for (int x = 0; x < screen.width; ++x)
-            screen.pixels[std::size_t(y) * screen.width + x] = XGetPixel(image, x, y) & 0xFFFFFF;
-    XDestroyImage(image);
-    return screen;
-}
 
 struct Area {
     int x = 0, y = 0, width = 0, height = 0;
