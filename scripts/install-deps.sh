@@ -20,8 +20,8 @@ packages=(
   libglib2.0-dev
   # the XML benchmark compares with expat
   libexpat1-dev
-  # window tests run on a virtual X server
-  xvfb xauth
+  # window tests run on a virtual X server; the program test presses keys through XTest
+  xvfb xauth libxtst-dev
   # the Direct3D-shaped GPU layer: OpenGL 4.5 core and EGL on Mesa, GL loading, X11 window surfaces
   libegl-dev libgl-dev libgl1-mesa-dri libegl1-mesa libepoxy-dev libx11-dev
   # HLSL compiled in process: glslang's HLSL front end to SPIR-V, SPIRV-Cross to GLSL
