@@ -132,6 +132,8 @@ public:
     {
         for (std::size_t i = 0; i < m_widgets.size(); ++i) {
             dshow::CaptureControl& control = m_model.controls[i];
+            if (control.readOnly)
+                continue;
             if (auto* slider = dynamic_cast<wxSlider*>(m_widgets[i])) {
                 const int step = std::max(control.step, 1);
                 control.value = control.minimum + (slider->GetValue() - control.minimum + step / 2) / step * step;
@@ -156,6 +158,8 @@ private:
     {
         for (std::size_t i = 0; i < m_widgets.size(); ++i) {
             const dshow::CaptureControl& control = m_model.controls[i];
+            if (control.readOnly)
+                continue;
             if (auto* slider = dynamic_cast<wxSlider*>(m_widgets[i]))
                 slider->SetValue(control.defaultValue);
             else if (auto* box = dynamic_cast<wxCheckBox*>(m_widgets[i]))
