@@ -54,6 +54,9 @@ public:
     double GetCurrentTime() override { return m_position.load(); }
     // Only with the QuickTime sound flag on: the absolute value, at most 1.
     void SetVolume(float volume) override;
+    // A stopped movie is started and paused for its thumbnail: it is not
+    // heard meanwhile.
+    PixelBuffer* GetThumbnailFrame() override;
     std::wstring GetPlayerName() const override { return L"QuickTime Player"; }
     bool IsThreaded() const override { return true; }
 
@@ -108,5 +111,6 @@ private:
     std::atomic<bool> m_directCalls{true};
     bool m_rgb = false;
     float m_volume = 1;
+    std::atomic<bool> m_takingThumbnail{false};
     std::mutex m_frameLock;
 };

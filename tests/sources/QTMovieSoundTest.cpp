@@ -356,6 +356,22 @@ TEST_F(QTMovieSoundTest, ADeviceThatFailsIsLoggedOnceAndTheMoviePlaysOnSilently)
     EXPECT_NEAR(player.GetCurrentTime(), 1.8, 0.05);
 }
 
+TEST_F(QTMovieSoundTest, TheThumbnailOfAStoppedMovieIsTakenWithoutASound)
+{
+    players.push_back(Open(SoundMovie()));
+    QTMoviePlayer& player = *players.back();
+    ASSERT_TRUE(player.IsOpen());
+    ASSERT_NE(player.GetThumbnailFrame(), nullptr);
+    EXPECT_TRUE(platform_audio::GetPlaybackRecordings().empty());
+    // Played afterwards, it is heard at its volume.
+    ASSERT_TRUE(player.Start());
+    PlaybackRecording& heard = *Recordings(1)[0];
+    Play(1300);
+    const Samples samples = heard.Heard();
+    EXPECT_NEAR(Rms(samples, samples.size() / 2 - 7200, samples.size() / 2 - 2400), StepLevel(1),
+                StepLevel(1) * 0.03);
+}
+
 TEST_F(QTMovieSoundTest, TheSettingsStoreNamesTheAlsaDeviceWhenTheSoundSettingIsApplied)
 {
     TempDir prefs;
