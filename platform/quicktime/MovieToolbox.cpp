@@ -190,25 +190,23 @@ bool Track::HasCharacteristic(OSType characteristic) const
 
 void Track::SetEnabled(bool enabled)
 {
-    if (!m_movie) {
-        m_enabled = enabled;
-        return;
-    }
-    Observe("SetTrackEnabled");
-    std::lock_guard<std::recursive_mutex> lock(m_movie->m_media->mutex);
-    m_enabled = enabled;
-    m_movie->TellSound(false);
+    Switch("SetTrackEnabled", [&] { m_enabled = enabled; });
 }
 
 void Track::SetVolume(ShortFixed volume)
 {
+    Switch("SetTrackVolume", [&] { m_volume = volume; });
+}
+
+void Track::Switch(const char* call, const std::function<void()>& change)
+{
     if (!m_movie) {
-        m_volume = volume;
+        change();
         return;
     }
-    Observe("SetTrackVolume");
+    Observe(call);
     std::lock_guard<std::recursive_mutex> lock(m_movie->m_media->mutex);
-    m_volume = volume;
+    change();
     m_movie->TellSound(false);
 }
 

@@ -124,6 +124,8 @@ public:
 private:
     friend Error NewMovieFromFile(const FileSpec& spec, std::unique_ptr<Movie>& movie);
     friend class Movie;
+    // Changes the track under its movie's lock and tells the movie's sound.
+    void Switch(const char* call, const std::function<void()>& change);
     Movie* m_movie = nullptr;
     int m_stream = -1;
     OSType m_mediaType = 0;
