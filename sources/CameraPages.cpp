@@ -201,7 +201,8 @@ public:
                 m_size->Append(FormatSizeText(f));
             }
         m_chosen = model.format;
-        const auto at = std::find_if(m_sizes.begin(), m_sizes.end(), [&](const auto& s) { return SameSize(s, m_chosen); });
+        const auto at =
+            std::find_if(m_sizes.begin(), m_sizes.end(), [&](const auto& s) { return SameSize(s, m_chosen); });
         m_size->SetSelection(at == m_sizes.end() ? 0 : int(at - m_sizes.begin()));
         FillRates();
         m_size->Bind(wxEVT_CHOICE, [this](wxCommandEvent&) { FillRates(); });
@@ -222,8 +223,9 @@ private:
     {
         std::vector<dshow::CaptureFormat> offered;
         const dshow::CaptureFormat& size = m_sizes[std::size_t(std::max(m_size->GetSelection(), 0))];
+        const dshow::CaptureFormat* rate = byRate ? &m_rates[std::size_t(std::max(m_rate->GetSelection(), 0))] : nullptr;
         for (const dshow::CaptureFormat& f : m_model.formats)
-            if (SameSize(f, size) && (!byRate || SameRate(f, m_rates[std::size_t(std::max(m_rate->GetSelection(), 0))])))
+            if (SameSize(f, size) && (!rate || SameRate(f, *rate)))
                 offered.push_back(f);
         return offered;
     }
@@ -236,7 +238,8 @@ private:
                 m_rates.push_back(f);
                 m_rate->Append(FormatRateText(f));
             }
-        const auto at = std::find_if(m_rates.begin(), m_rates.end(), [&](const auto& r) { return SameRate(r, m_chosen); });
+        const auto at =
+            std::find_if(m_rates.begin(), m_rates.end(), [&](const auto& r) { return SameRate(r, m_chosen); });
         m_rate->SetSelection(at == m_rates.end() ? 0 : int(at - m_rates.begin()));
         FillPixels();
     }
