@@ -212,6 +212,38 @@ TEST_F(QTMovieSoundTest, HalfTheVolumeHalvesTheSamples)
     EXPECT_NEAR(half / full, 0.5, 0.02);
 }
 
+TEST_F(QTMovieSoundTest, TheSoundTrackSwitchesAndTheMoviesRateReachTheSound)
+{
+    QTMoviePlayer& player = Started(SoundMovie());
+    PlaybackRecording& heard = *Recordings(1)[0];
+    quicktime::Track* track = nullptr;
+    for (std::int32_t i = 1; i <= player.GetMovie()->GetTrackCount(); ++i)
+        if (player.GetMovie()->GetIndTrack(i)->HasCharacteristic(quicktime::kAudioCharacteristic))
+            track = player.GetMovie()->GetIndTrack(i);
+    ASSERT_NE(track, nullptr);
+    Play(1200);
+    // The last 100 ms heard after a change and a play: what the stream held
+    // before the change has been heard by then.
+    const auto lastHeard = [&](const std::function<void()>& change, std::uint32_t ms) {
+        change();
+        Play(ms);
+        const Samples samples = heard.Heard();
+        return Samples(samples.end() - std::min<std::ptrdiff_t>(9600, std::ptrdiff_t(samples.size())), samples.end());
+    };
+    Samples last = lastHeard([&] { track->SetVolume(0x80); }, 300);
+    EXPECT_NEAR(Rms(last, 0, last.size() / 2), StepLevel(1) / 2, StepLevel(1) * 0.03);
+    const std::size_t before = heard.Heard().size();
+    lastHeard([&] { track->SetEnabled(false); }, 300);
+    EXPECT_LE(heard.Heard().size(), before + 2 * 48 * kStepMs);
+    track->SetEnabled(true);
+    track->SetVolume(0x100);
+    // Twice as fast: an octave up, still the quarter tone of second 1 until 2.
+    player.ShowFrameAt(1.0);
+    last = lastHeard([&] { player.ApplySpeed(2.0f); }, 300);
+    EXPECT_NEAR(Frequency(last, 0, last.size() / 2, 48000), 880, 6);
+    EXPECT_NEAR(Rms(last, 0, last.size() / 2), StepLevel(1), StepLevel(1) * 0.05);
+}
+
 TEST_F(QTMovieSoundTest, PausingAndStoppingSilenceTheSoundAtOnce)
 {
     QTMoviePlayer& player = Started(SoundMovie());
