@@ -12,6 +12,7 @@
 #include <chrono>
 #include <cmath>
 #include <fstream>
+#include <stdexcept>
 #include <thread>
 
 namespace {
@@ -117,6 +118,15 @@ struct QTMovieSoundTest : QTFixture {
 
     static std::uint32_t Now() { return quicktime::ReadToolboxClock(); }
 
+    // The recording of that place, once made; a missing one ends the test.
+    static PlaybackRecording& Recording(std::size_t index)
+    {
+        auto all = Recordings(index + 1);
+        if (all.size() <= index)
+            throw std::runtime_error("no recording " + std::to_string(index) + " was made");
+        return *all[index];
+    }
+
     // The recordings made so far, once there are that many.
     static std::vector<std::shared_ptr<PlaybackRecording>> Recordings(std::size_t count)
     {
@@ -197,7 +207,7 @@ TEST_F(QTMovieSoundTest, HalfTheVolumeHalvesTheSamples)
 {
     QTMoviePlayer& player = Started(SoundMovie());
     const std::uint32_t started = Now();
-    PlaybackRecording& heard = *Recordings(1)[0];
+    PlaybackRecording& heard = Recording(0);
     Play(1500);
     player.SetVolume(0.5f);
     EXPECT_EQ(player.GetMovie()->GetVolume(), 0x80);
@@ -215,7 +225,7 @@ TEST_F(QTMovieSoundTest, HalfTheVolumeHalvesTheSamples)
 TEST_F(QTMovieSoundTest, TheSoundTrackSwitchesAndTheMoviesRateReachTheSound)
 {
     QTMoviePlayer& player = Started(SoundMovie());
-    PlaybackRecording& heard = *Recordings(1)[0];
+    PlaybackRecording& heard = Recording(0);
     quicktime::Track* track = nullptr;
     for (std::int32_t i = 1; i <= player.GetMovie()->GetTrackCount(); ++i)
         if (player.GetMovie()->GetIndTrack(i)->HasCharacteristic(quicktime::kAudioCharacteristic))
@@ -247,7 +257,7 @@ TEST_F(QTMovieSoundTest, TheSoundTrackSwitchesAndTheMoviesRateReachTheSound)
 TEST_F(QTMovieSoundTest, PausingAndStoppingSilenceTheSoundAtOnce)
 {
     QTMoviePlayer& player = Started(SoundMovie());
-    PlaybackRecording& heard = *Recordings(1)[0];
+    PlaybackRecording& heard = Recording(0);
     Play(1500);
     const std::size_t before = heard.Heard().size();
 
@@ -280,7 +290,7 @@ TEST_F(QTMovieSoundTest, PausingAndStoppingSilenceTheSoundAtOnce)
 TEST_F(QTMovieSoundTest, ASeekOrALoopMovesTheSoundWithTheMovie)
 {
     QTMoviePlayer& player = Started(SoundMovie());
-    PlaybackRecording& heard = *Recordings(1)[0];
+    PlaybackRecording& heard = Recording(0);
     Play(1300);
     // Into the three-quarter second.
     player.ShowFrameAt(3.2);
@@ -322,7 +332,7 @@ TEST_F(QTMovieSoundTest, WithTheSoundSwitchOffNothingIsHeard)
     // Off while a movie opened with it on plays: that one falls silent too.
     QuicktimeService::GetInstance()->SetSoundFlag(true);
     QTMoviePlayer& heardOnce = Started(SoundMovie());
-    PlaybackRecording& heard = *Recordings(1)[0];
+    PlaybackRecording& heard = Recording(0);
     Play(1200);
     QuicktimeService::GetInstance()->SetSoundFlag(false);
     const std::uint32_t off = Now();
@@ -335,14 +345,14 @@ TEST_F(QTMovieSoundTest, WithTheSoundSwitchOffNothingIsHeard)
 
 TEST_F(QTMovieSoundTest, TwoMoviesAreHeardAtOnceEachOnAStreamOfItsOwn)
 {
-    QTMoviePlayer& first = Started(SoundMovie());
+    Started(SoundMovie());
+    ASSERT_EQ(Recordings(1).size(), 1u);
     Play(500);
     QTMoviePlayer& second = Started(SoundMovie());
     second.SetVolume(0.5f);
     auto recordings = Recordings(2);
     ASSERT_EQ(recordings.size(), 2u);
     Play(1200);
-    (void)first;
     const Samples a = recordings[0]->Heard();
     const Samples b = recordings[1]->Heard();
     // The first movie is in its second second, the second in its first.
@@ -373,7 +383,7 @@ TEST_F(QTMovieSoundTest, ADeviceThatCannotBeOpenedIsLoggedOnceAndTheMoviePlaysOn
 TEST_F(QTMovieSoundTest, ADeviceThatFailsIsLoggedOnceAndTheMoviePlaysOnSilently)
 {
     QTMoviePlayer& player = Started(SoundMovie());
-    PlaybackRecording& heard = *Recordings(1)[0];
+    PlaybackRecording& heard = Recording(0);
     Play(1200);
     heard.FailWrites();
     const std::wstring line = L"Movie sound: the sound output failed";
@@ -397,7 +407,7 @@ TEST_F(QTMovieSoundTest, TheThumbnailOfAStoppedMovieIsTakenWithoutASound)
     EXPECT_TRUE(platform_audio::GetPlaybackRecordings().empty());
     // Played afterwards, it is heard at its volume.
     ASSERT_TRUE(player.Start());
-    PlaybackRecording& heard = *Recordings(1)[0];
+    PlaybackRecording& heard = Recording(0);
     Play(1300);
     const Samples samples = heard.Heard();
     EXPECT_NEAR(Rms(samples, samples.size() / 2 - 7200, samples.size() / 2 - 2400), StepLevel(1),
