@@ -275,6 +275,13 @@ void EngineAdapter::RunFrames()
         m_loopMeter.BeginFrame();
         try {
             ProcessOnePass();
+            // With time left in the period, the previews get this frame now
+            // instead of at the next one's presentation, a period later.
+            if (!IsStopRequested() && ReadSysMilliseconds() - t0 < m_framePeriodMs &&
+                m_displayer->HandOverPreviews() == GPU::kErrDeviceLost) {
+                RequestStop();
+                ReportSurfaceLost();
+            }
         } catch (...) {
             TraceDebug(L"Exception trapped in process frame");
         }

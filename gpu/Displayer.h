@@ -35,6 +35,11 @@ public:
     // window has left its adapter. Any texture may be null.
     virtual GPU::ErrorCode Present(GPU::Texture2D* mainTexture, GPU::Texture2D* deckATexture,
                                    GPU::Texture2D* deckBTexture) = 0;
+    // Hands the previews the pictures of the frame just presented, waiting
+    // for the card, where Present leaves them to the next presentation. A
+    // render loop with time to spare before its next frame calls it, so the
+    // previews show each frame in its own period. 0 or a negative code.
+    virtual GPU::ErrorCode HandOverPreviews() { return GPU::kSuccess; }
 
     GPU::Renderer* renderer;  // not owned
     IntSize previewSize;

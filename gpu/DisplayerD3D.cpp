@@ -29,14 +29,28 @@ DisplayerD3D::DisplayerD3D(GPU::Renderer* owner, std::shared_ptr<PreviewWindow> 
 
 DisplayerD3D::~DisplayerD3D()
 {
-    PreviewWindow* windows[] = {masterWindow.get(), deckAWindow.get(), deckBWindow.get()};
-    for (int i = 0; converter && !converter->errorFlag && i < 3; ++i) {
-        PixelBuffer* picture = nullptr;
-        if (converter->Flush(i, &picture) == GPU::kSuccess && picture && windows[i])
-            windows[i]->Post(*picture);
-    }
+    HandOverPreviews();
     delete converter;
     delete blackPicture;
+}
+
+GPU::ErrorCode DisplayerD3D::HandOverPreviews()
+{
+    if (!converter || converter->errorFlag)
+        return GPU::kSuccess;
+    PreviewWindow* windows[] = {masterWindow.get(), deckAWindow.get(), deckBWindow.get()};
+    GPU::ErrorCode firstFailure = GPU::kSuccess;
+    for (int i = 0; i < 3; ++i) {
+        PixelBuffer* picture = nullptr;
+        const GPU::ErrorCode result = converter->Flush(i, &picture);
+        if (result == GPU::kErrDeviceLost)
+            return result;
+        if (result != GPU::kSuccess && firstFailure == GPU::kSuccess)
+            firstFailure = result;
+        if (picture && windows[i])
+            windows[i]->Post(*picture);
+    }
+    return firstFailure;
 }
 
 GPU::ErrorCode DisplayerD3D::DrawPreview(int stream, GPU::Texture2D* texture, PreviewWindow* window)

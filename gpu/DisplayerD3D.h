@@ -1,9 +1,10 @@
 // The displayer on the Direct3D-shaped renderer: previews are read back
 // through one texture-to-bitmap converter of the preview size, each on its
 // own stream of the late route: a preview shows a frame at the next
-// presentation, while the card draws that one, and the last frame's
-// pictures reach the previews when the displayer goes. A preview without a
-// texture, or with previews off, turns black at once.
+// presentation, while the card draws that one, unless the render loop hands
+// the pictures over sooner; the last frame's pictures reach the previews
+// when the displayer goes. A preview without a texture, or with previews
+// off, turns black at once.
 //
 // A read-back that fails without losing the device skips only that
 // preview (it keeps its last picture); the other previews are still drawn
@@ -28,6 +29,7 @@ public:
 
     GPU::ErrorCode Present(GPU::Texture2D* mainTexture, GPU::Texture2D* deckATexture,
                            GPU::Texture2D* deckBTexture) override;
+    GPU::ErrorCode HandOverPreviews() override;
 
     monitors::NativeWindow masterHandle = 0, deckAHandle = 0, deckBHandle = 0;
     GPU::TextureToBitmapConverter* converter = nullptr;  // owned

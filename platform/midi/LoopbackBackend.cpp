@@ -22,21 +22,28 @@ private:
 
 class LoopbackBackend::Output : public BackendOutput {
 public:
-    Output(LoopbackBackend& backend, std::string name) : m_backend(backend), m_name(std::move(name)) {}
+    Output(LoopbackBackend& backend, std::string name, int serial)
+        : m_backend(backend), m_name(std::move(name)), m_serial(serial)
+    {
+    }
     ~Output() override
     {
         std::lock_guard<std::mutex> lock(m_backend.m_mutex);
         --m_backend.m_openOutputs;
     }
-    Result Reserve(std::size_t length) override { return m_backend.OutputCall(m_name, nullptr, length, false); }
+    Result Reserve(std::size_t length) override
+    {
+        return m_backend.OutputCall(m_name, m_serial, nullptr, length, false);
+    }
     Result Send(const std::uint8_t* bytes, std::size_t length) override
     {
-        return m_backend.OutputCall(m_name, bytes, length, true);
+        return m_backend.OutputCall(m_name, m_serial, bytes, length, true);
     }
 
 private:
     LoopbackBackend& m_backend;
     std::string m_name;
+    int m_serial;
 };
 
 LoopbackBackend::LoopbackBackend() : m_thread([this] { Run(); }) {}
@@ -127,7 +134,7 @@ Result LoopbackBackend::OpenOutput(const PortCaps& caps, std::unique_ptr<Backend
     if (port->refusal != kOk)
         return port->refusal;
     ++m_openOutputs;
-    *output = std::make_unique<Output>(*this, caps.name);
+    *output = std::make_unique<Output>(*this, caps.name, port->serial);
     return kOk;
 }
 
@@ -135,6 +142,7 @@ LoopbackBackend::Port& LoopbackBackend::NewPortLocked(const std::string& name, i
 {
     Port& port = m_ports.emplace_back();
     port.name = name;
+    port.serial = ++m_serials;
     port.productId = productId;
     port.manufacturerId = manufacturerId;
     return port;
@@ -171,6 +179,8 @@ void LoopbackBackend::RemovePort(const std::string& name)
     std::lock_guard<std::mutex> lock(m_mutex);
     m_ports.erase(std::remove_if(m_ports.begin(), m_ports.end(), [&](const Port& p) { return p.name == name; }),
                   m_ports.end());
+    // The open input stays open for its owner, but nothing reaches it now.
+    m_openInputs.erase(name);
 }
 
 void LoopbackBackend::RefuseOpen(const std::string& name, Result code)
@@ -221,13 +231,14 @@ void LoopbackBackend::ClearSent()
         port.sent.clear();
 }
 
-Result LoopbackBackend::OutputCall(const std::string& name, const std::uint8_t* bytes, std::size_t length, bool send)
+Result LoopbackBackend::OutputCall(const std::string& name, int serial, const std::uint8_t* bytes,
+                                   std::size_t length, bool send)
 {
     std::lock_guard<std::mutex> lock(m_mutex);
     if (m_failCountdown > 0 && --m_failCountdown == 0)
         return m_failCode;
     Port* port = FindLocked(name);
-    if (!port)
+    if (!port || port->serial != serial)
         return kError; // unplugged while open
     if (!send)
         return kOk;

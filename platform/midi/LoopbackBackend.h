@@ -37,7 +37,10 @@ public:
     void AddOutput(const std::string& name, int productId = 0, int manufacturerId = 0);
     // An output and an input named name; the reply answers the identity request.
     void AddController(const std::string& name, std::vector<std::uint8_t> identityReply);
-    // The port (both directions) leaves the lists; it can no longer be opened.
+    // The port (both directions) leaves the lists, as a cable pulled out: it
+    // can no longer be opened, its open input hears nothing more and its open
+    // output fails. A port added again under the name is a new port, which
+    // handles opened before do not reach.
     void RemovePort(const std::string& name);
 
     void Feed(const std::string& input, std::vector<std::uint8_t> bytes);
@@ -54,6 +57,7 @@ public:
     // Bytes per delivery to the sink; 0 delivers each Feed whole.
     void SetBurstSize(std::size_t bytes);
 
+    // Open inputs that a plugged-in port still feeds.
     int CountOpenInputs() const;
     int CountOpenOutputs() const;
 
@@ -67,6 +71,7 @@ private:
     class Output;
     struct Port {
         std::string name;
+        int serial = 0; // tells a port from an earlier one of the same name
         int productId = 0;
         int manufacturerId = 0;
         bool hasInput = false;
@@ -86,7 +91,7 @@ private:
     void FeedLocked(const std::string& input, std::vector<std::uint8_t> bytes);
     void Run();
     void Detach(Input* input);
-    Result OutputCall(const std::string& name, const std::uint8_t* bytes, std::size_t length, bool send);
+    Result OutputCall(const std::string& name, int serial, const std::uint8_t* bytes, std::size_t length, bool send);
 
     mutable std::mutex m_mutex;
     std::condition_variable m_wake;
@@ -94,6 +99,7 @@ private:
     std::deque<Port> m_ports;
     std::map<std::string, Input*> m_openInputs;
     int m_openOutputs = 0;
+    int m_serials = 0;
     std::deque<Parcel> m_parcels;
     Input* m_delivering = nullptr;
     std::size_t m_burst = 0;

@@ -422,6 +422,20 @@ TEST_F(EngineAdapterGLTest, ALostDeviceWindowedComesFromTheDisplayer)
     EXPECT_EQ(ShutdownLines(), AllShutdownLines());
 }
 
+TEST_F(EngineAdapterGLTest, ALostDeviceWhileHandingThePreviewsOverEndsTheThreadToo)
+{
+    Displayers().lostOnHandOver = 3;
+    parkAt = 0xFFFFFFFF;
+    engine->Start();
+    ASSERT_TRUE(WaitFor([&] { return events.size() >= 2; }));
+    EXPECT_EQ(events, (std::vector<EngineAdapterEventType>{EngineAdapterEventSurfaceLost, EngineAdapterEventStopped}));
+    // The start's empty frame, then three passes: the third was the last.
+    EXPECT_EQ(displayers->handOvers.load(), 3);
+    EXPECT_EQ(displayers->presents.load(), 4);
+    engine->Stop();
+    EXPECT_EQ(engine->GetState(), EngineStateStopped);
+}
+
 // ---- starting and stopping
 
 TEST_F(EngineAdapterGLTest, StopWhileStoppedDoesNothing)
@@ -650,11 +664,12 @@ struct PaceCase {
     bool fullScreen;
     std::uint32_t passMs;  // fake time each pass takes
     int passesPerSecond;
+    bool handedOver;  // each pass hands its previews over in its own period
 };
 
 class EngineAdapterPace : public EngineAdapterGLTest, public ::testing::WithParamInterface<PaceCase> {};
 
-TEST_P(EngineAdapterPace, TheLoopSleepsOutTheRestOfItsPeriod)
+TEST_P(EngineAdapterPace, TheLoopSleepsOutTheRestOfItsPeriodAfterHandingThePreviewsOver)
 {
     const PaceCase& c = GetParam();
     FakeOutputMonitors monitors(1);
@@ -673,15 +688,20 @@ TEST_P(EngineAdapterPace, TheLoopSleepsOutTheRestOfItsPeriod)
     engine->Start();
     ASSERT_TRUE(Parked());
     const int passes = scripted.presents.load() - 1;
+    const int handOvers = scripted.handOvers.load();
     engine->Stop();
     EXPECT_NEAR(passes, c.passesPerSecond, 1);
+    // A pass that has used up its period leaves its previews to the next
+    // presentation, so that the card may finish them meanwhile.
+    EXPECT_NEAR(handOvers, c.handedOver ? passes : 0, 1);
 }
 
 INSTANTIATE_TEST_SUITE_P(Outputs, EngineAdapterPace,
-                         ::testing::Values(PaceCase{"Windowed", false, 5, 33}, PaceCase{"WindowedInstant", false, 0, 33},
-                                           PaceCase{"FullScreen", true, 3, 100},
-                                           PaceCase{"FullScreenInstant", true, 0, 100},
-                                           PaceCase{"SlowerThanThePeriod", false, 50, 20}),
+                         ::testing::Values(PaceCase{"Windowed", false, 5, 33, true},
+                                           PaceCase{"WindowedInstant", false, 0, 33, true},
+                                           PaceCase{"FullScreen", true, 3, 100, true},
+                                           PaceCase{"FullScreenInstant", true, 0, 100, true},
+                                           PaceCase{"SlowerThanThePeriod", false, 50, 20, false}),
                          [](const auto& info) { return std::string(info.param.name); });
 
 // ---- two threads at once (meant for the ThreadSanitizer build)

@@ -182,6 +182,32 @@ TEST_F(WindowedDisplayer, ThreePreviewsShowTheReadBackPicturesOnePresentationLat
     EXPECT_EQ(PresentCount(renderer.get()), 0);
 }
 
+TEST_F(WindowedDisplayer, HandedOverThePreviewsShowTheFrameJustPresented)
+{
+    const std::unique_ptr<Displayer> displayer = MakeDisplayer(renderer.get());
+    auto main = Target(renderer.get(), 0xFFFF0000u), deckA = Target(renderer.get(), 0xFF00FF00u),
+         deckB = Target(renderer.get(), 0xFF0000FFu);
+    EXPECT_EQ(displayer->HandOverPreviews(), GPU::kSuccess) << "nothing under way yet";
+    EXPECT_EQ(Paints(0), 0);
+
+    EXPECT_EQ(displayer->Present(main.get(), deckA.get(), deckB.get()), GPU::kSuccess);
+    EXPECT_EQ(displayer->HandOverPreviews(), GPU::kSuccess);
+    EXPECT_EQ(Preview(0), 0xFF0000ul);
+    EXPECT_EQ(Preview(1), 0x00FF00ul);
+    EXPECT_EQ(Preview(2), 0x0000FFul);
+
+    // The next presentation, with nothing left under way, hands over no
+    // stale frame: the previews keep the picture until it is handed over.
+    Paint(renderer.get(), main.get(), 0xFFFFFF00u);
+    const int paints = Paints(0);
+    EXPECT_EQ(displayer->Present(main.get(), deckA.get(), deckB.get()), GPU::kSuccess);
+    EXPECT_EQ(Preview(0), 0xFF0000ul);
+    EXPECT_EQ(Paints(0), paints);
+    EXPECT_EQ(displayer->HandOverPreviews(), GPU::kSuccess);
+    EXPECT_EQ(Preview(0), 0xFFFF00ul);
+    EXPECT_EQ(PresentCount(renderer.get()), 0);
+}
+
 TEST_F(WindowedDisplayer, AFailedReadBackSkipsOnlyItsPreview)
 {
     const std::unique_ptr<Displayer> displayer = MakeDisplayer(renderer.get());

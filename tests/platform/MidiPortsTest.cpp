@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
 #include <atomic>
 #include <mutex>
 #include <thread>
@@ -274,6 +275,55 @@ TEST_F(MidiPorts, LongMessageResultCodes)
     EXPECT_EQ(midi::SendLongMessage(out, &header), midi::kError) << "unplugged while open";
     midi::CloseOutput(out);
     EXPECT_EQ(midi::CloseOutput(out), midi::kInvalidHandle);
+}
+
+TEST_F(MidiPorts, APortPulledOutStaysDeadToItsHandlesWhenItComesBack)
+{
+    const Bytes reply = midi::LoopbackBackend::IdentityReply(std::array<std::uint8_t, 3>{0, 0x20, 0x46}.data(), 0x20,
+                                                             std::array<std::uint8_t, 4>{1, 2, 3, 4}.data());
+    loop->AddController("Stager", reply);
+    Listener listener;
+    midi::InputPort* in = nullptr;
+    ASSERT_EQ(midi::OpenInput(Port(midi::ListInputs(), "Stager"), &listener, &in), midi::kOk);
+    midi::StartInput(in);
+    midi::OutputPort* out = nullptr;
+    ASSERT_EQ(midi::OpenOutput(Port(midi::ListOutputs(), "Stager"), &out), midi::kOk);
+
+    loop->RemovePort("Stager");
+    loop->Feed("Stager", {0x90, 0x0A, 0x7F});
+    loop->Drain();
+    EXPECT_EQ(midi::SendShortMessage(out, 0x7F07B0), midi::kError);
+
+    // Back under the same name: a new port, which the old handles do not reach.
+    loop->AddController("Stager", reply);
+    loop->Feed("Stager", {0x90, 0x0B, 0x7F});
+    loop->Drain();
+    EXPECT_EQ(midi::SendShortMessage(out, 0x7F07B0), midi::kError);
+    EXPECT_EQ(loop->SentTo("Stager"), std::vector<Bytes>{});
+    {
+        std::lock_guard<std::mutex> lock(listener.mutex);
+        EXPECT_EQ(listener.shorts, std::vector<std::uint32_t>{}) << "the pulled-out port still delivered";
+    }
+    // Opened again, it works as any port.
+    Listener again;
+    midi::InputPort* in2 = nullptr;
+    ASSERT_EQ(midi::OpenInput(Port(midi::ListInputs(), "Stager"), &again, &in2), midi::kOk);
+    midi::StartInput(in2);
+    midi::OutputPort* out2 = nullptr;
+    ASSERT_EQ(midi::OpenOutput(Port(midi::ListOutputs(), "Stager"), &out2), midi::kOk);
+    loop->Feed("Stager", {0x90, 0x0C, 0x7F});
+    loop->Drain();
+    EXPECT_EQ(midi::SendShortMessage(out2, 0x7F07B0), midi::kOk);
+    {
+        std::lock_guard<std::mutex> lock(again.mutex);
+        EXPECT_EQ(again.shorts, std::vector<std::uint32_t>{0x7F0C90});
+    }
+    for (midi::InputPort* port : {in, in2}) {
+        midi::StopInput(port);
+        EXPECT_EQ(midi::CloseInput(port), midi::kOk);
+    }
+    for (midi::OutputPort* port : {out, out2})
+        EXPECT_EQ(midi::CloseOutput(port), midi::kOk);
 }
 
 TEST_F(MidiPorts, ControllerAnswersTheIdentityRequest)

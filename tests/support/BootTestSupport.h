@@ -36,6 +36,14 @@ constexpr PictureColour kSplashColour{200, 40, 10};
 class RecordingApplication : public PVApplication {
 public:
     using PVApplication::PVApplication;
+    // Runs afterServices once the application's own services are installed.
+    bool InstallServices() override
+    {
+        const bool installed = PVApplication::InstallServices();
+        if (afterServices)
+            afterServices();
+        return installed;
+    }
     void Terminate() override
     {
         steps.push_back("Terminate");
@@ -47,12 +55,17 @@ public:
         PVApplication::UninstallServices();
     }
     std::vector<std::string> steps;
+    std::function<void()> afterServices;
 };
 
 class TestBootApp : public BootApp {
 public:
-    TestBootApp(BootOptions options, std::function<void()> beforeApplication)
-        : BootApp(options), m_options(std::move(options)), m_before(std::move(beforeApplication))
+    // beforeApplication runs just before the application object is made,
+    // afterServices once it has installed its services (to replace one).
+    TestBootApp(BootOptions options, std::function<void()> beforeApplication,
+                std::function<void()> afterServices = {})
+        : BootApp(options), m_options(std::move(options)), m_before(std::move(beforeApplication)),
+          m_afterServices(std::move(afterServices))
     {
     }
     RecordingApplication* application = nullptr;
@@ -63,6 +76,7 @@ protected:
         if (m_before)
             m_before();
         application = new RecordingApplication(m_options.resourceFolder, m_options.views);
+        application->afterServices = m_afterServices;
         ApplicationBase::Install(application);
         return application;
     }
@@ -70,6 +84,7 @@ protected:
 private:
     BootOptions m_options;
     std::function<void()> m_before;
+    std::function<void()> m_afterServices;
 };
 
 // A monitor service that cannot list the monitors.

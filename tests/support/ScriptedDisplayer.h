@@ -1,5 +1,6 @@
-// A displayer that shows nothing: it counts its presentations and answers
-// each with what the test scripted (the device lost from the n-th one on),
+// A displayer that shows nothing: it counts its presentations and its
+// previews' hand-overs and answers each with what the test scripted (the
+// device lost from the n-th one on),
 // and can be made in error, as a displayer that failed to set up is.
 // ScriptedDisplayers installs a factory in the displayer service that makes
 // them and keeps the counts after the render thread deleted the displayer.
@@ -42,11 +43,13 @@ public:
     bool refuse = false;    // the factory makes none
     bool inError = false;   // the displayer reports an error
     int lostOnPresent = 0;  // from this presentation on (from 1), -110; 0 never
+    int lostOnHandOver = 0; // from this hand-over of the previews on (from 1), -110; 0 never
     // Runs on the render thread inside each presentation, with its number.
     std::function<void(int)> onPresent;
 
     std::atomic<int> made{0};
     std::atomic<int> presents{0};
+    std::atomic<int> handOvers{0};
     std::atomic<int> deleted{0};
 
 private:
@@ -63,6 +66,12 @@ private:
             if (m_owner.onPresent)
                 m_owner.onPresent(number);
             return m_owner.lostOnPresent > 0 && number >= m_owner.lostOnPresent ? GPU::kErrDeviceLost : GPU::kSuccess;
+        }
+        GPU::ErrorCode HandOverPreviews() override
+        {
+            const int number = ++m_owner.handOvers;
+            return m_owner.lostOnHandOver > 0 && number >= m_owner.lostOnHandOver ? GPU::kErrDeviceLost
+                                                                                   : GPU::kSuccess;
         }
 
     private:

@@ -53,7 +53,7 @@ bool MainWindowFixture::Boot(const std::vector<std::wstring>& arguments, std::fu
         frame = MyFrame::Make();
         return frame;
     };
-    app.emplace(std::move(options), std::move(before));
+    app.emplace(std::move(options), std::move(before), afterServices);
     const bool started = (*app)->Start(arguments);
     if (!frame)
         if (PVApplication* application = PVApplication::GetInstance())

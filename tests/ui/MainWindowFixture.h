@@ -77,6 +77,9 @@ struct MainWindowFixture : ::testing::Test {
     // Answers the start-up dialog as its new-project button does.
     std::function<int(wxDialog&)> startupAnswer = [](wxDialog&) { return XRCID("ID_STARTUP_NEW"); };
     bool startFileGiven = false;
+    // Runs once the application object has installed its services, before
+    // its start-up; a test replaces one of them here.
+    std::function<void()> afterServices;
 
     TempDir dir;
     std::optional<ScopedEnvironment> config;
