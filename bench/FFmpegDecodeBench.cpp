@@ -1,6 +1,8 @@
 // Frames per second of the FFmpeg movie player decoding and converting
 // every frame of a 1280 by 720 movie, in order, as a deck playing at speed
-// 1 asks for them: MPEG-4 part 2 to UYVY and RGB HuffYUV to BGRA. Next to
+// 1 asks for them, into the 32-bit picture the texture upload copies: MPEG-4
+// part 2 and Motion JPEG straight from their planes, RGB HuffYUV through
+// FFmpeg's converter. Next to
 // each, the ffmpeg command decodes and converts the same file on one
 // thread (the player's worker is one thread) in the same run; "ratio" is
 // the player's rate over the command's.
@@ -79,8 +81,12 @@ void DecodeEveryFrame(benchmark::State& state, const std::string& name, const st
     StringService::Uninstall();
 }
 
-BENCHMARK_CAPTURE(DecodeEveryFrame, Mpeg4ToUyvy, std::string("bench-mpeg4-720p.avi"),
-                  std::vector<std::string>{"-c:v", "mpeg4", "-q:v", "3"}, "uyvy422")
+BENCHMARK_CAPTURE(DecodeEveryFrame, Mpeg4ToBgra, std::string("bench-mpeg4-720p.avi"),
+                  std::vector<std::string>{"-c:v", "mpeg4", "-q:v", "3"}, "bgra")
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
+BENCHMARK_CAPTURE(DecodeEveryFrame, MjpegToBgra, std::string("bench-mjpeg-720p.avi"),
+                  std::vector<std::string>{"-c:v", "mjpeg", "-q:v", "3", "-pix_fmt", "yuvj420p"}, "bgra")
     ->Unit(benchmark::kMillisecond)
     ->UseRealTime();
 BENCHMARK_CAPTURE(DecodeEveryFrame, HuffyuvToBgra, std::string("bench-huffyuv-720p.avi"),

@@ -12,13 +12,6 @@ constexpr double kStartPeriod = 500.0;
 // Buffers arriving further than this from their expected time, in ms, shift
 // the resonator rings.
 constexpr double kGapTolerance = 2.0;
-constexpr float kSlowestTempo = 90.0f;
-constexpr float kFastestTempo = 180.0f;
-// A fold that lands this close under 180 is the octave of a tempo just under
-// 90, and is taken as 90: the period travels in whole ms, so a steady 90
-// (666.7 ms) arrives as 667 ms, 89.96 beats per minute, and a lock on two of
-// its beats as 1 334 or 1 335 ms.
-constexpr float kFoldTolerance = 0.15f;
 
 std::atomic<bool> g_noBufferYet{true};
 
@@ -152,12 +145,7 @@ float BeatTracker::ResultTempo(int32_t result)
     const int period = ResultPeriod(result);
     if (period <= 0)
         return 0.0f;
-    float tempo = 120000.0f / static_cast<float>(period);
-    while (tempo < kSlowestTempo)
-        tempo *= 2.0f;
-    while (tempo >= kFastestTempo)
-        tempo /= 2.0f;
-    return tempo >= kFastestTempo - 2.0f * kFoldTolerance ? kSlowestTempo : tempo;
+    return Decision::FoldTempo(120000.0f / static_cast<float>(period));
 }
 
 void BeatTracker::MarkRunStart()

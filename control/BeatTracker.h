@@ -40,10 +40,8 @@ public:
     static int32_t MakeResult(double periodMs);
     static bool IsBeatResult(int32_t result) { return (result & 0xFF) != 0; }
     static int ResultPeriod(int32_t result) { return result / 65536; }
-    // The tempo a result stands for: 120000 / its period, doubled while below
-    // 90 and halved while 180 or more, so always in [90, 180); a fold within
-    // 0.3 under 180 (the octave of a tempo within 0.15 under 90, where whole
-    // ms put a steady 90) gives 90. Results without a period give 0.
+    // The tempo a result stands for: 120000 / its period folded into
+    // [90, 180) (Decision::FoldTempo). Results without a period give 0.
     static float ResultTempo(int32_t result);
 
     // The next buffer that any tracker processes is taken as the first of the

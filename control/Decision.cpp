@@ -34,6 +34,13 @@ constexpr double kMusicShare = 0.25;
 constexpr int kQuietPeriods = 2;
 // Where the count of quiet steps stops (weeks of envelope steps).
 constexpr int kLongQuiet = 1 << 28;
+constexpr float kSlowestTempo = 90.0f;
+constexpr float kFastestTempo = 180.0f;
+// A fold that lands this close under 180 is the octave of a tempo just under
+// 90, and is taken as 90: the period travels in whole ms, so a steady 90
+// (666.7 ms) arrives as 667 ms, 89.96 beats per minute, and a lock on two of
+// its beats as 1 334 or 1 335 ms.
+constexpr float kFoldTolerance = 0.15f;
 
 } // namespace
 
@@ -75,6 +82,12 @@ void Decision::Prepare()
     m_confidence = kStartConfidence;
     m_currentIndex = std::max(NearestResonator(kStartTempo), 0);
     m_previousPhase = 1000;
+    m_previousPart = 0;
+    m_previousFraction = 0.0;
+    m_cycleParity = 0;
+    m_beatRing = nullptr;
+    m_beatsPerCycle = 1.0;
+    m_lastBeat = false;
     m_quietSteps = 0;
 }
 
@@ -183,11 +196,58 @@ bool Decision::Decide(double& period)
     return Beat(m_rings[m_currentIndex], period);
 }
 
+float Decision::FoldTempo(float bpm)
+{
+    if (!(bpm > 0.0f) || !std::isfinite(bpm))
+        return 0.0f;
+    while (bpm < kSlowestTempo)
+        bpm *= 2.0f;
+    while (bpm >= kFastestTempo)
+        bpm /= 2.0f;
+    return bpm >= kFastestTempo - 2.0f * kFoldTolerance ? kSlowestTempo : bpm;
+}
+
 bool Decision::Beat(const Resonnator* current, double& period)
 {
+    // The comb may ring on a period of two or four beats (a kick on one and
+    // three is louder than the snare between) or on half a beat, while the
+    // tempo reported is folded into one octave: the beats follow that tempo,
+    // spread evenly over the cycle from the peak on. The fold is taken of
+    // the period in whole ms, as the tracker's result carries it.
+    const double delay = current->GetDelay();
+    const double cycle = delay * 1000.0 / m_envelopeRate;
+    const float tempo = FoldTempo(120000.0f / static_cast<float>(std::floor(cycle + 0.5)));
+    const int octaves = static_cast<int>(std::lround(std::log2(cycle * tempo / 60000.0)));
+    m_beatsPerCycle = std::ldexp(1.0, octaves);
+
+    // Where this step lies in the beats that began at the peak (at the peak
+    // two cycles ago, with a beat every two cycles); each beat goes to the
+    // step nearest its time.
     const int phase = current->GetPhase();
-    const bool beat = phase < m_previousPhase;
+    const bool sameRing = !m_beatRing || current == m_beatRing;
+    m_beatRing = current;
+    const bool newCycle = sameRing && phase < m_previousPhase;
     m_previousPhase = phase;
-    period = current->GetDelay() * 1000.0 / m_envelopeRate;
+    if (newCycle && octaves < 0)
+        m_cycleParity ^= 1;
+    const double beatSteps = delay / m_beatsPerCycle;
+    const double position = ((octaves < 0 ? m_cycleParity * delay : 0.0) + phase + 0.5) / beatSteps;
+    const int beats = octaves > 0 ? 1 << octaves : 1;
+    const int part = std::min(beats - 1, static_cast<int>(std::floor(position)));
+    // The last step of a cycle may round to the next cycle's first beat.
+    const double fraction = position - part;
+    bool beat;
+    if (sameRing) {
+        beat = (newCycle && (octaves >= 0 || m_cycleParity == 0)) || part > m_previousPart;
+    } else {
+        // Phases of two resonators do not compare: after a change of mind
+        // the new resonator beats where its beat comes round from the end
+        // of one beat to the start of the next, never between two beats.
+        beat = fraction < m_previousFraction - 0.5;
+    }
+    m_previousPart = part;
+    m_previousFraction = fraction;
+    m_lastBeat = beat;
+    period = cycle / m_beatsPerCycle;
     return beat;
 }

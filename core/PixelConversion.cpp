@@ -78,7 +78,8 @@ struct Rgb24Out {
 // Written as one flat loop over independent pairs so that the compiler can
 // vectorise it.
 template <class L, class Out>
-void YuvRow(YuvMatrix m, const std::uint8_t* __restrict src, std::int32_t width, std::uint8_t* __restrict dst)
+void YuvRow(YuvMatrix m, const std::uint8_t* __restrict src, std::int32_t width, std::uint8_t* __restrict dst,
+            bool wholeLastPair = false)
 {
     const std::int32_t pairs = width / 2;
     for (std::int32_t j = 0; j < pairs; ++j) {
@@ -88,7 +89,10 @@ void YuvRow(YuvMatrix m, const std::uint8_t* __restrict src, std::int32_t width,
         Out::Put(dst + 2 * Out::size * j + Out::size, Luma(m, s[L::y1]), c);
     }
     if (width & 1) {
-        const YuvPair last = ReadPair<L>(m, src, width - 1, width);
+        // A row that holds the odd pixel's whole pair gives it its own V.
+        const std::uint8_t* s = src + 4 * pairs;
+        const YuvPair last = wholeLastPair ? YuvPair{s[L::y0], s[L::y0], MakeChroma(m, s[L::u], s[L::v])}
+                                           : ReadPair<L>(m, src, width - 1, width);
         Out::Put(dst + 2 * Out::size * pairs, Luma(m, last.y0), last.chroma);
     }
 }
@@ -115,7 +119,8 @@ void YuvRowScaled(YuvMatrix m, const std::uint8_t* src, std::int32_t srcWidth, s
     }
 }
 
-template <class L, class Out> void ScaleYuvRows(YuvMatrix m, const PixelBuffer& src, PixelBuffer& dst)
+template <class L, class Out>
+void ScaleYuvRows(YuvMatrix m, const PixelBuffer& src, PixelBuffer& dst, bool wholeLastPair = false)
 {
     const std::int32_t width = dst.GetWidth(), height = dst.GetHeight();
     const std::int64_t rowStep = std::int64_t(src.GetHeight()) * 65536 / height;
@@ -125,21 +130,62 @@ template <class L, class Out> void ScaleYuvRows(YuvMatrix m, const PixelBuffer& 
     for (std::int32_t i = 0; i < height; ++i, position += rowStep) {
         const std::uint8_t* s = src.GetRow(std::int32_t(position >> 16));
         if (sameWidth)
-            YuvRow<L, Out>(m, s, width, dst.GetRow(i));
+            YuvRow<L, Out>(m, s, width, dst.GetRow(i), wholeLastPair);
         else
             YuvRowScaled<L, Out>(m, s, src.GetWidth(), dst.GetRow(i), width, columnStep);
     }
 }
 
-template <class Out> bool ScaleYuvTo(YuvMatrix m, const PixelBuffer& src, PixelBuffer& dst)
+template <class Out> bool ScaleYuvTo(YuvMatrix m, const PixelBuffer& src, PixelBuffer& dst, bool wholeLastPair = false)
 {
     if (src.GetPixelKind() == PixelKindUyvy)
-        ScaleYuvRows<UyvyLayout, Out>(m, src, dst);
+        ScaleYuvRows<UyvyLayout, Out>(m, src, dst, wholeLastPair);
     else if (src.GetPixelKind() == PixelKindYuy2)
-        ScaleYuvRows<Yuy2Layout, Out>(m, src, dst);
+        ScaleYuvRows<Yuy2Layout, Out>(m, src, dst, wholeLastPair);
     else
         return false;
     return true;
+}
+
+// Full-range (JPEG) codes rounded into video range: luma 0-255 to 16-235,
+// chroma 0-255 about 128 to 16-240. Integer division by a constant, so the
+// row loops stay vectorisable.
+template <bool Full> inline int VideoLuma(int y)
+{
+    return Full ? 16 + (y * 438 + 255) / 510 : y;
+}
+template <bool Full> inline int VideoChroma(int c)
+{
+    // Rounded half away from 128 on either side.
+    return Full ? 128 + (c >= 128 ? ((c - 128) * 448 + 255) / 510 : -(((128 - c) * 448 + 255) / 510)) : c;
+}
+
+template <bool Full>
+void PlanarRow(YuvMatrix m, const std::uint8_t* __restrict y, const std::uint8_t* __restrict u,
+               const std::uint8_t* __restrict v, std::int32_t width, std::uint8_t* __restrict dst)
+{
+    const std::int32_t pairs = width / 2;
+    for (std::int32_t j = 0; j < pairs; ++j) {
+        const Chroma c = MakeChroma(m, VideoChroma<Full>(u[j]), VideoChroma<Full>(v[j]));
+        Bgra32Out::Put(dst + 8 * j, Luma(m, VideoLuma<Full>(y[2 * j])), c);
+        Bgra32Out::Put(dst + 8 * j + 4, Luma(m, VideoLuma<Full>(y[2 * j + 1])), c);
+    }
+    // An odd row's last pixel has a chroma sample of its own.
+    if (width & 1) {
+        const Chroma c = MakeChroma(m, VideoChroma<Full>(u[pairs]), VideoChroma<Full>(v[pairs]));
+        Bgra32Out::Put(dst + 8 * pairs, Luma(m, VideoLuma<Full>(y[width - 1])), c);
+    }
+}
+
+template <bool Full> void PlanarRows(const YuvMatrix& m, const PlanarYuv& src, PixelBuffer& dst)
+{
+    const int shift = src.halfHeightChroma ? 1 : 0;
+    for (std::int32_t i = 0; i < src.height; ++i) {
+        const std::int64_t chromaRow = i >> shift;
+        PlanarRow<Full>(m, src.planes[0] + std::int64_t(i) * src.strides[0],
+                        src.planes[1] + chromaRow * src.strides[1], src.planes[2] + chromaRow * src.strides[2],
+                        src.width, dst.GetRow(i));
+    }
 }
 
 // ---- RGB pixels -------------------------------------------------------------
@@ -264,7 +310,21 @@ bool ConvertYuv(const PixelBuffer& src, PixelBuffer& dst, const YuvMatrix& matri
     if (src.GetWidth() != dst.GetWidth() || src.GetHeight() != dst.GetHeight() ||
         dst.GetPixelKind() != PixelKindBgra32)
         return false;
-    return ScaleYuvTo<Bgra32Out>(matrix, src, dst);
+    // An odd width's last pair is whole when the rows have room for it.
+    const bool wholeLastPair = (src.GetWidth() & 1) && src.GetBytesPerRow() >= (src.GetWidth() + 1) * 2;
+    return ScaleYuvTo<Bgra32Out>(matrix, src, dst, wholeLastPair);
+}
+
+bool ConvertPlanarYuv(const PlanarYuv& src, PixelBuffer& dst, const YuvMatrix& matrix)
+{
+    if (src.width != dst.GetWidth() || src.height != dst.GetHeight() || dst.GetPixelKind() != PixelKindBgra32 ||
+        !src.planes[0] || !src.planes[1] || !src.planes[2])
+        return false;
+    if (src.fullRange)
+        PlanarRows<true>(matrix, src, dst);
+    else
+        PlanarRows<false>(matrix, src, dst);
+    return true;
 }
 
 const YuvMatrix& ChooseYuvMatrix(YuvColours tagged, std::int32_t height)

@@ -45,8 +45,27 @@ inline bool HasPixels(const PixelBuffer& buffer)
 bool ConvertEqualSize(const PixelBuffer& src, PixelBuffer& dst);
 
 // Equal sizes, UYVY or YUY2 to Bgra32 (fourth byte 0) with the matrix; with
-// kBt601 the bytes are ConvertEqualSize's. False for any other kind pair or size.
+// kBt601 the bytes are ConvertEqualSize's, except that the last pixel of an
+// odd width whose rows have room for its whole pair takes that pair's V.
+// False for any other kind pair or size.
 bool ConvertYuv(const PixelBuffer& src, PixelBuffer& dst, const YuvMatrix& matrix);
+
+// Planar YUV as decoders give it: a luma plane and two chroma planes at half
+// the width (rounded up), and at half the height too for 4:2:0.
+struct PlanarYuv {
+    const std::uint8_t* planes[3] = {};
+    std::int32_t strides[3] = {};
+    std::int32_t width = 0, height = 0;
+    bool halfHeightChroma = true;  // 4:2:0; false for 4:2:2
+    bool fullRange = false;        // JPEG codes (0-255), brought into video range first
+};
+
+// Planar YUV to Bgra32 (fourth byte 0) of the same size in one pass, with the
+// matrix. Each pixel takes the chroma sample that covers it, as the pixels of
+// a packed pair share theirs, so a 4:2:0 picture gives ConvertYuv's bytes for
+// its UYVY packing, odd last columns and rows included. Full-range codes are
+// first rounded into video range. False for another size or kind.
+bool ConvertPlanarYuv(const PlanarYuv& src, PixelBuffer& dst, const YuvMatrix& matrix);
 
 // UYVY or YUY2 to Bgra32 (fourth byte 0) or Rgb24, scaled to the destination:
 // each destination pair of pixels takes the source pair holding the source

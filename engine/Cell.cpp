@@ -11,6 +11,7 @@
 #include "sources/VisualSource.h"
 
 #include <algorithm>
+#include <filesystem>
 #include <memory>
 #include <type_traits>
 #include <variant>
@@ -81,6 +82,10 @@ VisualSource* FindVisual(const Path& base, const XmlElement* source, const std::
     Path file(document->ValueText());
     std::unique_ptr<Dir> folder(file.GetParentDir());
     Path candidate(folder->GetPath().GetGivenPath() + L"/" + text);
+    // The stored file itself, spelt another way, failed already.
+    if (std::filesystem::path(candidate.GetFullPath()).lexically_normal() ==
+        std::filesystem::path(path.GetFullPath()).lexically_normal())
+        return nullptr;
     return library->LoadVisual(candidate);
 }
 

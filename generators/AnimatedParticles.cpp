@@ -11,6 +11,7 @@
 #include "gpu/Cube.h"
 #include "gpu/Donut.h"
 #include "gpu/Mapping.h"
+#include "gpu/Mesh.h"
 #include "gpu/Quad.h"
 #include "gpu/Renderer.h"
 #include "gpu/SymetricCylinder.h"
@@ -148,13 +149,16 @@ bool AnimatedParticlesProcessor::Start(double time)
     if (!m_mapping)
         return false;
 
-    const int shapeResolution = IsLattice(m_shape) ? int(resolution) : 0;
-    m_particles.reserve(std::size_t(count));
-    m_shapes.reserve(std::size_t(count));
-    for (int i = 0; i < count; ++i) {
-        m_shapes.push_back(MakeShape(shapeResolution));
-        m_particles.push_back(PlaceSwarmParticle(std::size_t(i), m_initialRotation.value));
+    m_shapeObject = MakeShape(IsLattice(m_shape) ? int(resolution) : 0);
+    const GPU::Mesh* mesh = m_shapeObject->GetMesh();
+    m_batched = mesh && MeshBatch::Worthwhile(std::size_t(std::max(mesh->vertexCount, 0)));
+    if (m_batched && !m_batch.Build(m_renderer, m_shapeObject.get(), std::size_t(count))) {
+        Stop();
+        return false;
     }
+    m_particles.reserve(std::size_t(count));
+    for (int i = 0; i < count; ++i)
+        m_particles.push_back(PlaceSwarmParticle(std::size_t(i), m_initialRotation.value));
     m_lastTime = time;
     return true;
 }
@@ -201,7 +205,9 @@ std::unique_ptr<GPU::GraphicalObject> AnimatedParticlesProcessor::MakeShape(int 
 
 void AnimatedParticlesProcessor::Stop()
 {
-    m_shapes.clear();
+    m_batch.Clear();
+    m_batched = false;
+    m_shapeObject.reset();
     m_particles.clear();
     m_mapping.reset();
 }
@@ -239,15 +245,30 @@ void AnimatedParticlesProcessor::Draw(double time)
     m_camera->Apply(time);
 
     const Vector3 axis(m_rotationAxis.x, m_rotationAxis.y, m_rotationAxis.z);
-    for (std::size_t i = 0; i < m_particles.size(); ++i) {
-        const ParticleMotion& p = m_particles[i];
-        // Each shape turns about its own centre, is placed, then moves with
-        // the camera; the camera's transform comes back for the next one.
+    if (!m_batched) {
+        for (const ParticleMotion& p : m_particles) {
+            // The shape turns about its own centre, is placed, then moves
+            // with the camera; the camera's transform comes back for the
+            // next particle.
+            world->Push();
+            world->Translate(Vector3(p.position[0], p.position[1], p.position[2]));
+            world->Rotate(p.angle, axis);
+            m_shapeObject->Draw();
+            world->Pop();
+        }
+    } else {
+        // Each copy turns about its own centre and is placed; the one draw
+        // moves them all with the camera.
         world->Push();
-        world->Translate(Vector3(p.position[0], p.position[1], p.position[2]));
-        world->Rotate(p.angle, axis);
-        m_shapes[i]->Draw();
+        for (std::size_t i = 0; i < m_particles.size(); ++i) {
+            const ParticleMotion& p = m_particles[i];
+            world->LoadIdentity();
+            world->Translate(Vector3(p.position[0], p.position[1], p.position[2]));
+            world->Rotate(p.angle, axis);
+            m_batch.Place(i, world->Get());
+        }
         world->Pop();
+        m_batch.Draw();
     }
     m_mapping->SetTexture(0, nullptr);
 }

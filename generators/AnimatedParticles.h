@@ -2,11 +2,14 @@
 // (cubes, spheres, planes, cylinders or donuts) that drift to the centre,
 // pull on each other as hard as the bass pulse drives them, spin, and stop
 // dead on every beat, seen through a camera of the generator and laid on
-// the target in one of six blend modes. The motion is ParticleSwarm's.
+// the target in one of six blend modes. The motion is ParticleSwarm's. The
+// particles' shapes are alike: one shape is made, and drawn once per
+// particle, or when it is small, in one batch of a copy per particle.
 #pragma once
 
 #include "generators/GeneratorModule.h"
 #include "generators/GeneratorParameter.h"
+#include "generators/MeshBatch.h"
 #include "generators/ParticleSwarm.h"
 
 #include <cstdint>
@@ -39,7 +42,7 @@ public:
     // more vertices than a generator may ask for (one log line). Makes
     // ceil("particles") particles, at most 1024, around the centre.
     bool Start(double time) override;
-    // Deletes the particles, their shapes and the mapping.
+    // Deletes the particles, the shape, its batch and the mapping.
     void Stop() override;
     // One step of the swarm over the time since the previous frame, then
     // the shapes drawn through the camera.
@@ -62,8 +65,10 @@ private:
     void Draw(double time);
 
     std::vector<ParticleMotion> m_particles;
-    std::vector<std::unique_ptr<GPU::GraphicalObject>> m_shapes; // one per particle
-    std::unique_ptr<GPU::Mapping> m_mapping;                     // shared by the shapes
+    std::unique_ptr<GPU::Mapping> m_mapping;             // the shape's
+    std::unique_ptr<GPU::GraphicalObject> m_shapeObject; // every particle's
+    MeshBatch m_batch;                                   // a copy of it per particle
+    bool m_batched = false;                              // drawn by the batch
     GeneratorTexture* m_texture = nullptr;                       // the generator's
     GeneratorCamera* m_camera = nullptr;                         // the generator's
     std::int32_t m_shape = kSphere;

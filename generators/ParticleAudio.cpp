@@ -10,7 +10,7 @@
 
 namespace {
 
-// Each square is one surface of four vertices, drawn once per point.
+// Each square is a copy of one surface of four vertices.
 constexpr double kSquareVertices = 4;
 
 } // namespace
@@ -53,14 +53,18 @@ bool ParticleAudioProcessor::Start(double)
     const float s = m_size.value;
     if (!AdoptSurface(std::make_unique<GPU::GPUSurface>(m_renderer, 1, GPU::MeshArraysConfiguration(true, false, {2}),
                                                         Vector2(s, s)),
-                      m_colour))
+                      m_colour) ||
+        !m_batch.Build(m_renderer, m_surface.get(), std::size_t(particles))) {
+        Stop();
         return false;
+    }
     m_particles = std::int32_t(particles);
     return true;
 }
 
 void ParticleAudioProcessor::Stop()
 {
+    m_batch.Clear();
     m_surface.reset();
     m_particles = 0;
 }
@@ -77,14 +81,21 @@ void ParticleAudioProcessor::Render(double, GPU::RenderTarget2D*)
         return;
     m_surface->SetTexture(0, m_texture->GetTextureToRead());
     m_renderer->SetBlending(GPU::Blending(GPU::kBlendAdd, GPU::kFactorOne, GPU::kFactorOne));
-    if (m_colour.IsAnimated())
+    if (m_colour.IsAnimated()) {
         m_surface->SetColor(CurrentColour(m_colour));
+        m_batch.CopyColours();
+    }
+    // The squares move by the texel offset as the surface's own draw would
+    // move it, then to their centres.
+    const Vector2 shift = m_renderer->GetBackBufferTexelOffset();
     GPU::TransformationMatrix* world = m_renderer->GetWorldMatrix();
     for (std::int32_t i = 0; i < m_particles; ++i) {
         const Vector2 centre = ParticleCentre(i, *m_audio);
         world->LoadIdentity();
         world->Translate(Vector3(centre.x, centre.y, 0));
-        m_surface->Draw();
+        m_batch.Place(std::size_t(i), world->Get(), shift);
     }
+    world->LoadIdentity();
+    m_batch.Draw();
     m_surface->SetTexture(0, nullptr);
 }

@@ -1,12 +1,14 @@
 // The generator module "ParticleAudio": one small textured square per
 // point across the target, at the height of the waveform or the spectrum
 // there. It draws additively, brightening what the target holds; depth,
-// culling and projection stay as the pass's scene set them.
+// culling and projection stay as the pass's scene set them. The squares go
+// in one batch, one draw a frame.
 #pragma once
 
 #include "generators/AudioShapeGenerator.h"
 #include "generators/GeneratorColor.h"
 #include "generators/GeneratorModule.h"
+#include "generators/MeshBatch.h"
 
 #include <cstdint>
 
@@ -44,4 +46,5 @@ private:
     GeneratorTexture* m_texture = nullptr; // not owned
     GeneratorValue m_size{0.02f};
     std::int32_t m_particles = 0;
+    MeshBatch m_batch; // a copy of the surface per square
 };

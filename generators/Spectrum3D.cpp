@@ -14,7 +14,7 @@
 
 namespace {
 
-// The mesh of one cube, drawn once per cell of the grid.
+// The mesh of one cube, copied once per cell of the grid.
 constexpr double kCubeVertices = 36;
 
 } // namespace
@@ -78,6 +78,10 @@ bool Spectrum3DProcessor::Start(double)
     m_cube = std::make_unique<GPU::Cube>(m_renderer, m_mapping.get(), GPU::MeshArraysConfiguration(true, true, {2}),
                                          m_size.value);
     m_cube->SetColor(GPU::Color(1, 1, 1, 1));
+    if (!m_batch.Build(m_renderer, m_cube.get(), std::size_t(m_columns) * std::size_t(m_rows))) {
+        Stop();
+        return false;
+    }
     m_light.reset(GPU::CreateDirectionnalLight(m_renderer, Vector3(0, 0, -1), GPU::Color(1, 1, 1, 1)));
     return true;
 }
@@ -85,6 +89,7 @@ bool Spectrum3DProcessor::Start(double)
 void Spectrum3DProcessor::Stop()
 {
     m_light.reset();
+    m_batch.Clear();
     m_cube.reset();
     m_mapping.reset();
     m_columns = m_rows = 0;
@@ -124,19 +129,20 @@ void Spectrum3DProcessor::Render(double time, GPU::RenderTarget2D*)
     GPU::TransformationMatrix* world = m_renderer->GetWorldMatrix();
     world->Push();
     const GeneratorAudioSystem& spectrum = *GeneratorSpectrumSystem::GetInstance();
+    std::size_t copy = 0;
     for (std::int32_t i = 0; i < m_rows; ++i) {
         for (std::int32_t j = 0; j < m_columns; ++j) {
             const CubePlacement cube = PlaceCube(i, j, spectrum);
-            // Back to the camera's world for each cube.
-            world->Pop();
-            world->Push();
-            // Stretched along z about its centre, then moved into place.
+            // Stretched along z about its centre, then moved into place;
+            // the one draw moves the grid with the camera.
+            world->LoadIdentity();
             world->Translate(Vector3(cube.x, cube.y, 0));
             world->Scale(Vector3(1, 1, cube.zScale));
-            m_cube->Draw();
+            m_batch.Place(copy++, world->Get());
         }
     }
     world->Pop();
+    m_batch.Draw();
     m_renderer->DisableLight(m_light.get());
     m_renderer->Enable(GPU::kStateLighting, false);
     if (m_textureIsTarget)

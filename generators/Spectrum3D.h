@@ -1,11 +1,13 @@
 // The generator module "Spectrum3D": a grid of textured, lit cubes seen
 // through a camera of the generator, each stretched towards the viewer by
 // one band of the audio spectrum. The nearest row shows the newest spectrum
-// and the rows behind it older ones, back through the spectrum history.
+// and the rows behind it older ones, back through the spectrum history. The
+// cubes are copies of one in one batch, one draw a frame.
 #pragma once
 
 #include "generators/GeneratorModule.h"
 #include "generators/GeneratorParameter.h"
+#include "generators/MeshBatch.h"
 
 #include <cstdint>
 #include <memory>
@@ -56,6 +58,7 @@ public:
 private:
     std::unique_ptr<GPU::Mapping> m_mapping; // declared first: the cube draws with it
     std::unique_ptr<GPU::Cube> m_cube;
+    MeshBatch m_batch; // a copy of the cube per cell, row by row
     GeneratorTexture* m_texture = nullptr; // not owned
     // A render target is bound afresh each frame; a picture once at Start.
     bool m_textureIsTarget = false;

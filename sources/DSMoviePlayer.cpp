@@ -1,5 +1,6 @@
 #include "sources/DSMoviePlayer.h"
 
+#include "core/Memory.h"
 #include "core/Path.h"
 #include "core/PixelConversion.h"
 #include "core/SysTime.h"
@@ -78,11 +79,31 @@ PixelBuffer* DSMoviePlayer::GetUploadFrame()
     return frame && m_uploadFrame ? m_uploadFrame.get() : frame;
 }
 
+PixelBuffer* DSMoviePlayer::MakeFrame(std::int32_t width, std::int32_t height, PixelKind kind)
+{
+    if (!PixelConversion::IsYuv(kind) || width % 2 == 0)
+        return PixelBuffer::Create(width, height, kind, true);
+    // Rows of whole pairs: the odd pixel's pair carries its V.
+    const std::int64_t rowBytes = (std::int64_t(width) + 1) * 2;
+    Memory* memory = Memory::Get();
+    if (rowBytes > INT32_MAX || !memory)
+        return nullptr;
+    std::unique_ptr<PixelBuffer> frame(PixelBuffer::CreateEmpty());
+    void* data = frame ? memory->Allocate(std::size_t(rowBytes) * std::size_t(height)) : nullptr;
+    if (!data)
+        return nullptr;
+    frame->Set(width, height, data, kind, std::int32_t(rowBytes), true);
+    return frame.release();
+}
+
 bool DSMoviePlayer::Open()
 {
     const std::wstring& path = GetMediaPath();
     try {
         TraceDebug(L"Initializing DirectShow (file %ls)", path);
+        // Before the graph's decoders see a picture.
+        if (!CheckMoviePictures(L"DirectShow", path))
+            return false;
         auto graph = std::make_unique<dshow::PlaybackGraph>();
         struct Attempt {
             PlaybackSubtype subtype;
@@ -104,7 +125,8 @@ bool DSMoviePlayer::Open()
             if (connected)
                 break;
             TraceDebug(L"DirectShow: %ls", error);
-            if (graph->RefusedPictureSize() || std::chrono::steady_clock::now() >= deadline)
+            // A file the graph cannot read is no better in another format.
+            if (!graph->RefusedFormat() || std::chrono::steady_clock::now() >= deadline)
                 break;
         }
         if (!connected)
@@ -123,8 +145,7 @@ bool DSMoviePlayer::Open()
 
         if (VisualSizer* sizer = GetOutputSizer(VisualKindMovie))
             sizer->Adjust(width, height);
-        std::unique_ptr<PixelBuffer> frame(
-            PixelBuffer::Create(width, height, KindOf(graph->GetSubtype()), true));
+        std::unique_ptr<PixelBuffer> frame(MakeFrame(width, height, KindOf(graph->GetSubtype())));
         if (!frame) {
             TraceDebug(L"DirectShow: no frame of %d x %d", width, height);
             return false;
@@ -379,9 +400,12 @@ bool DSMoviePlayer::CopySample(const dshow::SampleView& sample, std::int64_t fra
     std::lock_guard<std::mutex> lock(m_frameLock);
     if (!m_frame)
         return false;
-    const std::int32_t bytesPerPixel = m_frame->GetBytesPerPixel();
-    const std::size_t rowBytes = std::size_t(std::min<std::int64_t>(
-        {m_frame->GetBytesPerRow(), std::int64_t(sample.width) * bytesPerPixel, sample.stride}));
+    // Packed YUV rows are taken in whole pairs, an odd width's last one too.
+    const std::int64_t sampleBytes = PixelConversion::IsYuv(m_frame->GetPixelKind())
+                                         ? (std::int64_t(sample.width) + 1) / 2 * 4
+                                         : std::int64_t(sample.width) * m_frame->GetBytesPerPixel();
+    const std::size_t rowBytes =
+        std::size_t(std::min<std::int64_t>({m_frame->GetBytesPerRow(), sampleBytes, sample.stride}));
     const std::int32_t sampleRows = std::min(sample.height, m_frame->GetHeight());
     if (rowBytes == 0 || sampleRows <= 0 || sample.size < rowBytes)
         return false;

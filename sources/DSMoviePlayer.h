@@ -92,6 +92,9 @@ public:
     bool IsWindowsMedia() const { return m_windowsMedia; }
 
 private:
+    // The frame, its memory cleared; packed YUV rows of an odd width have
+    // room for the last pixel's whole pair.
+    static PixelBuffer* MakeFrame(std::int32_t width, std::int32_t height, PixelKind kind);
     // Copies the sample's rows into the frame (under the frame lock); false
     // for an empty sample.
     bool CopySample(const dshow::SampleView& sample, std::int64_t frameNumber);

@@ -43,6 +43,9 @@ constexpr std::int32_t kRowAlignment = 32;
 // output picture is followed by one spare row and this much more.
 constexpr int kOutputSlack = 128;
 constexpr std::int32_t kBlackThumbnailSize = 16;
+// Pictures passed over after a seek while none has a time: a program stream
+// gives one at least every 0.7 s, so past this the file has none.
+constexpr int kUnstampedLimit = 64;
 
 // Intra-only codecs, whose every picture is a key frame, always seek.
 bool AlwaysSeeks(AVCodecID id)
@@ -57,7 +60,9 @@ bool IsMpegFamily(AVCodecID id)
            id == AV_CODEC_ID_MSMPEG4V2 || id == AV_CODEC_ID_MSMPEG4V3;
 }
 
-bool ConvertsToUyvy(AVPixelFormat format)
+// The formats decoded to 32-bit pixels in one pass with the blitter's
+// integer formula: video-range and JPEG 4:2:0, and JPEG 4:2:2.
+bool ConvertsDirectly(AVPixelFormat format)
 {
     return format == AV_PIX_FMT_YUV420P || format == AV_PIX_FMT_YUVJ420P || format == AV_PIX_FMT_YUVJ422P;
 }
@@ -107,12 +112,6 @@ PixelBuffer* FFMPEGMoviePlayer::GetShownFrame()
     return HasReachedEnd() || !m_frameValid ? nullptr : m_outputFrame.get();
 }
 
-PixelBuffer* FFMPEGMoviePlayer::GetUploadFrame()
-{
-    PixelBuffer* frame = GetFrame();
-    return frame && m_uploadFrame ? m_uploadFrame.get() : frame;
-}
-
 bool FFMPEGMoviePlayer::Open()
 {
     bool opened = false;
@@ -142,6 +141,8 @@ bool FFMPEGMoviePlayer::OpenLocked()
         TraceDebug(L"FFMPEG: Failed opening file %ls, error %d (%x)", path, error, error);
         return false;
     }
+    if (!CheckMoviePictures(L"FFMPEG", path))
+        return false;
     // Only ever a local file: a ':' in the name is no protocol, and what the
     // file contains (a playlist, a reference movie) cannot reach a network.
     AVDictionary* options = nullptr;
@@ -157,6 +158,12 @@ bool FFMPEGMoviePlayer::OpenLocked()
         TraceDebug(L"FFMPEG: Could not find stream information, file %ls, error %d", path, result);
         return false;
     }
+    // A program stream's packets carry a time only where a picture starts
+    // one; the demuxer's estimates for the others go wrong by half a frame
+    // after a seek. The player counts pictures from the last time given.
+    m_countsPictures = std::strcmp(m_demuxer->iformat->name, "mpeg") == 0;
+    if (m_countsPictures)
+        m_demuxer->flags |= AVFMT_FLAG_NOFILLIN;
     for (unsigned i = 0; i < m_demuxer->nb_streams && m_streamIndex < 0; ++i)
         if (m_demuxer->streams[i]->codecpar->codec_type == AVMEDIA_TYPE_VIDEO)
             m_streamIndex = int(i);
@@ -181,6 +188,8 @@ bool FFMPEGMoviePlayer::OpenLocked()
     if (result >= 0) {
         // One decoding thread: the worker is the player's thread.
         m_decoder->thread_count = 1;
+        // A later picture that claims more than the largest is refused too.
+        LimitDecoderPictures(m_decoder);
         result = avcodec_open2(m_decoder, m_codec, nullptr);
     }
     if (result < 0) {
@@ -277,74 +286,31 @@ bool FFMPEGMoviePlayer::MakeBuffers()
 {
     FreeBuffers();
     m_decoded = av_frame_alloc();
-    if (!m_decoded) {
+    m_next = av_frame_alloc();
+    if (!m_decoded || !m_next) {
         TraceLog(L"FFMPEG: Could not allocate frame for file %ls", GetMediaPath());
         return false;
     }
-    const AVPixelFormat input = m_decoder->pix_fmt;
-    const bool uyvy = ConvertsToUyvy(input);
-    const AVPixelFormat output = uyvy ? AV_PIX_FMT_UYVY422 : AV_PIX_FMT_BGRA;
-    const PixelKind kind = uyvy ? PixelKindUyvy : PixelKindBgra32;
-    const std::int32_t bytesPerPixel = PixelBuffer::GetBytesPerPixel(kind);
     const std::int32_t width = m_outputWidth.load();
     const std::int32_t height = m_outputHeight.load();
-    const std::int64_t rowBytes =
-        (std::int64_t(width) * bytesPerPixel + kRowAlignment - 1) / kRowAlignment * kRowAlignment;
-    if (rowBytes > std::int64_t(INT32_MAX) / 2)
+    const std::int64_t rowBytes = (std::int64_t(width) * 4 + kRowAlignment - 1) / kRowAlignment * kRowAlignment;
+    if (rowBytes * height > std::int64_t(INT32_MAX) / 2)
         return false;
-    const int paddedWidth = int(rowBytes / bytesPerPixel);
-    const int size = av_image_get_buffer_size(output, paddedWidth, height, 1);
-    if (size < 0)
-        return false;
-    auto* buffer = static_cast<std::uint8_t*>(av_mallocz(std::size_t(size) + std::size_t(rowBytes) + kOutputSlack));
+    auto* buffer = static_cast<std::uint8_t*>(
+        av_mallocz(std::size_t(rowBytes) * std::size_t(height + 1) + kOutputSlack));
     if (!buffer)
         return false;
-    std::uint8_t* planes[4] = {};
-    int strides[4] = {};
-    if (av_image_fill_arrays(planes, strides, buffer, output, paddedWidth, height, 1) < 0) {
-        av_free(buffer);
-        return false;
-    }
     std::unique_ptr<PixelBuffer> frame(PixelBuffer::CreateEmpty());
     if (!frame) {
         av_free(buffer);
         return false;
     }
-    frame->Set(width, height, planes[0], kind, strides[0], false);
-    std::unique_ptr<PixelBuffer> upload;
-    std::uint8_t* uploadBuffer = nullptr;
-    if (uyvy) {
-        const std::int64_t uploadRowBytes = (std::int64_t(width) * 4 + kRowAlignment - 1) / kRowAlignment * kRowAlignment;
-        uploadBuffer = static_cast<std::uint8_t*>(av_mallocz(std::size_t(uploadRowBytes) * std::size_t(height)));
-        upload.reset(uploadBuffer ? PixelBuffer::CreateEmpty() : nullptr);
-        if (!upload) {
-            av_free(uploadBuffer);
-            av_free(buffer);
-            return false;
-        }
-        upload->Set(width, height, uploadBuffer, PixelKindBgra32, std::int32_t(uploadRowBytes), false);
-    }
-    {
-        // The render thread may be uploading from the buffers being replaced.
-        std::lock_guard<std::mutex> lock(m_frameLock);
-        m_outputBuffer = buffer;
-        m_uploadBuffer = uploadBuffer;
-        m_uploadFrame = std::move(upload);
-        m_outputFrame = std::move(frame);
-        m_outputFormat = output;
-        m_outputKind = kind;
-        m_outputRowBytes = strides[0];
-    }
-    // A decoder that has not told its pixel format yet gets its converter
-    // from its first picture.
-    if (input == AV_PIX_FMT_NONE)
-        return true;
-    m_converter = sws_getContext(width, height, input, width, height, output, SWS_FAST_BILINEAR, nullptr, nullptr,
-                                 nullptr);
-    m_converterWidth = width;
-    m_converterHeight = height;
-    m_converterFormat = input;
-    return m_converter != nullptr;
+    frame->Set(width, height, buffer, PixelKindBgra32, std::int32_t(rowBytes), false);
+    // The render thread may be uploading from the buffer being replaced.
+    std::lock_guard<std::mutex> lock(m_frameLock);
+    m_outputBuffer = buffer;
+    m_outputFrame = std::move(frame);
+    return true;
 }
 
 void FFMPEGMoviePlayer::FreeBuffers()
@@ -354,17 +320,17 @@ void FFMPEGMoviePlayer::FreeBuffers()
     m_converterWidth = m_converterHeight = 0;
     m_converterFormat = -1;
     av_frame_free(&m_decoded);
+    av_frame_free(&m_next);
+    av_frame_free(&m_scaled);
     {
         std::lock_guard<std::mutex> lock(m_frameLock);
         m_outputFrame.reset();
-        m_uploadFrame.reset();
         av_freep(&m_outputBuffer);
-        av_freep(&m_uploadBuffer);
         m_frameValid = false;
         m_newFrame = false;
     }
     m_lastDecodedTime = -1;
-    m_shownTime = -1;
+    m_pictureUnshown = false;
 }
 
 void FFMPEGMoviePlayer::ShowFrameAt(double position)
@@ -396,6 +362,10 @@ int FFMPEGMoviePlayer::SeekTo(std::int64_t time)
             av_packet_unref(m_packet);
         m_packetPending = false;
         m_draining = false;
+        m_pictureUnshown = false;
+        // Counted times start again from the next picture with its own.
+        if (m_countsPictures)
+            m_lastStamp = -1;
     }
     return result;
 }
@@ -422,22 +392,20 @@ void FFMPEGMoviePlayer::DecodeAt(double position, bool oneMore)
             }
         }
         m_lastTarget = target;
-        bool gotPicture = false;
         while (pending || m_lastDecodedTime < target) {
-            gotPicture = pending || GetNextPicture();
+            const bool gotPicture = pending || GetNextPicture();
             pending = false;
-            if (!gotPicture) {
-                m_shownPosition.store(position);
-                return;
-            }
+            // At the end of the file the last picture read is the one to show.
+            if (!gotPicture)
+                break;
             if (oneMore) {
-                gotPicture = GetNextPicture();
+                GetNextPicture();
                 break;
             }
             if (m_lastDecodedTime >= lastPictureLimit)
                 break;
         }
-        if (gotPicture && m_shownTime != m_lastDecodedTime) {
+        if (m_pictureUnshown) {
             std::lock_guard<std::mutex> lock(m_frameLock);
             if (m_outputFrame && m_decoded->data[0])
                 ConvertPicture();
@@ -460,10 +428,10 @@ bool FFMPEGMoviePlayer::SeekToPictureBefore(std::int64_t seekTime, std::int64_t 
         // A failed seek leaves the demuxer where it was: read on from there.
         if (result < 0)
             return GetNextPicture();
-        // A picture without a time stamp of its own (the decoder's last one
-        // at the end of the file) tells nothing of where the seek landed.
+        // A picture without a time of its own (the decoder's last one at the
+        // end of the file) tells nothing of where the seek landed.
         const bool gotPicture = GetNextPicture();
-        if (gotPicture && m_decoded->best_effort_timestamp != AV_NOPTS_VALUE && LandedInTime(target))
+        if (gotPicture && m_stampOwn && LandedInTime(target))
             return true;
         if (time <= m_firstFrameTime || back >= kSeekBackLimit)
             return gotPicture;
@@ -478,29 +446,19 @@ bool FFMPEGMoviePlayer::LandedInTime(std::int64_t target) const
     return m_lastStamp <= av_rescale_q(target, AVRational{1, int(kMicroseconds)}, base);
 }
 
-std::int64_t FFMPEGMoviePlayer::PictureStamp() const
+bool FFMPEGMoviePlayer::ReceivePicture()
 {
-    const std::int64_t stamp = m_decoded->best_effort_timestamp;
-    if (stamp != AV_NOPTS_VALUE)
-        return stamp;
-    return m_lastStamp >= 0 ? m_lastStamp : 0;
-}
-
-bool FFMPEGMoviePlayer::GetNextPicture()
-{
-    bool gotPicture = false;
-    bool endMet = false;
     for (;;) {
-        const int received = avcodec_receive_frame(m_decoder, m_decoded);
+        // Into the spare picture, so that the last one stays when none comes.
+        const int received = avcodec_receive_frame(m_decoder, m_next);
         if (received == 0) {
-            gotPicture = true;
-            break;
+            std::swap(m_decoded, m_next);
+            return true;
         }
         if (received == AVERROR_EOF || m_draining) {
             // Also a decoder that fails while it gives back its last
             // pictures: nothing more will come.
-            endMet = true;
-            break;
+            return false;
         }
         // It wants more input (or lost one damaged picture): feed it.
         if (!m_packetPending) {
@@ -524,10 +482,57 @@ bool FFMPEGMoviePlayer::GetNextPicture()
         av_packet_unref(m_packet);
         m_packetPending = false;
     }
+}
+
+bool FFMPEGMoviePlayer::StampPicture()
+{
+    if (!m_countsPictures) {
+        const std::int64_t stamp = m_decoded->best_effort_timestamp;
+        m_stampOwn = stamp != AV_NOPTS_VALUE;
+        m_lastStamp = m_stampOwn ? stamp : std::max<std::int64_t>(m_lastStamp, 0);
+        return true;
+    }
+    // A program stream: the picture's own time when its packet carried one,
+    // else one picture after the last picture's.
+    m_stampOwn = m_decoded->pts != AV_NOPTS_VALUE;
+    if (m_stampOwn)
+        m_lastStamp = m_decoded->pts;
+    else if (m_lastStamp >= 0)
+        m_lastStamp += m_lastPictureTicks;
+    else
+        return false;
+    // A repeated field shows the picture for half a frame more.
+    const AVRational rate = m_decoder->framerate.num > 0 && m_decoder->framerate.den > 0
+                                ? m_decoder->framerate
+                                : m_demuxer->streams[m_streamIndex]->r_frame_rate;
+    const AVRational base = m_demuxer->streams[m_streamIndex]->time_base;
+    m_lastPictureTicks = rate.num > 0 && rate.den > 0
+                             ? av_rescale_q(2 + m_decoded->repeat_pict, AVRational{rate.den, rate.num * 2}, base)
+                             : 0;
+    return true;
+}
+
+bool FFMPEGMoviePlayer::GetNextPicture()
+{
+    bool gotPicture = false;
+    bool endMet = false;
+    for (int unstamped = 0;; ++unstamped) {
+        if (!ReceivePicture()) {
+            endMet = true;
+            break;
+        }
+        // Right after a seek in a program stream, pictures before the first
+        // one with a time of its own have no place yet: they are passed over,
+        // unless none ever comes.
+        if (StampPicture() || unstamped >= kUnstampedLimit) {
+            gotPicture = true;
+            break;
+        }
+    }
     if (gotPicture) {
         ++m_pictures;
-        m_lastStamp = PictureStamp();
-        m_lastDecodedTime = ToMicroseconds(m_lastStamp);
+        m_pictureUnshown = true;
+        m_lastDecodedTime = ToMicroseconds(std::max<std::int64_t>(m_lastStamp, 0));
     }
     if (endMet)
         OnEndOfFile();
@@ -548,36 +553,70 @@ void FFMPEGMoviePlayer::OnEndOfFile()
     SetRange(std::min(GetIn(), length), std::min(GetOut(), length));
 }
 
+bool FFMPEGMoviePlayer::PrepareConverter(int width, int height, int format, int outputFormat)
+{
+    if (m_converter && width == m_converterWidth && height == m_converterHeight && format == m_converterFormat)
+        return true;
+    sws_freeContext(m_converter);
+    m_converter = sws_getContext(width, height, AVPixelFormat(format), m_outputWidth.load(), m_outputHeight.load(),
+                                 AVPixelFormat(outputFormat), SWS_FAST_BILINEAR, nullptr, nullptr, nullptr);
+    m_converterWidth = m_converter ? width : 0;
+    m_converterHeight = m_converter ? height : 0;
+    m_converterFormat = m_converter ? format : -1;
+    return m_converter != nullptr;
+}
+
 void FFMPEGMoviePlayer::ConvertPicture()
 {
     const AVFrame* picture = m_decoded;
     for (int plane = 0; plane < AV_NUM_DATA_POINTERS && picture->data[plane]; ++plane)
         if (picture->linesize[plane] < 0)
             return;
-    // A stream whose pictures change size or format on the way gets a new
-    // converter, scaling into the unchanged output.
-    if (picture->width != m_converterWidth || picture->height != m_converterHeight ||
-        picture->format != m_converterFormat) {
-        sws_freeContext(m_converter);
-        m_converter = sws_getContext(picture->width, picture->height, AVPixelFormat(picture->format),
-                                     m_outputWidth.load(), m_outputHeight.load(), AVPixelFormat(m_outputFormat),
-                                     SWS_FAST_BILINEAR, nullptr, nullptr, nullptr);
-        m_converterWidth = m_converter ? picture->width : 0;
-        m_converterHeight = m_converter ? picture->height : 0;
-        m_converterFormat = m_converter ? picture->format : -1;
+    const std::int32_t width = m_outputWidth.load(), height = m_outputHeight.load();
+    const AVPixelFormat format = AVPixelFormat(picture->format);
+    if (!ConvertsDirectly(format)) {
+        // Other formats go to 32-bit pixels through the converter, scaled
+        // into the unchanged output when a stream changes size on the way.
+        if (!PrepareConverter(picture->width, picture->height, format, AV_PIX_FMT_BGRA))
+            return;
+        std::uint8_t* const planes[4] = {m_outputFrame->GetData(), nullptr, nullptr, nullptr};
+        const int strides[4] = {m_outputFrame->GetBytesPerRow(), 0, 0, 0};
+        sws_scale(m_converter, picture->data, picture->linesize, 0, picture->height, planes, strides);
+    } else {
+        // A picture of another size than the output is first scaled, in its
+        // own format, to the output's.
+        if (picture->width != width || picture->height != height) {
+            if (!m_scaled) {
+                m_scaled = av_frame_alloc();
+                if (m_scaled) {
+                    m_scaled->width = width;
+                    m_scaled->height = height;
+                    m_scaled->format = format;
+                    if (av_frame_get_buffer(m_scaled, 0) < 0)
+                        av_frame_free(&m_scaled);
+                }
+            }
+            if (!m_scaled || m_scaled->format != format ||
+                !PrepareConverter(picture->width, picture->height, format, format))
+                return;
+            sws_scale(m_converter, picture->data, picture->linesize, 0, picture->height, m_scaled->data,
+                      m_scaled->linesize);
+            picture = m_scaled;
+        }
+        PixelConversion::PlanarYuv planar;
+        for (int plane = 0; plane < 3; ++plane) {
+            planar.planes[plane] = picture->data[plane];
+            planar.strides[plane] = picture->linesize[plane];
+        }
+        planar.width = width;
+        planar.height = height;
+        planar.halfHeightChroma = format != AV_PIX_FMT_YUVJ422P;
+        planar.fullRange = format != AV_PIX_FMT_YUV420P;
+        PixelConversion::ConvertPlanarYuv(
+            planar, *m_outputFrame,
+            PixelConversion::ChooseYuvMatrix(ColoursOf(m_decoded->colorspace), height));
     }
-    if (!m_converter)
-        return;
-    std::uint8_t* const planes[4] = {m_outputFrame->GetData(), nullptr, nullptr, nullptr};
-    const int strides[4] = {m_outputRowBytes, 0, 0, 0};
-    sws_scale(m_converter, picture->data, picture->linesize, 0, picture->height, planes, strides);
-    // The UYVY picture is in video range (the converter brings full-range
-    // JPEG codes into it) and keeps the movie's matrix.
-    if (m_uploadFrame)
-        PixelConversion::ConvertYuv(
-            *m_outputFrame, *m_uploadFrame,
-            PixelConversion::ChooseYuvMatrix(ColoursOf(picture->colorspace), m_outputHeight.load()));
-    m_shownTime = m_lastDecodedTime;
+    m_pictureUnshown = false;
     m_frameValid = true;
     m_newFrame = true;
 }
@@ -617,15 +656,25 @@ std::int64_t FFMPEGMoviePlayer::MeasureLength()
         av_packet_unref(m_packet);
     m_packetPending = false;
     m_draining = false;
+    const AVRational base = m_demuxer->streams[m_streamIndex]->time_base;
+    // In a program stream a packet without a time is one picture after the
+    // one before it.
+    const AVRational rate = m_demuxer->streams[m_streamIndex]->r_frame_rate;
+    const std::int64_t pictureTicks = rate.num > 0 && rate.den > 0 ? av_rescale_q(1, av_inv_q(rate), base) : 0;
     std::int64_t lastStamp = 0;
     while (av_read_frame(m_demuxer, m_packet) >= 0) {
-        if (m_packet->stream_index == m_streamIndex)
-            lastStamp = m_packet->dts != AV_NOPTS_VALUE ? m_packet->dts : std::max<std::int64_t>(m_lastStamp, 0);
+        if (m_packet->stream_index == m_streamIndex) {
+            if (m_packet->dts != AV_NOPTS_VALUE)
+                lastStamp = m_packet->dts;
+            else if (m_countsPictures)
+                lastStamp += pictureTicks;
+            else
+                lastStamp = std::max<std::int64_t>(m_lastStamp, 0);
+        }
         av_packet_unref(m_packet);
     }
     // Whole seconds rounded up: a duration too long is shortened when the
     // end is met, one too short would cut the movie.
-    const AVRational base = m_demuxer->streams[m_streamIndex]->time_base;
     const std::int64_t seconds = av_rescale_rnd(lastStamp, base.num, base.den, AV_ROUND_UP);
     return seconds * kMicroseconds - m_firstFrameTime + kFrameLength;
 }

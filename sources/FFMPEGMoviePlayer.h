@@ -1,13 +1,13 @@
 // The movie player over FFmpeg: AVI, QuickTime and MPEG-family files,
 // decoded on the player's worker at the position the software clock asks
 // for, reading forward when the position is a little ahead and seeking
-// otherwise. Pictures are converted to UYVY (from 4:2:0 and JPEG 4:2:2
-// video) or to 32-bit BGRA (from everything else) in a buffer of the
-// player's own, whose rows are padded to 32 bytes. The worker also turns
-// UYVY pictures into 32-bit BGRA with the blitter's integer formula (BT.709's
-// colour terms for a movie tagged BT.709, or untagged and taller than 576
-// lines), in a second buffer that the texture upload copies as it is, so the
-// render thread converts nothing.
+// otherwise. Each picture is converted once, on the worker, into 32-bit
+// BGRA (the fourth byte 0) in a buffer of the player's own whose rows are
+// padded to 32 bytes, and which the texture upload copies as it is: 4:2:0
+// and JPEG 4:2:2 video straight from its planes with the blitter's integer
+// formula (BT.709's colour terms for a movie tagged BT.709, or untagged and
+// taller than 576 lines; each pixel with the chroma sample that covers it),
+// every other format through FFmpeg's converter.
 //
 // Positions are measured from the first picture of the file. The duration
 // is estimated once at opening from the last video packet, rounded up to
@@ -50,9 +50,6 @@ public:
     // Clears the new-frame flag; null at the end of a once-played range or
     // before the first picture. Called under the frame lock.
     PixelBuffer* GetFrame() override;
-    // GetFrame's picture as 32-bit BGRA (the fourth byte 0) when the frame
-    // is UYVY, else the frame. Under the frame lock.
-    PixelBuffer* GetUploadFrame() override;
     bool IsFrameReady() override { return m_newFrame; }
     void LockFrame() override { m_frameLock.lock(); }
     void UnlockFrame() override { m_frameLock.unlock(); }
@@ -103,6 +100,12 @@ private:
     // Reads until the decoder gives a picture; false at the end of the file
     // or on an error. The picture's time becomes the last decoded time.
     bool GetNextPicture();
+    // The decoder's next picture into the decoded picture, reading packets
+    // as it needs them; false at the end (the last picture stays).
+    bool ReceivePicture();
+    // The decoded picture's time, in stream units, into the last stamp;
+    // false when a program stream has given no time to count from yet.
+    bool StampPicture();
     // Called when the decoder has given its last picture.
     void OnEndOfFile();
     // Seeks over all streams to a time in microseconds, back to a key
@@ -125,6 +128,9 @@ private:
     bool LandedInTime(std::int64_t target) const;
     // Under the frame lock: the decoded picture into the output buffer.
     void ConvertPicture();
+    // The converter from pictures of that size and format to the output's
+    // size in the output format, made anew when any of them changed.
+    bool PrepareConverter(int width, int height, int format, int outputFormat);
     // Computed once, kept in milliseconds; seconds, or a negative value
     // when the file cannot be positioned at its start again.
     double ComputeDuration();
@@ -135,8 +141,6 @@ private:
     std::int64_t MeasureLength();
     // Stream time stamp to microseconds, rounded to the nearest.
     std::int64_t ToMicroseconds(std::int64_t stamp) const;
-    // The decoded picture's time stamp in stream units.
-    std::int64_t PictureStamp() const;
 
     static inline std::atomic<bool> s_quickTimeAudio{true};
     static inline std::atomic<std::int64_t> s_failSeeksFrom{INT64_MAX};
@@ -144,7 +148,6 @@ private:
     std::atomic<double> m_shownPosition{-1};
     bool m_newFrame = false;      // under the frame lock
     std::unique_ptr<PixelBuffer> m_outputFrame;  // describes m_outputBuffer
-    std::unique_ptr<PixelBuffer> m_uploadFrame;  // describes m_uploadBuffer; only for UYVY output
     std::mutex m_frameLock;
     std::mutex m_decoderLock;
 
@@ -153,20 +156,20 @@ private:
     const AVCodec* m_codec = nullptr;
     int m_streamIndex = -1;
 
-    int m_outputFormat = -1;  // an AVPixelFormat
-    std::int32_t m_outputRowBytes = 0;
     std::atomic<std::int32_t> m_outputWidth{0};
     std::atomic<std::int32_t> m_outputHeight{0};
     std::uint8_t* m_outputBuffer = nullptr;  // FFmpeg's allocator
-    std::uint8_t* m_uploadBuffer = nullptr;  // FFmpeg's allocator
-    PixelKind m_outputKind = PixelKindNone;
     AVFrame* m_decoded = nullptr;
+    AVFrame* m_next = nullptr;    // the decoder's next picture, swapped in when it comes
+    AVFrame* m_scaled = nullptr;  // a picture of another size, scaled to the output's
     AVPacket* m_packet = nullptr;
     bool m_packetPending = false;  // m_packet holds a packet the decoder has not taken yet
     bool m_draining = false;       // the end of the file was read; the decoder gives what it holds
     bool m_frameValid = false;     // a picture was converted since the buffers were made
+    bool m_pictureUnshown = false; // the decoded picture has not been converted yet
 
-    // The converter and the picture geometry it was made for.
+    // The converter and the picture geometry it was made for (its output
+    // format follows from the picture's).
     SwsContext* m_converter = nullptr;
     int m_converterWidth = 0, m_converterHeight = 0, m_converterFormat = -1;
 
@@ -175,7 +178,9 @@ private:
     std::int64_t m_lastTarget = -1;
     std::int64_t m_lastDecodedTime = -1;
     std::int64_t m_lastStamp = -1;  // stream units of the last picture, -1 when none
-    std::int64_t m_shownTime = -1;
+    bool m_stampOwn = false;        // the last picture's time is its own, not counted or guessed
+    bool m_countsPictures = false;  // an MPEG program stream
+    std::int64_t m_lastPictureTicks = 0;  // how long the last picture shows, stream units
     std::int64_t m_largestTime = 0;
     std::int64_t m_frameLength = 40000;
     std::int32_t m_durationMs = -1;

@@ -8,16 +8,30 @@ extern "C" {
 }
 
 #include <cstdarg>
+#include <cstring>
 #include <mutex>
 #include <string>
 
 namespace {
+
+thread_local RefusedPictureSizeCatcher* t_catcher = nullptr;
+
+// How FFmpeg's image size check begins both of its refusals.
+constexpr char kRefusedSize[] = "Picture size %ux%u";
 
 // Longer lines are sent in pieces of about this size.
 constexpr std::size_t kLongestLine = 1000;
 
 void OnFFmpegMessage(void* context, int level, const char* format, va_list arguments)
 {
+    if (t_catcher && format && std::strncmp(format, kRefusedSize, sizeof kRefusedSize - 1) == 0) {
+        va_list copy;
+        va_copy(copy, arguments);
+        const unsigned width = va_arg(copy, unsigned);
+        const unsigned height = va_arg(copy, unsigned);
+        va_end(copy);
+        NoteRefusedPictureSize(width, height);
+    }
     if (level > AV_LOG_WARNING)
         return;
     // FFmpeg may write one line in several calls: the prefix belongs to its
@@ -47,6 +61,33 @@ void OnFFmpegMessage(void* context, int level, const char* format, va_list argum
 }
 
 } // namespace
+
+void NoteRefusedPictureSize(unsigned width, unsigned height)
+{
+    if (!t_catcher)
+        return;
+    t_catcher->m_caught = true;
+    t_catcher->m_width = width;
+    t_catcher->m_height = height;
+}
+
+RefusedPictureSizeCatcher::RefusedPictureSizeCatcher() : m_outer(t_catcher)
+{
+    InstallFFmpegLogHook();
+    t_catcher = this;
+}
+
+RefusedPictureSizeCatcher::~RefusedPictureSizeCatcher()
+{
+    t_catcher = m_outer;
+}
+
+bool RefusedPictureSizeCatcher::Caught(unsigned& width, unsigned& height) const
+{
+    width = m_width;
+    height = m_height;
+    return m_caught;
+}
 
 void InstallFFmpegLogHook()
 {

@@ -1,11 +1,165 @@
 #include "sources/PictureLimits.h"
 
+#include "core/TextConversions.h"
 #include "core/Trace.h"
 #include "gpu/GPULevelService.h"
+#include "sources/FFmpegLog.h"
+
+extern "C" {
+#include <libavcodec/avcodec.h>
+#include <libavformat/avformat.h>
+#include <libavutil/dict.h>
+}
+
+#include <sys/stat.h>
+
+#include <map>
+#include <mutex>
 
 namespace {
 
 constexpr std::int32_t kLargestUnmeasured = 8192;
+// The first picture is looked for among this many video packets.
+constexpr int kPacketsForFirstPicture = 64;
+// Verdicts kept, forgotten all at once when there are more.
+constexpr std::size_t kKeptVerdicts = 256;
+
+struct Verdict {
+    off_t size = 0;
+    struct timespec changed = {};
+    bool fits = true;
+    std::int32_t width = 0, height = 0;  // what a movie that does not fit claimed
+};
+
+std::mutex s_verdictsLock;
+std::map<std::string, Verdict> s_verdicts;
+
+// The decoders' picture allocation, held to the largest side.
+int AllocateWithinLimit(AVCodecContext* decoder, AVFrame* picture, int flags)
+{
+    const std::int32_t largest = GetLargestPictureSide();
+    if (picture->width > largest || picture->height > largest) {
+        NoteRefusedPictureSize(unsigned(picture->width), unsigned(picture->height));
+        return AVERROR(EINVAL);
+    }
+    return avcodec_default_get_buffer2(decoder, picture, flags);
+}
+
+// The size that a JPEG picture's frame header claims, read from the packet
+// as far as its first scan; false without one. Motion JPEG decoders other
+// than FFmpeg's allocate what it claims.
+bool ReadJpegSize(const std::uint8_t* data, int size, std::int32_t& width, std::int32_t& height)
+{
+    int at = 2;
+    if (size < 4 || data[0] != 0xFF || data[1] != 0xD8)
+        return false;
+    while (at + 4 <= size) {
+        if (data[at] != 0xFF) {
+            ++at;  // not where a segment starts: look on
+            continue;
+        }
+        const int marker = data[at + 1];
+        if (marker == 0xFF) {
+            ++at;  // fill byte
+            continue;
+        }
+        if (marker == 0x01 || (marker >= 0xD0 && marker <= 0xD8)) {
+            at += 2;
+            continue;
+        }
+        if (marker == 0xDA || marker == 0xD9)
+            return false;
+        const int length = data[at + 2] << 8 | data[at + 3];
+        const bool frameHeader = marker >= 0xC0 && marker <= 0xCF && marker != 0xC4 && marker != 0xC8 && marker != 0xCC;
+        if (frameHeader) {
+            if (length < 8 || at + 9 > size)
+                return false;
+            height = data[at + 5] << 8 | data[at + 6];
+            width = data[at + 7] << 8 | data[at + 8];
+            return true;
+        }
+        at += 2 + length;
+    }
+    return false;
+}
+
+struct Demuxer {
+    AVFormatContext* context = nullptr;
+    AVCodecContext* decoder = nullptr;
+    AVPacket* packet = av_packet_alloc();
+    AVFrame* picture = av_frame_alloc();
+    ~Demuxer()
+    {
+        av_frame_free(&picture);
+        av_packet_free(&packet);
+        avcodec_free_context(&decoder);
+        avformat_close_input(&context);
+    }
+};
+
+// What FFmpeg reads of the file: false with the claimed size when the
+// container or the first picture claims more than the limit.
+bool ReadPictures(const std::string& utf8, std::int32_t largest, std::int32_t& width, std::int32_t& height)
+{
+    Demuxer demuxer;
+    AVDictionary* options = nullptr;
+    av_dict_set(&options, "protocol_whitelist", "file", 0);
+    const int opened = avformat_open_input(&demuxer.context, ("file:" + utf8).c_str(), nullptr, &options);
+    av_dict_free(&options);
+    if (opened < 0 || !demuxer.packet || !demuxer.picture)
+        return true;
+    // A container that names its streams only as it is read is probed, its
+    // probing held to the limit as far as the streams already named go.
+    if ((demuxer.context->nb_streams == 0 || (demuxer.context->ctx_flags & AVFMTCTX_NOHEADER)) &&
+        avformat_find_stream_info(demuxer.context, nullptr) < 0)
+        return true;
+    const int video = av_find_best_stream(demuxer.context, AVMEDIA_TYPE_VIDEO, -1, -1, nullptr, 0);
+    if (video < 0)
+        return true;
+    const AVCodecParameters* parameters = demuxer.context->streams[video]->codecpar;
+    if (parameters->width > largest || parameters->height > largest) {
+        width = parameters->width;
+        height = parameters->height;
+        return false;
+    }
+    const AVCodec* codec = avcodec_find_decoder(parameters->codec_id);
+    demuxer.decoder = codec ? avcodec_alloc_context3(codec) : nullptr;
+    if (!demuxer.decoder || avcodec_parameters_to_context(demuxer.decoder, parameters) < 0)
+        return true;
+    demuxer.decoder->thread_count = 1;
+    LimitDecoderPictures(demuxer.decoder);
+    if (avcodec_open2(demuxer.decoder, codec, nullptr) < 0)
+        return true;
+    RefusedPictureSizeCatcher refused;
+    unsigned claimedWidth = 0, claimedHeight = 0;
+    for (int packets = 0; packets < kPacketsForFirstPicture;) {
+        if (av_read_frame(demuxer.context, demuxer.packet) < 0)
+            break;
+        if (demuxer.packet->stream_index == video) {
+            std::int32_t jpegWidth = 0, jpegHeight = 0;
+            if (parameters->codec_id == AV_CODEC_ID_MJPEG &&
+                ReadJpegSize(demuxer.packet->data, demuxer.packet->size, jpegWidth, jpegHeight) &&
+                (jpegWidth > largest || jpegHeight > largest)) {
+                width = jpegWidth;
+                height = jpegHeight;
+                av_packet_unref(demuxer.packet);
+                return false;
+            }
+            ++packets;
+            avcodec_send_packet(demuxer.decoder, demuxer.packet);
+        }
+        av_packet_unref(demuxer.packet);
+        if (refused.Caught(claimedWidth, claimedHeight))
+            break;
+        if (avcodec_receive_frame(demuxer.decoder, demuxer.picture) == 0)
+            return true;
+    }
+    if (!refused.Caught(claimedWidth, claimedHeight))
+        return true;
+    width = std::int32_t(std::min<unsigned>(claimedWidth, INT32_MAX));
+    height = std::int32_t(std::min<unsigned>(claimedHeight, INT32_MAX));
+    return false;
+}
 
 } // namespace
 
@@ -24,4 +178,44 @@ bool CheckPictureSize(const wchar_t* player, const std::wstring& path, std::int3
     TraceLog(L"%ls: movie %ls is %d x %d pixels, larger than the %d a side the graphics card takes: not opened", player,
              path, width, height, largest);
     return false;
+}
+
+bool CheckMoviePictures(const wchar_t* player, const std::wstring& path)
+{
+    std::string utf8;
+    struct stat status = {};
+    if (!WideToUtf8(path, utf8) || stat(utf8.c_str(), &status) != 0 || !S_ISREG(status.st_mode))
+        return true;
+    const std::int32_t largest = GetLargestPictureSide();
+    Verdict verdict;
+    bool known = false;
+    {
+        std::lock_guard<std::mutex> lock(s_verdictsLock);
+        const auto found = s_verdicts.find(utf8);
+        known = found != s_verdicts.end() && found->second.size == status.st_size &&
+                found->second.changed.tv_sec == status.st_mtim.tv_sec &&
+                found->second.changed.tv_nsec == status.st_mtim.tv_nsec;
+        if (known)
+            verdict = found->second;
+    }
+    if (!known) {
+        verdict.size = status.st_size;
+        verdict.changed = status.st_mtim;
+        verdict.fits = ReadPictures(utf8, largest, verdict.width, verdict.height);
+        std::lock_guard<std::mutex> lock(s_verdictsLock);
+        if (s_verdicts.size() >= kKeptVerdicts)
+            s_verdicts.clear();
+        s_verdicts[utf8] = verdict;
+    }
+    return verdict.fits || CheckPictureSize(player, path, verdict.width, verdict.height);
+}
+
+void LimitDecoderPictures(AVCodecContext* decoder)
+{
+    const std::int64_t largest = GetLargestPictureSide();
+    decoder->max_pixels = largest * largest;
+    decoder->get_buffer2 = AllocateWithinLimit;
+    // The limit may be called from any thread, but FFmpeg warns of every
+    // allocation of ours under frame threads: these decoders have one thread.
+    decoder->thread_type = FF_THREAD_SLICE;
 }

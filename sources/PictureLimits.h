@@ -7,6 +7,8 @@
 #include <cstdint>
 #include <string>
 
+struct AVCodecContext;
+
 // The GPU layer's largest texture side once a renderer was measured; 8192
 // before that (the tools, the tests).
 std::int32_t GetLargestPictureSide();
@@ -14,3 +16,19 @@ std::int32_t GetLargestPictureSide();
 // True for a picture that fits. False for a larger one, with a line in the
 // log that names the player, the file and both sizes.
 bool CheckPictureSize(const wchar_t* player, const std::wstring& path, std::int32_t width, std::int32_t height);
+
+// Whether a movie's pictures fit as its container and the header of its
+// first picture claim them, read by FFmpeg held to the largest picture, so
+// that nothing larger is allocated on the way. True when they fit or when
+// FFmpeg cannot tell (the back end's own open decides then); false, with
+// CheckPictureSize's line, for a movie that claims more. A file is read once
+// while its size and time stay the same; every back end asks before its
+// own decoders see the file.
+bool CheckMoviePictures(const wchar_t* player, const std::wstring& path);
+
+// Holds an FFmpeg decoder to the largest picture: it refuses, before
+// allocating them, pictures of more pixels than the largest square and
+// pictures wider or taller than the largest side, noting the size claimed
+// (sources/FFmpegLog.h). Call before the decoder is opened; pictures that
+// fit are allocated as FFmpeg allocates them by default.
+void LimitDecoderPictures(AVCodecContext* decoder);

@@ -111,6 +111,9 @@ bool QTMoviePlayer::DoOpen(bool marshalled)
     quicktime::FileSpec spec;
     if (!service || !service->MakeFileSpec(path, spec))
         return false;
+    // Before the toolbox's decoders see a picture.
+    if (!CheckMoviePictures(L"QuickTime", path))
+        return false;
     TraceDebug(L"OPENING QUICKTIME FILE = %ls", path);
     m_movie.reset();
     m_rgb = false;

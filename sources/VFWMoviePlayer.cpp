@@ -55,6 +55,8 @@ bool VFWMoviePlayer::OpenFile()
     Close();
     m_lastSample = -1;
     m_requestedTime = 0;
+    if (!CheckMoviePictures(L"Video for Windows", GetMediaPath()))
+        return false;
     vfw::FileInit();
     std::string utf8;
     if (!WideToUtf8(GetMediaPath(), utf8)) {

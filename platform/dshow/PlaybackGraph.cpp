@@ -29,6 +29,8 @@ constexpr int kSanitizerSlowdown = 1;
 #endif
 constexpr int kConnectLimitMs = 5000 * kSanitizerSlowdown;
 constexpr int kSettleLimitMs = 5000 * kSanitizerSlowdown;
+// How often a preroll without news is looked at for a graph that stalled.
+constexpr GstClockTime kStallCheckNs = 50 * GST_MSECOND;
 // A seek in a program stream that lands after its target is made again this
 // many seconds further back, doubled each time up to the limit.
 constexpr double kSeekBackStep = 1.0;
@@ -37,6 +39,8 @@ constexpr double kSeekBackLimit = 16.0;
 // time stamps of others; stepping to the target takes a few rounds.
 constexpr int kSettlingFrames = 4;
 constexpr int kLandingSteps = 4;
+// A picture's own time stamp counts as reaching its frame.
+constexpr double kSameFrame = 1e-6;
 // Untagged pictures taller than this are taken for BT.709.
 constexpr gint kLargestStandardHeight = 576;
 
@@ -90,6 +94,28 @@ std::string PackedColorimetry(const GstCaps* decoded)
     const std::string chosen = text ? text : "bt601";
     g_free(text);
     return chosen;
+}
+
+// Whether any pad of the bin's elements, at any depth, runs a streaming task.
+bool HasRunningTask(GstElement* bin)
+{
+    bool running = false;
+    GstIterator* elements = gst_bin_iterate_recurse(GST_BIN(bin));
+    GValue item = G_VALUE_INIT;
+    while (!running && gst_iterator_next(elements, &item) == GST_ITERATOR_OK) {
+        GstIterator* pads = gst_element_iterate_pads(GST_ELEMENT(g_value_get_object(&item)));
+        GValue pad = G_VALUE_INIT;
+        while (!running && gst_iterator_next(pads, &pad) == GST_ITERATOR_OK) {
+            running = gst_pad_get_task_state(GST_PAD(g_value_get_object(&pad))) == GST_TASK_STARTED;
+            g_value_reset(&pad);
+        }
+        g_value_unset(&pad);
+        gst_iterator_free(pads);
+        g_value_reset(&item);
+    }
+    g_value_unset(&item);
+    gst_iterator_free(elements);
+    return running;
 }
 
 GstClockTime ToClockTime(double seconds)
@@ -406,11 +432,13 @@ bool PlaybackGraph::Connect(const std::wstring& path, PlaybackSubtype subtype, s
 {
     Disconnect();
     m_refusedSize = false;
+    m_refusedFormat = false;
     if (!EnsureGStreamer(error))
         return false;
     const PlaybackTestControls controls = GetPlaybackTestControls();
     if (controls.refusedSubtypes.count(subtype)) {
         error = L"the sink refuses " + Widen(FormatName(subtype));
+        m_refusedFormat = true;
         return false;
     }
 
@@ -507,19 +535,38 @@ bool PlaybackGraph::Connect(const std::wstring& path, PlaybackSubtype subtype, s
             if (left.count() <= 0)
                 break;
             GstMessage* message = gst_bus_timed_pop_filtered(
-                bus, GstClockTime(left.count()),
+                bus, std::min<GstClockTime>(GstClockTime(left.count()), kStallCheckNs),
                 GstMessageType(GST_MESSAGE_ERROR | GST_MESSAGE_ASYNC_DONE | GST_MESSAGE_APPLICATION));
-            if (!message)
-                break;
+            if (!message) {
+                // decodebin swallows the error of a demuxer that fails while
+                // it is being tried: nothing streams any more, and no video
+                // came out, so nothing ever will.
+                bool linked = false;
+                {
+                    std::lock_guard<std::mutex> hold(shared->lock);
+                    linked = shared->linked != nullptr;
+                }
+                if (!linked && !HasRunningTask(pipeline)) {
+                    error = L"the file gives no stream";
+                    hung = false;
+                    break;
+                }
+                continue;
+            }
             const GstMessageType type = GST_MESSAGE_TYPE(message);
             if (type == GST_MESSAGE_ASYNC_DONE && GST_MESSAGE_SRC(message) == GST_OBJECT(pipeline)) {
                 prerolled = true;
             } else if (type == GST_MESSAGE_ERROR) {
                 GError* gerror = nullptr;
-                gst_message_parse_error(message, &gerror, nullptr);
+                gchar* details = nullptr;
+                gst_message_parse_error(message, &gerror, &details);
                 error = Widen(gerror ? gerror->message : "the playback graph failed");
+                // The only error that another format may mend.
+                m_refusedFormat = (gerror && g_error_matches(gerror, GST_CORE_ERROR, GST_CORE_ERROR_NEGOTIATION)) ||
+                                  (details && std::strstr(details, "not-negotiated"));
                 if (gerror)
                     g_error_free(gerror);
+                g_free(details);
             } else if (type == GST_MESSAGE_APPLICATION) {
                 const GstStructure* what = gst_message_get_structure(message);
                 if (what && gst_structure_has_name(what, "pavo-too-large")) {
@@ -634,6 +681,7 @@ void PlaybackGraph::Disconnect()
     m_rateDenominator = 1;
     m_length = -1;
     m_programStream = false;
+    m_heldPosition = -1;
 }
 
 GraphResult PlaybackGraph::SetOutputSize(std::int32_t width, std::int32_t height)
@@ -671,6 +719,7 @@ GraphResult ChangeState(GstElement* pipeline, GstState state)
 
 GraphResult PlaybackGraph::Run()
 {
+    m_heldPosition = -1;
     return ChangeState(m_pipeline, GST_STATE_PLAYING);
 }
 
@@ -681,6 +730,7 @@ GraphResult PlaybackGraph::Pause()
 
 GraphResult PlaybackGraph::Stop()
 {
+    m_heldPosition = -1;
     return ChangeState(m_pipeline, GST_STATE_READY);
 }
 
@@ -701,10 +751,18 @@ GraphResult PlaybackGraph::GetState(int limitMs, PlaybackState& state)
     return result == GST_STATE_CHANGE_ASYNC ? kGraphIntermediate : kGraphOk;
 }
 
-bool PlaybackGraph::Settle()
+bool PlaybackGraph::Settle(PlaybackState& state)
 {
-    PlaybackState state = PlaybackState::Stopped;
-    return GetState(kSettleLimitMs, state) != kGraphFailed && state != PlaybackState::Stopped;
+    GraphResult result = GetState(kSettleLimitMs, state);
+    // A stream error while the graph prerolled (a seek whose decoder met no
+    // key frame before the end) fails that state change and every later
+    // report of it; the graph itself still stands where it was, and is set
+    // there again.
+    if (result == kGraphFailed && m_pipeline && GST_STATE(m_pipeline) >= GST_STATE_PAUSED) {
+        gst_element_set_state(m_pipeline, GST_STATE(m_pipeline));
+        result = GetState(kSettleLimitMs, state);
+    }
+    return result != kGraphFailed && state != PlaybackState::Stopped;
 }
 
 GraphResult PlaybackGraph::SetRate(double rate)
@@ -739,6 +797,8 @@ double PlaybackGraph::GetPosition()
         if (m_shared->awaitingSeek)
             return m_shared->seekTarget;
     }
+    if (m_heldPosition >= 0)
+        return m_heldPosition;
     gint64 position = 0;
     if (!gst_element_query_position(m_pipeline, GST_FORMAT_TIME, &position) || position < 0)
         return 0;
@@ -762,13 +822,28 @@ GraphResult PlaybackGraph::SeekWithRate(double seconds, double rate)
     ++m_seeks;
     if (!std::isfinite(seconds) || seconds >= GetPlaybackTestControls().failSeeksFrom)
         return kGraphRefused;
-    if (!Settle())
+    PlaybackState state = PlaybackState::Stopped;
+    if (!Settle(state))
         return kGraphNotConnected;
-    if (!FlushingSeek(seconds, rate))
+    // Past the last picture an accurate seek finds nothing to show: the
+    // last picture is shown instead.
+    seconds = std::max(std::min(seconds, GetLastPictureTime()), 0.0);
+    if (!(m_programStream ? LandOn(seconds, rate) : FlushingSeek(seconds, rate)))
         return kGraphFailed;
-    if (m_programStream)
-        LandOn(std::max(seconds, 0.0), rate);
+    // A paused graph stands where it was sent, not at the start of the
+    // picture shown there: a clock stepped by seeks keeps its pace.
+    m_heldPosition = state == PlaybackState::Paused ? seconds : -1;
     return kGraphOk;
+}
+
+double PlaybackGraph::GetLastPictureTime()
+{
+    const double duration = GetDuration();
+    if (duration <= 0)
+        return std::numeric_limits<double>::infinity();
+    const double frame =
+        m_rateNumerator > 0 && m_rateDenominator > 0 ? double(m_rateDenominator) / double(m_rateNumerator) : 0;
+    return std::max(duration - frame, 0.0);
 }
 
 bool PlaybackGraph::FlushingSeek(double seconds, double rate)
@@ -789,43 +864,72 @@ bool PlaybackGraph::FlushingSeek(double seconds, double rate)
     return done;
 }
 
+bool PlaybackGraph::StreamHasEnded() const
+{
+    std::lock_guard<std::mutex> lock(m_shared->lock);
+    return m_shared->end != StreamEnd::None && (!m_shared->awaitingSeek || m_shared->flushSeen);
+}
+
 double PlaybackGraph::WaitForSampleAfter(std::uint64_t count) const
 {
     std::unique_lock<std::mutex> lock(m_shared->lock);
-    const bool came = m_shared->arrived.wait_for(lock, std::chrono::milliseconds(kSettleLimitMs), [&] {
-        return m_shared->current && !m_shared->awaitingSeek && m_shared->samples > count;
+    // A stream that ended brings no sample: the wait ends with it.
+    const auto ended = [&] {
+        return m_shared->end != StreamEnd::None && (!m_shared->awaitingSeek || m_shared->flushSeen);
+    };
+    m_shared->arrived.wait_for(lock, std::chrono::milliseconds(kSettleLimitMs), [&] {
+        return (m_shared->current && !m_shared->awaitingSeek && m_shared->samples > count) || ended();
     });
-    return came ? m_shared->currentTime : -1;
+    return m_shared->current && !m_shared->awaitingSeek && m_shared->samples > count ? m_shared->currentTime : -1;
 }
 
-void PlaybackGraph::LandOn(double target, double rate)
+bool PlaybackGraph::LandOn(double target, double rate)
 {
     if (m_rateNumerator <= 0 || m_rateDenominator <= 0)
-        return;
-    const double frame = double(m_rateDenominator) / m_rateNumerator;
+        return FlushingSeek(target, rate);
     PlaybackState state = PlaybackState::Stopped;
     GetState(0, state);
     if (state == PlaybackState::Running)
         Pause();
+    const bool sought = LandPaused(target, rate, true);
+    if (state == PlaybackState::Running)
+        Run();
+    return sought;
+}
+
+bool PlaybackGraph::LandPaused(double target, double rate, bool again)
+{
+    const double frame = double(m_rateDenominator) / m_rateNumerator;
     // Far enough before the target for the time stamps to have settled
-    // before it is reached.
+    // before it is reached; at most back to the start of the file, before
+    // the first picture (a seek to the first picture's own time lands on the
+    // key frame after it).
+    const double start = -m_shared->origin;
     double landed = -1;
+    bool sought = false;
     for (double back = kSeekBackStep; back <= kSeekBackLimit; back *= 2) {
         std::uint64_t count = 0;
         {
             std::lock_guard<std::mutex> lock(m_shared->lock);
             count = m_shared->samples;
         }
-        if (!FlushingSeek(std::max(target - back, 0.0), rate))
+        if (!FlushingSeek(std::max(target - back, start), rate))
             break;
+        sought = true;
         landed = WaitForSampleAfter(count);
-        if (landed < 0 || landed <= target - kSettlingFrames * frame || target - back <= 0)
+        // A seek that landed past the last key frame brings no picture
+        // before the end: further back there is one.
+        if (landed < 0 && !StreamHasEnded())
+            break;
+        if ((landed >= 0 && landed <= target - kSettlingFrames * frame) || target - back <= start)
             break;
     }
     // Paused, the sink drops the pictures stepped over and prerolls the
-    // next. The first step stays within the unsettled stamps.
-    for (int attempt = 0; attempt < kLandingSteps && landed >= 0 && landed < target - frame / 2; ++attempt) {
-        long frames = std::lround((target - landed) / frame);
+    // next, up to the picture shown at the target: the last that starts at
+    // or before it. The first step stays within the unsettled stamps.
+    const auto framesToGo = [&] { return std::floor((target - landed) / frame + kSameFrame); };
+    for (int attempt = 0; attempt < kLandingSteps && landed >= 0 && framesToGo() >= 1; ++attempt) {
+        long frames = long(framesToGo());
         if (attempt == 0)
             frames = std::min<long>(frames, kSettlingFrames);
         std::uint64_t count = 0;
@@ -833,11 +937,15 @@ void PlaybackGraph::LandOn(double target, double rate)
             std::lock_guard<std::mutex> lock(m_shared->lock);
             count = m_shared->samples;
         }
+        const double before = landed;
         gst_element_send_event(m_pipeline, gst_event_new_step(GST_FORMAT_BUFFERS, guint64(frames), 1.0, TRUE, FALSE));
         landed = WaitForSampleAfter(count);
+        // Stepped past the last picture, which lies before the target: the
+        // landing is made again, onto the last picture reached.
+        if (landed < 0 && again)
+            return LandPaused(frames > 1 ? before + (frames - 1) * frame : before, rate, frames > 1);
     }
-    if (state == PlaybackState::Running)
-        Run();
+    return sought;
 }
 
 bool PlaybackGraph::TimeToFrame(double seconds, std::int64_t& frame) const

@@ -100,7 +100,8 @@ public:
     // caps cannot be negotiated, the subtype is refused or the deadline
     // passed; nothing is kept then. A graph whose start or reads still hang
     // at the deadline is left to a thread of its own, which takes it down
-    // once they return.
+    // once they return. A demuxer that fails while decodebin tries it (whose
+    // error decodebin keeps to itself) fails the connect once nothing streams.
     bool Connect(const std::wstring& path, PlaybackSubtype subtype, std::wstring& error,
                  std::chrono::steady_clock::time_point deadline, std::int32_t largestSide = kLargestPlaybackSide);
     bool Connect(const std::wstring& path, PlaybackSubtype subtype, std::wstring& error,
@@ -115,6 +116,10 @@ public:
     // Whether the last Connect failed on a picture larger than its limit,
     // which no other subtype changes.
     bool RefusedPictureSize() const { return m_refusedSize; }
+    // Whether the last Connect failed on the subtype itself (the sink's caps
+    // could not be negotiated), so that another subtype may connect; every
+    // other failure is the file's.
+    bool RefusedFormat() const { return m_refusedFormat; }
     PlaybackSubtype GetSubtype() const { return m_subtype; }
     // The stream's picture size as connected.
     std::int32_t GetWidth() const { return m_width; }
@@ -136,10 +141,15 @@ public:
 
     // Seconds; 0 when unknown.
     double GetDuration();
-    // Seconds from the first picture: the target of a seek until its first sample has come.
+    // Seconds from the first picture: the target of a seek until its first
+    // sample has come, and after it while the graph stays paused.
     double GetPosition();
+    // Where the last picture starts, seconds from the first; infinity when
+    // the length is unknown. Seeks go no further.
+    double GetLastPictureTime();
     // Flushing, accurate seeks to a position or by a distance from the
-    // current one. The sample at the old position is dropped.
+    // current one, or to the last picture from past it. The sample at the
+    // old position is dropped.
     GraphResult SeekTo(double seconds);
     GraphResult SeekBy(double seconds);
     // The frame number at a time, from the stream's frame rate; false for
@@ -181,14 +191,20 @@ private:
     // A program stream has no index: its demuxer lands where the target's
     // time stamp lies, often inside a group of pictures, and the decoder
     // starts at the next key frame. The graph is paused, sought before the
-    // target and stepped forward to the target's frame.
-    void LandOn(double target, double rate);
+    // target and stepped forward to the target's frame. False when no seek
+    // was taken.
+    bool LandOn(double target, double rate);
+    // The landing itself, on a paused graph; with again, a step past the
+    // last picture lands once more on the last one reached.
+    bool LandPaused(double target, double rate, bool again);
     // The time of the next sample after the count, once it has come within
-    // the settle limit; -1 without one.
+    // the settle limit; -1 without one, at once when the stream ends.
     double WaitForSampleAfter(std::uint64_t count) const;
+    // Whether the stream that the last seek began has stopped.
+    bool StreamHasEnded() const;
     // Waits for a state change under way; false when the graph is not at
-    // least paused afterwards.
-    bool Settle();
+    // least paused afterwards. state: the state it settled in.
+    bool Settle(PlaybackState& state);
     // Hands the pipeline to a thread that takes it down once the state
     // change under way has returned; the graph is empty afterwards.
     void Abandon(std::shared_ptr<PendingStateChange> change);
@@ -202,8 +218,10 @@ private:
     std::int32_t m_rateNumerator = 0, m_rateDenominator = 1;
     double m_rate = 1.0;
     double m_length = -1;  // seconds, from the time stamps; -1 when the pipeline's own length serves
+    double m_heldPosition = -1;  // where a paused graph was sent; -1 when it runs or was not sent
     bool m_programStream = false;
     bool m_refusedSize = false;
+    bool m_refusedFormat = false;
     int m_seeks = 0, m_rateSets = 0;
 };
 

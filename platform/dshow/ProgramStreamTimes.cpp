@@ -1,6 +1,7 @@
 #include "platform/dshow/ProgramStreamTimes.h"
 
 extern "C" {
+#include <libavcodec/avcodec.h>
 #include <libavformat/avformat.h>
 #include <libavutil/dict.h>
 #include <libavutil/mathematics.h>
@@ -17,16 +18,77 @@ namespace {
 // Far past the end of any movie, in microseconds: the seek lands on the
 // last time stamps, so that only the file's end is read.
 constexpr std::int64_t kPastTheEnd = 10000000000;
+// The last pictures are decoded from this far before the last time stamp,
+// in microseconds: a group of pictures is rarely longer.
+constexpr std::int64_t kDecodedTail = 3000000;
 
 struct Demuxer {
     AVFormatContext* context = nullptr;
+    AVCodecContext* decoder = nullptr;
     AVPacket* packet = av_packet_alloc();
+    AVFrame* picture = av_frame_alloc();
     ~Demuxer()
     {
+        av_frame_free(&picture);
         av_packet_free(&packet);
+        avcodec_free_context(&decoder);
         avformat_close_input(&context);
     }
 };
+
+// The latest time stamp among the video packets from the end's last stamps
+// on, in stream units; AV_NOPTS_VALUE without one.
+std::int64_t LastPacketStamp(Demuxer& demuxer, int video)
+{
+    if (av_seek_frame(demuxer.context, -1, kPastTheEnd, AVSEEK_FLAG_BACKWARD) < 0)
+        return AV_NOPTS_VALUE;
+    std::int64_t last = AV_NOPTS_VALUE;
+    while (av_read_frame(demuxer.context, demuxer.packet) >= 0) {
+        const AVPacket* p = demuxer.packet;
+        if (p->stream_index == video)
+            for (const std::int64_t stamp : {p->pts, p->dts})
+                if (stamp != AV_NOPTS_VALUE)
+                    last = std::max(last, stamp);
+        av_packet_unref(demuxer.packet);
+    }
+    return last;
+}
+
+// Decodes the pictures from `from` (stream units) to the end and gives the
+// time of the last one shown: a picture without a time of its own is shown
+// one frame (and half one per repeated field) after the picture before it.
+// AV_NOPTS_VALUE when no picture with a time came.
+std::int64_t LastPictureStamp(Demuxer& demuxer, int video, std::int64_t from, std::int64_t frame)
+{
+    const AVStream* stream = demuxer.context->streams[video];
+    const AVCodec* codec = avcodec_find_decoder(stream->codecpar->codec_id);
+    demuxer.decoder = codec ? avcodec_alloc_context3(codec) : nullptr;
+    if (!demuxer.decoder || !demuxer.picture || avcodec_parameters_to_context(demuxer.decoder, stream->codecpar) < 0 ||
+        avcodec_open2(demuxer.decoder, codec, nullptr) < 0)
+        return AV_NOPTS_VALUE;
+    if (av_seek_frame(demuxer.context, video, from, AVSEEK_FLAG_BACKWARD) < 0)
+        return AV_NOPTS_VALUE;
+    std::int64_t shown = AV_NOPTS_VALUE, next = AV_NOPTS_VALUE, last = AV_NOPTS_VALUE;
+    const auto take = [&] {
+        while (avcodec_receive_frame(demuxer.decoder, demuxer.picture) == 0) {
+            const AVFrame* p = demuxer.picture;
+            shown = p->pts != AV_NOPTS_VALUE ? p->pts : next;
+            if (shown != AV_NOPTS_VALUE) {
+                last = std::max(last, shown);
+                next = shown + frame + frame * p->repeat_pict / 2;
+            }
+        }
+    };
+    while (av_read_frame(demuxer.context, demuxer.packet) >= 0) {
+        if (demuxer.packet->stream_index == video)
+            avcodec_send_packet(demuxer.decoder, demuxer.packet);
+        av_packet_unref(demuxer.packet);
+        take();
+    }
+    avcodec_send_packet(demuxer.decoder, nullptr);
+    take();
+    return last;
+}
 
 } // namespace
 
@@ -47,24 +109,21 @@ bool ReadProgramStreamTimes(const std::string& path, ProgramStreamTimes& times)
     const AVRational rate = stream->avg_frame_rate.num > 0 ? stream->avg_frame_rate : stream->r_frame_rate;
     if (stream->start_time == AV_NOPTS_VALUE || rate.num <= 0 || rate.den <= 0)
         return false;
-    if (av_seek_frame(demuxer.context, -1, kPastTheEnd, AVSEEK_FLAG_BACKWARD) < 0)
-        return false;
-    // Most packets carry only a decoding time, which comes at least one
-    // frame before the picture is shown: the last shown picture is the
-    // latest of the presentation times and the decoding times plus a frame.
+    // Only the times the packets carry: the demuxer's own estimates for the
+    // others run half a frame wrong after a seek. The last picture is found
+    // by decoding the end, since a packet's times say nothing of the
+    // pictures without one that follow it.
+    demuxer.context->flags |= AVFMT_FLAG_NOFILLIN;
     const std::int64_t frame = av_rescale_q(1, av_inv_q(rate), stream->time_base);
-    std::int64_t last = AV_NOPTS_VALUE;
-    while (av_read_frame(demuxer.context, demuxer.packet) >= 0) {
-        const AVPacket* p = demuxer.packet;
-        if (p->stream_index == video) {
-            if (p->pts != AV_NOPTS_VALUE)
-                last = std::max(last, p->pts);
-            if (p->dts != AV_NOPTS_VALUE)
-                last = std::max(last, p->dts + frame);
-        }
-        av_packet_unref(demuxer.packet);
-    }
-    if (last == AV_NOPTS_VALUE || last < stream->start_time)
+    const std::int64_t stamped = LastPacketStamp(demuxer, video);
+    if (stamped == AV_NOPTS_VALUE)
+        return false;
+    std::int64_t last = LastPictureStamp(
+        demuxer, video, stamped - av_rescale_q(kDecodedTail, AV_TIME_BASE_Q, stream->time_base), frame);
+    // Without a decodable end, the last time a packet carries.
+    if (last == AV_NOPTS_VALUE)
+        last = stamped;
+    if (last < stream->start_time)
         return false;
     times.firstPicture = double(stream->start_time) * av_q2d(stream->time_base);
     times.length = double(last - stream->start_time) * av_q2d(stream->time_base) + 1.0 / av_q2d(rate);

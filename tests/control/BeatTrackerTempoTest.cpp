@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <sstream>
 #include <string>
@@ -149,5 +150,38 @@ TEST(BeatTrackerTempo, SilenceAfterMusicKeepsTheTempo)
         if (h.timeMs >= 10000.0) {
             EXPECT_NEAR(h.tempo, 128.0, kTempoTolerance) << h.timeMs;
         }
+    }
+}
+
+TEST(BeatTrackerTempo, BandTracksGetEveryBeatOfTheirTempoAndNoneBetween)
+{
+    // Kick on 1 and 3, a snare with little body below 300 Hz on 2 and 4: the
+    // combs of two beats ring louder than those of the beat, yet the tempo
+    // folds to the beat, and so must the beats. A beat is on the beat when it
+    // comes at most kBeatWindow after one (the envelope lags the onsets).
+    for (double bpm : {95.0, 124.0, 150.0, 174.0}) {
+        SCOPED_TRACE(std::to_string(bpm) + " beats per minute");
+        BandRecipe recipe;
+        recipe.bpm = bpm;
+        const ClickTrack track = MakeBandTrack(recipe);
+        const std::vector<Heard> heard = Listen(track.samples);
+        EXPECT_EQ(Check(track, heard, bpm, 10000.0, 30000.0), "");
+        int beats = 0, between = 0;
+        std::vector<int> perBeat(track.clickTimesMs.size(), 0);
+        for (const Heard& h : heard) {
+            if (h.timeMs < 10000.0 || h.timeMs >= 30000.0)
+                continue;
+            ++beats;
+            const auto after = std::upper_bound(track.clickTimesMs.begin(), track.clickTimesMs.end(), h.timeMs);
+            const auto beat = after == track.clickTimesMs.begin() ? after : after - 1;
+            if (h.timeMs - *beat > kBeatWindow)
+                ++between;
+            else
+                ++perBeat[static_cast<size_t>(beat - track.clickTimesMs.begin())];
+        }
+        EXPECT_EQ(between, 0) << beats << " beats";
+        EXPECT_EQ(std::count_if(perBeat.begin(), perBeat.end(), [](int n) { return n > 1; }), 0);
+        // One beat per beat period over the 20 s, give or take one at the ends.
+        EXPECT_NEAR(beats, 20.0 * bpm / 60.0, 1.0);
     }
 }

@@ -262,16 +262,16 @@ TEST_F(TrackerTest, BeatsCloserThanHalfThePeriodAreDroppedButThePeriodFollows)
         const double t = 1000.0 + b * 9.7;
         const double periodBefore = tracker.GetPeriod();
         const double lastBeatBefore = tracker.GetLastBeatTime();
-        const int phaseBefore = decision->GetPreviousPhase();
         const int16_t* buffer = track.samples.data() + b * kSamples;
         const int32_t result = tracker.Process(buffer, buffer, t);
 
         ASSERT_NE(tracker.GetPeriod(), 0.0);
-        const bool flag = decision->GetPreviousPhase() < phaseBefore;
+        const bool flag = decision->GetLastBeat();
         const bool accept = flag && t > periodBefore / 2.0 + lastBeatBefore;
         flagged += flag;
         dropped += flag && !accept;
-        const double period = decision->GetRing(decision->GetCurrentIndex())->GetDelay() * kStep;
+        const double period =
+            decision->GetRing(decision->GetCurrentIndex())->GetDelay() * kStep / decision->GetBeatsPerCycle();
         EXPECT_NEAR(tracker.GetPeriod(), period, 1e-9) << b;
         EXPECT_EQ(result, accept ? BeatTracker::MakeResult(period) : 0) << b;
         EXPECT_EQ(tracker.GetLastBeatTime(), accept ? t : lastBeatBefore) << b;

@@ -3,9 +3,15 @@
 // reader meets in the wild, and a save that cannot replace its file.
 #include "EngineFixture.h"
 
+#include "core/Memory.h"
 #include "core/WideFormat.h"
 #include "core/XmlDocument.h"
+#include "sources/DSMovieLoader.h"
+#include "sources/FFMPEGMovieLoader.h"
+#include "sources/QTMovieLoader.h"
+#include "sources/VFWMovieLoader.h"
 #include "tests/support/RenameRefusingFileSystem.h"
+#include "tests/support/TestMedia.h"
 
 #include <functional>
 
@@ -213,6 +219,73 @@ TEST_F(RefusedSaveTest, ASaveThatCannotReplaceTheFileSaysSoAndKeepsIt)
     EXPECT_FALSE(Save("set.pavo"));
     EXPECT_EQ(ReadBytes(dir.File("set.pavo")), old);
     EXPECT_EQ(dir.Names(), (std::vector<std::string>{"bin", "prefs", "res", "set.pavo"})) << "nothing is left beside it";
+}
+
+} // namespace
+
+namespace {
+
+// Cut movies in a project: each back end tries each file once, whatever
+// went wrong with it, and no other spelling of its path is tried.
+struct CutMoviesProjectTest : ProjectFileTest {
+    void SetUp() override
+    {
+        ProjectFileTest::SetUp();
+        Memory::Install(new WXWMemory);
+        // The program's movie loaders, in its order, instead of the fake one.
+        DeleteSingleton<VisualSourceService>();
+        VisualSourceService::GetInstance();
+        new FFMPEGMovieLoader;
+        new DSMovieLoader;
+        new QTMovieLoader;
+        new VFWMovieLoader;
+    }
+    void TearDown() override
+    {
+        DeleteSingleton<VisualSourceService>();
+        Memory::Uninstall();
+        ProjectFileTest::TearDown();
+    }
+    int Lines(const std::wstring& prefix) const
+    {
+        int count = 0;
+        for (const std::wstring& line : trace->Lines())
+            count += line.rfind(prefix, 0) == 0 ? 1 : 0;
+        return count;
+    }
+};
+
+TEST_F(CutMoviesProjectTest, NineCutMoviesAreEachTriedOnceByEachBackEnd)
+{
+    const std::string whole = TestMedia::Make("project-cut.avi", {"-f", "lavfi", "-i", "testsrc2=s=64x48:r=10",
+                                                                  "-frames:v", "20", "-c:v", "mpeg4"});
+    ASSERT_FALSE(whole.empty());
+    const Bytes bytes = ReadBytes(whole);
+    ASSERT_GT(bytes.size(), 1024u);
+    std::filesystem::create_directories(dir.File("show"));
+    std::wstring cells;
+    for (int i = 0; i < 9; ++i) {
+        const std::string name = "show/cut" + std::to_string(i) + ".avi";
+        WriteBytes(dir.File(name), Bytes(bytes.begin(), bytes.begin() + 1024));
+        cells += L"<CELL><Source PATH=\"" + Wide(dir.File(name)) + L"\" /></CELL>";
+    }
+    WriteText("show/set.pavo", L"<PAVO PATH=\"" + Wide(dir.File("show/set.pavo")) +
+                                   L"\" VERSION=\"1.5\"><PROJECT><BANK>" + cells + L"</BANK></PROJECT></PAVO>");
+    trace->Clear();
+    ASSERT_TRUE(Load("show/set.pavo"));
+    for (int i = 0; i < 9; ++i) {
+        SCOPED_TRACE(i);
+        EXPECT_EQ(VisualPath(0, i), L"");
+        EXPECT_EQ(CellAt(0, i)->GetMissingSourcePath(), Wide(dir.File("show/cut" + std::to_string(i) + ".avi")));
+    }
+    // One open by each back end a file: the playback graph connects once,
+    // in the first format, since a file it cannot read gives it nothing in
+    // any other, and it says so at once rather than when its limit has run
+    // out (a demuxer's failure that decodebin keeps to itself ends it too).
+    EXPECT_EQ(Lines(L"Trying to load visual"), 9);
+    EXPECT_EQ(Lines(L"Initializing DirectShow (file"), 9);
+    EXPECT_EQ(Lines(L"Connecting Graph"), 9);
+    EXPECT_EQ(Lines(L"DirectShow: the playback graph did not preroll in time"), 0);
 }
 
 } // namespace

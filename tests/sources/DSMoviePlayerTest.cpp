@@ -277,7 +277,17 @@ TEST_F(DSMoviePlayerTest, APictureLargerThanTheLargestTextureIsRefusedBeforeItIs
                                                 dir.File("huge.avi"), 30000, 30000));
     Open(dir.File("huge.avi"));
     EXPECT_FALSE(opened);
-    EXPECT_TRUE(trace->Has(L"DirectShow: the picture is 30000 x 30000 pixels, larger than 8192 a side"));
+    EXPECT_TRUE(trace->Has(L"DirectShow: movie " + Wide(dir.File("huge.avi")) +
+                           L" is 30000 x 30000 pixels, larger than the 8192 a side the graphics card takes: not opened"));
+    EXPECT_EQ(trace->Count(L"Connecting Graph (UYVY)"), 0) << "no graph is built for it";
+    // The graph's own limit, for files that FFmpeg cannot read: the picture
+    // is never linked to the conversion.
+    dshow::PlaybackGraph graph;
+    std::wstring error;
+    EXPECT_FALSE(graph.Connect(Wide(dir.File("huge.avi")), PlaybackSubtype::Uyvy, error));
+    EXPECT_TRUE(graph.RefusedPictureSize());
+    EXPECT_FALSE(graph.RefusedFormat());
+    EXPECT_EQ(error, L"the picture is 30000 x 30000 pixels, larger than 8192 a side");
 }
 
 TEST_F(DSMoviePlayerTest, StepsWithinOneMovieFrameGrabOnce)
@@ -617,7 +627,12 @@ TEST_F(DSMoviePlayerTest, CutMoviesEndWhereTheirDataDoes)
         bool wrapped = false;
         for (int step = 0; step < 60 && !wrapped && !player->HasReachedEnd(); ++step) {
             graphTime += 0.25;
-            StepToPictureOrEnd(*player, 0.25, std::floor(graphTime * 10 + 1e-6) / 10);
+            // Turned at the end, the player shows each step's picture by
+            // seeking back from the last one: the graph's clock only moves.
+            if (player->IsReverse())
+                testClock->Advance(0.25);
+            else
+                StepToPictureOrEnd(*player, 0.25, std::floor(graphTime * 10 + 1e-6) / 10);
             player->Advance(t += 0.25);
             const double now = player->GetCurrentTime();
             wrapped = now < last;

@@ -95,12 +95,14 @@ struct FFMPEGMoviePlayerTest : SourcesFixture {
         return player;
     }
 
-    // The luma of the top-left pixel of the shown UYVY frame; -1 without one.
+    // The luma that the top-left pixel of the shown frame, a grey of 32-bit
+    // pixels, was decoded from; -1 without a frame.
     static int ShownLuma(FFMPEGMoviePlayer& player)
     {
         player.LockFrame();
         PixelBuffer* frame = player.GetFrame();
-        const int luma = frame && frame->GetPixelKind() == PixelKindUyvy ? frame->GetData()[1] : -1;
+        const int luma =
+            frame && frame->GetPixelKind() == PixelKindBgra32 ? TestMedia::LumaOfGrey(frame->GetData()[1]) : -1;
         player.UnlockFrame();
         return luma;
     }
@@ -294,15 +296,16 @@ TEST_F(FFMPEGMoviePlayerTest, IntraOnlyMoviesSeekForEveryPosition)
 
 TEST_F(FFMPEGMoviePlayerTest, OutputRowsArePaddedTo32Bytes)
 {
+    // 4:2:0 goes through the players' own formula, 4:2:2 through FFmpeg's
+    // converter, which brings video range to full range.
     struct Case {
         const char* name;
         Args codec;
-        PixelKind kind;
-        std::int32_t rowBytes;
+        int grey;
     };
     const Case cases[] = {
-        {"wide-yuv420.avi", kMpeg4, PixelKindUyvy, 224},
-        {"wide-yuv422.avi", {"-c:v", "huffyuv", "-pix_fmt", "yuv422p"}, PixelKindBgra32, 416},
+        {"wide-yuv420.avi", kMpeg4, 89},
+        {"wide-yuv422.avi", {"-c:v", "huffyuv", "-pix_fmt", "yuv422p"}, 93},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -315,17 +318,12 @@ TEST_F(FFMPEGMoviePlayerTest, OutputRowsArePaddedTo32Bytes)
         ASSERT_TRUE(frame);
         EXPECT_EQ(frame->GetWidth(), 100);
         EXPECT_EQ(frame->GetHeight(), 16);
-        EXPECT_EQ(frame->GetPixelKind(), c.kind);
-        EXPECT_EQ(frame->GetBytesPerRow(), c.rowBytes);
+        EXPECT_EQ(frame->GetPixelKind(), PixelKindBgra32);
+        EXPECT_EQ(frame->GetBytesPerRow(), 416);
         // The last pixel of the last row: frame 20, luma 96.
-        const std::uint8_t* last = frame->GetRow(15) + (c.kind == PixelKindUyvy ? 198 : 396);
-        if (c.kind == PixelKindUyvy) {
-            EXPECT_EQ(last[1], TestMedia::RampLuma(20));
-        } else {
-            // Video range expanded to full range: (96 - 16) x 255 / 219.
-            for (int channel = 0; channel < 3; ++channel)
-                EXPECT_NEAR(last[channel], 93, 2) << channel;
-        }
+        const std::uint8_t* last = frame->GetRow(15) + 396;
+        for (int channel = 0; channel < 3; ++channel)
+            EXPECT_NEAR(last[channel], c.grey, 2) << channel;
         player->UnlockFrame();
         player->Stop();
     }

@@ -1,7 +1,8 @@
 // A movie picture reaches its texture with the same bytes by either route:
-// the player's UYVY frame through the shared YUV surface and the card's
-// conversion pass, as every movie went before, or the 32-bit picture the
-// player's worker converted, which the upload copies as it is.
+// packed as UYVY (as the ffmpeg command packs it) through the shared YUV
+// surface and the card's conversion pass, as the QuickTime layer's pictures
+// go, or as the 32-bit picture the FFmpeg player's worker converted straight
+// from the decoder's planes, which the upload copies as it is.
 #include "core/StringService.h"
 #include "core/SysFileSystem.h"
 #include "core/SysThread.h"
@@ -16,6 +17,8 @@
 #include "tests/support/TestMedia.h"
 
 #include <cstring>
+#include <fstream>
+#include <iterator>
 #include <memory>
 #include <string>
 #include <vector>
@@ -67,32 +70,34 @@ struct MovieUploadTest : GpuObjectsFixture {
 
 TEST_F(MovieUploadTest, TheWorkersPictureUploadsWithTheBytesOfTheConversionPass)
 {
-    struct Case {
-        const char* name;
-        std::vector<std::string> codec;
-    };
-    const Case cases[] = {
-        {"upload-mpeg4.avi", {"-c:v", "mpeg4", "-q:v", "2"}},
-        {"upload-mjpeg420.avi", {"-c:v", "mjpeg", "-pix_fmt", "yuvj420p", "-q:v", "2"}},
-        {"upload-mjpeg422.avi", {"-c:v", "mjpeg", "-pix_fmt", "yuvj422p", "-q:v", "2"}},
-    };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.name);
-        std::vector<std::string> args{"-f", "lavfi", "-i", "testsrc2=size=64x48:rate=10", "-frames:v", "10"};
-        args.insert(args.end(), c.codec.begin(), c.codec.end());
-        const std::string path = TestMedia::Make(c.name, args);
+    const char* const movies[] = {"upload-mpeg4.avi", "upload-mpeg2.mpg"};
+    const char* const codecs[] = {"mpeg4", "mpeg2video"};
+    for (int m = 0; m < 2; ++m) {
+        SCOPED_TRACE(movies[m]);
+        const std::string path = TestMedia::Make(movies[m], {"-f", "lavfi", "-i", "testsrc2=size=64x48:rate=10",
+                                                             "-frames:v", "10", "-c:v", codecs[m], "-q:v", "2"});
         ASSERT_FALSE(path.empty());
+        // Frame 5 as UYVY, each chroma sample spread over its pixels, as the
+        // players packed their pictures before.
+        const std::string packed = TestMedia::Make(
+            std::string(movies[m]) + ".uyvy", {"-i", path, "-vf", "select=eq(n\\,5)", "-frames:v", "1", "-sws_flags",
+                                               "fast_bilinear", "-pix_fmt", "uyvy422", "-f", "rawvideo"});
+        std::ifstream in(packed, std::ios::binary);
+        std::vector<std::uint8_t> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+        ASSERT_EQ(bytes.size(), 64u * 48u * 2u);
+        std::unique_ptr<PixelBuffer> yuv(PixelBuffer::CreateEmpty());
+        yuv->Set(64, 48, bytes.data(), PixelKindUyvy, 128, false);
+
         FFMPEGMoviePlayer player(std::wstring(path.begin(), path.end()), true);
         ASSERT_TRUE(player.OpenIfNeeded());
         ASSERT_TRUE(player.Start());
         player.ShowFrameAt(0.5);
         player.LockFrame();
-        PixelBuffer* yuv = player.GetFrame();
         PixelBuffer* rgb = player.GetUploadFrame();
-        ASSERT_TRUE(yuv && rgb);
-        EXPECT_EQ(yuv->GetPixelKind(), PixelKindUyvy);
+        ASSERT_TRUE(rgb);
+        EXPECT_EQ(rgb, player.GetFrame()) << "one picture, converted once";
         EXPECT_EQ(rgb->GetPixelKind(), PixelKindBgra32);
-        std::unique_ptr<GPU::BitmapTexture2D> before(GPU::CreateBitmapTexture2D(renderer.get(), yuv));
+        std::unique_ptr<GPU::BitmapTexture2D> before(GPU::CreateBitmapTexture2D(renderer.get(), yuv.get()));
         std::unique_ptr<GPU::BitmapTexture2D> after(
             GPU::CreateBitmapTexture2DWithFormat(renderer.get(), rgb, GPU::kFormatRGB32));
         ASSERT_TRUE(before && after);

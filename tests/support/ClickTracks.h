@@ -2,7 +2,9 @@
 //
 // - MakeClickTrack: a decaying 80 Hz burst on every beat;
 // - MakeDrumTrack: a kick on every beat and a hi-hat between, with swing,
-//   pink noise under it, a change of tempo and silence at the end on request.
+//   pink noise under it, a change of tempo and silence at the end on request;
+// - MakeBandTrack: a band in four-four time: kick on 1 and 3, snare on 2
+//   and 4, hi-hats on the eighths, a plucked bass line, a pad and noise.
 //
 // Both are deterministic (the noise comes from a fixed seed) and made in
 // memory; WavBytes wraps samples as a 16-bit mono PCM WAV file for the tools.
@@ -102,6 +104,31 @@ inline void Add(std::vector<double>& mix, const std::vector<double>& sound, doub
         mix[start + i] += sound[i];
 }
 
+// Pink noise: white noise through three first-order low-passes of staggered
+// corners.
+inline std::vector<double> PinkNoise(size_t count, std::uint32_t seed)
+{
+    Noise white{seed};
+    std::vector<double> pink(count);
+    double b0 = 0.0, b1 = 0.0, b2 = 0.0;
+    for (double& p : pink) {
+        const double w = white.Next();
+        b0 = 0.99765 * b0 + w * 0.0990460;
+        b1 = 0.96300 * b1 + w * 0.2965164;
+        b2 = 0.57000 * b2 + w * 1.0526913;
+        p = b0 + b1 + b2 + w * 0.1848;
+    }
+    return pink;
+}
+
+inline double Rms(const double* values, size_t count)
+{
+    double power = 0.0;
+    for (size_t i = 0; i < count; ++i)
+        power += values[i] * values[i];
+    return std::sqrt(power / static_cast<double>(std::max<size_t>(count, 1)));
+}
+
 } // namespace DrumTrackDetail
 
 // The kicks' times are the beats (clickTimesMs).
@@ -125,32 +152,102 @@ inline ClickTrack MakeDrumTrack(const DrumRecipe& recipe)
         beat = !after && changes ? std::min(beat + period, recipe.changeAt) : beat + period;
     }
     if (recipe.noiseDbUnder > 0.0) {
-        // Pink noise: white noise through three first-order low-passes of
-        // staggered corners, scaled to the drums' RMS level less the margin.
         const auto last = std::min(mix.size(), static_cast<size_t>(end * rate));
-        double power = 0.0;
-        for (size_t i = 0; i < last; ++i)
-            power += mix[i] * mix[i];
-        const double drums = std::sqrt(power / std::max<size_t>(last, 1));
-        Noise white;
-        std::vector<double> pink(mix.size());
-        double b0 = 0.0, b1 = 0.0, b2 = 0.0, pinkPower = 0.0;
-        for (double& p : pink) {
-            const double w = white.Next();
-            b0 = 0.99765 * b0 + w * 0.0990460;
-            b1 = 0.96300 * b1 + w * 0.2965164;
-            b2 = 0.57000 * b2 + w * 1.0526913;
-            p = b0 + b1 + b2 + w * 0.1848;
-            pinkPower += p * p;
-        }
-        const double scale = drums * std::pow(10.0, -recipe.noiseDbUnder / 20.0) /
-                             std::sqrt(pinkPower / std::max<size_t>(pink.size(), 1));
+        const std::vector<double> pink = PinkNoise(mix.size(), 12345);
+        const double scale = Rms(mix.data(), last) * std::pow(10.0, -recipe.noiseDbUnder / 20.0) /
+                             Rms(pink.data(), pink.size());
         for (size_t i = 0; i < last; ++i)
             mix[i] += scale * pink[i];
     }
     track.samples.resize(mix.size());
     for (size_t i = 0; i < mix.size(); ++i)
         track.samples[i] = static_cast<std::int16_t>(std::clamp(std::lround(mix[i]), -32768L, 32767L));
+    return track;
+}
+
+namespace DrumTrackDetail {
+
+// A snare: a 185 Hz body under a burst of noise, about 100 ms.
+inline std::vector<double> Snare(double rate)
+{
+    std::vector<double> snare(static_cast<size_t>(rate * 0.2));
+    Noise noise{4242};
+    for (size_t i = 0; i < snare.size(); ++i) {
+        const double t = i / rate;
+        snare[i] = 3000.0 * std::sin(2.0 * std::numbers::pi * 185.0 * t) * std::exp(-t / 0.05) +
+                   7000.0 * noise.Next() * std::exp(-t / 0.04);
+    }
+    return snare;
+}
+
+// A plucked bass note of the given pitch lasting the given seconds, with a
+// few harmonics and a short fade at its end so that it does not click.
+inline std::vector<double> Bass(double rate, double hz, double seconds)
+{
+    std::vector<double> note(static_cast<size_t>(rate * seconds));
+    const double fade = std::min(0.01, seconds / 4.0);
+    for (size_t i = 0; i < note.size(); ++i) {
+        const double t = i / rate;
+        const double w = 2.0 * std::numbers::pi * hz * t;
+        const double tail = std::min(1.0, (seconds - t) / fade);
+        note[i] = 7000.0 * (std::sin(w) + 0.5 * std::sin(2.0 * w) + 0.25 * std::sin(3.0 * w)) *
+                  (0.35 + 0.65 * std::exp(-t / 0.15)) * std::min(1.0, t / 0.004) * tail;
+    }
+    return note;
+}
+
+} // namespace DrumTrackDetail
+
+struct BandRecipe {
+    double bpm = 120.0;
+    double seconds = 30.0;
+    double sampleRate = 44100.0;
+};
+
+// Every beat (kick or snare) is in clickTimesMs. The bass plays eighths,
+// two bars of A, F, C and G round; the pad holds A minor and swells over
+// each bar; pink noise lies 25 dB under the drums.
+inline ClickTrack MakeBandTrack(const BandRecipe& recipe)
+{
+    using namespace DrumTrackDetail;
+    const double rate = recipe.sampleRate;
+    const auto total = static_cast<size_t>(rate * recipe.seconds);
+    std::vector<double> mix(total, 0.0);
+    const std::vector<double> kick = Kick(rate), snare = Snare(rate), hat = Hat(rate);
+    const double beatSeconds = 60.0 / recipe.bpm;
+    // The bass's roots, one a bar, and the pattern of eighths within it
+    // (0 rests, else the octave: 1 the root, 2 an octave up).
+    const double roots[] = {55.0, 43.65, 65.41, 49.0};
+    const int pattern[8] = {1, 0, 1, 2, 0, 1, 1, 2};
+    ClickTrack track;
+    for (long beat = 0; beat * beatSeconds < recipe.seconds; ++beat) {
+        const double at = beat * beatSeconds;
+        track.clickTimesMs.push_back(at * 1000.0);
+        Add(mix, beat % 2 == 0 ? kick : snare, at, rate);
+        for (int half = 0; half < 2; ++half) {
+            const double eighth = at + half * beatSeconds / 2.0;
+            Add(mix, hat, eighth, rate);
+            const int step = static_cast<int>(beat % 4) * 2 + half;
+            if (pattern[step] != 0)
+                Add(mix, Bass(rate, roots[(beat / 4) % 4] * pattern[step], beatSeconds / 2.0), eighth, rate);
+        }
+    }
+    // The pad: A, C and E above the bass, each bar swelling in and out.
+    const double barSeconds = 4.0 * beatSeconds;
+    for (size_t i = 0; i < total; ++i) {
+        const double t = i / rate;
+        const double swell = 0.5 - 0.5 * std::cos(2.0 * std::numbers::pi * std::fmod(t, barSeconds) / barSeconds);
+        double pad = 0.0;
+        for (double hz : {220.0, 261.63, 329.63})
+            pad += std::sin(2.0 * std::numbers::pi * hz * t);
+        mix[i] += 1500.0 * swell * pad;
+    }
+    const std::vector<double> pink = PinkNoise(total, 99);
+    const double scale = Rms(mix.data(), total) * std::pow(10.0, -25.0 / 20.0) / Rms(pink.data(), total);
+    track.samples.resize(total);
+    for (size_t i = 0; i < total; ++i)
+        track.samples[i] =
+            static_cast<std::int16_t>(std::clamp(std::lround(0.8 * (mix[i] + scale * pink[i])), -32768L, 32767L));
     return track;
 }
 

@@ -123,6 +123,30 @@ inline bool WriteAviClaimingSize(const std::string& from, const std::string& to,
     return bool(out);
 }
 
+// A copy of a Motion JPEG movie whose every picture's frame header claims
+// another size, the coded data left as it is (a JPEG marker cannot occur
+// inside the coded data, where every 0xFF byte is followed by 0); false when
+// the file holds no frame header or the copy cannot be written.
+inline bool WriteMjpegClaimingSize(const std::string& from, const std::string& to, std::uint16_t width,
+                                   std::uint16_t height)
+{
+    std::ifstream in(from, std::ios::binary);
+    std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    const std::string baseline("\xFF\xC0", 2);
+    std::size_t headers = 0;
+    for (std::size_t at = bytes.find(baseline); at != std::string::npos && at + 9 <= bytes.size();
+         at = bytes.find(baseline, at + 2), ++headers) {
+        // Length, precision, then height and width, most significant byte first.
+        bytes[at + 5] = char(height >> 8);
+        bytes[at + 6] = char(height & 0xFF);
+        bytes[at + 7] = char(width >> 8);
+        bytes[at + 8] = char(width & 0xFF);
+    }
+    std::ofstream out(to, std::ios::binary);
+    out.write(bytes.data(), std::streamsize(bytes.size()));
+    return headers > 0 && bool(out);
+}
+
 // A lavfi source of flat grey pictures whose frame n has luma 16 + 4n and
 // neutral chroma (exact in 4:2:0 video for n below 60).
 inline std::string LumaRamp(int width, int height, int rate)
@@ -135,6 +159,14 @@ inline std::string LumaRamp(int width, int height, int rate)
 constexpr int RampLuma(int frame)
 {
     return 16 + 4 * frame;
+}
+
+// The video-range luma that a grey of 32-bit pixels was decoded from by the
+// players' integer formula, whose gain is 285/256 from a black at 16: reads
+// a grey picture back as its luma, exactly for the luma of a ramp.
+constexpr int LumaOfGrey(int grey)
+{
+    return 16 + int((grey + 0.5) * 256 / 285 + 0.5);
 }
 
 } // namespace TestMedia

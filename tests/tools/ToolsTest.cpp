@@ -209,6 +209,33 @@ TEST(Tools, VisualProbeDescribesAMovieAndWritesItsPicturesAsRgb)
     }
 }
 
+TEST(Tools, VisualProbeRefusesAMovieWhosePicturesClaimTooMuchWithinAnAddressSpaceCap)
+{
+    // Motion JPEG whose frames and container claim 30000 x 30000: a
+    // decoder that believed it would allocate 1.35 GB for one picture, more
+    // than the cap leaves, where the tool runs in well under half of it.
+    TempDir dir;
+    const std::string movie = TestMedia::Make("probe-mjpeg.avi", {"-f", "lavfi", "-i", "testsrc2=s=64x48:r=10",
+                                                                  "-frames:v", "20", "-c:v", "mjpeg", "-q:v", "3"});
+    ASSERT_FALSE(movie.empty());
+    const std::string lying = dir.File("lying.avi");
+    ASSERT_TRUE(TestMedia::WriteMjpegClaimingSize(movie, lying, 30000, 30000));
+    ASSERT_TRUE(TestMedia::WriteAviClaimingSize(lying, lying, 30000, 30000));
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+    // A sanitizer's shadow memory takes more address space than any cap.
+    const std::string cap = "true";
+#else
+    const std::string cap = "ulimit -v 1200000";
+#endif
+    const ToolRun run =
+        RunTool(dir, "/bin/sh", {"-c", cap + " && exec \"$0\" \"$@\"", PAVO_VISUAL_PROBE, lying, "0"});
+    EXPECT_EQ(run.status, 2) << run.err;
+    EXPECT_NE(run.err.find("nothing opens"), std::string::npos) << run.err;
+    for (const char* player : {"FFMPEG", "DirectShow", "QuickTime", "Video for Windows"})
+        EXPECT_NE(run.err.find(std::string(player) + ": movie " + lying + " is 30000 x 30000 pixels"), std::string::npos)
+            << player << " in:\n" << run.err;
+}
+
 TEST(Tools, VisualProbeShowsTheFramesOfAMovieFFmpegDeclines)
 {
     TempDir dir;

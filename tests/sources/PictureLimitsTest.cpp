@@ -1,0 +1,92 @@
+// Movies whose pictures claim more than the largest picture the players take
+// are refused by every movie back end before its decoders see a picture,
+// with a line in the log that names the file and the size: Motion JPEG AVI
+// files made by the ffmpeg command, their frame headers (and for one case
+// their container's headers) rewritten to claim another size.
+#include "BackEndsFixture.h"
+
+#include "sources/DSMovieLoader.h"
+#include "sources/DSMoviePlayer.h"
+#include "sources/FFMPEGMovieLoader.h"
+#include "sources/FFMPEGMoviePlayer.h"
+#include "sources/PictureLimits.h"
+#include "sources/QTMovieLoader.h"
+#include "sources/VFWMovieLoader.h"
+#include "sources/VFWMoviePlayer.h"
+#include "tests/support/TempDir.h"
+
+#include <chrono>
+#include <filesystem>
+#include <memory>
+#include <string>
+
+namespace {
+
+struct PictureLimitsTest : BackEndsFixture {
+    static std::string MjpegMovie()
+    {
+        return Movie("limits-mjpeg.avi", {"-f", "lavfi", "-i", "testsrc2=s=64x48:r=10", "-frames:v", "20", "-c:v",
+                                          "mjpeg", "-q:v", "3", "-pix_fmt", "yuvj420p"});
+    }
+};
+
+TEST_F(PictureLimitsTest, EveryBackEndRefusesAMovieWhosePicturesClaimMoreThanTheLargest)
+{
+    // FFmpeg's own size check refuses the first claim as it reads the
+    // header, the JPEG frame header read refuses the others; the container
+    // may claim the small size or the large one.
+    struct Case {
+        std::uint16_t width, height;
+        bool container;
+    };
+    const Case cases[] = {{30000, 30000, false}, {30000, 30000, true}, {10000, 10000, false}, {9000, 200, false}};
+    const std::string movie = MjpegMovie();
+    ASSERT_FALSE(movie.empty());
+    for (const Case& c : cases) {
+        const std::string size = std::to_string(c.width) + " x " + std::to_string(c.height);
+        SCOPED_TRACE(size + (c.container ? ", the container too" : ""));
+        TempDir dir;
+        const std::string lying = dir.File("lying.avi");
+        ASSERT_TRUE(TestMedia::WriteMjpegClaimingSize(movie, lying, c.width, c.height));
+        if (c.container)
+            ASSERT_TRUE(TestMedia::WriteAviClaimingSize(lying, lying, c.width, c.height));
+        trace->Clear();
+        const std::wstring path = Wide(lying);
+        std::unique_ptr<VisualSource> players[] = {std::make_unique<FFMPEGMoviePlayer>(path, true),
+                                                   std::make_unique<DSMoviePlayer>(path, false),
+                                                   std::make_unique<QTMoviePlayer>(path),
+                                                   std::make_unique<VFWMoviePlayer>(path)};
+        for (const auto& player : players)
+            EXPECT_FALSE(player->OpenIfNeeded());
+        for (const std::wstring name : {L"FFMPEG", L"DirectShow", L"QuickTime", L"Video for Windows"})
+            EXPECT_TRUE(trace->Has(name + L": movie " + path + L" is " + Wide(size) +
+                                   L" pixels, larger than the 8192 a side the graphics card takes: not opened"))
+                << std::string(name.begin(), name.end());
+    }
+}
+
+TEST_F(PictureLimitsTest, TheServiceOpensNothingOfALyingMovieAndTheFileMendedOpensAgain)
+{
+    const std::string movie = MjpegMovie();
+    ASSERT_FALSE(movie.empty());
+    // The movie loaders in the program's order, owned by the service.
+    VisualSourceService* service = VisualSourceService::GetInstance();
+    new FFMPEGMovieLoader;
+    new DSMovieLoader;
+    new QTMovieLoader;
+    new VFWMovieLoader;
+    TempDir dir;
+    const std::string file = dir.File("clip.avi");
+    ASSERT_TRUE(TestMedia::WriteMjpegClaimingSize(movie, file, 30000, 30000));
+    Path path(Wide(file).c_str());
+    EXPECT_EQ(service->CreateSource(path), nullptr);
+
+    // The same name with the movie's own pictures, written later.
+    std::filesystem::copy_file(movie, file, std::filesystem::copy_options::overwrite_existing);
+    std::filesystem::last_write_time(file, std::filesystem::last_write_time(file) + std::chrono::seconds(1));
+    std::unique_ptr<VisualSource> source(service->CreateSource(path));
+    ASSERT_TRUE(source);
+    EXPECT_EQ(source->GetWidth(), 64);
+}
+
+} // namespace
