@@ -136,6 +136,7 @@ void EngineAdapter::Start()
     DisplayerService::GetInstance()->TakeNativeWindows();
     ControlRoom::GetInstance();
     m_loopMeter.Reset();
+    m_workMeter.Reset();
     {
         std::lock_guard<std::mutex> lock(EngineLock());
         m_deckPositions[0] = m_deckPositions[1] = 0.0f;
@@ -223,6 +224,8 @@ bool EngineAdapter::SetUp()
         return false;
     }
     m_framePeriodMs = m_monitor ? kFullScreenPeriodMs : kWindowedPeriodMs;
+    // The output shows no more frames than the loop's period lets through.
+    m_workMeter.SetCeiling(1000.0f / static_cast<float>(m_framePeriodMs));
     if (!m_effectLibrary->CreateGPUResources(m_renderer)) {
         TraceLog(L"ERROR: Failed initializing effect library");
         return false;
@@ -278,6 +281,10 @@ void EngineAdapter::RunFrames()
     std::uint32_t t0 = ReadSysMilliseconds();
     while (!IsStopRequested()) {
         m_loopMeter.BeginFrame();
+        // On a software rasteriser most of the frame's work runs while its
+        // pictures are waited for, in the presentation and the previews'
+        // hand-over: the work meter takes it all, the sleep left out.
+        m_workMeter.BeginFrame();
         try {
             ProcessOnePass();
             // With time left in the period, the previews get this frame now
@@ -290,6 +297,7 @@ void EngineAdapter::RunFrames()
         } catch (...) {
             TraceDebug(L"Exception trapped in process frame");
         }
+        m_workMeter.EndFrame();
         // A pass that took no measurable time still sleeps out the period.
         const std::uint32_t elapsed = ReadSysMilliseconds() - t0;
         if (elapsed < m_framePeriodMs)

@@ -24,7 +24,6 @@
 #include "core/SimpleList.h"
 #include "core/Singleton.h"
 #include "engine/CellParams.h"
-#include "engine/FrameRateMeter.h"
 #include "engine/Graph.h"
 
 #include <cstdint>
@@ -76,8 +75,6 @@ public:
     // The visual deck 0's or deck 1's source element plays, or null; render
     // thread (the elements change it while applying events).
     VisualSource* GetDeckVisual(std::int32_t deck) const;
-    // Frames per second that the frame work could run at.
-    float GetFrameRate() const { return m_meter.GetRate(); }
 
 private:
     friend class T_Singleton<PVGraph>;
@@ -97,7 +94,6 @@ private:
 
     // Not owning: an event is deleted by whoever takes it out.
     T_Stack<PVGraphEvent> m_events{false, true};
-    FrameRateMeter m_meter;
     Variable* m_crossfader = nullptr;  // the control room's MXAB, may be null
 
     // Owned by the element list, in this creation order.

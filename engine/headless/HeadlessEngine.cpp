@@ -31,6 +31,7 @@
 #include "gpu/PVVisualSizer.h"
 #include "gpu/Service.h"
 #include "sources/FolderPlayer.h"
+#include "sources/QuicktimeSystem.h"
 #include "sources/SlideshowSettings.h"
 #include "sources/VisualLibrary.h"
 #include "sources/VisualSourceService.h"
@@ -198,6 +199,9 @@ bool HeadlessRun::BootServices(std::string& error)
     data.width = m_options.size.width;
     data.height = m_options.size.height;
     preferences->SetData(data);
+    // A render off screen has no listener, and its clock need not run in
+    // real time: its movies are silent.
+    QuicktimeService::GetInstance()->SetSoundFlag(false);
 
     AddBuiltInEffectsToLibrary(EffectLibrary::GetInstance());
     AddTransitionsToLibrary();
