@@ -7,14 +7,18 @@
 // sleeps.
 //
 // Per frame it reports what the device was asked to do (full-target draws,
-// clears, copy passes, read-backs) and the milliseconds. Three baselines of
+// clears, copy passes, read-backs) and the milliseconds. Four baselines of
 // the same run put the rate in proportion, each as frames per second:
 // - the bound: as many full-target passes in raw GL as the mix drew, one
 //   upload and one read-back of a frame, plus the decoding of both movies by
 //   the ffmpeg command (per frame, timed to its exit);
 // - copying one frame's bytes with memcpy;
-// - the ffmpeg command decoding both movies and blending them half and half
-//   into nothing, timed to its exit.
+// - the ffmpeg command running the mix's own stages over both movies, timed
+//   to its exit: decoding, conversion to 32-bit RGB, the negative of A, B's
+//   blur and its burn with the mix's weights, the cross-fade and the
+//   contrast (the fair equal of the mix);
+// - the ffmpeg command decoding both movies and blending their YUV planes
+//   half and half, with no conversion and no effect, timed to its exit.
 #include "engine/headless/HeadlessEngine.h"
 #include "platform/d3d9/EglContext.h"
 #include "platform/win32/Shell.h"
@@ -28,6 +32,7 @@
 
 #include <chrono>
 #include <cmath>
+#include <cstdio>
 #include <cstring>
 #include <vector>
 
@@ -73,10 +78,50 @@ double FfmpegFramesPerSecond(std::vector<std::string> arguments)
     return kMovieRate * kMovieSeconds / seconds;
 }
 
-double BlendFramesPerSecond(const std::string& a, const std::string& b)
+double YuvBlendFramesPerSecond(const std::string& a, const std::string& b)
 {
     return FfmpegFramesPerSecond(
         {"-i", a, "-i", b, "-filter_complex", "[0:v][1:v]blend=all_mode=normal:all_opacity=0.5", "-f", "null", "-"});
+}
+
+// The mix's controls, as the engine and the ffmpeg graph both read them.
+struct MixSettings {
+    float blur = 0.5f, burn = 0.5f;             // deck B's "Motion Blur"
+    float position = 0.5f;                      // the cross-fade
+    float brightness = 0.6f, contrast = 0.2f;   // the final "Contrast"
+};
+
+std::string Number(double value)
+{
+    char text[32];
+    std::snprintf(text, sizeof text, "%.6g", value);
+    return text;
+}
+
+// The ffmpeg filter graph of the mix's stages, each in the filter that does
+// it: negate for "Invert"; for "Motion Blur" the blend of the new picture
+// into the running one (ffmpeg has no filter that feeds its output back, so
+// tmix weighs the last two pictures with the accumulator's weights: the same
+// arithmetic per pixel) and the burn of that and the live picture; mix for
+// the linear cross-fade and a look-up table for the contrast.
+std::string SameStagesGraph(const MixSettings& s)
+{
+    const double take = (1.0 - s.blur) * 0.5 + 0.01;
+    const double shown = 1.0 + s.blur * s.burn, live = s.burn * s.blur * 0.25;
+    const double offset = s.brightness - 0.5 - 0.5 * s.contrast;
+    const std::string level = "clip((val/255+" + Number(offset) + ")*" + Number(1.0 + s.contrast) + "*255,0,255)";
+    return "[0:v]format=bgra,negate[a];"
+           "[1:v]format=bgra,split[b0][b1];"
+           "[b0]tmix=frames=2:weights='" + Number(1.0 - take) + " " + Number(take) + "':scale=1[blurred];"
+           "[blurred][b1]mix=inputs=2:weights='" + Number(shown) + " " + Number(live) + "':scale=1[b];"
+           "[a][b]mix=inputs=2:weights='" + Number(1.0 - s.position) + " " + Number(s.position) + "':scale=1,"
+           "lutrgb=r='" + level + "':g='" + level + "':b='" + level + "'";
+}
+
+double SameStagesFramesPerSecond(const std::string& a, const std::string& b, const MixSettings& settings)
+{
+    return FfmpegFramesPerSecond(
+        {"-i", a, "-i", b, "-filter_complex", SameStagesGraph(settings), "-f", "null", "-"});
 }
 
 double DecodeFramesPerSecond(const std::string& a, const std::string& b)
@@ -180,6 +225,9 @@ void BM_MixTwoMovies(benchmark::State& state)
     project.Cell(0, 0).effect = "Invert";
     project.Cell(0, 1).path = b;
     project.Cell(0, 1).effect = "Motion Blur";
+    const MixSettings settings;
+    project.Cell(0, 1).fxParam1 = settings.blur;
+    project.Cell(0, 1).fxParam2 = settings.burn;
     const std::string file = dir.File("mix.xml");
     if (!project.Write(file)) {
         state.SkipWithError("cannot write the project");
@@ -193,7 +241,8 @@ void BM_MixTwoMovies(benchmark::State& state)
     options.decks[0] = {0, 0};
     options.decks[1] = {0, 1};
     options.transition = L"Linear Transparency";
-    options.settings = {{L"MXAB", 0.5f}, {L"FXF1", 0.6f}, {L"FXF2", 0.2f}};
+    options.settings = {
+        {L"MXAB", settings.position}, {L"FXF1", settings.brightness}, {L"FXF2", settings.contrast}};
 
     double passSeconds = 0;
     int passes = 0;
@@ -223,10 +272,11 @@ void BM_MixTwoMovies(benchmark::State& state)
     const double draws = double(work.fullTargetDraws) * perFrame;
     const double mix = passes / passSeconds;
     const double copy = MemcpyFramesPerSecond(width, height);
-    const double blend = BlendFramesPerSecond(a, b);
+    const double stages = SameStagesFramesPerSecond(a, b, settings);
+    const double blend = YuvBlendFramesPerSecond(a, b);
     const double decode = DecodeFramesPerSecond(a, b);
     const double gl = RawGlFramesPerSecond(width, height, int(std::lround(draws)));
-    if (blend <= 0 || decode <= 0) {
+    if (stages <= 0 || blend <= 0 || decode <= 0) {
         state.SkipWithError("the ffmpeg command failed to decode the movies");
         return;
     }
@@ -243,10 +293,12 @@ void BM_MixTwoMovies(benchmark::State& state)
     state.counters["frames_per_second"] = mix;
     state.counters["bound_frames_per_second"] = bound;
     state.counters["memcpy_frames_per_second"] = copy;
-    state.counters["ffmpeg_frames_per_second"] = blend;
+    state.counters["ffmpeg_same_stages_frames_per_second"] = stages;
+    state.counters["ffmpeg_yuv_blend_frames_per_second"] = blend;
     state.counters["ratio_to_bound"] = mix / bound;
     state.counters["ratio_to_memcpy"] = mix / copy;
-    state.counters["ratio_to_ffmpeg"] = mix / blend;
+    state.counters["ratio_to_ffmpeg_same_stages"] = mix / stages;
+    state.counters["ratio_to_ffmpeg_yuv_blend"] = mix / blend;
 }
 
 } // namespace

@@ -1,5 +1,6 @@
 #include "control/ControlRoom.h"
 
+#include "control/ChannelAddress.h"
 #include "control/ControlVariable.h"
 #include "control/ControllerService.h"
 #include "control/DravonFeedback.h"
@@ -34,6 +35,7 @@ bool ControlRoom::Setup()
 {
     m_lastTick = 0.0;
     m_stager = nullptr;
+    Listen(true);
 
     MidiDevice* input = nullptr;
     MidiOutDevice* output = nullptr;
@@ -159,23 +161,46 @@ void ControlRoom::MapItem(const XmlElement* item)
         TraceLog(L"Skipping a MULTI mapping item without ID");
         return;
     }
-    MultiChannelAdapter* adapter = nullptr;
+    MultiChannelAdapter* group = nullptr;
     if (multi) {
-        adapter = new MultiChannelAdapter(id, false);
-        AddExtraChannel(adapter);
+        group = new MultiChannelAdapter(id, false);
+        AddExtraChannel(group);
     }
 
-    Channel* channel = adapter;
+    ControllerService* service = ControllerService::Get();
+    Channel* channel = group;
     for (const XmlElement* c = item->FirstChildElement(L"CHANNEL"); c; c = c->NextSiblingElement(L"CHANNEL")) {
         for (const XmlAttribute* a = c->FirstAttribute(); a; a = a->Next()) {
             if (a->NameText() != L"ID")
                 continue;
-            if (adapter) {
-                adapter->AddChannelByAddress(a->ValueText());
-            } else if (!channel) {
-                channel = ControllerService::Get()->FindChannel(a->ValueText());
-            } else {
+            if (!multi && channel) {
                 TraceDebug(L"Error: several channel on non multi node");
+                continue;
+            }
+            ChannelAddress address;
+            if (!ChannelAddress::Parse(a->ValueText(), address))
+                continue;
+            ControllerSource* source = service->FindSource(address);
+            if (!source) {
+                // Its source may come later: a single item waits in a group of its own.
+                if (!multi && !id)
+                    continue;
+                if (!group) {
+                    group = new MultiChannelAdapter(id, false);
+                    AddExtraChannel(group);
+                    channel = group;
+                }
+                m_members.push_back({a->ValueText(), group, nullptr, nullptr});
+                continue;
+            }
+            Channel* found = source->GetChannel(address.spec);
+            if (!found)
+                continue;
+            if (multi) {
+                group->AddChannel(found);
+                m_members.push_back({a->ValueText(), group, source, found});
+            } else {
+                channel = found;
             }
         }
     }
@@ -187,11 +212,81 @@ void ControlRoom::MapItem(const XmlElement* item)
         m_feedback->Append(channel);
 }
 
+void ControlRoom::JoinWaitingAddresses()
+{
+    ControllerService* service = ControllerService::Get();
+    for (auto member = m_members.begin(); member != m_members.end();) {
+        if (member->source) {
+            ++member;
+            continue;
+        }
+        ChannelAddress address;
+        ChannelAddress::Parse(member->address, address);
+        ControllerSource* source = service->FindSource(address);
+        if (!source) {
+            ++member;
+            continue;
+        }
+        // A source that is there but does not know the spec never will.
+        Channel* channel = source->GetChannel(address.spec);
+        if (!channel) {
+            member = m_members.erase(member);
+            continue;
+        }
+        TraceDebug(L"Mapping %ls joined %ls", member->group->GetName(), member->address);
+        member->group->AddChannel(channel);
+        member->source = source;
+        member->channel = channel;
+        ++member;
+    }
+}
+
+int ControlRoom::CountWaitingAddresses() const
+{
+    int waiting = 0;
+    for (const GroupMember& member : m_members)
+        if (!member.source)
+            ++waiting;
+    return waiting;
+}
+
+void ControlRoom::SourceJoined(ControllerSource*)
+{
+    // Not built yet: its channels are asked for at the next tick.
+    m_sourceJoined.store(true);
+}
+
+void ControlRoom::SourceLeft(ControllerSource* source)
+{
+    for (GroupMember& member : m_members)
+        if (member.source == source) {
+            member.group->RemoveChannel(member.channel);
+            member.source = nullptr;
+            member.channel = nullptr;
+        }
+}
+
+void ControlRoom::Listen(bool on)
+{
+    if (on == m_listening)
+        return;
+    // The service outlives every other singleton; never create one here.
+    if (ControllerService* service = on ? ControllerService::Get() : ControllerService::PeekInstance()) {
+        if (on)
+            service->AddListener(this);
+        else
+            service->RemoveListener(this);
+    }
+    m_listening = on;
+}
+
 void ControlRoom::Update(double time)
 {
     // Values set by the render thread reach their channels before anything
     // of this tick reads them.
     ControlVariable::WriteBackQueued();
+    if (m_sourceJoined.exchange(false))
+        JoinWaitingAddresses();
     if (m_jogA)
         m_jogA->Smooth();
     if (m_jogB)
@@ -229,6 +324,7 @@ void ControlRoom::Shutdown()
     }
     delete m_mappingDocument;
     m_mappingDocument = nullptr;
+    Listen(false);
 }
 
 Channel* ControlRoom::FindChannel(const std::wstring& name)
@@ -253,6 +349,7 @@ void ControlRoom::AddExtraChannel(Channel* channel)
 void ControlRoom::ClearMappings()
 {
     m_mappings.Clear(false);
+    m_members.clear();
     m_extraChannels.Clear(false);
 }
 

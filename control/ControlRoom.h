@@ -11,15 +11,27 @@
 // shutdown calls DeleteStandardVariables before it empties the mappings and
 // extra channels (the variables and the crossfader observe mapped channels).
 //
+// An address whose source is not there yet when the file is read (the audio
+// analysis starts after the set-up; any source may come later) is kept, and
+// its item is joined to the channel at the first tick after the source
+// registers: the item's group takes the channel as a member, and a single
+// item that waits gets a group of its own as its channel, so that its name
+// is mapped from the start. A source that leaves gives its channels back to
+// waiting. An address whose source is there but refuses the spec is passed
+// over, as before.
+//
 // Lookups and lists: user-interface thread only. Variable values may be read
 // on the render thread (see Variable.h).
 #pragma once
 
 #include "control/Channel.h"
+#include "control/ControllerService.h"
 #include "core/Singleton.h"
 #include "core/Variable.h"
 
+#include <atomic>
 #include <string>
+#include <vector>
 
 class Feedback;
 class DravonStager;
@@ -36,7 +48,7 @@ struct ChannelMapping {
     Channel* channel;
 };
 
-class ControlRoom : public VariableContainer, public T_Singleton<ControlRoom> {
+class ControlRoom : public VariableContainer, public T_Singleton<ControlRoom>, public ControllerServiceListener {
 public:
     ~ControlRoom() override;
 
@@ -47,7 +59,8 @@ public:
     void AddMapping(const std::wstring& name, Channel* channel);
     // Hands a channel the control room owns (the adapter of a "MULTI" item).
     void AddExtraChannel(Channel* channel);
-    // Empties the mapping list, then deletes the extra channels.
+    // Empties the mapping list, forgets the waiting addresses, then deletes
+    // the extra channels.
     void ClearMappings();
 
     // Creates the standard variables in their order, binding each to the
@@ -89,6 +102,12 @@ public:
     MixChannel* GetCrossfader() const { return m_crossfader; }
     MultiChannelAdapter* GetCrossfaderAdapter() const { return m_crossfaderAdapter; }
 
+    // How many mapped addresses still wait for their source.
+    int CountWaitingAddresses() const;
+
+    void SourceJoined(ControllerSource* source) override;
+    void SourceLeft(ControllerSource* source) override;
+
 private:
     friend class T_Singleton<ControlRoom>;
     ControlRoom() = default;
@@ -97,6 +116,17 @@ private:
     // cannot be read or is not well-formed.
     bool ReadMappingDocument();
     void MapItem(const XmlElement* item);
+    // Joins the waiting addresses whose source is there now.
+    void JoinWaitingAddresses();
+    void Listen(bool on);
+
+    // An address of an item's group: waiting while source is null.
+    struct GroupMember {
+        std::wstring address;
+        MultiChannelAdapter* group;
+        ControllerSource* source;
+        Channel* channel;
+    };
 
     XmlDocument* m_mappingDocument = nullptr;
     Feedback* m_feedback = nullptr;
@@ -109,4 +139,8 @@ private:
     MultiChannelAdapter* m_crossfaderAdapter = nullptr;
     JogVariable* m_jogA = nullptr;
     JogVariable* m_jogB = nullptr;
+    std::vector<GroupMember> m_members;
+    // Set by a source's registration, which may come from another thread.
+    std::atomic<bool> m_sourceJoined{false};
+    bool m_listening = false;
 };

@@ -17,21 +17,42 @@ Channel* ControllerService::FindChannel(const std::wstring& address)
     ChannelAddress parsed;
     if (!ChannelAddress::Parse(address, parsed))
         return nullptr;
+    ControllerSource* source = FindSource(parsed);
+    return source ? source->GetChannel(parsed.spec) : nullptr;
+}
 
+ControllerSource* ControllerService::FindSource(const ChannelAddress& address)
+{
     // Counts usable sources of the kind down to the indexed one; a name never
     // reaches 0. Names are compared in both forms, so a source named "1" is
     // found by "1" when it comes first.
-    int counter = parsed.index;
+    int counter = address.index;
     IteratorPtr<ControllerSource> it(CreateIterator());
     for (it->First(); !it->IsDone(); it->Next()) {
         ControllerSource* source = it->Current();
-        if (source->GetKind() != parsed.kind || !source->IsAvailable())
+        if (source->GetKind() != address.kind || !source->IsAvailable())
             continue;
         if (counter == 0)
-            return source->GetChannel(parsed.spec);
+            return source;
         --counter;
-        if (source->GetName() == parsed.device)
-            return source->GetChannel(parsed.spec);
+        if (source->GetName() == address.device)
+            return source;
     }
     return nullptr;
+}
+
+void ControllerService::Register(ControllerSource* source)
+{
+    Append(source);
+    IteratorPtr<ControllerServiceListener> it(m_listeners.CreateIterator());
+    for (it->First(); !it->IsDone(); it->Next())
+        it->Current()->SourceJoined(source);
+}
+
+void ControllerService::Unregister(ControllerSource* source)
+{
+    Remove(source);
+    IteratorPtr<ControllerServiceListener> it(m_listeners.CreateIterator());
+    for (it->First(); !it->IsDone(); it->Next())
+        it->Current()->SourceLeft(source);
 }

@@ -13,6 +13,17 @@
 #include <string>
 
 class Channel;
+struct ChannelAddress;
+
+// Told when a source joins or leaves the service, on the thread that creates
+// or deletes the source. A joining source is not built yet and a leaving one
+// is already taken down (its channels are gone): neither may be called.
+class ControllerServiceListener {
+public:
+    virtual ~ControllerServiceListener() = default;
+    virtual void SourceJoined(ControllerSource* source) = 0;
+    virtual void SourceLeft(ControllerSource* source) = 0;
+};
 
 class ControllerService : public T_Singleton<ControllerService>, public T_SimpleList<ControllerSource> {
 public:
@@ -27,8 +38,19 @@ public:
     // kind, a name no usable source has, or a spec the source rejects.
     // Nothing is logged; callers treat null as "not mapped".
     Channel* FindChannel(const std::wstring& address);
+    // The usable source that a parsed address names, or null.
+    ControllerSource* FindSource(const ChannelAddress& address);
+
+    // A source's construction and destruction; the listeners hear of both.
+    void Register(ControllerSource* source);
+    void Unregister(ControllerSource* source);
+    // Not owned: a listener removes itself before it is deleted.
+    void AddListener(ControllerServiceListener* listener) { m_listeners.Append(listener); }
+    void RemoveListener(ControllerServiceListener* listener) { m_listeners.Remove(listener); }
 
 private:
     friend class T_Singleton<ControllerService>;
     ControllerService() : T_SimpleList<ControllerSource>(false, true) {}
+
+    T_SimpleList<ControllerServiceListener> m_listeners{false, false};
 };

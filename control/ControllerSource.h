@@ -18,7 +18,10 @@
 //   - All three run on the user-interface thread. Input threads (MIDI, audio)
 //     only queue or copy data for the next Update and never touch a channel.
 //   - The base constructor joins the service before the subclass is built,
-//     and the destructor leaves it; the service never deletes a source.
+//     and the destructor leaves it; the service never deletes a source. A
+//     source that deletes its own channels calls LeaveService first, so that
+//     whoever holds them (the control room's groups) lets go while they
+//     still exist.
 #pragma once
 
 #include <string>
@@ -39,7 +42,12 @@ public:
     const std::wstring& GetKind() const { return m_kind; }
     const std::wstring& GetName() const { return m_name; }
 
+protected:
+    // Leaves the service now rather than in the base destructor; once only.
+    void LeaveService();
+
 private:
     std::wstring m_kind;
     std::wstring m_name;
+    bool m_registered = false;
 };

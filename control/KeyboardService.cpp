@@ -79,6 +79,7 @@ KeyboardService::KeyboardService() : ControllerSource(L"keyboard", L"keyboard") 
 
 KeyboardService::~KeyboardService()
 {
+    LeaveService();
     m_sniffers.Clear(false);
     m_channels.Clear(false);
 }
@@ -99,20 +100,46 @@ std::wstring KeyboardService::KeyName(int keyCode, wchar_t character)
     return std::wstring(1, UpperCase(character));
 }
 
-KeyboardChannel* KeyboardService::FindKeyChannel(const std::wstring& keyName)
+bool KeyboardService::IsKeyName(const std::wstring& name)
+{
+    if (name.size() == 1)
+        return true;
+    for (const KeyNameEntry& entry : kNamedKeys)
+        if (name == entry.name)
+            return true;
+    auto number = [&](std::size_t from, int low, int high) {
+        if (name.size() <= from || name.size() > from + 2 || name[from] == L'0')
+            return false;
+        int value = 0;
+        for (std::size_t i = from; i < name.size(); ++i) {
+            if (name[i] < L'0' || name[i] > L'9')
+                return false;
+            value = value * 10 + (name[i] - L'0');
+        }
+        return value >= low && value <= high;
+    };
+    if (name.size() == 2 && name[0] == L'#' && name[1] >= L'0' && name[1] <= L'9')
+        return true;
+    if (name[0] == L'F')
+        return number(1, 1, 24);
+    return name.compare(0, 2, L"#F") == 0 && number(2, 1, 4);
+}
+
+KeyboardChannel* KeyboardService::FindChannel(const std::wstring& spec)
 {
     IteratorPtr<KeyboardChannel> it(m_channels.CreateIterator());
     for (it->First(); !it->IsDone(); it->Next())
-        if (it->Current()->GetName() == keyName)
+        if (it->Current()->GetName() == spec)
             return it->Current();
     return nullptr;
 }
 
-Channel* KeyboardService::GetChannel(const std::wstring& keyName)
+Channel* KeyboardService::GetChannel(const std::wstring& spec)
 {
-    if (KeyboardChannel* channel = FindKeyChannel(keyName))
+    if (KeyboardChannel* channel = FindChannel(spec))
         return channel;
-    auto* channel = new KeyboardChannel(keyName);
+    const bool toggle = spec.size() > 1 && spec.back() == L'+' && !IsKeyName(spec);
+    auto* channel = new KeyboardChannel(spec, toggle ? spec.substr(0, spec.size() - 1) : spec, toggle);
     m_channels.Append(channel);
     return channel;
 }
@@ -129,9 +156,18 @@ void KeyboardService::OnKeyDown(const wxKeyEvent& event)
     const std::wstring name = KeyName(event.GetKeyCode(), static_cast<wchar_t>(event.GetUnicodeKey()));
     if (name.empty())
         return;
-    if (m_enabled)
-        if (KeyboardChannel* channel = FindKeyChannel(name))
-            channel->SetValue(1.0f, true);
+    if (m_enabled) {
+        IteratorPtr<KeyboardChannel> it(m_channels.CreateIterator());
+        for (it->First(); !it->IsDone(); it->Next()) {
+            KeyboardChannel* channel = it->Current();
+            if (channel->GetKey() != name)
+                continue;
+            if (channel->IsToggle())
+                channel->SetValue(channel->GetValue() > 0.5f ? 0.0f : 1.0f, true);
+            else
+                channel->SetValue(1.0f, true);
+        }
+    }
     IteratorPtr<KeyboardSniffer> it(m_sniffers.CreateIterator());
     for (it->First(); !it->IsDone(); it->Next())
         it->Current()->Receive(name);
@@ -142,6 +178,8 @@ void KeyboardService::OnKeyUp(const wxKeyEvent& event)
     const std::wstring name = KeyName(event.GetKeyCode(), static_cast<wchar_t>(event.GetUnicodeKey()));
     if (name.empty() || !m_enabled)
         return;
-    if (KeyboardChannel* channel = FindKeyChannel(name))
-        channel->SetValue(0.0f, true);
+    IteratorPtr<KeyboardChannel> it(m_channels.CreateIterator());
+    for (it->First(); !it->IsDone(); it->Next())
+        if (it->Current()->GetKey() == name && !it->Current()->IsToggle())
+            it->Current()->SetValue(0.0f, true);
 }

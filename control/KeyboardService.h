@@ -4,11 +4,16 @@
 // channel is 1.0 while the key is held and 0.0 after it is released, and is
 // flushed with the other sources once per tick.
 //
+// A key name followed by "+" ("M+", "F7+") asks for a switch instead: its
+// channel flips between 0.0 and 1.0 at each press and ignores the release,
+// as the controller's toggling buttons do. A name that is a key as it stands
+// ("#+", the keypad's add key) stays that key.
+//
 // Key channels exist only for names somebody asked for through GetChannel;
 // other keys are ignored, but every pressed key with a name is told to the
-// sniffers. The service is created by the first key event that the
-// application's key handlers pass on, so addresses resolved before that find
-// no keyboard source. User-interface thread only.
+// sniffers. The main window creates the service before the control room
+// reads its mapping, so that the mapped keys have their channels from the
+// first press. User-interface thread only.
 #pragma once
 
 #include "control/Channel.h"
@@ -21,7 +26,19 @@ class wxKeyEvent;
 
 class KeyboardChannel : public Channel {
 public:
-    explicit KeyboardChannel(const std::wstring& keyName) : Channel(keyName) {}
+    // Named after the spec it was asked for; follows the key keyName.
+    KeyboardChannel(const std::wstring& spec, const std::wstring& keyName, bool toggle)
+        : Channel(spec), m_key(keyName), m_toggle(toggle)
+    {
+    }
+    explicit KeyboardChannel(const std::wstring& keyName) : KeyboardChannel(keyName, keyName, false) {}
+
+    const std::wstring& GetKey() const { return m_key; }
+    bool IsToggle() const { return m_toggle; }
+
+private:
+    std::wstring m_key;
+    bool m_toggle;
 };
 
 // Told of every pressed key by name; registered by whoever wants to watch.
@@ -37,8 +54,9 @@ public:
     // run by the singleton registry at exit.
     ~KeyboardService() override;
 
-    // The channel of that key name; made on the first request.
-    Channel* GetChannel(const std::wstring& keyName) override;
+    // The channel of that key name (or key name and "+"); made on the first
+    // request.
+    Channel* GetChannel(const std::wstring& spec) override;
     bool IsAvailable() override { return true; }
     // Flushes every key channel, in the order they were asked for.
     void Update(double time) override;
@@ -46,6 +64,8 @@ public:
     // The key's name from its wxWidgets key code, else its character
     // upper-cased; empty when the key has neither.
     static std::wstring KeyName(int keyCode, wchar_t character);
+    // Whether KeyName gives this name to some key.
+    static bool IsKeyName(const std::wstring& name);
 
     void OnKeyDown(const wxKeyEvent& event);
     void OnKeyUp(const wxKeyEvent& event);
@@ -63,7 +83,7 @@ private:
     friend class T_Singleton<KeyboardService>;
     KeyboardService();
 
-    KeyboardChannel* FindKeyChannel(const std::wstring& keyName);
+    KeyboardChannel* FindChannel(const std::wstring& spec);
 
     T_SimpleList<KeyboardChannel> m_channels{true, false};
     T_SimpleList<KeyboardSniffer> m_sniffers{false, false};

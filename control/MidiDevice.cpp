@@ -36,6 +36,7 @@ MidiDevice::MidiDevice(const std::wstring& name) : ControllerSource(L"midi", nam
 
 MidiDevice::~MidiDevice()
 {
+    LeaveService();
     auto free = [](MidiChannel*& channel) {
         delete channel;
         channel = nullptr;

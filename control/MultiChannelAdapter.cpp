@@ -29,6 +29,12 @@ bool MultiChannelAdapter::AddChannelByAddress(const std::wstring& address)
     return true;
 }
 
+void MultiChannelAdapter::RemoveChannel(Channel* channel)
+{
+    channel->RemoveObserver(this);
+    Remove(channel, false);
+}
+
 void MultiChannelAdapter::SetValue(float value, bool markChanged)
 {
     StoreValue(value);

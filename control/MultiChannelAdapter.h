@@ -26,6 +26,8 @@ public:
     // Resolves a channel address through the controller service and adds the
     // channel; false (nothing added) when the address names no channel.
     bool AddChannelByAddress(const std::wstring& address);
+    // Stops observing a member and drops it from the group (not deleted).
+    void RemoveChannel(Channel* channel);
 
     // Stores the value even when unchanged, sets every member to it silently,
     // and with markChanged tells the adapter's observers at once.

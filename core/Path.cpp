@@ -3,6 +3,9 @@
 #include "core/SimpleList.h"
 #include "core/Trace.h"
 
+#include <filesystem>
+#include <system_error>
+
 namespace {
 
 // Ready before any static constructor runs; deletes the aliases at exit.
@@ -87,6 +90,19 @@ std::wstring Path::Resolve() const
         }
         s = alias->replacement + L"/" + s.substr(colon + 1);
     }
+}
+
+std::wstring Path::GetAbsolutePath() const
+{
+    const std::wstring resolved = Resolve();
+    if (resolved.empty())
+        return resolved;
+    std::error_code error;
+    const std::filesystem::path absolute = std::filesystem::absolute(std::filesystem::path(resolved), error);
+    // Without a working folder (it was deleted) the path stays as it is.
+    if (error)
+        return resolved;
+    return absolute.lexically_normal().wstring();
 }
 
 const std::wstring& Path::GetFullPath()

@@ -52,6 +52,10 @@ public:
     const std::wstring& GetFullPath();
     // The same resolution without keeping it.
     std::wstring Resolve() const;
+    // The resolution made absolute against the working folder, with its "."
+    // and ".." steps taken out, so that it names the same file after the
+    // working folder changes. Empty stays empty.
+    std::wstring GetAbsolutePath() const;
 
     // The text the path was made from.
     const std::wstring& GetGivenPath() const { return m_given; }

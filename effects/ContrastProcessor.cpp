@@ -5,6 +5,7 @@
 #include "gpu/GPULevelService.h"
 #include "gpu/LittleTools.h"
 #include "gpu/Mapping.h"
+#include "gpu/PointwisePicture.h"
 
 #include <cmath>
 #include <new>
@@ -31,6 +32,10 @@ std::int32_t DeviceLevel()
 
 
 } // namespace
+
+const GPU::PointwiseFunction ContrastProcessorGPULevel1::kFunction = {
+    "contrast", 1,
+    "float4 contrast(float4 a, float4 b, float4 k) { return float4(saturate((a.rgb + k.x) * (1.0 + k.y)), a.a); }"};
 
 ContrastProcessorGPULevel1::ContrastProcessorGPULevel1(GPU::Renderer* renderer, Contrast* effect)
     : BuiltInProcessor(renderer), m_effect(effect)
@@ -86,6 +91,21 @@ bool ContrastProcessorGPULevel1::Process(GPU::Renderer* renderer, GPU::Texture2D
         renderer->EndScene();
         return true;
     });
+}
+
+PointwiseOffer ContrastProcessorGPULevel1::OfferPointwise(GPU::Renderer*, int parameterCount, const float* parameters,
+                                                         GPU::Picture* inputs, GPU::PointwiseStage& stage)
+{
+    if (!CanOffer(kFunction))
+        return PointwiseOffer::None;
+    float b = 0, c = 0;
+    if (inputs[0].IsEmpty() || (inputs[0].texture && !IsUsable(inputs[0].texture)) || !m_surface ||
+        !ReadContrast(m_effect, parameterCount, parameters, b, c))
+        return PointwiseOffer::Unchanged;
+    stage.function = &kFunction;
+    stage.constants[0] = b;
+    stage.constants[1] = c;
+    return PointwiseOffer::Stage;
 }
 
 ContrastProcessorGPULevel0::ContrastProcessorGPULevel0(GPU::Renderer* renderer, Contrast* effect)

@@ -4,7 +4,9 @@
 // two parameters are at their defaults, so the neutral final effect is free.
 // The level-1 processor draws once through a pixel shader and keeps the
 // input's alpha; the level-0 one gets there with fixed-function blending in
-// two scenes and a private target, and its output is opaque.
+// two scenes and a private target, and its output is opaque. From level 2
+// the shader's processor is also a pointwise stage, which an element may
+// draw later with others.
 #pragma once
 
 #include "effects/BuiltInEffect.h"
@@ -28,6 +30,11 @@ public:
     void Stop() override;
     bool Process(GPU::Renderer* renderer, GPU::Texture2D* output, GPU::Texture2D* input, int parameterCount,
                  const float* parameters) override;
+    PointwiseOffer OfferPointwise(GPU::Renderer* renderer, int parameterCount, const float* parameters,
+                                  GPU::Picture* inputs, GPU::PointwiseStage& stage) override;
+
+    // (colour + k.x) x (1 + k.y), clamped, alpha kept: the shader's arithmetic.
+    static const GPU::PointwiseFunction kFunction;
 
 private:
     std::unique_ptr<GPU::GPUSurface> m_surface;

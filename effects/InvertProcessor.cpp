@@ -1,6 +1,7 @@
 #include "effects/InvertProcessor.h"
 
 #include "gpu/Mapping.h"
+#include "gpu/PointwisePicture.h"
 
 #include <new>
 
@@ -13,6 +14,9 @@ const wchar_t* const kInvertShader = L"sampler2D picture : register(s0);\n"
                                      L"}\n";
 
 } // namespace
+
+const GPU::PointwiseFunction InvertProcessor::kFunction = {
+    "invert", 1, "float4 invert(float4 a, float4 b, float4 k) { return float4(1.0 - a.rgb, 1.0); }"};
 
 bool InvertProcessor::Start(GPU::Renderer* renderer, const double& startTime)
 {
@@ -69,6 +73,18 @@ bool InvertProcessor::Process(GPU::Renderer* renderer, GPU::Texture2D* output, G
         renderer->EndScene();
         return true;
     });
+}
+
+PointwiseOffer InvertProcessor::OfferPointwise(GPU::Renderer*, int, const float*, GPU::Picture* inputs,
+                                              GPU::PointwiseStage& stage)
+{
+    if (!m_shaderPass || !CanOffer(kFunction))
+        return PointwiseOffer::None;
+    // Where Process would find nothing to draw from.
+    if (inputs[0].IsEmpty() || (inputs[0].texture && !IsUsable(inputs[0].texture)) || !m_copySurface)
+        return PointwiseOffer::Unchanged;
+    stage.function = &kFunction;
+    return PointwiseOffer::Stage;
 }
 
 Processor* Invert::CreateProcessor()

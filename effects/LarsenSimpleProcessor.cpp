@@ -23,8 +23,10 @@ SurfaceCorners LarsenOverlayCorners(float size, float rotation)
 bool LarsenSimpleProcessor::Start(GPU::Renderer* renderer, const double& startTime)
 {
     m_time = startTime;
-    m_front = CreateWorkTarget(renderer, L"Larsen accumulator front");
-    m_back = CreateWorkTarget(renderer, L"Larson accumulator back");
+    // No pass reads the targets' alpha: opaque ones can be handed on as the
+    // picture, whose copy would be opaque.
+    m_front = CreateWorkTarget(renderer, L"Larsen accumulator front", true);
+    m_back = CreateWorkTarget(renderer, L"Larson accumulator back", true);
     m_overlaySurface = CreateFullTargetSurface(renderer, true);
     m_copySurface = CreateFullTargetSurface(renderer, true);
     if (!m_front || !m_back || !m_overlaySurface || !m_copySurface) {
@@ -55,6 +57,7 @@ bool LarsenSimpleProcessor::Process(GPU::Renderer* renderer, GPU::Texture2D* out
         renderer->BeginSceneOnTexture(m_front.get());
         renderer->Enable(GPU::kStateDepthTest, false);
         renderer->SetBlending(GPU::Blending(GPU::kBlendAdd, GPU::kFactorOne, GPU::kFactorZero));
+        FilterForTarget(*m_copySurface, input, m_front.get());
         DrawTexture(*m_copySurface, input);
         if (m_firstFrame) {
             m_firstFrame = false;
@@ -68,10 +71,17 @@ bool LarsenSimpleProcessor::Process(GPU::Renderer* renderer, GPU::Texture2D* out
         }
         renderer->EndScene();
 
-        CopyInScene(renderer, output, *m_copySurface, m_front.get());
+        // An element that reads Result takes the accumulator itself.
+        if (!IsHandOnAllowed())
+            CopyInScene(renderer, output, *m_copySurface, m_front.get());
         std::swap(m_front, m_back);
         return true;
     });
+}
+
+GPU::Texture2D* LarsenSimpleProcessor::Result(GPU::Texture2D* output)
+{
+    return IsHandOnAllowed() && m_back ? m_back.get() : output;
 }
 
 Processor* LarsenSimple::CreateProcessor()

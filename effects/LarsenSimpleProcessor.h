@@ -1,7 +1,8 @@
 // "Larsen": video feedback. The previous output, shrunk and turned, is laid
 // at 80 % opacity over the live input, so the picture repeats inwards.
 // Parameters: "Size" (how much each generation shrinks) and "Rotation"
-// (0.5 still, 0 or 1 a quarter turn either way per generation).
+// (0.5 still, 0 or 1 a quarter turn either way per generation). Where the
+// caller allows it, the feedback target itself is handed on as the picture.
 #pragma once
 
 #include "effects/BuiltInEffect.h"
@@ -25,6 +26,8 @@ public:
     void Stop() override;
     bool Process(GPU::Renderer* renderer, GPU::Texture2D* output, GPU::Texture2D* input, int parameterCount,
                  const float* parameters) override;
+    // With hand-on allowed, the target just drawn (no copy is drawn).
+    GPU::Texture2D* Result(GPU::Texture2D* output) override;
 
 private:
     std::unique_ptr<GPU::GPUSurface> m_overlaySurface;

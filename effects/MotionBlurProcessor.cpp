@@ -2,6 +2,7 @@
 
 #include "gpu/GPUValues.h"
 #include "gpu/Mesh.h"
+#include "gpu/PointwisePicture.h"
 #include "gpu/ShaderParameter.h"
 
 #include <new>
@@ -30,6 +31,14 @@ float PackedAlpha(float alpha)
 }
 
 } // namespace
+
+const GPU::PointwiseFunction MotionBlurProcessor::kFunction = {
+    "motionblur", 2,
+    "float4 motionblur(float4 a, float4 b, float4 k)\n"
+    "{\n"
+    "    float3 shown = floor(saturate(a.rgb + a.rgb * k.x) * 255.0 + 0.5) / 255.0;\n"
+    "    return float4(saturate(shown + b.rgb * k.y), 1.0);\n"
+    "}"};
 
 bool MotionBlurProcessor::Start(GPU::Renderer* renderer, const double& startTime)
 {
@@ -85,21 +94,53 @@ bool MotionBlurProcessor::Process(GPU::Renderer* renderer, GPU::Texture2D* outpu
     const float blur = Parameter(0, parameterCount, parameters);
     const float burn = Parameter(1, parameterCount, parameters);
     return DrawGuarded(renderer, L"Exception trapped doing motion blur", [&] {
-        // accumulator = accumulator x (1 - a) + input x a
-        renderer->BeginSceneOnTexture(m_accumulator.get());
-        float a = (1.0f - blur) * 0.5f + 0.01f;
-        if (m_firstFrame) {
-            a = 1.0f;
-            m_firstFrame = false;
-            renderer->ClearColor(GPU::Color(0, 0, 0, 0));
-        }
-        m_mixSurface->SetColor(GPU::Color(1, 1, 1, a));
-        renderer->SetBlending(GPU::Blending(GPU::kBlendAdd, GPU::kFactorSourceAlpha, GPU::kFactorInverseSourceAlpha));
-        DrawTexture(*m_mixSurface, input);
-        renderer->EndScene();
+        Accumulate(renderer, input, blur);
         Show(renderer, output, input, blur, burn);
         return true;
     });
+}
+
+PointwiseOffer MotionBlurProcessor::OfferPointwise(GPU::Renderer* renderer, int parameterCount,
+                                                   const float* parameters, GPU::Picture* inputs,
+                                                   GPU::PointwiseStage& stage)
+{
+    if (!m_shaderPass || !CanOffer(kFunction))
+        return PointwiseOffer::None;
+    // The accumulator reads the input as a texture.
+    GPU::Texture2D* input = inputs[0].Draw();
+    if (!IsUsable(input) || !m_accumulator)
+        return PointwiseOffer::Unchanged;
+    const float blur = Parameter(0, parameterCount, parameters);
+    const float burn = Parameter(1, parameterCount, parameters);
+    const bool drawn = DrawGuarded(renderer, L"Exception trapped doing motion blur", [&] {
+        Accumulate(renderer, input, blur);
+        return true;
+    });
+    if (!drawn)
+        return PointwiseOffer::Unchanged;
+    stage.function = &kFunction;
+    stage.constants[0] = PackedAlpha(blur * burn);
+    stage.constants[1] = PackedAlpha(burn * blur * 0.25f);
+    inputs[0] = GPU::Picture(static_cast<GPU::Texture2D*>(m_accumulator.get()));
+    inputs[1] = GPU::Picture(input);
+    return PointwiseOffer::Stage;
+}
+
+// accumulator = accumulator x (1 - a) + input x a
+void MotionBlurProcessor::Accumulate(GPU::Renderer* renderer, GPU::Texture2D* input, float blur)
+{
+    renderer->BeginSceneOnTexture(m_accumulator.get());
+    float a = (1.0f - blur) * 0.5f + 0.01f;
+    if (m_firstFrame) {
+        a = 1.0f;
+        m_firstFrame = false;
+        renderer->ClearColor(GPU::Color(0, 0, 0, 0));
+    }
+    m_mixSurface->SetColor(GPU::Color(1, 1, 1, a));
+    renderer->SetBlending(GPU::Blending(GPU::kBlendAdd, GPU::kFactorSourceAlpha, GPU::kFactorInverseSourceAlpha));
+    FilterForTarget(*m_mixSurface, input, m_accumulator.get());
+    DrawTexture(*m_mixSurface, input);
+    renderer->EndScene();
 }
 
 void MotionBlurProcessor::Show(GPU::Renderer* renderer, GPU::Texture2D* output, GPU::Texture2D* input, float blur,

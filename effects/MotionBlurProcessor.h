@@ -6,7 +6,9 @@
 // Each frame blends the input into the accumulator, then shows it. From GPU
 // level 2 on one pixel shader shows it with both burns; below, or when that
 // shader does not compile, the output is cleared and three fixed-function
-// passes add the accumulator, its burn and the live burn.
+// passes add the accumulator, its burn and the live burn. From level 2 the
+// showing is also a pointwise stage of the accumulator and the input, which
+// an element may draw later with others; the accumulator is drawn at once.
 #pragma once
 
 #include "effects/BuiltInEffect.h"
@@ -26,8 +28,16 @@ public:
     void Stop() override;
     bool Process(GPU::Renderer* renderer, GPU::Texture2D* output, GPU::Texture2D* input, int parameterCount,
                  const float* parameters) override;
+    PointwiseOffer OfferPointwise(GPU::Renderer* renderer, int parameterCount, const float* parameters,
+                                  GPU::Picture* inputs, GPU::PointwiseStage& stage) override;
+
+    // The showing of the accumulator (a) with the live picture (b): the
+    // shader's arithmetic, k.x the burn and k.y the live burn.
+    static const GPU::PointwiseFunction kFunction;
 
 private:
+    // The new picture blended into the accumulator.
+    void Accumulate(GPU::Renderer* renderer, GPU::Texture2D* input, float blur);
     // The output from the accumulator and the input, by either route.
     void Show(GPU::Renderer* renderer, GPU::Texture2D* output, GPU::Texture2D* input, float blur, float burn);
 

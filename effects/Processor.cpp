@@ -1,6 +1,18 @@
 #include "effects/Processor.h"
 
+#include "gpu/PointwisePicture.h"
 #include "gpu/Texture.h"
+
+PointwiseOffer Processor::OfferPointwise(GPU::Renderer*, int, const float*, GPU::Picture*, GPU::PointwiseStage&)
+{
+    return PointwiseOffer::None;
+}
+
+bool Processor::CanOffer(const GPU::PointwiseFunction& function)
+{
+    GPU::PointwisePasses* passes = GPU::PointwisePasses::Active();
+    return passes && passes->Prepare(function);
+}
 
 bool Processor::IsUsable(const GPU::Texture2D* texture)
 {

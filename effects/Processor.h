@@ -12,9 +12,20 @@
 #pragma once
 
 namespace GPU {
+struct Picture;
+struct PointwiseFunction;
+struct PointwiseStage;
 class Renderer;
 class Texture2D;
 } // namespace GPU
+
+// How a processor offers this frame's picture to an element that draws runs
+// of pointwise stages in one pass.
+enum class PointwiseOffer {
+    None,       // it draws through Process as always
+    Unchanged,  // it shows its input unchanged (where Process returns false)
+    Stage,      // it is the stage it describes, drawn later by the element
+};
 
 class Processor {
 public:
@@ -36,6 +47,27 @@ public:
     {
         return Process(m_renderer, output, input, parameterCount, parameters);
     }
+    // Instead of Process, at GPU level 2 and above while pointwise passes
+    // run: the frame's picture as a pointwise stage, with the frame work
+    // Process would do (a processor that must draw, such as an accumulator,
+    // draws then). On entry inputs[0] is the input as lent, maybe a stage
+    // not drawn yet; for Stage the processor fills the stage and the
+    // pictures it reads into inputs. The default offers nothing.
+    virtual PointwiseOffer OfferPointwise(GPU::Renderer* renderer, int parameterCount, const float* parameters,
+                                          GPU::Picture* inputs, GPU::PointwiseStage& stage);
+    PointwiseOffer OfferPointwiseWithRenderer(int parameterCount, const float* parameters, GPU::Picture* inputs,
+                                              GPU::PointwiseStage& stage)
+    {
+        return OfferPointwise(m_renderer, parameterCount, parameters, inputs, stage);
+    }
+    // An element that reads the picture through Result may let a processor
+    // that keeps its pictures in targets of its own hand the last one on,
+    // instead of copying it into the output.
+    void SetHandOnAllowed(bool allowed) { m_handOnAllowed = allowed; }
+    // Where the picture of the last Process that returned true lies: the
+    // output, or with hand-on allowed a target of the processor's own, left
+    // as it is until its next Process.
+    virtual GPU::Texture2D* Result(GPU::Texture2D* output) { return output; }
     void StopForward() { Stop(); }
     void SetTimeForward(const double& time) { SetTime(time); }
     void EndFrameForward() { EndFrame(); }
@@ -49,7 +81,14 @@ public:
     }
     // Whether a texture may be drawn from: present and not in error.
     static bool IsUsable(const GPU::Texture2D* texture);
+    // Whether stages of the function may be offered now (pointwise passes
+    // running and its shaders ready).
+    static bool CanOffer(const GPU::PointwiseFunction& function);
+
+protected:
+    bool IsHandOnAllowed() const { return m_handOnAllowed; }
 
 private:
     GPU::Renderer* m_renderer;  // not owned
+    bool m_handOnAllowed = false;
 };

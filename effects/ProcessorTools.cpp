@@ -4,6 +4,7 @@
 #include "gpu/GPULevelService.h"
 #include "gpu/Mapping.h"
 #include "gpu/Mesh.h"
+#include "gpu/Texture.h"
 
 #include <new>
 
@@ -17,13 +18,13 @@ std::unique_ptr<GPU::GPUSurface> CreateFullTargetSurface(GPU::Renderer* renderer
     return surface;
 }
 
-std::unique_ptr<GPU::RenderTarget2D> CreateWorkTarget(GPU::Renderer* renderer, const wchar_t* name)
+std::unique_ptr<GPU::RenderTarget2D> CreateWorkTarget(GPU::Renderer* renderer, const wchar_t* name, bool opaque)
 {
     GPUEnginePreferencesService* preferences = GPUEnginePreferencesService::GetInstance();
     if (!preferences)
         return nullptr;
     std::unique_ptr<GPU::RenderTarget2D> target(GPU::CreateRenderTarget2D(
-        renderer, preferences->GetRendererTargetSize(renderer), GPU::kFormatARGB32, name));
+        renderer, preferences->GetRendererTargetSize(renderer), opaque ? GPU::kFormatRGB32 : GPU::kFormatARGB32, name));
     if (!target || target->errorFlag)
         return nullptr;
     return target;
@@ -53,6 +54,15 @@ void DrawTexture(GPU::GPUSurface& surface, GPU::Texture2D* texture)
 {
     surface.SetTexture(0, texture);
     surface.Draw();
+}
+
+void FilterForTarget(GPU::GPUSurface& surface, const GPU::Texture2D* texture, const GPU::Texture2D* target)
+{
+    const bool exact = texture && target && texture->size.width == target->size.width &&
+                       texture->size.height == target->size.height;
+    const std::int32_t filter = exact ? GPU::kFilterPoint : GPU::kFilterLinear;
+    if (GPU::Mapping* mapping = surface.GetMapping())
+        mapping->SetFiltering(0, GPU::Filtering(filter, filter));
 }
 
 void CopyInScene(GPU::Renderer* renderer, GPU::Texture2D* target, GPU::GPUSurface& surface, GPU::Texture2D* texture)

@@ -23,9 +23,11 @@ class Texture2D;
 // coordinate set, with or without vertex colours. Null when it, its mesh or
 // its mapping could not be made.
 std::unique_ptr<GPU::GPUSurface> CreateFullTargetSurface(GPU::Renderer* renderer, bool vertexColors);
-// An ARGB render target of the engine's effect size; null when it could not
+// An ARGB render target of the engine's effect size, or with `opaque` an
+// RGB one (whose alpha reads 1 whatever is drawn); null when it could not
 // be made.
-std::unique_ptr<GPU::RenderTarget2D> CreateWorkTarget(GPU::Renderer* renderer, const wchar_t* name);
+std::unique_ptr<GPU::RenderTarget2D> CreateWorkTarget(GPU::Renderer* renderer, const wchar_t* name,
+                                                      bool opaque = false);
 
 // A "ps_2_0" pixel shader of the text and its program, for the processors
 // that draw in one shader pass from GPU level 2 on. Null, with the
@@ -76,6 +78,11 @@ inline const GPU::Blending kOverBlending(GPU::kBlendAdd, GPU::kFactorSourceAlpha
 
 // Draws the surface with the texture on its stage 0.
 void DrawTexture(GPU::GPUSurface& surface, GPU::Texture2D* texture);
+// The filter of stage 0 of a full-target surface whose corners stay where
+// they are: the nearest texel when the texture is the target's size (its
+// texel centres then fall on the pixel centres, where that is what the
+// linear filter gives, for less work), linear otherwise.
+void FilterForTarget(GPU::GPUSurface& surface, const GPU::Texture2D* texture, const GPU::Texture2D* target);
 // A scene of its own on `target` holding only `texture` drawn through the
 // surface as it is (no depth test, no blending): how the feedback effects
 // hand their front accumulator to the output.

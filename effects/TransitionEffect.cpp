@@ -2,6 +2,7 @@
 
 #include "core/Path.h"
 #include "core/Trace.h"
+#include "effects/Processor.h"
 #include "effects/ProcessorTools.h"
 #include "gpu/GPULevelService.h"
 #include "gpu/GPUResourceService.h"
@@ -9,6 +10,7 @@
 #include "gpu/GPUSurface.h"
 #include "gpu/LittleTools.h"
 #include "gpu/Mapping.h"
+#include "gpu/PointwisePicture.h"
 #include "gpu/RenderTarget2D.h"
 #include "gpu/ShaderHLSL.h"
 #include "gpu/ShaderProgramHLSL.h"
@@ -119,6 +121,18 @@ bool CreateFixedFunctionObjects(GPU::Renderer* renderer)
 
 } // namespace
 
+// The blend shaders' arithmetic, mode by mode.
+const GPU::PointwiseFunction TransitionEffect::kCrossFadeFunctions[kModeCount] = {
+    {"fadenormal", 2,
+     "float4 fadenormal(float4 a, float4 b, float4 k) { return saturate(k.x * a + k.y * (b * b.a + a * (1.0 - b.a))); }"},
+    {"fadeadd", 2, "float4 fadeadd(float4 a, float4 b, float4 k) { return saturate(k.x * a + k.y * saturate(a + b)); }"},
+    {"fademultiply", 2, "float4 fademultiply(float4 a, float4 b, float4 k) { return saturate(k.x * a + k.y * (a * b)); }"},
+    {"fadesubtract", 2,
+     "float4 fadesubtract(float4 a, float4 b, float4 k) { return saturate(k.x * a + k.y * saturate(a - b)); }"},
+    {"fademinimum", 2, "float4 fademinimum(float4 a, float4 b, float4 k) { return saturate(k.x * a + k.y * min(a, b)); }"},
+    {"fademaximum", 2, "float4 fademaximum(float4 a, float4 b, float4 k) { return saturate(k.x * a + k.y * max(a, b)); }"},
+};
+
 TransitionEffect::TransitionEffect(const std::wstring& name, std::int32_t requiredLevel)
     : m_name(name), m_requiredLevel(requiredLevel), m_blending(kReplaceBlending)
 {
@@ -147,6 +161,26 @@ void TransitionEffect::DrawCrossFade(GPU::Renderer* renderer, GPU::Texture2D* ou
         DrawShaderCrossFade(renderer, output, OrDefault(a), OrDefault(b), weightA, weightB);
     else
         DrawFixedCrossFade(renderer, output, OrDefault(a), OrDefault(b), weightB);
+}
+
+bool TransitionEffect::OfferPointwise(float, GPU::PointwiseStage&)
+{
+    return false;
+}
+
+bool TransitionEffect::OfferCrossFade(float weightA, float weightB, GPU::PointwiseStage& stage) const
+{
+    if (m_mode < 0 || DeviceLevel() < 2 || !g_shared.twoStageSurface)
+        return false;
+    const GPU::ShaderProgramHLSL* program = g_shared.programs[m_mode];
+    const GPU::PixelShaderHLSL* shader = g_shared.shaders[m_mode];
+    if (!program || program->errorFlag || !shader || shader->errorFlag ||
+        !Processor::CanOffer(kCrossFadeFunctions[m_mode]))
+        return false;
+    stage.function = &kCrossFadeFunctions[m_mode];
+    stage.constants[0] = weightA;
+    stage.constants[1] = weightB;
+    return true;
 }
 
 void TransitionEffect::DrawShaderCrossFade(GPU::Renderer* renderer, GPU::Texture2D* output, GPU::Texture2D* a,

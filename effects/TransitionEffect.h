@@ -23,6 +23,8 @@
 #include <string>
 
 namespace GPU {
+struct PointwiseFunction;
+struct PointwiseStage;
 class Renderer;
 class Texture2D;
 } // namespace GPU
@@ -49,6 +51,11 @@ public:
     // travel with the call; no transition reads them. True when drawn.
     virtual bool Render(GPU::Renderer* renderer, GPU::Texture2D* output, GPU::Texture2D* a, GPU::Texture2D* b,
                         float position, Vector2 from, Vector2 to) = 0;
+    // Instead of Render, for a blender that draws runs of pointwise stages
+    // in one pass: the mix at the position as a stage over A and B, when
+    // the transition's drawing is one (the shader cross-fade). False, and
+    // nothing changed, otherwise: the blender calls Render.
+    virtual bool OfferPointwise(float position, GPU::PointwiseStage& stage);
     // The blend for the next frames; a mode above 5 changes nothing.
     void SetBlendMode(std::uint32_t mode);
     virtual bool CreateGPUResources(GPU::Renderer* renderer) = 0;
@@ -59,6 +66,12 @@ public:
     // picture is drawn as the shared black texture.
     void DrawCrossFade(GPU::Renderer* renderer, GPU::Texture2D* output, GPU::Texture2D* a, GPU::Texture2D* b,
                        float weightA, float weightB);
+    // The cross-fade with those weights as a pointwise stage, from GPU
+    // level 2 while the mode's shader works; false otherwise.
+    bool OfferCrossFade(float weightA, float weightB, GPU::PointwiseStage& stage) const;
+    // Each mode's shader arithmetic as a stage's function (a: A, b: B,
+    // k.x and k.y the weights).
+    static const GPU::PointwiseFunction kCrossFadeFunctions[kModeCount];
 
     // The shared resources of the renderer's GPU level. False when a surface
     // or the intermediate target could not be made; a blend shader that does

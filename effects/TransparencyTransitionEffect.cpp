@@ -41,6 +41,13 @@ void TransparencyTransitionEffect::ComputeWeights(std::int32_t kind, float x, fl
     weightB = 1.0f - std::exp(-k * x);
 }
 
+bool TransparencyTransitionEffect::OfferPointwise(float position, GPU::PointwiseStage& stage)
+{
+    float weightA = 0, weightB = 0;
+    ComputeWeights(m_kind, position, weightA, weightB);
+    return OfferCrossFade(weightA, weightB, stage);
+}
+
 bool TransparencyTransitionEffect::Render(GPU::Renderer* renderer, GPU::Texture2D* output, GPU::Texture2D* a,
                                           GPU::Texture2D* b, float position, Vector2, Vector2)
 {

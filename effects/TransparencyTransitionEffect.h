@@ -17,6 +17,8 @@ public:
     // the two exponential ones from level 2.
     explicit TransparencyTransitionEffect(std::int32_t kind);
 
+    // The cross-fade with the kind's weights, as Render draws it.
+    bool OfferPointwise(float position, GPU::PointwiseStage& stage) override;
     bool Render(GPU::Renderer* renderer, GPU::Texture2D* output, GPU::Texture2D* a, GPU::Texture2D* b,
                 float position, Vector2 from, Vector2 to) override;
     bool CreateGPUResources(GPU::Renderer*) override { return true; }

@@ -42,8 +42,10 @@ void Warp(GPU::GPUGrid& grid, float growth, float turn)
 
 bool TwirlFeedbackProcessor::Start(GPU::Renderer* renderer, const double& startTime)
 {
-    m_front = CreateWorkTarget(renderer, L"Blur accumulator");
-    m_back = CreateWorkTarget(renderer, L"Blur accumulator");
+    // No pass reads the accumulators' alpha: opaque ones can be handed on as
+    // the picture, whose copy would be opaque.
+    m_front = CreateWorkTarget(renderer, L"Blur accumulator", true);
+    m_back = CreateWorkTarget(renderer, L"Blur accumulator", true);
     m_fadeSurface = CreateFullTargetSurface(renderer, true);
     m_copySurface = CreateFullTargetSurface(renderer, true);
     m_firstGrid = CreateWarpGrid(renderer);
@@ -85,6 +87,7 @@ bool TwirlFeedbackProcessor::Process(GPU::Renderer* renderer, GPU::Texture2D* ou
     const TwirlBlend blend = TwirlBlendAt(Parameter(0, parameterCount, parameters));
     return DrawGuarded(renderer, L"Exception trapped doing TwirlFeedback", [&] {
         renderer->BeginSceneOnTexture(m_front.get());
+        FilterForTarget(*m_fadeSurface, input, m_front.get());
         if (m_firstFrame) {
             m_firstFrame = false;
             renderer->SetBlending(GPU::Blending(GPU::kBlendAdd, GPU::kFactorOne, GPU::kFactorZero));
@@ -108,10 +111,17 @@ bool TwirlFeedbackProcessor::Process(GPU::Renderer* renderer, GPU::Texture2D* ou
         }
         renderer->EndScene();
 
-        CopyInScene(renderer, output, *m_copySurface, m_front.get());
+        // An element that reads Result takes the accumulator itself.
+        if (!IsHandOnAllowed())
+            CopyInScene(renderer, output, *m_copySurface, m_front.get());
         std::swap(m_front, m_back);
         return true;
     });
+}
+
+GPU::Texture2D* TwirlFeedbackProcessor::Result(GPU::Texture2D* output)
+{
+    return IsHandOnAllowed() && m_back ? m_back.get() : output;
 }
 
 Processor* TwirlFeedback::CreateProcessor()

@@ -1,6 +1,7 @@
 // "Twirl Feedback": the last output fed back through a slightly enlarged
 // and turned grid, so the picture spirals into the centre; at high blur
-// levels a second, differently warped copy burns the trails in.
+// levels a second, differently warped copy burns the trails in. Where the
+// caller allows it, the accumulator itself is handed on as the picture.
 // Parameters: "Blur level" and "Rotation" (still at 0.5).
 #pragma once
 
@@ -22,6 +23,8 @@ public:
     void SetTime(const double& time) override;
     bool Process(GPU::Renderer* renderer, GPU::Texture2D* output, GPU::Texture2D* input, int parameterCount,
                  const float* parameters) override;
+    // With hand-on allowed, the accumulator just drawn (no copy is drawn).
+    GPU::Texture2D* Result(GPU::Texture2D* output) override;
 
 private:
     double m_smoothedStep = 0.04;

@@ -18,6 +18,15 @@ void BitmapPin::SetTexture(GPU::Texture2D* texture)
     m_refresh = true;
 }
 
+void BitmapPin::Lend(const GPU::Picture& picture)
+{
+    Release();
+    m_texture = picture.texture;
+    m_node = picture.node;
+    m_content = m_node ? kPointwise : kLent;
+    m_refresh = true;
+}
+
 void BitmapPin::SetPicture(PixelBuffer* picture)
 {
     Release();
@@ -32,10 +41,20 @@ void BitmapPin::Release()
         delete m_texture;
     m_texture = nullptr;
     m_picture = nullptr;
+    m_node = nullptr;
     m_content = kEmpty;
 }
 
-GPU::Texture2D* BitmapPin::GetTexture()
+void BitmapPin::Settle()
+{
+    if (m_content == kPointwise) {
+        m_texture = m_node->GetTarget();
+        m_node = nullptr;
+        m_content = kLent;
+    }
+}
+
+BitmapPin* BitmapPin::Source()
 {
     Pin* pin = this;
     while (!pin->IsOutput()) {
@@ -43,13 +62,30 @@ GPU::Texture2D* BitmapPin::GetTexture()
         if (!pin)
             return nullptr;
     }
-    BitmapPin* source = dynamic_cast<BitmapPin*>(pin);
+    return dynamic_cast<BitmapPin*>(pin);
+}
+
+GPU::Texture2D* BitmapPin::GetTexture()
+{
+    BitmapPin* source = Source();
     return source ? source->ReadHeld() : nullptr;
+}
+
+GPU::Picture BitmapPin::GetPicture()
+{
+    BitmapPin* source = Source();
+    if (!source)
+        return GPU::Picture();
+    if (source->m_content == kPointwise)
+        return GPU::Picture(source->m_node);
+    return GPU::Picture(source->ReadHeld());
 }
 
 GPU::Texture2D* BitmapPin::ReadHeld()
 {
     switch (m_content) {
+    case kPointwise:
+        return GPU::Picture(m_node).Draw();
     case kLent:
     case kLentOther:
         if (m_texture)

@@ -183,7 +183,7 @@ void EngineAdapter::SetOutputMode(bool fullScreen, wxWindow* window)
 
 void EngineAdapter::GetFrameRates(float& graphRate, float& loopRate) const
 {
-    graphRate = m_graph->GetFrameRate();
+    graphRate = m_workMeter.GetRate();
     loopRate = m_loopMeter.GetRate();
 }
 

@@ -159,6 +159,9 @@ public:
     // For a new project, while the engine is stopped: a fresh graph, no deck
     // cells, no background.
     void ResetGraph();
+    // Frames per second of a pass's work (the graph, the end of frame and the
+    // presentation, without the sleep), at most the rate the loop's period
+    // lets the output show; and of the whole loop, sleep included.
     void GetFrameRates(float& graphRate, float& loopRate) const;
     // The deck's play position 0..1; 0 for another deck number.
     float GetDeckPosition(std::int32_t deck) const;
@@ -208,6 +211,10 @@ private:
     DisplayProperties m_outputTarget;
     Displayer* m_displayer = nullptr;
     FrameRateMeter m_loopMeter;
+    // Around a pass's work without its sleep: the graph, the renderer's end
+    // of frame, the presentation and the previews' hand-over, which wait for
+    // the frame's pictures.
+    FrameRateMeter m_workMeter;
     VisualSource* m_background = nullptr;
     std::unique_ptr<TransparencyTransitionEffect> m_transition0;
     TransitionEffect* m_transition1 = nullptr;

@@ -22,6 +22,7 @@
 #include "gpu/DisplayerService.h"
 #include "gpu/GPUResourceService.h"
 #include "gpu/Monitor.h"
+#include "gpu/PointwisePasses.h"
 #include "gpu/MonitorService.h"
 #include "gpu/RenderTargetPool.h"
 #include "gpu/Renderer.h"
@@ -130,9 +131,12 @@ void EngineAdapter::Start()
     // Singletons are first made on this thread, never on the render thread.
     GPUResourceService::GetInstance();
     RenderTargetPool::GetInstance();
-    DisplayerService::GetInstance();
+    // The displayer finds the previews' monitor by their X windows, which
+    // windows shown since the previews were set have only now.
+    DisplayerService::GetInstance()->TakeNativeWindows();
     ControlRoom::GetInstance();
     m_loopMeter.Reset();
+    m_workMeter.Reset();
     {
         std::lock_guard<std::mutex> lock(EngineLock());
         m_deckPositions[0] = m_deckPositions[1] = 0.0f;
@@ -220,6 +224,8 @@ bool EngineAdapter::SetUp()
         return false;
     }
     m_framePeriodMs = m_monitor ? kFullScreenPeriodMs : kWindowedPeriodMs;
+    // The output shows no more frames than the loop's period lets through.
+    m_workMeter.SetCeiling(1000.0f / static_cast<float>(m_framePeriodMs));
     if (!m_effectLibrary->CreateGPUResources(m_renderer)) {
         TraceLog(L"ERROR: Failed initializing effect library");
         return false;
@@ -234,6 +240,8 @@ bool EngineAdapter::SetUp()
         TraceLog(L"ERROR: Failed initializing render target pool");
         return false;
     }
+    // Runs of pointwise stages go in one pass from level 2 on (when enabled).
+    GPU::PointwisePasses::Create(m_renderer);
     if (!m_graph->CreateGPUResources(m_renderer)) {
         TraceLog(L"ERROR: Failed initializing the graph");
         return false;
@@ -273,6 +281,10 @@ void EngineAdapter::RunFrames()
     std::uint32_t t0 = ReadSysMilliseconds();
     while (!IsStopRequested()) {
         m_loopMeter.BeginFrame();
+        // On a software rasteriser most of the frame's work runs while its
+        // pictures are waited for, in the presentation and the previews'
+        // hand-over: the work meter takes it all, the sleep left out.
+        m_workMeter.BeginFrame();
         try {
             ProcessOnePass();
             // With time left in the period, the previews get this frame now
@@ -285,6 +297,7 @@ void EngineAdapter::RunFrames()
         } catch (...) {
             TraceDebug(L"Exception trapped in process frame");
         }
+        m_workMeter.EndFrame();
         // A pass that took no measurable time still sleeps out the period.
         const std::uint32_t elapsed = ReadSysMilliseconds() - t0;
         if (elapsed < m_framePeriodMs)
@@ -300,8 +313,8 @@ void EngineAdapter::ProcessOnePass()
     m_graph->ProcessFrame();
     m_renderer->EndFrame();
     UpdateDeckPositions();
-    const GPU::ErrorCode result = m_displayer->Present(m_graph->GetMainOutTexture(), m_graph->GetPreviewTexture(0),
-                                                       m_graph->GetPreviewTexture(1));
+    const GPU::ErrorCode result = m_displayer->PresentPictures(
+        m_graph->GetMainOutPicture(), m_graph->GetPreviewPicture(0), m_graph->GetPreviewPicture(1));
     if (result == GPU::kErrDeviceLost) {
         RequestStop();
         ReportSurfaceLost();
@@ -333,6 +346,7 @@ void EngineAdapter::ShutDown()
         // Blender 0 draws with transition 0 until the graph has stopped.
         m_transition0->ReleaseGPUResources();
         m_graph->ReleaseGPUResources();
+        GPU::PointwisePasses::Release();
         TraceDebug(L"closing targetpool");
         RenderTargetPool::GetInstance()->ReleaseAll();
         TraceDebug(L"closing effect library");

@@ -28,7 +28,9 @@ void FrameRateMeter::EndFrame()
     m_busyTime += static_cast<std::int32_t>(now - m_frameStart);
     if (now - m_windowStart <= 1000u)
         return;
-    const float rate = m_busyTime > 0 ? static_cast<float>(m_frameCount) / static_cast<float>(m_busyTime) * 1000.0f : 0.0f;
+    float rate = m_busyTime > 0 ? static_cast<float>(m_frameCount) / static_cast<float>(m_busyTime) * 1000.0f : 0.0f;
+    if (m_ceiling > 0.0f && rate > m_ceiling)
+        rate = m_ceiling;
     m_rate.store(rate, std::memory_order_relaxed);
     m_frameCount = 0;
     m_busyTime = 0;

@@ -15,6 +15,9 @@ public:
 
     // Starts a new window with no rate.
     void Reset();
+    // The highest rate reported (0: none), for work whose frames the output
+    // cannot show faster than that. Set before the frames; kept by Reset.
+    void SetCeiling(float framesPerSecond) { m_ceiling = framesPerSecond; }
     void BeginFrame();
     // Adds the frame's time to the window; past a second of window, the rate
     // is the window's frames over its busy time (0 without busy time).
@@ -23,6 +26,7 @@ public:
 
 private:
     std::atomic<float> m_rate{0.0f};
+    float m_ceiling = 0.0f;
     std::int32_t m_frameCount = 0;
     std::int32_t m_busyTime = 0;      // milliseconds
     std::uint32_t m_frameStart = 0;   // millisecond clock

@@ -3,6 +3,16 @@
 #include "core/Trace.h"
 #include "engine/BitmapPin.h"
 
+void GraphElement::ResetFrame()
+{
+    m_frameState = kNotEvaluated;
+    T_SimpleListIterator<Pin> it(this, false);
+    for (; !it.IsDone(); it.Next())
+        if (it.Current()->IsOutput())
+            if (auto* pin = dynamic_cast<BitmapPin*>(it.Current()))
+                pin->Settle();
+}
+
 void GraphElement::Pull()
 {
     if (m_frameState == kDone)

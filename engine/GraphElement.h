@@ -24,7 +24,8 @@ public:
 
     GraphElement() : T_SimpleList<Pin>(true, false) {}
 
-    virtual void ResetFrame() { m_frameState = kNotEvaluated; }
+    // Also settles what the output pins lent last frame (BitmapPin::Settle).
+    virtual void ResetFrame();
     // Pulls the first link of every linked input pin, in pin order, then
     // processes; returns at once when this frame's work is done.
     virtual void Pull();

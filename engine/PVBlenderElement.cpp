@@ -110,6 +110,8 @@ PVBlenderElement::~PVBlenderElement() = default;
 
 void PVBlenderElement::SetTransition(TransitionEffect* transition)
 {
+    if (!transition && m_output->GetPicture().Pending())
+        m_output->GetTexture();
     m_transition = transition;
     if (m_transition)
         m_transition->SetBlendMode(static_cast<std::uint32_t>(m_blendMode));
@@ -271,14 +273,14 @@ GPU::Texture2D* PVBlenderElement::GetOutputTarget() const
     return m_ownTarget ? m_ownTarget.get() : m_sharedTarget;
 }
 
-bool PVBlenderElement::LendInput(GPU::Texture2D* under, GPU::Texture2D* over)
+bool PVBlenderElement::LendInput(const GPU::Picture& under, const GPU::Picture& over)
 {
-    auto lend = [this](GPU::Texture2D* texture) {
-        m_output->SetTexture(texture);
+    auto lend = [this](const GPU::Picture& picture) {
+        m_output->Lend(picture);
         return true;
     };
-    if (!under && !over)
-        return lend(nullptr);
+    if (under.IsEmpty() && over.IsEmpty())
+        return lend(GPU::Picture());
     if (m_index != kBlenderUnder) {
         if (m_position == 0)
             return lend(under);
@@ -287,10 +289,10 @@ bool PVBlenderElement::LendInput(GPU::Texture2D* under, GPU::Texture2D* over)
         return false;
     }
     if (Preferences::GetInstance()->GetMaskOnA())
-        return over ? false : lend(under);
-    if (over)
+        return !over.IsEmpty() ? false : lend(under);
+    if (!over.IsEmpty())
         return lend(over);
-    if (m_position == 0 && under)
+    if (m_position == 0 && !under.IsEmpty())
         return lend(under);
     return false;
 }
@@ -318,13 +320,22 @@ GPU::Texture2D* PVBlenderElement::Key(GPU::Texture2D* over)
     return m_keyTarget;
 }
 
-void PVBlenderElement::Render(GPU::Texture2D* under, GPU::Texture2D* over)
+void PVBlenderElement::Render(const GPU::Picture& under, const GPU::Picture& over)
 {
-    GPU::Texture2D* picture = over;
-    if (m_level >= kKeyingLevel && m_maskMode != kMaskNone)
-        picture = over ? Key(over) : nullptr;
     GPU::Texture2D* target = GetOutputTarget();
-    m_transition->Render(m_renderer, target, under, picture, m_position, Vector2(0, 0), Vector2(1, 1));
+    const bool keyed = m_level >= kKeyingLevel && m_maskMode != kMaskNone;
+    GPU::PointwiseStage stage;
+    if (!keyed && target && GPU::PointwisePasses::Active() && m_transition->OfferPointwise(m_position, stage)) {
+        GPUResourceService* resources = GPUResourceService::PeekInstance();
+        m_node.Set(stage, under, over, target, resources ? resources->GetBlackTexture() : nullptr);
+        m_output->Lend(GPU::Picture(&m_node));
+        return;
+    }
+    GPU::Texture2D* a = under.Draw();
+    GPU::Texture2D* picture = over.Draw();
+    if (keyed)
+        picture = picture ? Key(picture) : nullptr;
+    m_transition->Render(m_renderer, target, a, picture, m_position, Vector2(0, 0), Vector2(1, 1));
     m_output->SetTexture(target);
 }
 
@@ -334,8 +345,8 @@ void PVBlenderElement::Process()
         return;
     try {
         m_output->ClearRefresh();
-        GPU::Texture2D* under = m_under->GetTexture();
-        GPU::Texture2D* over = m_over->GetTexture();
+        const GPU::Picture under = m_under->GetPicture();
+        const GPU::Picture over = m_over->GetPicture();
         if (!LendInput(under, over))
             Render(under, over);
     } catch (...) {

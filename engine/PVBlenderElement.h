@@ -14,11 +14,18 @@
 // Pass-through. When a blender's result is one of its inputs unchanged, it
 // lends that input instead of drawing.
 //
+// Deferral. Without keying, a transition whose mix is a pointwise stage is
+// not drawn here: the output lends the stage, drawn later with the stages
+// around it (GPU/PointwisePicture.h), into the blender's output target. A
+// keyed picture is drawn at once, its inputs first, since the key target
+// is shared by both blenders.
+//
 // Threads: made on the user-interface thread; everything else, the shared
 // keying resources included, on the render thread only.
 #pragma once
 
 #include "engine/GraphElement.h"
+#include "gpu/PointwisePicture.h"
 
 #include <cstdint>
 #include <memory>
@@ -69,6 +76,8 @@ public:
     // The setters the mixing graph calls are virtual, so that its tests can
     // put recording blenders in its network.
     // Not owned; null for none. A transition set is given the blend mode.
+    // Without a transition the output keeps what it lent: a stage still
+    // pending is drawn first.
     virtual void SetTransition(TransitionEffect* transition);
     // A transition blend mode (0 normal ... 5 maximum), passed on to the
     // transition when one is set.
@@ -115,8 +124,8 @@ public:
 private:
     // True when the frame's result is one of the inputs (or nothing), put
     // on the output pin; false when the transition must draw.
-    bool LendInput(GPU::Texture2D* under, GPU::Texture2D* over);
-    void Render(GPU::Texture2D* under, GPU::Texture2D* over);
+    bool LendInput(const GPU::Picture& under, const GPU::Picture& over);
+    void Render(const GPU::Picture& under, const GPU::Picture& over);
     // The over picture keyed into the key target.
     GPU::Texture2D* Key(GPU::Texture2D* over);
 
@@ -147,4 +156,5 @@ private:
     float m_maskSmooth = 0.15f;
     float m_position = 0;
     TransitionEffect* m_transition = nullptr;  // not owned
+    GPU::PointwiseNode m_node;  // what the output lends while the mix is deferred
 };

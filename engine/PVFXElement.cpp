@@ -10,6 +10,7 @@
 #include "engine/BitmapPin.h"
 #include "engine/Preferences.h"
 #include "gpu/GPUEnginePreferencesService.h"
+#include "gpu/BitmapTexture2D.h"
 #include "gpu/GPUResourceService.h"
 #include "gpu/RenderTarget2D.h"
 
@@ -63,6 +64,9 @@ void PVFXElement::SetEffect(Effect* effect)
         return;
     if (!effect->HasFailed())
         m_processor.reset(effect->CreateProcessor());
+    // The deck and final effects read the picture where the processor says.
+    if (m_processor && m_index != kMaster)
+        m_processor->SetHandOnAllowed(true);
     m_effectName = effect->GetName();
 }
 
@@ -126,6 +130,12 @@ void PVFXElement::EndFrame()
         m_processor->EndFrameForward();
 }
 
+GPU::Texture2D* PVFXElement::BlackTexture()
+{
+    GPUResourceService* resources = GPUResourceService::PeekInstance();
+    return resources ? resources->GetBlackTexture() : nullptr;
+}
+
 GPU::Texture2D* PVFXElement::SharedTargetBesides(GPU::Texture2D* input)
 {
     GPUResourceService* resources = GPUResourceService::PeekInstance();
@@ -139,16 +149,34 @@ void PVFXElement::Process()
 {
     try {
         m_output->ClearRefresh();
-        GPU::Texture2D* input = m_input->GetTexture();
+        const GPU::Picture lent = m_input->GetPicture();
         if (!m_processor || (m_index == kFinal && Preferences::GetInstance()->GetDisableBrightness())) {
-            m_output->SetTexture(input);
+            m_output->Lend(lent);
             return;
         }
-        GPU::Texture2D* target = m_ownTarget ? m_ownTarget.get() : SharedTargetBesides(input);
         const float parameters[2] = {SnapEffectParameter(ClampEffectParameter(GetParam(0))),
                                      SnapEffectParameter(ClampEffectParameter(GetParam(1)))};
+        // Only into a target of its own: a shared one may be drawn into
+        // by others before the stage is.
+        if (m_ownTarget && GPU::PointwisePasses::Active()) {
+            GPU::Picture inputs[2] = {lent, GPU::Picture()};
+            GPU::PointwiseStage stage;
+            switch (m_processor->OfferPointwiseWithRenderer(2, parameters, inputs, stage)) {
+            case PointwiseOffer::Unchanged:
+                m_output->Lend(lent);
+                return;
+            case PointwiseOffer::Stage:
+                m_node.Set(stage, inputs[0], inputs[1], m_ownTarget.get(), BlackTexture());
+                m_output->Lend(GPU::Picture(&m_node));
+                return;
+            case PointwiseOffer::None:
+                break;
+            }
+        }
+        GPU::Texture2D* input = lent.Draw();
+        GPU::Texture2D* target = m_ownTarget ? m_ownTarget.get() : SharedTargetBesides(input);
         const bool drawn = m_processor->ProcessWithRenderer(target, input, 2, parameters);
-        m_output->SetTexture(drawn ? target : input);
+        m_output->SetTexture(drawn ? m_processor->Result(target) : input);
     } catch (...) {
         TraceDebug(L"Got exception processing effect %ls", m_effectName.c_str());
     }

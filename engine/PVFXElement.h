@@ -3,7 +3,9 @@
 // one processor of the effect set on it, with the effect's two parameters
 // read every frame from the control room's variables of its index, and
 // passes its input through when it has no processor or the processor draws
-// nothing.
+// nothing. A processor that offers its picture as a pointwise stage is not
+// drawn here: the output lends the stage, drawn later with the stages
+// around it (GPU/PointwisePicture.h), into the element's own target.
 //
 // Contract: created on the user-interface thread after the control room's
 // set-up (the variables are looked up then); everything else on the render
@@ -12,6 +14,7 @@
 #pragma once
 
 #include "engine/GraphElement.h"
+#include "gpu/PointwisePicture.h"
 
 #include <cstdint>
 #include <memory>
@@ -74,6 +77,8 @@ protected:
     // The first shared target, or the second when the first is `input`;
     // null without the shared resources.
     static GPU::Texture2D* SharedTargetBesides(GPU::Texture2D* input);
+    // What a stage reads where its input lends nothing.
+    static GPU::Texture2D* BlackTexture();
 
     std::wstring m_effectName;
     std::unique_ptr<Processor> m_processor;
@@ -82,5 +87,6 @@ protected:
     Variable* m_first = nullptr;   // the control room's
     Variable* m_second = nullptr;  // the control room's
     std::unique_ptr<GPU::RenderTarget2D> m_ownTarget;
+    GPU::PointwiseNode m_node;  // what the output lends while a stage is offered
     std::int32_t m_index;
 };

@@ -134,7 +134,6 @@ VisualSource* PVGraph::GetDeckVisual(std::int32_t deck) const
 
 void PVGraph::ProcessFrame()
 {
-    m_meter.BeginFrame();
     // Only this thread takes events out, so the head read here is still the
     // head when it is unlinked; posters only append behind it.
     while (PVGraphEvent* head = m_events.GetFirst()) {
@@ -144,7 +143,6 @@ void PVGraph::ProcessFrame()
     }
     SetBlenderPositions();
     Run();
-    m_meter.EndFrame();
 }
 
 GPU::Texture2D* PVGraph::GetMainOutTexture()
@@ -155,6 +153,16 @@ GPU::Texture2D* PVGraph::GetMainOutTexture()
 GPU::Texture2D* PVGraph::GetPreviewTexture(std::int32_t deck)
 {
     return IsDeck(deck) ? m_previews[deck]->GetTexture() : nullptr;
+}
+
+GPU::Picture PVGraph::GetMainOutPicture()
+{
+    return m_mainOut->GetInput()->GetPicture();
+}
+
+GPU::Picture PVGraph::GetPreviewPicture(std::int32_t deck)
+{
+    return IsDeck(deck) ? m_previews[deck]->GetInput()->GetPicture() : GPU::Picture();
 }
 
 double PVGraph::GetGraphTime() const

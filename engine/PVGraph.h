@@ -19,10 +19,11 @@
 // posting never waits for a frame. Everything else is the render thread's.
 #pragma once
 
+#include "gpu/PointwisePicture.h"
+
 #include "core/SimpleList.h"
 #include "core/Singleton.h"
 #include "engine/CellParams.h"
-#include "engine/FrameRateMeter.h"
 #include "engine/Graph.h"
 
 #include <cstdint>
@@ -63,15 +64,17 @@ public:
     // applied), the blender positions, the network.
     virtual void ProcessFrame();
 
-    // What reaches the main output in this frame.
+    // What reaches the main output in this frame, drawn.
     GPU::Texture2D* GetMainOutTexture();
-    // Deck 0's or deck 1's picture after its effect; null for another deck.
+    // Deck 0's or deck 1's picture after its effect, drawn; null for another deck.
     GPU::Texture2D* GetPreviewTexture(std::int32_t deck);
+    // The same pictures, maybe pointwise stages not drawn yet (until the
+    // next frame): the displayer draws those it shows.
+    GPU::Picture GetMainOutPicture();
+    GPU::Picture GetPreviewPicture(std::int32_t deck);
     // The visual deck 0's or deck 1's source element plays, or null; render
     // thread (the elements change it while applying events).
     VisualSource* GetDeckVisual(std::int32_t deck) const;
-    // Frames per second that the frame work could run at.
-    float GetFrameRate() const { return m_meter.GetRate(); }
 
 private:
     friend class T_Singleton<PVGraph>;
@@ -91,7 +94,6 @@ private:
 
     // Not owning: an event is deleted by whoever takes it out.
     T_Stack<PVGraphEvent> m_events{false, true};
-    FrameRateMeter m_meter;
     Variable* m_crossfader = nullptr;  // the control room's MXAB, may be null
 
     // Owned by the element list, in this creation order.

@@ -1,6 +1,7 @@
-// The main output: an output element that only holds the texture reaching
+// The main output: an output element that only holds the picture reaching
 // its input each frame, for the render thread to hand to the displayer.
-// Pulling it pulls the network upstream.
+// Pulling it pulls the network upstream; GetTexture draws a picture still
+// pending as pointwise stages.
 //
 // Contract: render thread only.
 #pragma once

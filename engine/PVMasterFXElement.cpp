@@ -44,12 +44,13 @@ void PVMasterFXElement::Process()
 {
     try {
         float mix = m_mix ? m_mix->GetValue() : 1.0f;
-        GPU::Texture2D* input = m_input->GetTexture();
-        if ((m_switch && m_switch->GetValue() < 0.5f) || mix == 0.0f || !input || !m_processor ||
+        const GPU::Picture lent = m_input->GetPicture();
+        if ((m_switch && m_switch->GetValue() < 0.5f) || mix == 0.0f || lent.IsEmpty() || !m_processor ||
             !m_ownTarget) {
-            m_output->SetTexture(input);
+            m_output->Lend(lent);
             return;
         }
+        GPU::Texture2D* input = lent.Draw();
         const float parameters[2] = {ClampEffectParameter(GetParam(0)), ClampEffectParameter(GetParam(1))};
         m_output->ClearRefresh();
         if (!m_processor->ProcessWithRenderer(m_ownTarget.get(), input, 2, parameters))

@@ -31,5 +31,6 @@ void PVSwitcher::ReleaseGPUResources()
 void PVSwitcher::Process()
 {
     const bool black = m_instantBlack && m_instantBlack->GetValue() > 0.5f;
-    m_output->SetTexture((black ? m_blackInput : m_mixInput)->GetTexture());
+    // The mix may still be a pointwise stage: the main output draws it.
+    m_output->Lend((black ? m_blackInput : m_mixInput)->GetPicture());
 }

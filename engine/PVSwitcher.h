@@ -16,8 +16,9 @@ public:
 
     bool CreateGPUResources(GPU::Renderer* renderer) override;
     void ReleaseGPUResources() override;
-    // Lends the black input's texture while "INSTA_BLACK" is above 0.5,
-    // else the mix input's.
+    // Lends the black input's picture while "INSTA_BLACK" is above 0.5,
+    // else the mix input's; a mix still pending as pointwise stages stays
+    // so, for the displayer to draw where it shows it.
     void Process() override;
 
     BitmapPin* GetMixInput() const { return m_mixInput; }

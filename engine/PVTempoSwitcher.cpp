@@ -63,6 +63,7 @@ void PVTempoSwitcher::Update(Observable*, ObservableData*)
             if (gap < kTapWindowSeconds) {
                 tempo->SetBPM(static_cast<float>(60.0 / gap));
                 tempo->ClearTempoSource();
+                TraceLog(L"Tempo tapped: %.1f BPM", 60.0 / gap);
             }
         }
         m_lastPress = now;

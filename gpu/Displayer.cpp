@@ -31,3 +31,14 @@ Displayer::~Displayer()
 {
     delete surface;
 }
+
+GPU::ErrorCode Displayer::PresentPictures(const GPU::Picture& main, const GPU::Picture& deckA,
+                                          const GPU::Picture& deckB)
+{
+    return Present(main.Draw(), ShowsPreview(0) ? deckA.Draw() : nullptr, ShowsPreview(1) ? deckB.Draw() : nullptr);
+}
+
+bool Displayer::ShowsPreview(int) const
+{
+    return true;
+}

@@ -11,6 +11,7 @@
 
 #include "core/ValueTypes.h"
 #include "gpu/Object.h"
+#include "gpu/PointwisePicture.h"
 #include "gpu/PreviewWindow.h"
 
 #include <memory>
@@ -35,6 +36,14 @@ public:
     // window has left its adapter. Any texture may be null.
     virtual GPU::ErrorCode Present(GPU::Texture2D* mainTexture, GPU::Texture2D* deckATexture,
                                    GPU::Texture2D* deckBTexture) = 0;
+    // The same for pictures that may be pointwise stages not drawn yet: the
+    // render thread's frame. A displayer draws only those it shows; by
+    // default the main one and each deck that ShowsPreview, into their
+    // targets, and presents their textures.
+    virtual GPU::ErrorCode PresentPictures(const GPU::Picture& main, const GPU::Picture& deckA,
+                                           const GPU::Picture& deckB);
+    // Whether Present shows the deck's picture (0 or 1) at this frame.
+    virtual bool ShowsPreview(int deck) const;
     // Hands the previews the pictures of the frame just presented, waiting
     // for the card, where Present leaves them to the next presentation. A
     // render loop with time to spare before its next frame calls it, so the

@@ -22,6 +22,13 @@ void DisplayerService::SetPreviewWindows(wxWindow* master, wxWindow* deckA, wxWi
     }
 }
 
+void DisplayerService::TakeNativeWindows()
+{
+    for (std::shared_ptr<PreviewWindow>& preview : m_previews)
+        if (preview)
+            preview->TakeNativeWindow();
+}
+
 Displayer* DisplayerService::CreateDisplayer(GPU::Renderer* renderer)
 {
     if (!renderer)

@@ -29,6 +29,10 @@ public:
 
     // The windows are not owned; any may be null.
     void SetPreviewWindows(wxWindow* master, wxWindow* deckA, wxWindow* deckB);
+    // On the user-interface thread before an engine start: the windows take
+    // their X windows, made since they were set (the displayer finds the
+    // master preview's monitor by it).
+    void TakeNativeWindows();
     // A new displayer for the renderer and the stored windows, owned by the
     // caller (check its error flag), or null when it cannot be allocated.
     Displayer* CreateDisplayer(GPU::Renderer* renderer);

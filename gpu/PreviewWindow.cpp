@@ -43,7 +43,12 @@ void PreviewWindow::Refresh()
     const wxSize client = m_window->GetClientSize();
     m_width = client.x;
     m_height = client.y;
-    if (!m_native.load())
+    TakeNativeWindow();
+}
+
+void PreviewWindow::TakeNativeWindow()
+{
+    if (m_window && !m_native.load())
         m_native = monitors::NativeWindowOf(m_window);
 }
 

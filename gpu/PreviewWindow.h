@@ -53,6 +53,10 @@ public:
     // Lets go of the window: no more drawing or size tracking.
     void Detach();
 
+    // On the user-interface thread: takes the window's X window, when it had
+    // none yet (a window gets one once it is shown).
+    void TakeNativeWindow();
+
     wxWindow* GetWindow() const { return m_window; }
     IntSize GetClientSize() const;
     monitors::NativeWindow GetNativeWindow() const { return m_native.load(); }

@@ -95,7 +95,8 @@ d3d9::Result TextureToBitmapConverterD3D::Start(Texture2D* texture, Slot& slot)
     if (result != d3d9::kOk)
         return result;
     const d3d9::Format format = level->GetFormat();
-    const bool straight = level->GetFramebuffer() && level->GetWidth() == static_cast<std::uint32_t>(size.width) &&
+    // Any texture of the picture's size and an RGB format is read as it is.
+    const bool straight = level->GetColorTexture() && level->GetWidth() == static_cast<std::uint32_t>(size.width) &&
                           level->GetHeight() == static_cast<std::uint32_t>(size.height) &&
                           (format == d3d9::Format::X8R8G8B8 || format == d3d9::Format::A8R8G8B8);
     d3d9::Texture* memory = straight ? SystemMemory(slot, format) : nullptr;

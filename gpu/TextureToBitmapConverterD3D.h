@@ -1,5 +1,5 @@
-// The read-back on the Direct3D-shaped device. A render-target texture of
-// the picture's size in a 32-bit RGB format is brought by
+// The read-back on the Direct3D-shaped device. A texture of the picture's
+// size in a 32-bit RGB format (a render target or not) is brought by
 // GetRenderTargetData straight into a system-memory texture of its format;
 // any other texture is first scaled by StretchRect into a render-target
 // surface of the picture's size (X8R8G8B8), which is then brought into

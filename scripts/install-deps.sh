@@ -11,7 +11,7 @@ packages=(
   libwxgtk3.2-dev
   # the user-interface tests draw text in a known font on the virtual X server
   fonts-dejavu-core
-  # MIDI ports through the ALSA sequencer, audio capture through ALSA PCM
+  # MIDI ports through the ALSA sequencer, audio capture and movie sound through ALSA PCM
   libasound2-dev
   # tests and benchmarks; localedef and the locale sources build the
   # decimal-comma locale of the number-format tests
@@ -20,8 +20,8 @@ packages=(
   libglib2.0-dev
   # the XML benchmark compares with expat
   libexpat1-dev
-  # window tests run on a virtual X server
-  xvfb xauth
+  # window tests run on a virtual X server; the program test presses keys through XTest
+  xvfb xauth libxtst-dev
   # the Direct3D-shaped GPU layer: OpenGL 4.5 core and EGL on Mesa, GL loading, X11 window surfaces
   libegl-dev libgl-dev libgl1-mesa-dri libegl1-mesa libepoxy-dev libx11-dev
   # HLSL compiled in process: glslang's HLSL front end to SPIR-V, SPIRV-Cross to GLSL
@@ -33,9 +33,9 @@ packages=(
   # movies through GStreamer playback: ASF/WMV demuxing (ugly), H.264 parsing and
   # MPEG program streams (bad), the H.264, MPEG-4 and WMV decoders (libav)
   gstreamer1.0-plugins-ugly gstreamer1.0-plugins-bad gstreamer1.0-libav
-  # movies demuxed, decoded and converted by FFmpeg; the ffmpeg command
-  # makes the test and benchmark media
-  libavformat-dev libavcodec-dev libavutil-dev libswscale-dev ffmpeg
+  # movies demuxed, decoded and converted by FFmpeg (their sound resampled by
+  # libswresample); the ffmpeg command makes the test and benchmark media
+  libavformat-dev libavcodec-dev libavutil-dev libswscale-dev libswresample-dev ffmpeg
 )
 
 missing=()

@@ -2,13 +2,18 @@
 
 #include "core/SetupData.h"
 #include "core/Trace.h"
+#include "platform/dshow/CaptureSettings.h"
+#include "sources/CameraPages.h"
 #include "sources/VisualSourceService.h"
 
 #include <cstring>
+#include <functional>
 
 namespace {
 // What a failing capture call reports when the pipeline gives no code.
 constexpr std::uint32_t kFailed = 0x80004005u;
+constexpr int kProbePages = 255;
+constexpr std::int32_t kFormatBufferSize = 4096;
 } // namespace
 
 DSCamera::DSCamera(const std::wstring& name, const std::wstring& devicePath, DxGrabberDevice* device)
@@ -192,37 +197,131 @@ PixelBuffer* DSCamera::GetThumbnailFrame()
     return m_thumbnail ? m_thumbnail->GetThumbnailFrame() : nullptr;
 }
 
-bool DSCamera::ShowSetupPage(int)
+bool DSCamera::Rebuild(bool openFirst, const std::function<void()>& work)
 {
-    return false;
+    if (m_inSetup.load() || m_lost.load())
+        return false;
+    try {
+        // The picture stays while the graph is rebuilt.
+        {
+            std::lock_guard<std::mutex> guard(m_frameLock);
+            KeepFrame();
+            m_inSetup.store(true);
+        }
+        const bool wasOpen = m_runState.load() != NotOpened;
+        const bool wasRunning = m_runState.load() == Running;
+        if (openFirst && !wasOpen && !Open()) {
+            TraceLog(L"Error while doing camera setup (init failed). The camera may be disconnected.");
+            m_inSetup.store(false);
+            return false;
+        }
+        Stop();
+        if (openFirst && m_runState.load() != Stopped) {
+            m_inSetup.store(false);
+            return false;
+        }
+        // The grabber out: nothing streams while the device is set up.
+        if (m_graph)
+            m_graph->Stop();
+        work();
+        Teardown(false);
+        if (wasOpen)
+            Open();
+        if (wasRunning)
+            Start();
+        m_inSetup.store(false);
+        return true;
+    } catch (...) {
+        TraceLog(L"Exception trapped doing Camera Setup, camera \"%ls\" ", m_name);
+        m_inSetup.store(false);
+        return false;
+    }
 }
 
-bool DSCamera::HasSetupPage(int)
+bool DSCamera::ShowSetupPage(int page)
 {
-    return false;
+    return Rebuild(true, [&] {
+        if (page == kProbePages)
+            ProbePages();
+        else if (page >= 1 && page <= 4)
+            ShowPage(page);
+        std::uint8_t buffer[kFormatBufferSize];
+        std::int32_t length = kFormatBufferSize;
+        if (SaveFormat(buffer, length)) {
+            SetupData::GetInstance()->SetBinary(Key(L"format"), buffer, std::size_t(length));
+            m_savedFormat.assign(buffer, buffer + length);
+        }
+    });
+}
+
+void DSCamera::ProbePages()
+{
+    std::vector<dshow::CaptureControl> controls;
+    std::vector<dshow::CaptureFormat> formats;
+    std::vector<dshow::CaptureInput> inputs;
+    int input = 0;
+    dshow::CaptureTuner tuner;
+    m_pages[0] = dshow::GetCaptureControls(m_devicePath, controls) && !controls.empty();
+    m_pages[1] = dshow::GetCaptureFormats(m_devicePath, formats) && !formats.empty();
+    m_pages[2] = dshow::GetCaptureInputs(m_devicePath, inputs, input) && inputs.size() > 1;
+    m_pages[3] = dshow::GetCaptureTuner(m_devicePath, tuner);
+    m_pagesProbed = true;
+}
+
+void DSCamera::ShowPage(int page)
+{
+    CameraPageModel model;
+    model.camera = m_name;
+    switch (page) {
+    case 1: {
+        dshow::GetCaptureControls(m_devicePath, model.controls);
+        const std::vector<dshow::CaptureControl> before = model.controls;
+        if (!ShowCameraPage(page, model))
+            return;
+        for (std::size_t i = 0; i < model.controls.size() && i < before.size(); ++i)
+            if (model.controls[i].value != before[i].value &&
+                !dshow::SetCaptureControl(m_devicePath, model.controls[i].id, model.controls[i].value))
+                TraceLog(L"Camera \"%ls\": the device refused %ls = %d", m_name, model.controls[i].name,
+                         model.controls[i].value);
+        break;
+    }
+    case 2:
+        dshow::GetCaptureFormats(m_devicePath, model.formats);
+        m_graph->GetFormat(model.format);
+        // The chosen format is the pin's from now on, used at the next open.
+        if (ShowCameraPage(page, model) && !m_graph->SetFormat(model.format))
+            TraceLog(L"Camera \"%ls\": the device does not offer the chosen format", m_name);
+        break;
+    case 3:
+        dshow::GetCaptureInputs(m_devicePath, model.inputs, model.input);
+        if (ShowCameraPage(page, model) && !dshow::SetCaptureInput(m_devicePath, model.input))
+            TraceLog(L"Camera \"%ls\": the device refused input %d", m_name, model.input);
+        break;
+    case 4:
+        if (!dshow::GetCaptureTuner(m_devicePath, model.tuner))
+            return;
+        if (ShowCameraPage(page, model) && !dshow::SetCaptureFrequency(m_devicePath, model.tuner.frequency))
+            TraceLog(L"Camera \"%ls\": the tuner refused the frequency", m_name);
+        break;
+    }
+}
+
+bool DSCamera::HasSetupPage(int page)
+{
+    if (!m_pagesProbed && !ShowSetupPage(kProbePages))
+        return false;
+    return page >= 1 && page <= 4 && m_pages[page - 1];
 }
 
 void DSCamera::SetDeinterlacing(bool deinterlacing)
 {
-    if (m_inSetup.load() || m_lost.load())
-        return;
-    {
-        std::lock_guard<std::mutex> guard(m_frameLock);
-        KeepFrame();
-        m_inSetup.store(true);
-    }
-    const bool wasOpen = m_runState.load() != NotOpened;
-    const bool wasRunning = m_runState.load() == Running;
-    Stop();
-    m_deinterlacing = deinterlacing;
-    const std::uint8_t flag = deinterlacing ? 1 : 0;
-    SetupData::GetInstance()->SetBinary(Key(L"deinterlacing"), &flag, 1);
-    Teardown(false);
-    if (wasOpen)
-        Open();
-    if (wasRunning)
-        Start();
-    m_inSetup.store(false);
+    // A camera that was not opened has nothing to rebuild: the flag is
+    // taken at its next opening.
+    Rebuild(false, [&] {
+        m_deinterlacing = deinterlacing;
+        const std::uint8_t flag = deinterlacing ? 1 : 0;
+        SetupData::GetInstance()->SetBinary(Key(L"deinterlacing"), &flag, 1);
+    });
 }
 
 bool DSCamera::LoadFormat(const std::uint8_t* bytes, std::int32_t length)

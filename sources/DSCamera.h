@@ -7,6 +7,12 @@
 // thread); later changes update the kept values as they are written, so that
 // opening, which may run on the loading or the render thread, never reads
 // the store.
+//
+// Its set-up pages (sources/CameraPages.h) show what the device offers: its
+// picture controls, its formats, its inputs when it has several and its
+// tuner when it has one. Around a page the camera keeps its picture, takes
+// its graph down, saves the capture format and builds the graph again as it
+// was (closed, opened or running).
 #pragma once
 
 #include "platform/dshow/CaptureGraph.h"
@@ -15,6 +21,7 @@
 #include "sources/DxGrabberDevice.h"
 
 #include <atomic>
+#include <functional>
 #include <memory>
 #include <mutex>
 #include <vector>
@@ -38,7 +45,8 @@ public:
     void LockFrame() override { m_frameLock.lock(); }
     void UnlockFrame() override { m_frameLock.unlock(); }
 
-    // There are no driver property pages here: every page is unavailable.
+    // Pages 1 to 4, or 255 to find out which of them the device offers.
+    // False while in setup or lost, and when the camera cannot be opened.
     bool ShowSetupPage(int page) override;
     void SetDeinterlacing(bool deinterlacing) override;
     bool LoadFormat(const std::uint8_t* bytes, std::int32_t length) override;
@@ -57,6 +65,16 @@ private:
     void Teardown(bool lockHeld);
     // A copy of the callback's frame becomes the kept frame when none is kept.
     void KeepFrame();
+    // The one sequence around every setting of the device: refused (false)
+    // while in setup or lost; otherwise the picture is kept, the camera
+    // opened first when openFirst says so (false when that fails), stopped,
+    // its stream ended; work runs; and the graph is built again as it was:
+    // closed, opened or running.
+    bool Rebuild(bool openFirst, const std::function<void()>& work);
+    // Shows page 1 to 4 with what the device says now and applies what the
+    // user chose; the graph is stopped.
+    void ShowPage(int page);
+    void ProbePages();
     std::wstring Key(const wchar_t* what) const;
 
     // Declared first: the callback and the graph's streaming thread use it
@@ -75,4 +93,6 @@ private:
     std::atomic<bool> m_lost{false};
     VisualSource* m_thumbnail = nullptr;
     bool m_thumbnailTried = false;
+    bool m_pagesProbed = false;
+    bool m_pages[4] = {false, false, false, false};  // filter, pin, input, tuner
 };

@@ -90,6 +90,11 @@ bool FolderPlayer::Open()
         std::lock_guard<std::mutex> lock(m_mutex);
         m_current = first;
     }
+    // Until the first texture is made the folder has its first file's size.
+    if (first) {
+        m_textureWidth.store(first->GetWidth());
+        m_textureHeight.store(first->GetHeight());
+    }
     m_currentIsStill.store(AsMovie(first) == nullptr);
     return first != nullptr;
 }

@@ -41,7 +41,8 @@ public:
     // Closes the current visual when the folder player is open.
     ~FolderPlayer() override;
 
-    // The size of the texture GetTexture made last; 0 when it made none.
+    // The size of the texture GetTexture made last; before the first, the
+    // size of the first file that opened (0 when none did).
     std::int32_t GetWidth() const override { return m_textureWidth.load(); }
     std::int32_t GetHeight() const override { return m_textureHeight.load(); }
     // The current visual's frame, null without one.

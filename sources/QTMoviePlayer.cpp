@@ -295,6 +295,10 @@ bool QTMoviePlayer::DoStart()
     m_movie->SetWorld(m_world->GetGWorld());
     m_movie->SetBox(quicktime::Rect{0, 0, height, width});
 
+    // The movie sounds at the player's volume, unless it only starts for
+    // its thumbnail.
+    if (QuicktimeService* service = QuicktimeService::PeekInstance(); service && service->GetSoundFlag())
+        m_movie->SetVolume(m_takingThumbnail.load() ? 0 : quicktime::ShortFixed(std::lround(m_volume.load() * 256)));
     const float speed = m_speed.load();
     m_effectiveRate = speed;
     {
@@ -392,11 +396,23 @@ void QTMoviePlayer::SetVolume(float volume)
     if (!service || !service->GetSoundFlag())
         return;
     volume = std::min(std::fabs(volume), 1.0f);
-    if (volume == m_volume)
+    if (volume == m_volume.load())
         return;
     if (m_movie)
         m_movie->SetVolume(quicktime::ShortFixed(std::lround(volume * 256)));
-    m_volume = volume;
+    m_volume.store(volume);
+}
+
+PixelBuffer* QTMoviePlayer::GetThumbnailFrame()
+{
+    m_takingThumbnail.store(true);
+    PixelBuffer* frame = MoviePlayer::GetThumbnailFrame();
+    m_takingThumbnail.store(false);
+    // A deck that took the movie up meanwhile hears it again.
+    QuicktimeService* service = QuicktimeService::PeekInstance();
+    if (m_movie && service && service->GetSoundFlag())
+        m_movie->SetVolume(quicktime::ShortFixed(std::lround(m_volume.load() * 256)));
+    return frame;
 }
 
 quicktime::Error QTMoviePlayer::OnDrawingComplete(quicktime::Movie*, void* reference)

@@ -54,6 +54,9 @@ public:
     double GetCurrentTime() override { return m_position.load(); }
     // Only with the QuickTime sound flag on: the absolute value, at most 1.
     void SetVolume(float volume) override;
+    // A stopped movie is started and paused for its thumbnail: it is not
+    // heard meanwhile.
+    PixelBuffer* GetThumbnailFrame() override;
     std::wstring GetPlayerName() const override { return L"QuickTime Player"; }
     bool IsThreaded() const override { return true; }
 
@@ -63,7 +66,7 @@ public:
     // What tests look at.
     bool MakesDirectCalls() const { return m_directCalls.load(); }
     bool IsRgb() const { return m_rgb; }
-    float GetVolume() const { return m_volume; }
+    float GetVolume() const { return m_volume.load(); }
     quicktime::Movie* GetMovie() const { return m_movie.get(); }
 
 protected:
@@ -107,6 +110,7 @@ private:
     std::unique_ptr<PixelBuffer> m_output;     // own pixels
     std::atomic<bool> m_directCalls{true};
     bool m_rgb = false;
-    float m_volume = 1;
+    std::atomic<float> m_volume{1};  // set on the user-interface thread, read by the worker
+    std::atomic<bool> m_takingThumbnail{false};
     std::mutex m_frameLock;
 };

@@ -1,10 +1,13 @@
 #include "sources/QuicktimeSystem.h"
 
 #include "core/PixelBuffer.h"
+#include "core/SetupData.h"
 #include "core/SysTime.h"
 #include "core/TextConversions.h"
 #include "core/Trace.h"
 #include "sources/FFmpegLog.h"
+
+#include "platform/audio/Playback.h"
 
 bool W32QTSGWorld::Make(PixelBuffer& buffer)
 {
@@ -51,12 +54,14 @@ W32QuicktimeSystem::W32QuicktimeSystem()
     InstallFFmpegLogHook();
     quicktime::Initialize();
     quicktime::SetClock(MovieClock);
+    quicktime::SetSoundLog([](const std::string& line) { TraceLog(L"%ls", Utf8ToWide(line)); });
     quicktime::EnterMovies();
 }
 
 W32QuicktimeSystem::~W32QuicktimeSystem()
 {
     quicktime::ExitMovies();
+    quicktime::SetSoundLog(nullptr);
     quicktime::SetClock(nullptr);
     quicktime::Terminate();
 }
@@ -91,11 +96,25 @@ bool W32QuicktimeSystem::MakeFileSpec(const std::wstring& path, quicktime::FileS
 QuicktimeService::QuicktimeService()
 {
     quicktime::EnterMovies();
+    quicktime::SetSoundEnabled(m_sound.load());
 }
 
 QuicktimeService::~QuicktimeService()
 {
     quicktime::ExitMovies();
+}
+
+void QuicktimeService::SetSoundFlag(bool sound)
+{
+    m_sound.store(sound);
+    quicktime::SetSoundEnabled(sound);
+    // The playback device the user named, read where the store may be read.
+    std::wstring device;
+    SetupData::GetInstance()->GetString(kSoundDeviceKey, device);
+    std::string name;
+    if (!WideToUtf8(device, name))
+        name.clear();
+    platform_audio::SetPlaybackDeviceName(name);
 }
 
 QTSGWorld* QuicktimeService::CreateGWorld(PixelBuffer* buffer)

@@ -70,10 +70,16 @@ public:
     QTSGWorld* CreateGWorld(PixelBuffer* buffer);
     bool MakeFileSpec(const std::wstring& path, quicktime::FileSpec& spec);
 
+    // The settings store's name of the ALSA device that plays movie sound
+    // (an ALSA PCM name such as "plughw:1,0"); without it, "default".
+    static constexpr const wchar_t* kSoundDeviceKey = L"SOUNDDEVICE";
+
     // Whether movies keep their sound: set on the user-interface thread,
-    // read by players on any thread.
+    // read by players on any thread. Off, no movie is heard, even one
+    // opened while it was on. Setting it also takes the playback device's
+    // name from the settings store.
     bool GetSoundFlag() const { return m_sound.load(); }
-    void SetSoundFlag(bool sound) { m_sound.store(sound); }
+    void SetSoundFlag(bool sound);
 
 private:
     friend class T_Singleton<QuicktimeService>;

@@ -16,6 +16,21 @@ bool IsPseudoPath(VisualSource* visual)
     return visual->GetPath().GetGivenPath().rfind(L"#", 0) == 0;
 }
 
+Path WithoutFinalSeparators(const Path& path)
+{
+    std::wstring text = path.GetGivenPath();
+    if (text.rfind(L"#", 0) == 0)
+        return path;
+    std::size_t end = text.size();
+    while (end > 1 && text[end - 1] == L'/')
+        --end;
+    if (end == text.size())
+        return path;
+    Path trimmed(text.substr(0, end));
+    trimmed.SetInArchive(path.IsInArchive());
+    return trimmed;
+}
+
 } // namespace
 
 VisualLibraryItem::~VisualLibraryItem()
@@ -25,8 +40,9 @@ VisualLibraryItem::~VisualLibraryItem()
         delete m_visual;
 }
 
-VisualSource* VisualLibrary::LoadVisual(Path& path)
+VisualSource* VisualLibrary::LoadVisual(Path& given)
 {
+    Path path = WithoutFinalSeparators(given);
     {
         IteratorPtr<VisualLibraryItem> it(CreateIterator());
         for (; !it->IsDone(); it->Next())

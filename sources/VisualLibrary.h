@@ -53,6 +53,8 @@ public:
     // The kept visual of an equal path, else a newly loaded one (kept, and
     // announced unless its path begins with "#"), else null. "#generator:"
     // and a name gives that generator, which the library does not keep.
+    // A path's final separators are left out first, so that a folder named
+    // with and without one is one visual, named after the folder.
     VisualSource* LoadVisual(Path& path);
     // Removes every visual whose path does not begin with "#" (cameras and
     // generators stay), then announces the clearing.

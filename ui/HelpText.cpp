@@ -6,7 +6,7 @@ namespace {
 
 // Topic n is entry n - 1. The English texts are the translation keys.
 const wchar_t* const kTexts[kHelpTopicCount] = {
-    L"Cell: drag and drop clips here.\n\nHit corresponding pad on controller or left-click to trigger.  Right-click and hold to see cell menu options.",
+    L"Cell: drag and drop clips here.\n\nHold the cell down with the mouse, its key or its pad on the controller to play it; it stops when you let go.  With LATCH on, a click plays it and it keeps playing.  Right-click and hold to see cell menu options.",
     L"If Latch is activated, the cells will continue to play after you release the mouse/controller pad. If deactivated, the cells will stop playing as soon as you release the mouse/controller pad.  You can also activate/deactivate the Latch function, using the LATCH button on the controller.",
     L"Automation Mode: switch automatically visuals following to the tempo.",
     L"If Sync is activated, the playback of the cells will be synchronized to the tempo of the session (shown below).",
@@ -41,6 +41,7 @@ const wchar_t* const kTexts[kHelpTopicCount] = {
     L"The master effect parameters can be adjusted with the PMTR1/PMTR2 knobs in the master section of the controller.",
     L"Master FX Mix defines how much of the master effect selected is applied to the master mix.\n\nYou can use the FX LEVEL knob on the controller to adjust the Master FX Mix.",
     L"Adjusts audio input volume.",
+    L"Switches the master effect on and off.  While it is off the master effect, its knobs and its menu rest.\n\nPress M on the keyboard or the MASTER FX button on the controller to switch it too.",
 };
 
 } // namespace

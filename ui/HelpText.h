@@ -8,7 +8,7 @@
 // The number of a help text, 1 to kHelpTopicCount; each control keeps its own.
 using HelpTopic = std::int32_t;
 
-constexpr HelpTopic kHelpTopicCount = 35;
+constexpr HelpTopic kHelpTopicCount = 36;
 
 // The topic's text in the locale's translation; empty for any other number.
 std::wstring HelpText(HelpTopic topic);

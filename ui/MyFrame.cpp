@@ -1,6 +1,7 @@
 #include "ui/MyFrame.h"
 
 #include "control/ControlRoom.h"
+#include "control/KeyboardService.h"
 #include "control/UIControllerSource.h"
 #include "core/Path.h"
 #include "core/Trace.h"
@@ -83,7 +84,7 @@ const char* const kChannelControls[] = {
     "ID_DECKB_FX2",       "ID_MASTER_FX1",       "ID_MASTER_FX2",       "ID_MASTER_MIX",
     "ID_BRIGHTNESS_SLIDER", "ID_CONTRAST_SLIDER", "ID_DECKA_MOVIESPEED", "ID_DECKB_MOVIESPEED",
     "ID_DECKA_LATCH",     "ID_DECKB_LATCH",      "ID_DECKA_AUTO",       "ID_DECKB_AUTO",
-    "ID_DECKA_SYNC",      "ID_DECKB_SYNC",
+    "ID_DECKA_SYNC",      "ID_DECKB_SYNC",       "ID_MASTER_FX_ON",
 };
 
 struct KnobTopic {
@@ -111,6 +112,7 @@ const ToggleSkin kToggleSkins[] = {
     {"ID_DECKA_LATCH", L"latch", 2},           {"ID_DECKB_LATCH", L"latch", 2},
     {"ID_DECKA_AUTO", L"auto", 3},             {"ID_DECKB_AUTO", L"auto", 3},
     {"ID_DECKA_SYNC", L"sync", 4},             {"ID_DECKB_SYNC", L"sync", 4},
+    {"ID_MASTER_FX_ON", L"fxon", 36},
 };
 
 // A boot step on the splash screen and in the log.
@@ -279,6 +281,9 @@ bool MyFrame::InitUI()
     SetUpControllerChannels();
 
     Splash(L"Looking for controller");
+    // The keyboard is a source before the mapping is read, so that its keys
+    // are mapped and the first press already counts.
+    KeyboardService::GetInstance();
     ControlRoom::GetInstance()->Setup();
     PVTempoSwitcher::GetInstance()->Initialize();
     TransitionSwitcher::GetInstance()->Initialize();
@@ -564,7 +569,8 @@ void MyFrame::OnStartup(wxCommandEvent& event)
         RunStartupDialog();
     } else {
         m_loadPending = true;
-        m_pendingProjectPath = startFile;
+        // Absolute at once: a file dialog may change the working folder later.
+        m_pendingProjectPath = Path(startFile).GetAbsolutePath();
     }
     if (!m_initialised)
         return;
@@ -584,7 +590,7 @@ void MyFrame::OpenProjectFile(const std::wstring& path)
     if (!ConfirmSave())
         return;
     m_loadPending = true;
-    m_pendingProjectPath = path;
+    m_pendingProjectPath = Path(path).GetAbsolutePath();
 }
 
 void MyFrame::CloseStartupDialog()

@@ -153,7 +153,7 @@ void MyFrame::OnLoadFile(wxCommandEvent&)
     if (chosen.empty())
         return;
     m_loadPending = true;
-    m_pendingProjectPath = Path(chosen.ToStdWstring()).GetFullPath();
+    m_pendingProjectPath = Path(chosen.ToStdWstring()).GetAbsolutePath();
 }
 
 void MyFrame::OnRecentFile(wxCommandEvent& event)
@@ -163,7 +163,7 @@ void MyFrame::OnRecentFile(wxCommandEvent& event)
     if (!ConfirmSave() || path.empty())
         return;
     m_loadPending = true;
-    m_pendingProjectPath = Path(path).GetFullPath();
+    m_pendingProjectPath = Path(path).GetAbsolutePath();
 }
 
 void MyFrame::OnSave(wxCommandEvent&)

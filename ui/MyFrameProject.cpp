@@ -155,6 +155,8 @@ void MyFrame::UpdateMasterEffectPanel()
         if (wxWindow* knob = FindWindow(XRCID(knobs[parameter])))
             knob->Enable(shown && enabled);
     }
+    if (wxWindow* choice = FindWindow(XRCID("ID_CHOICE")); choice && choice->IsThisEnabled() != enabled)
+        TraceLog(L"The master effect section is switched %ls", enabled ? L"on" : L"off");
     for (const char* name : {"ID_MASTER_MIX_TEXT", "ID_MASTER_MIX", "ID_CHOICE"})
         if (wxWindow* window = FindWindow(XRCID(name)))
             window->Enable(enabled);

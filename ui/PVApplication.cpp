@@ -189,7 +189,7 @@ bool PVApplication::Init(int argc, wchar_t** argv)
     const bool firstRun = !Path(Preferences::kFileName).IsFile();
     preferences->Load();
     // A first run plays the demo's slide show behind the decks.
-    Path slides(L"bin:Demo/Slides/");
+    Path slides(L"bin:Demo/Slides");
     if (firstRun && slides.IsDirectory()) {
         PreferencesData data = preferences->GetData();
         data.background = slides.GetFullPath();

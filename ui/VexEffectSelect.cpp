@@ -8,13 +8,18 @@
 #include "ui/InformationManager.h"
 #include "ui/PVApplication.h"
 
+#include <wx/utils.h>
+
 #include <algorithm>
 #include <cmath>
 
 wxIMPLEMENT_DYNAMIC_CLASS(VexEffectSelect, wxChoice);
 
-// On GTK a choice gets no enter or leave events, so there the help text
-// does not show; the table is kept for the ports that send them.
+namespace {
+constexpr int kPointerTimerMs = 100;
+} // namespace
+
+// For the ports that send a choice its pointer's entry and exit.
 wxBEGIN_EVENT_TABLE(VexEffectSelect, wxChoice)
     EVT_ENTER_WINDOW(VexEffectSelect::OnEnter)
     EVT_LEAVE_WINDOW(VexEffectSelect::OnLeave)
@@ -22,6 +27,10 @@ wxEND_EVENT_TABLE()
 
 VexEffectSelect::~VexEffectSelect()
 {
+    m_pointerTimer.Stop();
+    if (m_pointerOver)
+        if (InformationManager* information = InformationManager::PeekInstance())
+            information->ClearInfo(this, kTopic);
     Detach();
 }
 
@@ -35,6 +44,10 @@ void VexEffectSelect::Init()
     SetSelection(0);
     Unbind(wxEVT_CHOICE, &VexEffectSelect::OnSelect, this);
     Bind(wxEVT_CHOICE, &VexEffectSelect::OnSelect, this);
+    if (!m_pointerTimer.IsRunning()) {
+        m_pointerTimer.Bind(wxEVT_TIMER, [this](wxTimerEvent&) { FollowPointer(); });
+        m_pointerTimer.Start(kPointerTimerMs);
+    }
 
     Detach();
     ControlRoom* room = ControlRoom::GetInstance();
@@ -106,14 +119,30 @@ void VexEffectSelect::Update(Observable* source, ObservableData*)
             application->RefreshMasterEffectPanel();
 }
 
+void VexEffectSelect::FollowPointer()
+{
+    PointerOver(IsShownOnScreen() && GetScreenRect().Contains(wxGetMousePosition()));
+}
+
+void VexEffectSelect::PointerOver(bool over)
+{
+    if (over == m_pointerOver)
+        return;
+    m_pointerOver = over;
+    if (over)
+        InformationManager::GetInstance()->SetInfo(this, kTopic);
+    else
+        InformationManager::GetInstance()->ClearInfo(this, kTopic);
+}
+
 void VexEffectSelect::OnEnter(wxMouseEvent& event)
 {
-    InformationManager::GetInstance()->SetInfo(this, kTopic);
+    PointerOver(true);
     event.Skip();
 }
 
 void VexEffectSelect::OnLeave(wxMouseEvent& event)
 {
-    InformationManager::GetInstance()->ClearInfo(this, kTopic);
+    PointerOver(false);
     event.Skip();
 }

@@ -5,6 +5,11 @@
 // "MASTER_FX" (the master effect's on switch) asks for the master effect
 // panel's refresh.
 //
+// While the pointer is over it, the information zone shows help topic 32.
+// GTK sends a choice no pointer entry or exit, so a timer of the selector's
+// own compares the pointer with its rectangle every tenth of a second; the
+// entry and exit events of other toolkits say the same.
+//
 // Contract: user-interface thread only; the channels notify it from the
 // controller service's update on the tick. Init once the effect library is
 // filled and the control room's mapping is loaded; Detach before the
@@ -15,6 +20,7 @@
 #include "ui/HelpText.h"
 
 #include <wx/choice.h>
+#include <wx/timer.h>
 
 class Channel;
 
@@ -46,14 +52,21 @@ public:
     Channel* GetSelectChannel() const { return m_selectChannel; }
     Channel* GetEnableChannel() const { return m_enableChannel; }
 
+    // Looks where the pointer is now (the timer's work).
+    void FollowPointer();
+    bool IsPointerOver() const { return m_pointerOver; }
+
 private:
     // The entry's effect name, null for "--none--".
     const wchar_t* EffectNameAt(int index, wxString& text) const;
     void OnEnter(wxMouseEvent& event);
     void OnLeave(wxMouseEvent& event);
+    void PointerOver(bool over);
 
     Channel* m_selectChannel = nullptr;
     Channel* m_enableChannel = nullptr;
+    wxTimer m_pointerTimer;
+    bool m_pointerOver = false;
 
     wxDECLARE_DYNAMIC_CLASS(VexEffectSelect);
     wxDECLARE_EVENT_TABLE();

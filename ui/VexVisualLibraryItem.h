@@ -35,6 +35,8 @@ public:
     bool Init(VisualSource* visual, VexVisualLibrary* browser);
 
     VisualSource* GetVisual() const { return m_visual; }
+    // The visual's size as the row shows it, "width x height".
+    const std::wstring& GetSizeText() const { return m_sizeText; }
     // The visual left the library: the row keeps only its picture.
     void Forget();
     bool IsSelected() const { return m_selected; }

@@ -27,9 +27,11 @@
 #include "gpu/DisplayerService.h"
 #include "gpu/GPULevelService.h"
 #include "gpu/GPUResourceService.h"
+#include "gpu/PointwisePasses.h"
 #include "gpu/PVVisualSizer.h"
 #include "gpu/Service.h"
 #include "sources/FolderPlayer.h"
+#include "sources/QuicktimeSystem.h"
 #include "sources/SlideshowSettings.h"
 #include "sources/VisualLibrary.h"
 #include "sources/VisualSourceService.h"
@@ -197,6 +199,9 @@ bool HeadlessRun::BootServices(std::string& error)
     data.width = m_options.size.width;
     data.height = m_options.size.height;
     preferences->SetData(data);
+    // A render off screen has no listener, and its clock need not run in
+    // real time: its movies are silent.
+    QuicktimeService::GetInstance()->SetSoundFlag(false);
 
     AddBuiltInEffectsToLibrary(EffectLibrary::GetInstance());
     AddTransitionsToLibrary();
@@ -364,6 +369,7 @@ HeadlessResult HeadlessRun::RunEngine(const HeadlessFrameSink& sink, std::string
             std::this_thread::sleep_for(std::chrono::milliseconds(ms));
     });
 
+    GPU::PointwisePasses::SetEnabled(m_options.fusion);
     engine->Start();
     // The limit bounds the wait for each frame, not the whole run: a long
     // run is no hung one.
@@ -415,6 +421,7 @@ void HeadlessRun::ShutDown()
         engine->Stop();
     }
     EngineAdapter::SetSleeper(nullptr);
+    GPU::PointwisePasses::SetEnabled(true);
     if (DisplayerService* displayers = DisplayerService::PeekInstance())
         displayers->SetDisplayerFactory(nullptr);
     if (ControlRoom* room = ControlRoom::PeekInstance())

@@ -23,6 +23,8 @@ const char* const kRenderUsage =
     "  --real-time          pace the frames in real time, as the program plays, so that\n"
     "                       movies play on their own clocks (default: each frame at once,\n"
     "                       every movie showing the frame of the graph time)\n"
+    "  --no-fusion          draw every pointwise stage in a pass of its own, never runs\n"
+    "                       of them in one (the same pictures, for comparisons)\n"
     "  --out DIR            the folder of the pictures (frame-NNNN.png)\n";
 
 namespace {
@@ -115,6 +117,10 @@ ParseResult ParseRenderCommandLine(const std::vector<std::string>& arguments, He
             read.realTime = true;
             continue;
         }
+        if (option == "--no-fusion") {
+            read.fusion = false;
+            continue;
+        }
         static const char* const withValue[] = {"--project", "--prefs",  "--res",        "--frames",
                                                 "--fps",     "--size",   "--level",      "--set",
                                                 "--deck",    "--transition", "--master-fx", "--out"};
@@ -124,7 +130,7 @@ ParseResult ParseRenderCommandLine(const std::vector<std::string>& arguments, He
         if (!known) {
             error = "unknown option '" + option +
                     "' (known: --project, --prefs, --res, --frames, --fps, --size, --level, --set, --deck, "
-                    "--transition, --master-fx, --previews, --real-time, --out)";
+                    "--transition, --master-fx, --previews, --real-time, --no-fusion, --out)";
             return ParseResult::BadInput;
         }
         if (i + 1 >= arguments.size()) {

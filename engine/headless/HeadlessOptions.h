@@ -48,6 +48,9 @@ struct HeadlessOptions {
     // and movies play on their own clocks as in the program; else each
     // frame follows at once and every movie shows the frame of graph time.
     bool realTime = false;
+    // Runs of pointwise stages drawn in one pass (the default), or every
+    // stage in a pass of its own.
+    bool fusion = true;
     // Keep the pictures read back; without, frames carry their timing only
     // (the read-back still waits for the card), for long runs.
     bool keepPictures = true;

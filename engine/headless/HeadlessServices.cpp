@@ -212,6 +212,11 @@ CaptureDisplayer::CaptureDisplayer(GPU::Renderer* renderer, FrameCapture& captur
 
 CaptureDisplayer::~CaptureDisplayer() = default;
 
+bool CaptureDisplayer::ShowsPreview(int) const
+{
+    return m_capture.WantsPreviews();
+}
+
 GPU::ErrorCode CaptureDisplayer::Present(GPU::Texture2D* mainTexture, GPU::Texture2D* deckATexture,
                                          GPU::Texture2D* deckBTexture)
 {

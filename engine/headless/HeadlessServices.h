@@ -116,6 +116,7 @@ public:
     // User-interface thread: no frame is taken any more, and the render
     // thread no longer waits for room (before the engine stops).
     void Abandon();
+    bool WantsPreviews() const { return m_previews; }
     // Pictures whose pixels had to be allocated so far (any thread).
     std::size_t GetPicturesMade() const { return m_picturesMade.load(); }
 
@@ -160,6 +161,8 @@ public:
     ~CaptureDisplayer() override;
     GPU::ErrorCode Present(GPU::Texture2D* mainTexture, GPU::Texture2D* deckATexture,
                            GPU::Texture2D* deckBTexture) override;
+    // Only a run that keeps the previews reads the decks.
+    bool ShowsPreview(int deck) const override;
 
 private:
     FrameCapture& m_capture;

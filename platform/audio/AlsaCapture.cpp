@@ -1,14 +1,12 @@
 // Live capture through ALSA's PCM interface. The device is opened
 // non-blocking and waited on in short slices, so that a stop request is seen
 // within one slice without touching the PCM from another thread.
+#include "platform/audio/AlsaErrors.h"
 #include "platform/audio/CaptureBackend.h"
 
 #include <alsa/asoundlib.h>
 
 #include <cerrno>
-#include <cstdarg>
-#include <cstdio>
-#include <mutex>
 #include <string>
 
 namespace platform_audio {
@@ -17,28 +15,6 @@ namespace {
 
 constexpr int kWaitSliceMs = 50;
 constexpr unsigned kLatencyUs = 100000;
-
-// alsa-lib prints its own errors on stderr; they belong in the debug trace.
-void AlsaErrorToTrace(const char* file, int line, const char* function, int err, const char* fmt, ...)
-{
-    char message[512];
-    va_list args;
-    va_start(args, fmt);
-    std::vsnprintf(message, sizeof message, fmt, args);
-    va_end(args);
-    char text[768];
-    if (err != 0)
-        std::snprintf(text, sizeof text, "ALSA %s:%d (%s): %s: %s", file, line, function, message, snd_strerror(err));
-    else
-        std::snprintf(text, sizeof text, "ALSA %s:%d (%s): %s", file, line, function, message);
-    WaveInDebug(text);
-}
-
-void RouteAlsaErrors()
-{
-    static std::once_flag once;
-    std::call_once(once, [] { snd_lib_error_set_handler(AlsaErrorToTrace); });
-}
 
 void Note(const std::string& what, const std::string& name, int err)
 {

@@ -98,7 +98,9 @@ public:
     Result StretchRect(Surface* source, const Rect* sourceRect, Surface* destination, const Rect* destinationRect,
                        TextureFilter filter);
     // Copies a render target into a system-memory surface of the same size
-    // and format, without waiting for the card: the copy sees the target as
+    // and format, without waiting for the card (a layer extra: the level of
+    // any default-pool texture may be read so too, not only a render
+    // target, so that a picture of the right size needs no copy first): the copy sees the target as
     // it is now, and the destination's next lock waits until it has landed.
     // The card is told to start on its work at once; the bytes are packed
     // once that drawing is done (found at the next scene), at the latest

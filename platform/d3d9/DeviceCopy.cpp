@@ -180,8 +180,8 @@ Result Device::StretchRect(Surface* source, const Rect* sourceRect, Surface* des
 Result Device::GetRenderTargetData(Surface* renderTarget, Surface* destination)
 {
     if (!renderTarget || !destination || !Enter() || renderTarget->GetDevice() != this ||
-        destination->GetDevice() != this || !renderTarget->GetFramebuffer() ||
-        destination->GetPool() != Pool::SystemMemory || renderTarget->GetWidth() != destination->GetWidth() ||
+        destination->GetDevice() != this || !renderTarget->GetColorTexture() ||
+        renderTarget->GetPool() == Pool::SystemMemory || destination->GetPool() != Pool::SystemMemory || renderTarget->GetWidth() != destination->GetWidth() ||
         renderTarget->GetHeight() != destination->GetHeight() || renderTarget->GetFormat() != destination->GetFormat())
         return kErrInvalidCall;
     ++m_readBackCount;

@@ -2,6 +2,7 @@
 #include "platform/dshow/GstRuntime.h"
 
 #include <gst/video/video.h>
+#include <linux/videodev2.h>
 
 #include <cstdlib>
 #include <deque>
@@ -14,10 +15,53 @@ namespace {
 
 struct TestDevice {
     CaptureDeviceInfo info;
-    std::string pattern;
     int width = 0, height = 0;
     bool plugged = true;
+    TestDeviceSettings settings;
 };
+
+CaptureControl Control(std::uint32_t id, const wchar_t* name, CaptureControl::Kind kind, int minimum, int maximum,
+                       int defaultValue)
+{
+    CaptureControl control;
+    control.id = id;
+    control.name = name;
+    control.kind = kind;
+    control.minimum = minimum;
+    control.maximum = maximum;
+    control.defaultValue = defaultValue;
+    control.value = defaultValue;
+    return control;
+}
+
+// A webcam's usual controls, two inputs (the device's pattern and a blue
+// composite picture) and, with a tuner, a television input of snow.
+TestDeviceSettings MakeTestSettings(const std::string& pattern, bool tuner)
+{
+    using Kind = CaptureControl::Kind;
+    TestDeviceSettings s;
+    s.controls = {Control(V4L2_CID_BRIGHTNESS, L"Brightness", Kind::Integer, 0, 255, 128),
+                  Control(V4L2_CID_CONTRAST, L"Contrast", Kind::Integer, 0, 255, 128),
+                  Control(V4L2_CID_SATURATION, L"Saturation", Kind::Integer, 0, 255, 128),
+                  Control(V4L2_CID_HUE, L"Hue", Kind::Integer, -180, 180, 0),
+                  Control(V4L2_CID_AUTO_WHITE_BALANCE, L"White Balance, Automatic", Kind::Boolean, 0, 1, 1),
+                  Control(V4L2_CID_POWER_LINE_FREQUENCY, L"Power Line Frequency", Kind::Menu, 0, 2, 1)};
+    s.controls.back().itemValues = {0, 1, 2};
+    s.controls.back().itemNames = {L"Disabled", L"50 Hz", L"60 Hz"};
+    s.inputs = {{L"Camera", false}, {L"Composite", false}};
+    s.patterns = {pattern, "blue"};
+    if (tuner) {
+        s.inputs.push_back({L"Television", true});
+        s.patterns.push_back("snow");
+        s.hasTuner = true;
+        // Analogue television's span, in steps of 62.5 kHz.
+        s.tuner.low = 44000000;
+        s.tuner.high = 958000000;
+        s.tuner.step = 62500;
+        s.tuner.frequency = 175250000;
+    }
+    return s;
+}
 
 struct Registry {
     std::mutex lock;
@@ -29,16 +73,24 @@ struct Registry {
 };
 
 TestDevice MakeTestDevice(Registry& state, const std::wstring& friendlyName, const std::string& pattern, int width,
-                          int height)
+                          int height, bool tuner)
 {
     TestDevice device;
     device.info.friendlyName = friendlyName;
     device.info.description = L"Test pattern " + std::wstring(pattern.begin(), pattern.end());
     device.info.devicePath = L"test:" + std::to_wstring(++state.testsMade);
-    device.pattern = pattern;
     device.width = width;
     device.height = height;
+    device.settings = MakeTestSettings(pattern, tuner);
     return device;
+}
+
+double ControlShare(const TestDeviceSettings& settings, std::uint32_t id, double centre, double half)
+{
+    for (const CaptureControl& control : settings.controls)
+        if (control.id == id)
+            return (control.value - centre) / half;
+    return 0;
 }
 
 // A run started with PAVO_CAMERAS=test, outside the tests that script their
@@ -50,8 +102,8 @@ Registry& State()
         const char* env = std::getenv("PAVO_CAMERAS");
         if (!env || std::string(env) != "test")
             return false;
-        registry.tests.push_back(MakeTestDevice(registry, L"Test Camera 1", "smpte", 320, 240));
-        registry.tests.push_back(MakeTestDevice(registry, L"Test Camera 2", "ball", 320, 240));
+        registry.tests.push_back(MakeTestDevice(registry, L"Test Camera 1", "smpte", 320, 240, false));
+        registry.tests.push_back(MakeTestDevice(registry, L"Test Camera 2", "ball", 320, 240, true));
         return true;
     }();
     (void)scripted;
@@ -274,9 +326,14 @@ bool FindDeviceSource(const std::wstring& devicePath, DeviceSource& source)
     if (backend == "test") {
         for (const TestDevice& device : state.tests)
             if (device.info.devicePath == devicePath && device.plugged) {
+                const TestDeviceSettings& settings = device.settings;
                 source.test = true;
-                source.pattern = device.pattern;
+                source.pattern = settings.patterns[std::size_t(settings.input)];
                 source.caps = TestCaps(device);
+                source.brightness = ControlShare(settings, V4L2_CID_BRIGHTNESS, 128, 128);
+                source.contrast = 1 + ControlShare(settings, V4L2_CID_CONTRAST, 128, 128);
+                source.saturation = 1 + ControlShare(settings, V4L2_CID_SATURATION, 128, 128);
+                source.hue = ControlShare(settings, V4L2_CID_HUE, 0, 180);
                 return true;
             }
         return false;
@@ -320,12 +377,25 @@ CaptureEvent TakeCaptureEvent(const std::wstring& devicePath)
     return event;
 }
 
-std::wstring AddTestCaptureDevice(const std::wstring& friendlyName, const std::string& pattern, int width, int height)
+std::wstring AddTestCaptureDevice(const std::wstring& friendlyName, const std::string& pattern, int width, int height,
+                                  bool tuner)
 {
     Registry& state = State();
     std::lock_guard<std::mutex> guard(state.lock);
-    state.tests.push_back(MakeTestDevice(state, friendlyName, pattern, width, height));
+    state.tests.push_back(MakeTestDevice(state, friendlyName, pattern, width, height, tuner));
     return state.tests.back().info.devicePath;
+}
+
+bool EditTestDevice(const std::wstring& devicePath, const std::function<void(TestDeviceSettings&)>& edit)
+{
+    Registry& state = State();
+    std::lock_guard<std::mutex> guard(state.lock);
+    for (TestDevice& device : state.tests)
+        if (device.info.devicePath == devicePath && device.plugged) {
+            edit(device.settings);
+            return true;
+        }
+    return false;
 }
 
 namespace {

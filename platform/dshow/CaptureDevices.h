@@ -51,8 +51,15 @@ CaptureEvent TakeCaptureEvent(const std::wstring& devicePath);
 
 // The test backend. A device is a videotestsrc of that pattern ("smpte",
 // "gradient", ...) offering its size and half its size, in BGRx and I420,
-// at 30 frames a second, the full size in BGRx first. The result is its path.
-std::wstring AddTestCaptureDevice(const std::wstring& friendlyName, const std::string& pattern, int width, int height);
+// at 30 frames a second, the full size in BGRx first. It has a webcam's
+// controls (brightness, contrast, saturation and hue at their middles, an
+// automatic white balance and a power-line frequency menu), the inputs
+// "Camera" (the pattern) and "Composite" (blue), and with a tuner the input
+// "Television" (snow) too (see CaptureSettings.h). The result is its path.
+// PAVO_CAMERAS=test starts with "Test Camera 1" (bars) and "Test Camera 2"
+// (a ball, with a tuner), both 320 x 240.
+std::wstring AddTestCaptureDevice(const std::wstring& friendlyName, const std::string& pattern, int width, int height,
+                                  bool tuner = false);
 void UnplugTestCaptureDevice(const std::wstring& devicePath);
 void ReplugTestCaptureDevice(const std::wstring& devicePath);
 // Forgets every test device and every pending event.

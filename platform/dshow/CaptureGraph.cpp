@@ -58,6 +58,10 @@ bool CaptureGraph::Open(const std::wstring& devicePath, std::wstring& error)
     m_test = source.test;
     m_pattern = source.pattern;
     m_v4l2Device = source.v4l2Device;
+    m_balance[0] = source.brightness;
+    m_balance[1] = source.contrast;
+    m_balance[2] = source.saturation;
+    m_balance[3] = source.hue;
     if (m_deviceCaps)
         gst_caps_unref(m_deviceCaps);
     m_deviceCaps = source.caps;
@@ -117,24 +121,31 @@ bool CaptureGraph::Build(SampleCallback callback, std::wstring& error)
     GstElement* pipeline = gst_pipeline_new("capture");
     GstElement* src = m_test ? gst_element_factory_make("videotestsrc", nullptr)
                              : gst_element_factory_make("v4l2src", nullptr);
+    // A real device applies its controls itself; a test device's balance
+    // stands for its driver.
+    GstElement* balance = m_test ? gst_element_factory_make("videobalance", nullptr)
+                                 : gst_element_factory_make("identity", nullptr);
     GstElement* filter = gst_element_factory_make("capsfilter", nullptr);
     GstElement* convert = gst_element_factory_make("videoconvert", nullptr);
     GstElement* bgrx = gst_element_factory_make("capsfilter", nullptr);
     GstElement* flip = gst_element_factory_make("videoflip", nullptr);
     GstElement* sink = gst_element_factory_make("appsink", nullptr);
-    GstElement* all[] = {src, filter, convert, bgrx, flip, sink};
+    GstElement* all[] = {src, balance, filter, convert, bgrx, flip, sink};
     for (GstElement* e : all)
         if (!e) {
-            error = L"a GStreamer element is missing (videotestsrc, v4l2src, videoconvert, videoflip, appsink)";
+            error = L"a GStreamer element is missing (videotestsrc, v4l2src, videobalance, videoconvert, videoflip, "
+                    L"appsink)";
             for (GstElement* f : all)
                 if (f)
                     gst_object_unref(gst_object_ref_sink(f));
             gst_object_unref(pipeline);
             return false;
         }
-    if (m_test)
+    if (m_test) {
         gst_util_set_object_arg(G_OBJECT(src), "pattern", m_pattern.c_str());
-    else
+        g_object_set(balance, "brightness", m_balance[0], "contrast", m_balance[1], "saturation", m_balance[2],
+                     "hue", m_balance[3], nullptr);
+    } else
         g_object_set(src, "device", m_v4l2Device.c_str(), nullptr);
     g_object_set(src, "is-live", TRUE, nullptr);
     GstCaps* caps = CapsOf(format);
@@ -148,8 +159,8 @@ bool CaptureGraph::Build(SampleCallback callback, std::wstring& error)
     GstAppSinkCallbacks callbacks = {};
     callbacks.new_sample = OnSample;
     gst_app_sink_set_callbacks(GST_APP_SINK(sink), &callbacks, &m_callback, nullptr);
-    gst_bin_add_many(GST_BIN(pipeline), src, filter, convert, bgrx, flip, sink, nullptr);
-    if (!gst_element_link_many(src, filter, convert, bgrx, flip, sink, nullptr)) {
+    gst_bin_add_many(GST_BIN(pipeline), src, balance, filter, convert, bgrx, flip, sink, nullptr);
+    if (!gst_element_link_many(src, balance, filter, convert, bgrx, flip, sink, nullptr)) {
         gst_object_unref(pipeline);
         error = L"the capture elements do not link";
         return false;

@@ -1,5 +1,6 @@
-// One camera's capture pipeline: the device's source, the chosen format's
-// caps, conversion to BGRx, a vertical flip (samples arrive bottom-up, last
+// One camera's capture pipeline: the device's source (for a test device, its
+// pattern through a colour balance that shows its controls), the chosen
+// format's caps, conversion to BGRx, a vertical flip (samples arrive bottom-up, last
 // row first, as the capture callback expects) and an app sink that hands
 // every sample to the callback on GStreamer's streaming thread.
 #pragma once
@@ -54,6 +55,7 @@ private:
     std::wstring m_path;
     bool m_test = false;
     std::string m_pattern, m_v4l2Device;
+    double m_balance[4] = {0, 1, 1, 0};  // test devices: brightness, contrast, saturation, hue
     GstCaps* m_deviceCaps = nullptr;
     bool m_chosen = false;
     CaptureFormat m_chosenFormat, m_format;

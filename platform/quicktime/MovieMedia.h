@@ -41,6 +41,8 @@ public:
     std::int32_t GetWidth() const { return m_width; }
     std::int32_t GetHeight() const { return m_height; }
     double GetDurationSeconds() const { return m_duration; }
+    // The file time of the first picture, where the movie's time is 0.
+    double GetStartSeconds() const { return double(m_firstStamp) * m_timeBase; }
 
     // Decodes up to the picture due at the time (seconds from the first
     // picture); false when there is none. picture: the due picture's time

@@ -1,6 +1,7 @@
 #include "platform/quicktime/MovieToolbox.h"
 
 #include "platform/quicktime/MovieMedia.h"
+#include "platform/quicktime/MovieSound.h"
 
 #include <algorithm>
 #include <atomic>
@@ -25,6 +26,9 @@ std::thread::id g_initialThread;
 int g_initialized = 0;
 int g_entered = 0;
 thread_local GWorld* t_currentWorld = nullptr;
+std::atomic<bool> g_soundEnabled{true};
+std::mutex g_soundLogMutex;
+std::function<void(const std::string&)> g_soundLog;
 
 // Movie times are kept in this scale, whatever the file's own.
 constexpr TimeScale kMovieTimeScale = 600;
@@ -85,6 +89,9 @@ struct Movie::Media {
     void* reference = nullptr;
     std::int64_t drawnPicture = -1;
     bool redraw = true;  // the world or the box changed since the last drawing
+    std::uint64_t jumps = 0;
+    // Last: its thread ends before anything else of the movie goes.
+    std::unique_ptr<MovieSound> sound;
 };
 
 void Initialize()
@@ -123,6 +130,35 @@ void SetClock(std::uint32_t (*clock)())
     g_clock.store(clock);
 }
 
+std::uint32_t ReadToolboxClock()
+{
+    return ReadClock();
+}
+
+void SetSoundEnabled(bool enabled)
+{
+    if (g_soundEnabled.exchange(enabled) != enabled)
+        WakeMovieSounds();
+}
+
+bool IsSoundEnabled()
+{
+    return g_soundEnabled.load();
+}
+
+void SetSoundLog(std::function<void(const std::string&)> log)
+{
+    std::lock_guard<std::mutex> lock(g_soundLogMutex);
+    g_soundLog = std::move(log);
+}
+
+void LogSound(const std::string& line)
+{
+    std::lock_guard<std::mutex> lock(g_soundLogMutex);
+    if (g_soundLog)
+        g_soundLog(line);
+}
+
 void SetThreadSafetyTest(ThreadSafetyTest test)
 {
     g_threadSafetyTest.store(test);
@@ -152,6 +188,28 @@ bool Track::HasCharacteristic(OSType characteristic) const
     return false;
 }
 
+void Track::SetEnabled(bool enabled)
+{
+    Switch("SetTrackEnabled", [&] { m_enabled = enabled; });
+}
+
+void Track::SetVolume(ShortFixed volume)
+{
+    Switch("SetTrackVolume", [&] { m_volume = volume; });
+}
+
+void Track::Switch(const char* call, const std::function<void()>& change)
+{
+    if (!m_movie) {
+        change();
+        return;
+    }
+    Observe(call);
+    std::lock_guard<std::recursive_mutex> lock(m_movie->m_media->mutex);
+    change();
+    m_movie->TellSound(false);
+}
+
 Error NewMovieFromFile(const FileSpec& spec, std::unique_ptr<Movie>& movie)
 {
     Observe("NewMovieFromFile");
@@ -164,9 +222,12 @@ Error NewMovieFromFile(const FileSpec& spec, std::unique_ptr<Movie>& movie)
     if (error != kNoError)
         return error;
     Movie::Media& m = *made->m_media;
+    bool sound = false;
     for (const MovieMedia::StreamInfo& stream : m.media.GetStreams()) {
         Track track;
+        track.m_movie = made.get();
         track.m_stream = stream.index;
+        sound = sound || !stream.visual;
         track.m_mediaType = stream.visual ? kVideoMedia : kSoundMedia;
         track.m_sampleCount = stream.sampleCount;
         track.m_description = stream.description;
@@ -176,6 +237,8 @@ Error NewMovieFromFile(const FileSpec& spec, std::unique_ptr<Movie>& movie)
     m.box.right = m.media.GetWidth();
     m.duration = TimeValue(std::llround(m.media.GetDurationSeconds() * kMovieTimeScale));
     m.baseClock = ReadClock();
+    if (sound)
+        m.sound = std::make_unique<MovieSound>(spec.path, m.media.GetStartSeconds());
     movie = std::move(made);
     return kNoError;
 }
@@ -249,6 +312,31 @@ void Movie::Rebase()
     m_media->baseClock = ReadClock();
 }
 
+void Movie::TellSound(bool jumped)
+{
+    Media& m = *m_media;
+    if (!m.sound)
+        return;
+    if (jumped)
+        ++m.jumps;
+    SoundTiming timing;
+    timing.baseTime = m.baseTime;
+    timing.baseClock = m.baseClock;
+    timing.rate = m.rate;
+    timing.duration = m.duration;
+    timing.scale = kMovieTimeScale;
+    timing.volume = m.volume;
+    timing.jumps = m.jumps;
+    for (const Track& track : m.tracks) {
+        if (track.m_mediaType == kSoundMedia && track.m_enabled && track.m_volume != 0) {
+            timing.stream = track.m_stream;
+            timing.trackVolume = track.m_volume;
+            break;
+        }
+    }
+    m.sound->Update(timing);
+}
+
 TimeValue Movie::GetTime()
 {
     MOVIE_CALL("GetMovieTime");
@@ -260,6 +348,7 @@ void Movie::SetTime(TimeValue time)
     MOVIE_CALL("SetMovieTimeValue");
     m_media->baseTime = std::clamp(double(time), 0.0, double(m_media->duration));
     m_media->baseClock = ReadClock();
+    TellSound(true);
 }
 
 Fixed Movie::GetRate()
@@ -273,6 +362,7 @@ void Movie::SetRate(Fixed rate)
     MOVIE_CALL("SetMovieRate");
     Rebase();
     m_media->rate = rate;
+    TellSound(false);
 }
 
 void Movie::Start()
@@ -280,6 +370,7 @@ void Movie::Start()
     MOVIE_CALL("StartMovie");
     Rebase();
     m_media->rate = kFixedOne;
+    TellSound(false);
 }
 
 void Movie::Stop()
@@ -287,6 +378,7 @@ void Movie::Stop()
     MOVIE_CALL("StopMovie");
     Rebase();
     m_media->rate = 0;
+    TellSound(false);
 }
 
 bool Movie::IsDone()
@@ -301,6 +393,7 @@ void Movie::GoToBeginning()
     MOVIE_CALL("GoToBeginningOfMovie");
     m_media->baseTime = 0;
     m_media->baseClock = ReadClock();
+    TellSound(true);
 }
 
 void Movie::GoToEnd()
@@ -308,6 +401,7 @@ void Movie::GoToEnd()
     MOVIE_CALL("GoToEndOfMovie");
     m_media->baseTime = m_media->duration;
     m_media->baseClock = ReadClock();
+    TellSound(true);
 }
 
 ShortFixed Movie::GetVolume()
@@ -320,6 +414,7 @@ void Movie::SetVolume(ShortFixed volume)
 {
     MOVIE_CALL("SetMovieVolume");
     m_media->volume = volume;
+    TellSound(false);
 }
 
 void Movie::FlushMedia(TimeValue, TimeValue)

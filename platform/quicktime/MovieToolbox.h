@@ -4,8 +4,10 @@
 // 16.16 rate on a settable millisecond clock, and off-screen worlds into
 // which a task call draws the picture due at the movie time.
 //
-// Nothing is heard: the volume, the track switches and media flushes are
-// kept as state only. No movie has Flash or Quartz Composer tracks.
+// A playing movie plays its first enabled sound track (MovieSound.h) at the
+// movie's volume and rate, through the playback device that platform/audio
+// selects, while the sound switch is on. Media flushes are only counted. No
+// movie has Flash or Quartz Composer tracks.
 //
 // Threads. Every call on a movie takes that movie's own lock, so two threads
 // never run inside one movie at once. The current world is per thread. The
@@ -70,6 +72,12 @@ void ExitMovies();
 // clock. Differences are taken in 32-bit arithmetic, as the clock wraps.
 void SetClock(std::uint32_t (*clock)());
 
+// The sound switch (on at first): off, no movie is heard.
+void SetSoundEnabled(bool enabled);
+// Where the sound's failures are told (one line each); null for nowhere.
+// Called on the sound threads.
+void SetSoundLog(std::function<void(const std::string& line)> log);
+
 // Test controls. Opens answer kNotThreadSafe: never, when made off the
 // initialising thread, or always.
 enum class ThreadSafetyTest { kNone, kOffInitialThread, kAlways };
@@ -106,14 +114,19 @@ public:
     OSType GetMediaType() const { return m_mediaType; }
     bool HasCharacteristic(OSType characteristic) const;
     bool IsEnabled() const { return m_enabled; }
-    void SetEnabled(bool enabled) { m_enabled = enabled; }
+    // A sound track switched off, or at volume 0, is not heard.
+    void SetEnabled(bool enabled);
     ShortFixed GetVolume() const { return m_volume; }
-    void SetVolume(ShortFixed volume) { m_volume = volume; }
+    void SetVolume(ShortFixed volume);
     std::int32_t GetSampleCount() const { return m_sampleCount; }
     const SampleDescription& GetSampleDescription() const { return m_description; }
 
 private:
     friend Error NewMovieFromFile(const FileSpec& spec, std::unique_ptr<Movie>& movie);
+    friend class Movie;
+    // Changes the track under its movie's lock and tells the movie's sound.
+    void Switch(const char* call, const std::function<void()>& change);
+    Movie* m_movie = nullptr;
     int m_stream = -1;
     OSType m_mediaType = 0;
     bool m_enabled = true;
@@ -173,6 +186,10 @@ private:
     // Folds the time that passed into the base, at the current rate.
     void Rebase();
     bool DrawDue();
+    // Under the movie's lock: hands the sound the movie's state; jumped when
+    // the time was set rather than run on.
+    void TellSound(bool jumped);
+    friend class Track;
 
     std::unique_ptr<Media> m_media;
 };

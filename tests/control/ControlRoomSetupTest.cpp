@@ -1,15 +1,20 @@
 #include "control/DravonFeedback.h"
+#include "control/KeyboardService.h"
 #include "control/DravonStager.h"
 #include "control/MidiInterfaceFinder.h"
 #include "control/MultiChannelAdapter.h"
 #include "core/Path.h"
 #include "core/VexWxResourcesService.h"
+#include "tests/support/DeleteSingleton.h"
+#include "tests/support/FakeControllerSource.h"
 #include "tests/support/TempDir.h"
 #include "tests/support/ZipWriter.h"
 
 #include "ControllerFixture.h"
 
 #include <unistd.h>
+
+#include <wx/event.h>
 
 #include <filesystem>
 #include <fstream>
@@ -302,6 +307,48 @@ TEST_F(ControlRoomSetupTest, TheArchivedMappingWinsOverFilesOfTheSameName)
     EXPECT_EQ(room->FindChannel(L"DECOY"), nullptr);
 }
 
+TEST_F(ControlRoomSetupTest, AddressesOfASourceThatComesLaterJoinTheirItemsWhenItRegisters)
+{
+    WriteMapping(R"(<IF CLASS="NoInterface">
+  <ITEM ID="LEVEL" DEFAULT="0"><CHANNEL ID="audio:0:bass"/></ITEM>
+  <ITEM ID="PULSE" TYPE="MULTI" DEFAULT="0"><CHANNEL ID="audio:0:basspulse"/><CHANNEL ID="ui:0:ID_SLIDER"/></ITEM>
+  <ITEM ID="REFUSED"><CHANNEL ID="ui:0:ID_NOWHERE"/></ITEM>
+</IF>
+)");
+    ASSERT_TRUE(room->Setup());
+    // Both names are mapped from the start, so that whoever looks them up at
+    // start-up keeps what it found.
+    Channel* level = room->FindChannel(L"LEVEL");
+    auto* pulse = dynamic_cast<MultiChannelAdapter*>(room->FindChannel(L"PULSE"));
+    ASSERT_NE(level, nullptr);
+    ASSERT_NE(pulse, nullptr);
+    EXPECT_EQ(pulse->GetCount(), 1) << "the slider is there already";
+    EXPECT_EQ(room->FindChannel(L"REFUSED"), nullptr) << "its source is there and refuses the name";
+    EXPECT_EQ(room->CountWaitingAddresses(), 2);
+    Watch heard(level);
+
+    for (int round = 0; round < 2; ++round) {
+        SCOPED_TRACE(round);
+        {
+            FakeControllerSource audio(L"audio", L"AudioControllerSource");
+            Tick();
+            EXPECT_EQ(room->CountWaitingAddresses(), 0);
+            EXPECT_EQ(pulse->GetCount(), 2);
+            audio.Queue(audio.GetChannel(L"bass"), 0.75f);
+            audio.Queue(audio.GetChannel(L"basspulse"), 0.25f);
+            Tick();
+            EXPECT_FLOAT_EQ(level->GetValue(), 0.75f);
+            EXPECT_FLOAT_EQ(pulse->GetValue(), 0.25f);
+            EXPECT_FLOAT_EQ(slider.GetValue(), 0.25f) << "the group's other members follow";
+        }
+        // The source took its channels with it: the items wait for the next one.
+        EXPECT_EQ(room->CountWaitingAddresses(), 2);
+        EXPECT_EQ(pulse->GetCount(), 1);
+        Tick();
+    }
+    EXPECT_EQ(heard.values, (std::vector<float>{0.75f, 0.75f}));
+}
+
 // The names the mix looks up in the control room, with the mapping file's
 // say over them. "MIX_AB" is not among them: the set-up binds it to the
 // crossfader's own group whatever the file says.
@@ -327,7 +374,7 @@ public:
                                     L"ID_MASTER_FX1", L"ID_MASTER_FX2", L"ID_MASTER_MIX", L"ID_BRIGHTNESS_SLIDER",
                                     L"ID_CONTRAST_SLIDER", L"ID_DECKA_MOVIESPEED", L"ID_DECKB_MOVIESPEED",
                                     L"ID_DECKA_LATCH", L"ID_DECKB_LATCH", L"ID_DECKA_AUTO", L"ID_DECKB_AUTO",
-                                    L"ID_DECKA_SYNC", L"ID_DECKB_SYNC"}) {
+                                    L"ID_DECKA_SYNC", L"ID_DECKB_SYNC", L"ID_MASTER_FX_ON"}) {
             m_controls.push_back(std::make_unique<UIControlChannel>());
             m_controls.back()->SetName(name);
             m_source.Append(m_controls.back().get());
@@ -440,6 +487,119 @@ TEST_F(ShippedMappingTest, TheJogsTurnBothWaysWithoutEnd)
         EXPECT_NEAR(jog->GetTarget(), turn.target, 1e-3f) << int(turn.message);
     }
     EXPECT_GT(Var("JOGA"), 0.0f);
+}
+
+wxKeyEvent KeyEvent(wxEventType type, int code)
+{
+    wxKeyEvent event(type);
+    event.m_keyCode = code;
+    if (code >= 32 && code < 127)
+        event.m_uniChar = static_cast<wxChar>(code);
+    return event;
+}
+
+class ShippedKeysTest : public ShippedMappingTest {
+protected:
+    void SetUp() override
+    {
+        DeleteSingleton<KeyboardService>();
+        ShippedMappingTest::SetUp();
+    }
+    void TearDown() override
+    {
+        ShippedMappingTest::TearDown();
+        DeleteSingleton<KeyboardService>();
+    }
+    void Key(int code, bool down)
+    {
+        KeyboardService* keys = KeyboardService::GetInstance();
+        if (down)
+            keys->OnKeyDown(KeyEvent(wxEVT_KEY_DOWN, code));
+        else
+            keys->OnKeyUp(KeyEvent(wxEVT_KEY_UP, code));
+        Tick();
+    }
+    // Held keys play while held; the switches flip at each press, as the
+    // controller's buttons of the same names do.
+    void ExpectEveryKeyDrivesItsName()
+    {
+        const struct {
+            int code;
+            const wchar_t* name;
+            bool toggles;
+        } keys[] = {
+            {'1', L"ID_DECKA_CELL1", false},   {'9', L"ID_DECKA_CELL9", false},
+            {WXK_NUMPAD1, L"ID_DECKB_CELL1", false}, {WXK_NUMPAD9, L"ID_DECKB_CELL9", false},
+            {'B', L"INSTA_BLACK", false},     {'T', L"BPM_TAP", false},
+            {WXK_F1, L"FULL_A", false},       {WXK_F5, L"SCRATCH_A", false},
+            {'M', L"MASTER_FX", true},        {WXK_F3, L"FADER_START", true},
+            {WXK_F7, L"LATCH_A", true},       {WXK_F12, L"SYNCHRO_B", true},
+        };
+        for (const auto& key : keys) {
+            SCOPED_TRACE(testing::Message() << key.code);
+            Channel* mapped = room->FindChannel(key.name);
+            ASSERT_NE(mapped, nullptr);
+            Key(key.code, true);
+            EXPECT_FLOAT_EQ(mapped->GetValue(), 1.0f);
+            Key(key.code, false);
+            EXPECT_FLOAT_EQ(mapped->GetValue(), key.toggles ? 1.0f : 0.0f);
+            if (key.toggles) {
+                Key(key.code, true);
+                Key(key.code, false);
+                EXPECT_FLOAT_EQ(mapped->GetValue(), 0.0f);
+            }
+        }
+    }
+};
+
+TEST_F(ShippedKeysTest, TheKeyboardMadeBeforeTheMappingPlaysFromTheFirstPress)
+{
+    KeyboardService::GetInstance();
+    ASSERT_TRUE(room->Setup());
+    ExpectEveryNameResolves();
+    EXPECT_EQ(room->CountWaitingAddresses(), 0);
+    ExpectEveryKeyDrivesItsName();
+    // A switch grouped with an on-screen toggle moves the toggle, and flips
+    // from where a click on the toggle left it.
+    Channel* masterFx = room->FindChannel(L"MASTER_FX");
+    Key('M', true);
+    Key('M', false);
+    EXPECT_FLOAT_EQ(controls.Get(L"ID_MASTER_FX_ON")->GetValue(), 1.0f);
+    controls.Get(L"ID_MASTER_FX_ON")->SetValue(0.0f, true);
+    Tick();
+    EXPECT_FLOAT_EQ(masterFx->GetValue(), 0.0f);
+    Key('M', true);
+    EXPECT_FLOAT_EQ(masterFx->GetValue(), 1.0f);
+    EXPECT_FLOAT_EQ(controls.Get(L"ID_MASTER_FX_ON")->GetValue(), 1.0f);
+}
+
+TEST_F(ShippedKeysTest, AKeyboardMadeAfterTheMappingJoinsAtTheNextTick)
+{
+    ASSERT_TRUE(room->Setup());
+    EXPECT_GT(room->CountWaitingAddresses(), 0);
+    KeyboardService::GetInstance();
+    Tick();
+    EXPECT_EQ(room->CountWaitingAddresses(), 0);
+    ExpectEveryKeyDrivesItsName();
+}
+
+TEST_F(ShippedKeysTest, TheControllerClassTakesNoKeys)
+{
+    KeyboardService::GetInstance();
+    WithController();
+    ASSERT_TRUE(room->Setup());
+    EXPECT_EQ(room->CountWaitingAddresses(), 0);
+    Channel* black = room->FindChannel(L"INSTA_BLACK");
+    ASSERT_NE(black, nullptr);
+    loop->Drain();
+    Tick();
+    Key('B', true);
+    EXPECT_FLOAT_EQ(black->GetValue(), 0.0f);
+    Key('B', false);
+    loop->Feed("Stager", {0x90, 38, 127});
+    loop->Drain();
+    Tick();
+    EXPECT_FLOAT_EQ(black->GetValue(), 1.0f);
 }
 
 } // namespace

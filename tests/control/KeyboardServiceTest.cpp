@@ -128,6 +128,48 @@ TEST_F(KeyboardFixture, AddressedKeyFollowsPressAndRelease)
         << "a press and release within one tick are heard once, as the release";
 }
 
+TEST_F(KeyboardFixture, AKeyWithAPlusIsASwitchThatFlipsAtEachPress)
+{
+    // "#+" is the keypad's add key itself; "++" the switch of the plus key.
+    Channel* m = keys->GetChannel(L"M+");
+    Channel* plainM = keys->GetChannel(L"M");
+    Channel* keypadAdd = keys->GetChannel(L"#+");
+    Channel* plus = keys->GetChannel(L"++");
+    Channel* f12 = keys->GetChannel(L"F12+");
+    EXPECT_EQ(m->GetName(), L"M+");
+    EXPECT_EQ(keys->GetChannel(L"M+"), m);
+
+    struct Step {
+        int code;
+        wchar_t character;
+        bool down;
+        float m, plainM, keypadAdd, plus, f12;
+    };
+    const Step steps[] = {
+        {L'M', L'm', true, 1, 1, 0, 0, 0},        {L'M', L'm', false, 1, 0, 0, 0, 0},
+        {L'M', L'm', true, 0, 1, 0, 0, 0},        {L'M', L'm', false, 0, 0, 0, 0, 0},
+        {WXK_NUMPAD_ADD, L'+', true, 0, 0, 1, 0, 0}, {WXK_NUMPAD_ADD, L'+', false, 0, 0, 0, 0, 0},
+        {L'+', L'+', true, 0, 0, 0, 1, 0},        {L'+', L'+', false, 0, 0, 0, 1, 0},
+        {WXK_F12, 0, true, 0, 0, 0, 1, 1},        {WXK_F12, 0, false, 0, 0, 0, 1, 1},
+    };
+    for (const Step& step : steps) {
+        SCOPED_TRACE(testing::Message() << step.code << (step.down ? " down" : " up"));
+        if (step.down)
+            Press(step.code, step.character);
+        else
+            Release(step.code, step.character);
+        EXPECT_FLOAT_EQ(m->GetValue(), step.m);
+        EXPECT_FLOAT_EQ(plainM->GetValue(), step.plainM);
+        EXPECT_FLOAT_EQ(keypadAdd->GetValue(), step.keypadAdd);
+        EXPECT_FLOAT_EQ(plus->GetValue(), step.plus);
+        EXPECT_FLOAT_EQ(f12->GetValue(), step.f12);
+    }
+    for (const wchar_t* name : {L"A", L"#+", L"#5", L"F1", L"F24", L"#F4", L"LFT", L"#LEF"})
+        EXPECT_TRUE(KeyboardService::IsKeyName(name)) << name;
+    for (const wchar_t* name : {L"M+", L"F25", L"F0", L"F01", L"#F5", L"AB", L""})
+        EXPECT_FALSE(KeyboardService::IsKeyName(name)) << name;
+}
+
 TEST_F(KeyboardFixture, KeysWithoutChannelsOnlyReachTheSniffers)
 {
     SnifferLog sniffer;

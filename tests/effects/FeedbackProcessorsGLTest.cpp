@@ -4,6 +4,7 @@
 
 #include "effects/EffectGeometry.h"
 #include "effects/IrisationProcessor.h"
+#include "effects/LarsenSimpleProcessor.h"
 #include "effects/SplitScrollingProcessor.h"
 #include "effects/TwirlFeedbackProcessor.h"
 
@@ -147,6 +148,38 @@ TEST_F(HarnessFixture, TwirlFeedbackStartsAtTheInputAndSettlesAtItsFixedPoint)
         const int want = int(std::lround(std::min(c.gain * 128.0, 255.0)));
         EXPECT_NEAR(out.Channel(kWidth / 2, kHeight / 2, 1), want, 3);
         EXPECT_NEAR(out.Channel(3, 3, 1), want, 3);
+    }
+}
+
+TEST_F(HarnessFixture, FeedbackEffectsHandTheirTargetOnWithThePicturesOfTheCopy)
+{
+    // Allowed to, the processor hands its own target on and leaves the
+    // output as it was; every frame's picture is the one the copy shows.
+    ASSERT_TRUE(Open(0));
+    TwirlFeedback twirl;
+    LarsenSimple larsen;
+    const HarnessPicture marker = HarnessPictures::Marker(kWidth, kHeight);
+    for (Effect* effect : {static_cast<Effect*>(&twirl), static_cast<Effect*>(&larsen)}) {
+        SCOPED_TRACE(std::string(effect->GetName(), effect->GetName() + std::wcslen(effect->GetName())));
+        std::unique_ptr<Processor> copying = Start(*effect);
+        std::unique_ptr<Processor> handing = Start(*effect);
+        ASSERT_NE(copying, nullptr);
+        ASSERT_NE(handing, nullptr);
+        handing->SetHandOnAllowed(true);
+        GPU::BitmapTexture2D* input = harness.AddTexture(marker);
+        GPU::RenderTarget2D* copied = harness.AddTarget(kUntouched);
+        GPU::RenderTarget2D* untouched = harness.AddTarget(kUntouched);
+        const float parameters[2] = {0.8f, 0.7f};
+        for (int frame = 0; frame < 4; ++frame) {
+            SCOPED_TRACE(frame);
+            ASSERT_TRUE(harness.RunFrame(*copying, frame / 25.0, copied, input, 2, parameters));
+            ASSERT_TRUE(harness.RunFrame(*handing, frame / 25.0, untouched, input, 2, parameters));
+            EXPECT_EQ(copying->Result(copied), copied);
+            GPU::Texture2D* handed = handing->Result(untouched);
+            ASSERT_NE(handed, untouched);
+            EXPECT_EQ(Distance(Read(handed), Read(copied), true), 0);
+            EXPECT_EQ(Distance(Read(untouched), HarnessPictures::Solid(kWidth, kHeight, kUntouched), true), 0);
+        }
     }
 }
 

@@ -689,11 +689,24 @@ TEST_P(EngineAdapterPace, TheLoopSleepsOutTheRestOfItsPeriodAfterHandingThePrevi
     ASSERT_TRUE(Parked());
     const int passes = scripted.presents.load() - 1;
     const int handOvers = scripted.handOvers.load();
+    // On past the first second's window: the graph's figure is the rate of
+    // a pass's own work, the presentation's wait for its pictures included.
+    {
+        std::lock_guard<std::mutex> lock(mutex);
+        parkAt = Now() + 200;
+    }
+    changed.notify_all();
+    ASSERT_TRUE(Parked());
+    float graphRate = 0.0f, loopRate = 0.0f;
+    engine->GetFrameRates(graphRate, loopRate);
     engine->Stop();
     EXPECT_NEAR(passes, c.passesPerSecond, 1);
     // A pass that has used up its period leaves its previews to the next
     // presentation, so that the card may finish them meanwhile.
     EXPECT_NEAR(handOvers, c.handedOver ? passes : 0, 1);
+    // Never above what the output shows: one frame a period.
+    const float period = c.fullScreen ? 10.0f : 30.0f;
+    EXPECT_NEAR(graphRate, c.passMs ? std::min(1000.0f / c.passMs, 1000.0f / period) : 0.0f, 2.0f);
 }
 
 INSTANTIATE_TEST_SUITE_P(Outputs, EngineAdapterPace,

@@ -3,10 +3,14 @@
 // frames presented to the full-screen output window; pictures are checked
 // where the X server shows them.
 #include "gpu/Displayer.h"
+#include "gpu/DisplayerD3D.h"
 #include "gpu/DisplayerService.h"
+#include "gpu/GPULevelService.h"
+#include "gpu/PointwisePicture.h"
 #include "gpu/GPUEnginePreferencesService.h"
 #include "gpu/MonitorService.h"
 #include "gpu/RenderTarget2D.h"
+#include "gpu/TextureToBitmapConverter.h"
 #include "gpu/RendererD3D.h"
 #include "gpu/Service.h"
 #include "gpu/W32Monitor.h"
@@ -114,7 +118,8 @@ struct DisplayerFixture : ::testing::Test {
         wxClientDC screen(previews[i]);
         wxBitmap bitmap(1, 1, 24);
         wxMemoryDC memory(bitmap);
-        memory.Blit(0, 0, 1, 1, &screen, kPreviewWidth / 2, kPreviewHeight / 2);
+        const wxSize client = previews[i]->GetClientSize();
+        memory.Blit(0, 0, 1, 1, &screen, client.x / 2, client.y / 2);
         memory.SelectObject(wxNullBitmap);
         const wxImage image = bitmap.ConvertToImage();
         return (static_cast<unsigned long>(image.GetRed(0, 0)) << 16) | (image.GetGreen(0, 0) << 8) |
@@ -180,6 +185,55 @@ TEST_F(WindowedDisplayer, ThreePreviewsShowTheReadBackPicturesOnePresentationLat
     EXPECT_EQ(Preview(1), 0x000000ul);
     EXPECT_EQ(Preview(2), 0x000000ul);
     EXPECT_EQ(PresentCount(renderer.get()), 0);
+}
+
+TEST_F(WindowedDisplayer, EachPreviewIsReadAtItsOwnSizeAndAPendingPictureDrawnAtIt)
+{
+    previews[1]->SetSize(80, 60);
+    previews[2]->SetSize(100, 50);
+    for (int i = 0; i < 1000 && DisplayerService::GetInstance()->GetPreview(2)->GetClientSize() != IntSize(100, 50); ++i)
+        wxTheApp->Yield(true);
+    GPULevelService::GetInstance()->ApplyCaps(renderer->GetCaps());
+    GPU::PointwisePasses::SetTestControls(true, false);
+    ASSERT_TRUE(GPU::PointwisePasses::Create(renderer.get()));
+    const std::unique_ptr<Displayer> made = MakeDisplayer(renderer.get());
+    auto* displayer = static_cast<DisplayerD3D*>(made.get());
+    EXPECT_EQ(displayer->converters[0]->size, IntSize(kPreviewWidth, kPreviewHeight));
+    EXPECT_EQ(displayer->converters[1]->size, IntSize(80, 60));
+    EXPECT_EQ(displayer->converters[2]->size, IntSize(100, 50));
+
+    // Deck A's picture is a negative not drawn yet: it is drawn at its
+    // preview's size only, its own target keeping what it held.
+    static const GPU::PointwiseFunction negative = {
+        "negative", 1, "float4 negative(float4 a, float4 b, float4 k) { return float4(1.0 - a.rgb, 1.0); }"};
+    ASSERT_TRUE(GPU::PointwisePasses::Active()->Prepare(negative));
+    // Pictures larger than the previews, as the engine's are.
+    const auto large = [&](std::uint32_t argb) {
+        std::unique_ptr<GPU::RenderTarget2D> target(
+            GPU::CreateRenderTarget2D(renderer.get(), IntSize(256, 192), GPU::kFormatARGB32, L"large"));
+        Paint(renderer.get(), target.get(), argb);
+        return target;
+    };
+    auto main = large(0xFFFF0000u), green = large(0xFF00FF00u), own = large(0xFF123456u), blue = large(0xFF0000FFu);
+    GPU::PointwiseStage stage;
+    stage.function = &negative;
+    GPU::PointwiseNode node;
+    d3d9::Device* device = static_cast<GPU::RendererD3D*>(renderer.get())->GetDevice();
+    for (int frame = 0; frame < 2; ++frame) {
+        node.Set(stage, GPU::Picture(static_cast<GPU::Texture2D*>(green.get())), GPU::Picture(), own.get(), nullptr);
+        const d3d9::WorkCounts before = device->GetWorkCounts();
+        EXPECT_EQ(displayer->PresentPictures(GPU::Picture(static_cast<GPU::Texture2D*>(main.get())),
+                                             GPU::Picture(&node), GPU::Picture(static_cast<GPU::Texture2D*>(blue.get()))),
+                  GPU::kSuccess);
+        const d3d9::WorkCounts after = device->GetWorkCounts();
+        EXPECT_EQ(after.fullTargetDraws - before.fullTargetDraws, 1u) << "deck A at 80 by 60";
+        EXPECT_EQ(after.copies - before.copies, 2u) << "the master and deck B, scaled";
+        EXPECT_FALSE(node.IsDrawn());
+    }
+    EXPECT_EQ(Preview(1), 0xFF00FFul);
+    EXPECT_EQ(Preview(2), 0x0000FFul);
+    GPU::PointwisePasses::Release();
+    GPU::PointwisePasses::SetTestControls(false, false);
 }
 
 TEST_F(WindowedDisplayer, HandedOverThePreviewsShowTheFrameJustPresented)

@@ -124,3 +124,20 @@ TEST_F(PreviewFixture, FollowsTheWindowsSize)
 }
 
 } // namespace
+
+TEST(PreviewWindowX11, AWindowShownAfterThePreviewWasMadeGivesItsXWindowWhenTaken)
+{
+    // As the main window does: the previews are set before the frame shows.
+    wxFrame* frame = new wxFrame(nullptr, wxID_ANY, "late");
+    wxWindow* view = new wxWindow(frame, wxID_ANY, wxPoint(0, 0), wxSize(kWidth, kHeight));
+    const std::shared_ptr<PreviewWindow> preview = PreviewWindow::Create(view);
+    // Not shown yet, the window has no X window to give.
+    EXPECT_EQ(preview->GetNativeWindow(), 0u);
+    frame->Show();
+    wxTheApp->Yield(true);
+    preview->TakeNativeWindow();
+    EXPECT_NE(preview->GetNativeWindow(), 0u);
+    preview->Detach();
+    frame->Destroy();
+    wxTheApp->Yield(true);
+}

@@ -90,7 +90,7 @@ TEST_F(TextureFixture, SuccessiveConversionsRefillTheSamePicture)
     EXPECT_EQ(PixelAt(second, 31, 23), 0x223344u);
 }
 
-TEST_F(TextureFixture, ATargetOfThePictureSizeIsReadStraightWithTheBytesOfTheScaledRoute)
+TEST_F(TextureFixture, ATextureOfThePictureSizeIsReadStraightWithTheBytesOfTheScaledRoute)
 {
     GPU::RendererD3D* renderer = Make();
     d3d9::Device* device = renderer->GetDevice();
@@ -102,8 +102,8 @@ TEST_F(TextureFixture, ATargetOfThePictureSizeIsReadStraightWithTheBytesOfTheSca
                                           std::uint8_t(255 - x)};
             std::memcpy(picture.Row(y) + x * 4, bgra, 4);
         }
-    // The bitmap is no render target: it takes the scaled route, as every
-    // read-back did before.
+    // The bitmap is no render target, but of the picture's size: it is read
+    // as it is, as the targets that the device copied it into are.
     std::unique_ptr<GPU::BitmapTexture2D> bitmap(
         GPU::CreateBitmapTexture2DWithFormat(renderer, picture.get(), GPU::kFormatARGB32));
     std::unique_ptr<GPU::TextureToBitmapConverter> converter(
@@ -122,8 +122,9 @@ TEST_F(TextureFixture, ATargetOfThePictureSizeIsReadStraightWithTheBytesOfTheSca
         return pixels;
     };
     d3d9::WorkCounts work;
-    const std::vector<std::uint32_t> scaled = convert(bitmap.get(), work);
-    EXPECT_EQ(work.copies, 1u);
+    const std::vector<std::uint32_t> straight = convert(bitmap.get(), work);
+    EXPECT_EQ(work.copies, 0u);
+    EXPECT_EQ(work.readBacks, 1u);
     for (std::int32_t format : {std::int32_t(GPU::kFormatARGB32), std::int32_t(GPU::kFormatRGB32)}) {
         SCOPED_TRACE(format);
         std::unique_ptr<GPU::RenderTarget2D> target(
@@ -135,14 +136,19 @@ TEST_F(TextureFixture, ATargetOfThePictureSizeIsReadStraightWithTheBytesOfTheSca
         EXPECT_EQ(device->StretchRect(from, nullptr, to, nullptr, d3d9::TextureFilter::None), d3d9::kOk);
         from->Release();
         to->Release();
-        EXPECT_EQ(convert(target.get(), work), scaled);
+        EXPECT_EQ(convert(target.get(), work), straight);
         EXPECT_EQ(work.copies, 0u);
         EXPECT_EQ(work.readBacks, 1u);
     }
-    // A target of another size is scaled as before.
+    // A texture of another size is scaled as before.
     std::unique_ptr<GPU::RenderTarget2D> larger(
         GPU::CreateRenderTarget2D(renderer, IntSize(kW * 2, kH * 2), GPU::kFormatARGB32, L"master"));
     convert(larger.get(), work);
+    EXPECT_EQ(work.copies, 1u);
+    Picture half(kW / 2, kH / 2, PixelKindBgra32);
+    std::unique_ptr<GPU::BitmapTexture2D> smaller(
+        GPU::CreateBitmapTexture2DWithFormat(renderer, half.get(), GPU::kFormatRGB32));
+    convert(smaller.get(), work);
     EXPECT_EQ(work.copies, 1u);
 }
 

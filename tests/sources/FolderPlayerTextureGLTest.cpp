@@ -1,5 +1,6 @@
 // The folder player's picture goes up to the card once per frame, however
-// many outputs ask for it, and its size is the size of the texture made.
+// many outputs ask for it, and its size is the size of the texture made
+// (before the first, its first picture's).
 #include "gpu/BitmapTexture2D.h"
 #include "sources/FolderPlayer.h"
 #include "tests/support/PictureUploadFixture.h"
@@ -15,7 +16,8 @@ TEST_F(FolderTextureTest, TwoOutputsInOneFrameGiveOneUpload)
         FolderPlayer folder{Path(Folder())};
         ASSERT_TRUE(folder.OpenIfNeeded());
         ASSERT_TRUE(folder.Acquire(true));
-        EXPECT_EQ(folder.GetWidth(), 0) << "no texture yet";
+        EXPECT_EQ(folder.GetWidth(), 20) << "no texture yet: the first picture's size";
+        EXPECT_EQ(folder.GetHeight(), 10);
 
         for (int frame = 1; frame <= 3; ++frame) {
             folder.ResetFrameUpload();

@@ -5,6 +5,7 @@
 #pragma once
 
 #include "core/ApplicationBase.h"
+#include "core/SetupData.h"
 #include "sources/MainThreadWork.h"
 #include "sources/QTMarshal.h"
 #include "sources/QTMoviePlayer.h"
@@ -40,6 +41,8 @@ struct QTFixture : SourcesFixture {
         SetQTMarshalTimeout(kQTMarshalTimeoutMs);
         SetQTMarshalTimeOutObserver(nullptr);
         DeleteSingleton<QuicktimeService>();
+        // The sound setting reads the settings store.
+        DeleteSingleton<SetupData>();
         QuicktimeSystem::Uninstall();
         ApplicationBase::Uninstall();
         SourcesFixture::TearDown();

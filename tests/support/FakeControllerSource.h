@@ -20,6 +20,8 @@ public:
     {
     }
 
+    ~FakeControllerSource() override { LeaveService(); }
+
     Channel* GetChannel(const std::wstring& spec) override
     {
         asked.push_back(spec);

@@ -53,14 +53,14 @@ bool Black(const HeadlessPicture& picture)
     return true;
 }
 
-std::vector<HeadlessFrame> Play(const DemoCellRef& cell, int frames, bool realTime)
+std::vector<HeadlessFrame> Play(const DemoCellRef& cell, int frames, bool realTime, double fps = 25)
 {
     HeadlessOptions options;
     options.project = Wide(kRunFolder + "/Demo/Demo.pavo");
     options.resourceFolder = Wide(kRunFolder);
     options.size = IntSize(64, 48);
     options.frames = frames;
-    options.fps = 25;
+    options.fps = fps;
     options.realTime = realTime;
     options.decks[0] = {cell.bank, cell.cell};
     options.settings = {{L"MXAB", 0}};
@@ -87,6 +87,23 @@ TEST(DemoProject, EveryFilledCellShowsAPictureAndTheMovieMoves)
             ++movies;
             EXPECT_NE(frames.front().main.pixels, frames.back().main.pixels) << "the movie stands still";
         }
+    }
+    EXPECT_EQ(movies, 2);
+}
+
+TEST(DemoProject, TheMovieCellsLoopPastTheMoviesEnd)
+{
+    int movies = 0;
+    for (const DemoCellRef& cell : FilledCells(kRunFolder + "/Demo/Demo.pavo")) {
+        if (cell.path.size() < 4 || cell.path.compare(cell.path.size() - 4, 4, L".avi") != 0)
+            continue;
+        ++movies;
+        SCOPED_TRACE("bank " + std::to_string(cell.bank + 1) + " cell " + std::to_string(cell.cell + 1));
+        // Five frames a second for six seconds of a four-second movie, at
+        // exact graph times: once played, its last two would be the same.
+        const std::vector<HeadlessFrame> frames = Play(cell, 30, false, 5);
+        ASSERT_EQ(frames.size(), 30u);
+        EXPECT_NE(frames[27].main.pixels, frames[29].main.pixels) << "the movie stopped at its end";
     }
     EXPECT_EQ(movies, 2);
 }

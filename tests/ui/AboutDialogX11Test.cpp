@@ -86,6 +86,7 @@ struct AboutDialogTest : SkinFixture {
         EXPECT_NE(label1->GetFont(), gui) << "the layout's own font before";
         dialog.Init();
         EXPECT_EQ(label1->GetFont(), gui);
+        EXPECT_EQ(label1->GetLabel(), "Pavo 1.5") << "the version, as in the title bar";
         EXPECT_EQ(label2->GetFont(), gui);
         auto* icon = wxDynamicCast(dialog.FindWindow(XRCID("ID_ABOUT_ICON")), wxStaticBitmap);
         EXPECT_NE(icon, nullptr);

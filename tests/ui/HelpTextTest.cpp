@@ -14,12 +14,13 @@ namespace {
 
 TEST(HelpText, KeepsTheTextsAsWrittenAndNothingOutsideTheTopics)
 {
-    EXPECT_EQ(HelpText(1), L"Cell: drag and drop clips here.\n\nHit corresponding pad on controller or left-click "
-                           L"to trigger.  Right-click and hold to see cell menu options.");
+    EXPECT_EQ(HelpText(1), L"Cell: drag and drop clips here.\n\nHold the cell down with the mouse, its key or its pad "
+                           L"on the controller to play it; it stops when you let go.  With LATCH on, a click plays "
+                           L"it and it keeps playing.  Right-click and hold to see cell menu options.");
     EXPECT_EQ(HelpText(12), L"The crossfader allows you to mix the clips playing on the decks.  The resulting master "
                             L"mix will be displayed on the master");
     EXPECT_EQ(HelpText(35), L"Adjusts audio input volume.");
-    for (HelpTopic outside : {0, -1, 36, 1000})
+    for (HelpTopic outside : {0, -1, 37, 1000})
         EXPECT_EQ(HelpText(outside), L"") << outside;
     for (HelpTopic topic = 1; topic <= kHelpTopicCount; ++topic)
         EXPECT_FALSE(HelpText(topic).empty()) << topic;

@@ -72,6 +72,7 @@ inline constexpr LayoutName kLayoutNames[] = {
     {"ID_FRAME", "ID_PREVIEW", "VexDeckPreview"},
     {"ID_FRAME", "ID_SLIDER", "VexMixerSlider"},
     {"ID_FRAME", "ID_CHOICE", "VexEffectSelect"},
+    {"ID_FRAME", "ID_MASTER_FX_ON", "VexToggleButton"},
     {"ID_FRAME", "ID_MASTER_FX1", "VexRotaryButton"},
     {"ID_FRAME", "ID_MASTER_FX1_NAME", "wxStaticText"},
     {"ID_FRAME", "ID_MASTER_FX2", "VexRotaryButton"},

@@ -10,12 +10,15 @@
 #include "generators/GeneratorLibrary.h"
 #include "generators/GeneratorModuleLibrary.h"
 #include "generators/GeneratorParameterService.h"
+#include "core/SetupData.h"
 #include "platform/dshow/CaptureDevices.h"
+#include "platform/dshow/CaptureSettings.h"
 #include "sources/DSCameraEnumerator.h"
 #include "sources/TextLibrary.h"
 #include "tests/generators/TestModules.h"
 #include "ui/VexEffectLibrary.h"
 #include "ui/VexFileBrowser.h"
+#include "tests/support/ScriptedModalHook.h"
 #include "ui/VexSourceLibrary.h"
 
 #include <wx/imaglist.h>
@@ -91,6 +94,7 @@ struct LibraryTrees : CellWindowFixture {
         if (panel)
             wxXmlResource::Get()->Unload(wxString::FromUTF8(layoutFile));
         CameraEnumerator::Uninstall();
+        DeleteSingleton<SetupData>();
         dshow::ClearTestCaptureDevices();
         dshow::SetCaptureBackend("");
         DropSourceLibraries();
@@ -418,7 +422,7 @@ TEST_F(LibraryTrees, TheSourceTreeDragsCamerasGeneratorsAndTextsAsTheirPaths)
     EXPECT_FALSE(DragOf(sources, rows[2].item));
 }
 
-TEST_F(LibraryTrees, TheCameraMenuOffersDeinterlacingAloneAndItsCommandTurnsItOver)
+TEST_F(LibraryTrees, TheCameraMenuOffersTheDevicesPagesAndDeinterlacingWhichItsCommandTurnsOver)
 {
     AddSources();
     LoadTrees();
@@ -431,12 +435,16 @@ TEST_F(LibraryTrees, TheCameraMenuOffersDeinterlacingAloneAndItsCommandTurnsItOv
 
     const auto menuTicked = [&] {
         std::unique_ptr<wxMenu> menu(sources->CreateCameraMenu(camera));
-        EXPECT_EQ(menu->GetMenuItemCount(), 1u);
+        // A test device has controls, formats and two inputs, but no tuner.
+        std::vector<std::string> labels;
+        for (const wxMenuItem* item : menu->GetMenuItems())
+            labels.push_back(std::to_string(item->GetId()) + " " + item->GetItemLabelText().utf8_string());
+        EXPECT_EQ(labels, (std::vector<std::string>{"1 Setup Filter...", "2 Setup Pin...", "3 Select Input...",
+                                                     "7 Deinterlace"}));
         wxMenuItem* item = menu->FindItem(VexSourceLibrary::kDeinterlaceId);
         EXPECT_NE(item, nullptr);
-        EXPECT_EQ(item->GetItemLabelText(), "Deinterlace");
-        EXPECT_TRUE(item->IsCheckable());
-        return item->IsChecked();
+        EXPECT_TRUE(item && item->IsCheckable());
+        return item && item->IsChecked();
     };
     const auto command = [&](int id) {
         wxCommandEvent event(wxEVT_MENU, id);
@@ -448,8 +456,11 @@ TEST_F(LibraryTrees, TheCameraMenuOffersDeinterlacingAloneAndItsCommandTurnsItOv
     command(VexSourceLibrary::kDeinterlaceId);
     EXPECT_TRUE(camera->IsDeinterlacing());
     EXPECT_TRUE(menuTicked());
-    // The set-up pages that Linux cameras lack, and other ids, change nothing.
+    // A page's command shows that page; other ids change nothing.
+    ScriptedModalHook hook;
+    hook.Answer(wxID_CANCEL);
     command(1);
+    EXPECT_EQ(hook.Titles(), std::vector<std::string>{"Video Capture Filter - Cam"});
     command(8);
     EXPECT_TRUE(camera->IsDeinterlacing());
     command(VexSourceLibrary::kDeinterlaceId);
@@ -459,6 +470,62 @@ TEST_F(LibraryTrees, TheCameraMenuOffersDeinterlacingAloneAndItsCommandTurnsItOv
     sources->SelectItem(Child(sources, sources->GetGeneratorGroup(), "Plasma"));
     command(VexSourceLibrary::kDeinterlaceId);
     EXPECT_FALSE(camera->IsDeinterlacing());
+}
+
+TEST_F(LibraryTrees, ThePinPageFromTheCameraMenuChoosesTheFormatThroughItsOwnWidgets)
+{
+    Path::SetAlias(L"prefs", Wide(dir.Path()));
+    AddSources();
+    LoadTrees();
+    sources->Init();
+    Camera* camera = CameraEnumerator::Get()->FindByName(L"Cam");
+    ASSERT_NE(camera, nullptr);
+    ASSERT_TRUE(camera->Start());
+    EXPECT_EQ(camera->GetWidth(), 32);
+    const wxTreeItemId cam = Child(sources, sources->GetCameraGroup(), "Cam");
+    sources->SelectItem(cam);
+    std::unique_ptr<wxMenu> menu(sources->CreateCameraMenu(camera));
+    wxMenuItem* pin = menu->FindItem(2);
+    ASSERT_NE(pin, nullptr);
+    ASSERT_EQ(pin->GetItemLabelText(), "Setup Pin...");
+
+    ScriptedModalHook hook;
+    std::vector<wxString> sizes;
+    hook.Show([&](wxDialog& dialog) {
+        auto* size = dynamic_cast<wxChoice*>(wxWindow::FindWindowByName("ID_CAMERA_SIZE", &dialog));
+        auto* pixels = dynamic_cast<wxChoice*>(wxWindow::FindWindowByName("ID_CAMERA_PIXELS", &dialog));
+        ASSERT_TRUE(size && pixels);
+        for (unsigned i = 0; i < size->GetCount(); ++i)
+            sizes.push_back(size->GetString(i));
+        const auto choose = [](wxChoice* choice, const char* text) {
+            choice->SetStringSelection(text);
+            wxCommandEvent event(wxEVT_CHOICE, choice->GetId());
+            event.SetEventObject(choice);
+            event.SetInt(choice->GetSelection());
+            choice->GetEventHandler()->ProcessEvent(event);
+        };
+        choose(size, "16 x 12");
+        choose(pixels, "I420");
+        wxCommandEvent ok(wxEVT_BUTTON, wxID_OK);
+        ok.SetEventObject(dialog.FindWindow(wxID_OK));
+        dialog.FindWindow(wxID_OK)->GetEventHandler()->ProcessEvent(ok);
+    });
+    // Choosing the menu's entry sends its command to the tree.
+    wxCommandEvent chosen(wxEVT_MENU, pin->GetId());
+    sources->GetEventHandler()->ProcessEvent(chosen);
+    EXPECT_EQ(hook.Titles(), std::vector<std::string>{"Video Capture Pin - Cam"});
+    EXPECT_EQ(sizes, (std::vector<wxString>{"32 x 24", "16 x 12"}));
+    // The camera runs again at the chosen format, and the store keeps it.
+    EXPECT_EQ(camera->GetWidth(), 16);
+    EXPECT_EQ(camera->GetHeight(), 12);
+    std::uint8_t bytes[32];
+    std::size_t length = 0;
+    ASSERT_TRUE(SetupData::GetInstance()->GetBinary(L"cam:Cam:format", bytes, sizeof bytes, length));
+    dshow::CaptureFormat saved;
+    ASSERT_TRUE(dshow::ReadCaptureFormat(bytes, length, saved));
+    EXPECT_EQ(saved.width, 16);
+    EXPECT_EQ(dshow::PixelFormatName(saved.pixelFormat), L"I420");
+    camera->Close();
 }
 
 } // namespace

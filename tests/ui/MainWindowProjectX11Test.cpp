@@ -220,6 +220,42 @@ TEST_F(MainWindowProject, AStartFileLoadsOnTheFirstTickAndItsEndStartsTheEngine)
     EXPECT_EQ(movie->GetKind(), VisualKindMovie);
 }
 
+TEST_F(MainWindowProject, ARelativeStartFileIsTakenWholeSoItsRecentEntryReopensFromAnyWorkingFolder)
+{
+    const std::filesystem::path before = std::filesystem::current_path();
+    struct BackHome {
+        std::filesystem::path folder;
+        ~BackHome() { std::filesystem::current_path(folder); }
+    } backHome{before};
+    const std::wstring demo =
+        std::filesystem::path(RunFolder() + "/Demo/Demo.pavo").lexically_normal().wstring();
+    // As "make run" starts it, from the folder above, with a detour.
+    std::filesystem::current_path(RunFolder());
+    StartUp({L"pavo", L"Demo/../Demo/Demo.pavo"});
+    EXPECT_EQ(frame->GetPendingProjectPath(), demo);
+    // A file dialog moves the working folder before the load has begun.
+    std::filesystem::current_path(dir.Path());
+    ASSERT_TRUE(TickUntil([&] { return !frame->IsLoadPending() && !frame->GetLongCommand(); }));
+    EXPECT_EQ(frame->GetRecentPath(10), demo);
+    EXPECT_EQ(frame->GetTitle(), "Demo.pavo - Sorvex Pavo 1.5");
+
+    // The entry as the File menu sends it, from yet another folder.
+    std::filesystem::create_directories(dir.Path() + "/elsewhere");
+    std::filesystem::current_path(dir.Path() + "/elsewhere");
+    wxCommandEvent recent(wxEVT_MENU, MyFrame::kFirstRecentId);
+    recent.SetEventObject(frame);
+    frame->ProcessWindowEvent(recent);
+    ASSERT_TRUE(frame->IsLoadPending());
+    EXPECT_EQ(frame->GetPendingProjectPath(), demo);
+    ASSERT_TRUE(TickUntil([&] { return !frame->IsLoadPending() && !frame->GetLongCommand(); }));
+    EXPECT_TRUE(Dialogs().GetShown().empty()) << "no load failure was reported";
+    EXPECT_EQ(frame->GetRecentPath(10), demo);
+    EXPECT_EQ(frame->GetRecentPath(11), L"") << "one entry, kept";
+    VexCell* movieCell = Window<VexCell>("ID_DECKA_CELL7");
+    ASSERT_NE(movieCell, nullptr);
+    EXPECT_NE(movieCell->GetCell()->GetVisual(), nullptr);
+}
+
 TEST_F(MainWindowProject, AProjectThatIsNotXmlIsReportedAndLeavesAnUntitledProject)
 {
     std::ofstream(File("broken.pavo")) << "this is no project";

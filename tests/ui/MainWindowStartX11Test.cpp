@@ -67,7 +67,7 @@ TEST_F(MainWindowStart, InitUIWiresTheWholeWindowAndTheStartUpEventStartsTheEngi
                             L"ID_MASTER_FX1", L"ID_MASTER_FX2", L"ID_MASTER_MIX", L"ID_BRIGHTNESS_SLIDER",
                             L"ID_CONTRAST_SLIDER", L"ID_DECKA_MOVIESPEED", L"ID_DECKB_MOVIESPEED", L"ID_DECKA_LATCH",
                             L"ID_DECKB_LATCH", L"ID_DECKA_AUTO", L"ID_DECKB_AUTO", L"ID_DECKA_SYNC",
-                            L"ID_DECKB_SYNC"}));
+                            L"ID_DECKB_SYNC", L"ID_MASTER_FX_ON"}));
 
     const struct {
         const char* name;

@@ -3,7 +3,9 @@
 // itself through the window's normal close (PAVO_CLOSE_AFTER), exits with 0
 // and leaves its log, its preferences and the recent projects behind; a
 // second run over the same home finds them again, and a damaged project is
-// reported without being written to.
+// reported without being written to. Played from the keyboard as a user
+// plays it, its keys reach the decks, the output, the master effect and the
+// tempo.
 #include "core/XmlDocument.h"
 #include "core/XmlNode.h"
 #include "platform/win32/Shell.h"
@@ -19,12 +21,16 @@
 #include <chrono>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <string>
 #include <thread>
 #include <vector>
 
 // Last: Xlib's macros clash with other names.
 #include "tests/support/X11PixelFixture.h"
+
+#include <X11/extensions/XTest.h>
+#include <X11/keysym.h>
 
 namespace {
 
@@ -56,39 +62,60 @@ bool Near(unsigned value, unsigned wanted)
     return (value > wanted ? value - wanted : wanted - value) <= 16;
 }
 
+// The screen as 0xRRGGBB pixels.
+struct Screen {
+    int width = 0, height = 0;
+    std::vector<std::uint32_t> pixels;
+    std::uint32_t At(int x, int y) const { return pixels[std::size_t(y) * width + x]; }
+};
+
+Screen Grab()
+{
+    Screen screen;
+    Display* display = wxGetX11Display();
+    const Window root = DefaultRootWindow(display);
+    XWindowAttributes attributes;
+    if (!XGetWindowAttributes(display, root, &attributes))
+        return screen;
+    XImage* image = XGetImage(display, root, 0, 0, attributes.width, attributes.height, AllPlanes, ZPixmap);
+    if (!image)
+        return screen;
+    screen.width = attributes.width;
+    screen.height = attributes.height;
+    screen.pixels.resize(std::size_t(screen.width) * screen.height);
+    for (int y = 0; y < screen.height; ++y)
+        for (int x = 0; x < screen.width; ++x)
+            screen.pixels[std::size_t(y) * screen.width + x] = XGetPixel(image, x, y) & 0xFFFFFF;
+    XDestroyImage(image);
+    return screen;
+}
+
 // Whether the screen holds a solid block of the slides' marker colour
 // (255, 0, 200), 100 by 75 pixels: more than any cell or thumbnail shows.
 bool ScreenShowsMarker()
 {
     constexpr int kWidth = 100, kHeight = 75;
-    Display* display = wxGetX11Display();
-    const Window root = DefaultRootWindow(display);
-    XWindowAttributes attributes;
-    if (!XGetWindowAttributes(display, root, &attributes))
-        return false;
-    XImage* image = XGetImage(display, root, 0, 0, attributes.width, attributes.height, AllPlanes, ZPixmap);
-    if (!image)
-        return false;
+    const Screen screen = Grab();
     // run[x]: marker pixels ending at x in this row; rows[x]: the rows in a
     // row that have a run of kWidth ending at x.
-    std::vector<int> run(attributes.width), rows(attributes.width);
-    bool found = false;
-    for (int y = 0; y < attributes.height && !found; ++y)
-        for (int x = 0; x < attributes.width && !found; ++x) {
-            const unsigned long pixel = XGetPixel(image, x, y);
+    std::vector<int> run(screen.width), rows(screen.width);
+    for (int y = 0; y < screen.height; ++y)
+        for (int x = 0; x < screen.width; ++x) {
+            const std::uint32_t pixel = screen.At(x, y);
             const bool marker =
                 Near((pixel >> 16) & 0xFF, 255) && Near((pixel >> 8) & 0xFF, 0) && Near(pixel & 0xFF, 200);
             run[x] = marker ? (x > 0 ? run[x - 1] : 0) + 1 : 0;
             rows[x] = run[x] >= kWidth ? rows[x] + 1 : 0;
-            found = rows[x] >= kHeight;
+            if (rows[x] >= kHeight)
+                return true;
         }
-    XDestroyImage(image);
-    return found;
+    return false;
 }
 
 struct ProgramRun {
     bool markerSeen = false;
     bool exited = false;
+    bool killed = false;
     int status = -1;
 };
 
@@ -100,18 +127,18 @@ constexpr auto kLookForMarker = 180s;
 constexpr auto kAwaitExit = 240s;
 constexpr const char* kDemoCloseAfter = "120";
 constexpr const char* kDamagedCloseAfter = "90";
+constexpr const char* kKeysCloseAfter = "300";
 #else
 constexpr auto kLookForMarker = 55s;
 constexpr auto kAwaitExit = 120s;
 constexpr const char* kDemoCloseAfter = "60";
 constexpr const char* kDamagedCloseAfter = "10";
+constexpr const char* kKeysCloseAfter = "75";
 #endif
 
 struct ProgramTest : ::testing::Test {
-    // Runs the program on the project with the home folder, looking for the
-    // marker (when asked) each second until it shows, then waiting for the
-    // exit; a program still running at the end is killed.
-    ProgramRun Start(const std::string& project, const char* closeAfter, bool lookForMarker)
+    // Starts the program on the project with the home folder.
+    pid_t Spawn(const std::string& project, const char* closeAfter)
     {
         const std::vector<std::string> argv = {
             "env",
@@ -124,9 +151,17 @@ struct ProgramTest : ::testing::Test {
             PAVO_PROGRAM,
             project,
         };
-        ProgramRun run;
         const pid_t pid = win32::SpawnLauncher::Spawn(argv);
         EXPECT_GT(pid, 0);
+        return pid;
+    }
+    // Runs the program on the project with the home folder, looking for the
+    // marker (when asked) each second until it shows, then waiting for the
+    // exit; a program still running at the end is killed.
+    ProgramRun Start(const std::string& project, const char* closeAfter, bool lookForMarker)
+    {
+        ProgramRun run;
+        const pid_t pid = Spawn(project, closeAfter);
         if (pid <= 0)
             return run;
         auto ended = [&] {
@@ -143,14 +178,26 @@ struct ProgramTest : ::testing::Test {
             }
             std::this_thread::sleep_for(1s);
         }
+        AwaitExit(pid, run);
+        return run;
+    }
+    // Waits for the program's own exit; a program still running at the end is killed.
+    static void AwaitExit(pid_t pid, ProgramRun& run)
+    {
+        if (run.killed)
+            return;
         const auto waiting = std::chrono::steady_clock::now();
-        while (!ended() && std::chrono::steady_clock::now() - waiting < kAwaitExit)
-            std::this_thread::sleep_for(200ms);
+        while (!run.exited && std::chrono::steady_clock::now() - waiting < kAwaitExit) {
+            if (waitpid(pid, &run.status, WNOHANG) == pid)
+                run.exited = true;
+            else
+                std::this_thread::sleep_for(200ms);
+        }
         if (!run.exited) {
             kill(pid, SIGKILL);
             waitpid(pid, &run.status, 0);
+            run.killed = true;
         }
-        return run;
     }
 
     std::string PrefsFolder() const { return home.File(".config/Pavo"); }
@@ -249,4 +296,250 @@ TEST_F(ProgramTest, ADamagedProjectIsReportedAndLeftAsItWas)
     for (const std::string& line : LogLines(PrefsFolder() + "/log.txt"))
         reported = reported || line.find("could not be loaded") != std::string::npos;
     EXPECT_TRUE(reported);
+}
+
+namespace {
+
+struct Area {
+    int x = 0, y = 0, width = 0, height = 0;
+};
+
+// The solid black areas of the screen from 100 by 70 to 400 by 300 pixels
+// (the three previews before anything plays; the empty screen around the
+// window is larger), largest first.
+std::vector<Area> BlackAreas(const Screen& screen)
+{
+    std::vector<Area> areas;
+    std::vector<bool> seen(screen.pixels.size(), false);
+    for (int y0 = 0; y0 < screen.height; ++y0)
+        for (int x0 = 0; x0 < screen.width; ++x0) {
+            const std::size_t start = std::size_t(y0) * screen.width + x0;
+            if (seen[start] || screen.pixels[start] != 0)
+                continue;
+            Area box{x0, y0, 1, 1};
+            int right = x0, bottom = y0;
+            std::size_t count = 0;
+            std::vector<std::size_t> todo{start};
+            seen[start] = true;
+            while (!todo.empty()) {
+                const std::size_t at = todo.back();
+                todo.pop_back();
+                ++count;
+                const int x = int(at % screen.width), y = int(at / screen.width);
+                box.x = std::min(box.x, x);
+                box.y = std::min(box.y, y);
+                right = std::max(right, x);
+                bottom = std::max(bottom, y);
+                const int next[4][2] = {{x + 1, y}, {x - 1, y}, {x, y + 1}, {x, y - 1}};
+                for (const auto& n : next) {
+                    if (n[0] < 0 || n[1] < 0 || n[0] >= screen.width || n[1] >= screen.height)
+                        continue;
+                    const std::size_t i = std::size_t(n[1]) * screen.width + n[0];
+                    if (!seen[i] && screen.pixels[i] == 0) {
+                        seen[i] = true;
+                        todo.push_back(i);
+                    }
+                }
+            }
+            box.width = right - box.x + 1;
+            box.height = bottom - box.y + 1;
+            const bool solid = count == std::size_t(box.width) * box.height;
+            if (solid && box.width >= 100 && box.height >= 70 && box.width <= 400 && box.height <= 300)
+                areas.push_back(box);
+        }
+    std::sort(areas.begin(), areas.end(),
+              [](const Area& a, const Area& b) { return a.width * a.height > b.width * b.height; });
+    return areas;
+}
+
+// The share of an area's pixels that are not near black.
+double LitShare(const Screen& screen, const Area& area)
+{
+    if (screen.pixels.empty())
+        return 0.0;
+    int lit = 0;
+    for (int y = area.y; y < area.y + area.height; ++y)
+        for (int x = area.x; x < area.x + area.width; ++x) {
+            const std::uint32_t p = screen.At(x, y);
+            lit += ((p >> 16 & 0xFF) + (p >> 8 & 0xFF) + (p & 0xFF)) > 24;
+        }
+    return double(lit) / (double(area.width) * area.height);
+}
+
+// The program's main window, found by its title.
+Window FindMainWindow(Display* display)
+{
+    Window root = DefaultRootWindow(display), parent = 0, *children = nullptr;
+    unsigned count = 0;
+    Window found = 0;
+    if (!XQueryTree(display, root, &root, &parent, &children, &count))
+        return 0;
+    for (unsigned i = 0; i < count && !found; ++i) {
+        char* name = nullptr;
+        if (XFetchName(display, children[i], &name) && name) {
+            if (std::string(name).find("Sorvex Pavo") != std::string::npos)
+                found = children[i];
+            XFree(name);
+        }
+    }
+    if (children)
+        XFree(children);
+    return found;
+}
+
+// The keys as the X server gets them from a keyboard.
+class Keyboard {
+public:
+    explicit Keyboard(Display* display) : m_display(display) {}
+    void Key(KeySym key, bool down)
+    {
+        XTestFakeKeyEvent(m_display, XKeysymToKeycode(m_display, key), down ? True : False, CurrentTime);
+        XFlush(m_display);
+    }
+    // Pressed, held for a while, released: held across at least one tick.
+    void Tap(KeySym key, std::chrono::milliseconds held = 150ms)
+    {
+        Key(key, true);
+        std::this_thread::sleep_for(held);
+        Key(key, false);
+    }
+
+private:
+    Display* m_display;
+};
+
+std::string LogText(const std::string& file)
+{
+    std::string text;
+    for (const std::string& line : LogLines(file))
+        text += line + "\n";
+    return text;
+}
+
+} // namespace
+
+// Each wait is on the real clock, for another process; each has a bound
+// only so that a broken program cannot hang the test.
+TEST_F(ProgramTest, TheKeysPlayTheDecksBlackTheOutputSwitchTheMasterEffectAndTapTheTempo)
+{
+    // No background: the master output is the mix alone, black when nothing plays.
+    std::filesystem::create_directories(PrefsFolder());
+    std::ofstream(PrefsFolder() + "/Pavo_preferences.xml")
+        << "<?xml version=\"1.0\" ?>\n<PAVO_Preferences><DATA BACKGROUND=\"\" /></PAVO_Preferences>\n";
+    const pid_t pid = Spawn(RunFolder() + "/Demo/Demo.pavo", kKeysCloseAfter);
+    ASSERT_GT(pid, 0);
+    ProgramRun run;
+    auto alive = [&] {
+        if (!run.exited && waitpid(pid, &run.status, WNOHANG) == pid)
+            run.exited = true;
+        return !run.exited;
+    };
+    auto until = [&](std::chrono::seconds bound, const std::function<bool()>& done) {
+        const auto start = std::chrono::steady_clock::now();
+        while (alive() && std::chrono::steady_clock::now() - start < bound) {
+            if (done())
+                return true;
+            std::this_thread::sleep_for(100ms);
+        }
+        return false;
+    };
+    struct Finish {
+        pid_t pid;
+        ProgramRun& run;
+        ~Finish() { ProgramTest::AwaitExit(pid, run); }
+    } finish{pid, run};
+
+    Display* display = wxGetX11Display();
+    Window frame = 0;
+    ASSERT_TRUE(until(kLookForMarker, [&] { return (frame = FindMainWindow(display)) != 0; }));
+    // The three previews, black until something plays: the master the
+    // largest, then deck A left of deck B.
+    std::vector<Area> previews;
+    ASSERT_TRUE(until(kLookForMarker, [&] {
+        previews = BlackAreas(Grab());
+        return previews.size() == 3;
+    })) << previews.size() << " black areas";
+    const Area master = previews[0];
+    const Area deckA = previews[1].x < previews[2].x ? previews[1] : previews[2];
+    const Area deckB = previews[1].x < previews[2].x ? previews[2] : previews[1];
+    EXPECT_GT(master.width, deckA.width);
+
+    // As a user does: a click into the window before the keys, on deck A's
+    // panel, in its empty space above the logo (left of the previews), which
+    // takes the keyboard and changes nothing; the previews are the engine's
+    // own windows and the status line takes no keyboard. Without a window
+    // manager the toolkit has the keyboard only then, and not while a load
+    // keeps the window disabled, so the click comes again with each try.
+    auto clickIn = [&] {
+        XTestFakeMotionEvent(display, -1, master.x - 200, deckA.y + 200, CurrentTime);
+        XSetInputFocus(display, frame, RevertToPointerRoot, CurrentTime);
+        XTestFakeButtonEvent(display, 1, True, CurrentTime);
+        XTestFakeButtonEvent(display, 1, False, CurrentTime);
+        XFlush(display);
+    };
+    Keyboard keys(display);
+    // The keypad's digits, not its arrows: Num Lock on (the usual Mod2).
+    Window root = 0, child = 0;
+    int rootX = 0, rootY = 0, x = 0, y = 0;
+    unsigned modifiers = 0;
+    XQueryPointer(display, DefaultRootWindow(display), &root, &child, &rootX, &rootY, &x, &y, &modifiers);
+    if (!(modifiers & Mod2Mask))
+        keys.Tap(XK_Num_Lock);
+
+    // Holding a cell's key plays it while held. The first presses may come
+    // while the project still loads and the window takes no keys: the key
+    // is pressed again until the deck shows a picture.
+    auto holdUntilLit = [&](KeySym key, const Area& preview) {
+        bool lit = false;
+        for (int press = 0; press < 40 && !lit && alive(); ++press) {
+            clickIn();
+            std::this_thread::sleep_for(100ms);
+            keys.Key(key, true);
+            lit = until(2s, [&] { return LitShare(Grab(), preview) > 0.5; });
+            keys.Key(key, false);
+        }
+        return lit;
+    };
+    EXPECT_TRUE(holdUntilLit(XK_1, deckA)) << "1 held plays deck A's first cell; deck A's preview at " << deckA.x
+                                           << "," << deckA.y << " " << deckA.width << "x" << deckA.height
+                                           << ", lit " << LitShare(Grab(), deckA);
+    EXPECT_TRUE(holdUntilLit(XK_KP_1, deckB)) << "keypad 1 held plays deck B's first cell";
+
+    // With deck A's LATCH on (F7), a tap of 1 plays its cell on.
+    keys.Tap(XK_F7);
+    keys.Tap(XK_1);
+    ASSERT_TRUE(until(20s, [&] { return LitShare(Grab(), master) > 0.1 && LitShare(Grab(), deckA) > 0.5; }))
+        << "with LATCH on, 1 plays on: master lit " << LitShare(Grab(), master) << ", deck A lit "
+        << LitShare(Grab(), deckA);
+    // B held blacks the output; released, the mix is back.
+    keys.Key(XK_b, true);
+    EXPECT_TRUE(until(20s, [&] { return LitShare(Grab(), master) < 0.01; })) << "B held";
+    keys.Key(XK_b, false);
+    EXPECT_TRUE(until(20s, [&] { return LitShare(Grab(), master) > 0.1; })) << "B released";
+
+    const std::string log = PrefsFolder() + "/log.txt";
+    keys.Tap(XK_m);
+    EXPECT_TRUE(until(20s, [&] {
+        return LogText(log).find("The master effect section is switched on") != std::string::npos;
+    }));
+    // Four taps half a second apart: 120 beats a minute.
+    for (int tap = 0; tap < 4; ++tap) {
+        keys.Tap(XK_t);
+        std::this_thread::sleep_for(350ms);
+    }
+    std::string tempo;
+    EXPECT_TRUE(until(20s, [&] {
+        const std::string text = LogText(log);
+        const std::size_t at = text.rfind("Tempo tapped: ");
+        tempo = at == std::string::npos ? "" : text.substr(at + 14, text.find(' ', at + 14) - at - 14);
+        return !tempo.empty();
+    }));
+    if (!tempo.empty()) {
+        EXPECT_NEAR(std::stod(tempo), 120.0, 20.0) << tempo;
+    }
+
+    ProgramTest::AwaitExit(pid, run);
+    ASSERT_TRUE(run.exited) << "it was killed";
+    ASSERT_TRUE(WIFEXITED(run.status)) << "status " << run.status;
+    EXPECT_EQ(WEXITSTATUS(run.status), 0);
 }

@@ -4,9 +4,11 @@
 
 #include "tests/support/PassThroughEffect.h"
 #include "tests/support/UiTestSupport.h"
+#include "ui/InformationManager.h"
 #include "ui/VexEffectSelect.h"
 
 #include <wx/frame.h>
+#include <wx/uiaction.h>
 
 #include <gtest/gtest.h>
 
@@ -154,6 +156,41 @@ TEST_F(VexEffectSelectTest, TheOnChannelAsksForThePanelsRefresh)
     select->Detach();
     EXPECT_EQ(selectChannel->CountObservers(), 0);
     EXPECT_EQ(onChannel->CountObservers(), 0);
+}
+
+TEST_F(VexEffectSelectTest, ThePointerOverTheSelectorShowsTheMasterEffectsHelpText)
+{
+    struct Zone : InformationDisplay {
+        void SetText(const std::wstring& text) override { shown = text; }
+        std::wstring shown = L"before";
+    } zone;
+    InformationManager::GetInstance()->SetZone(&zone);
+    frame->SetSize(wxSize(300, 120));
+    select->Init();
+    frame->Show();
+    ASSERT_TRUE(PumpUntil([&] { return select->IsShownOnScreen(); }));
+    // The selector fills the frame; below it is outside both.
+    const wxPoint inside = select->ClientToScreen(wxPoint(100, 16));
+    const wxPoint outside = select->GetScreenRect().GetBottomLeft() + wxPoint(100, 40);
+
+    // A real pointer: GTK sends the choice no entry, so the selector's own
+    // look at the pointer must find it.
+    wxUIActionSimulator pointer;
+    pointer.MouseMove(inside);
+    EXPECT_TRUE(PumpUntil([&] { return zone.shown == HelpText(VexEffectSelect::kTopic); }));
+    EXPECT_FALSE(zone.shown.empty());
+    pointer.MouseMove(outside);
+    EXPECT_TRUE(PumpUntil([&] { return zone.shown.empty(); }));
+
+    // Leaving a selector that another control's text has replaced leaves that text.
+    int other = 0;
+    pointer.MouseMove(inside);
+    ASSERT_TRUE(PumpUntil([&] { return select->IsPointerOver(); }));
+    InformationManager::GetInstance()->SetInfo(&other, 1);
+    pointer.MouseMove(outside);
+    ASSERT_TRUE(PumpUntil([&] { return !select->IsPointerOver(); }));
+    EXPECT_EQ(zone.shown, HelpText(1));
+    InformationManager::GetInstance()->SetZone(nullptr);
 }
 
 } // namespace

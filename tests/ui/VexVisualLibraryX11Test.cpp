@@ -409,6 +409,28 @@ TEST_F(VisualLibraryBrowser, DroppedFilesAndFoldersAreLoadedAndWhatNothingOpensI
         EXPECT_EQ(name.find(L"//"), std::wstring::npos);
 }
 
+TEST_F(VisualLibraryBrowser, AFolderWithOrWithoutItsFinalSeparatorIsOneRowNamedAfterIt)
+{
+    const std::string folder = dir.File("Slides");
+    std::filesystem::create_directories(folder);
+    for (const char* name : {"a.png", "b.png"})
+        ASSERT_TRUE(WritePicture(folder + "/" + name, 40, 30, wxBITMAP_TYPE_PNG));
+    // In either order, as a project's cell and the background name it.
+    for (const bool slashFirst : {false, true}) {
+        SCOPED_TRACE(slashFirst ? "with the separator first" : "without it first");
+        library->Clear();
+        VisualSource* first = Load(Wide(slashFirst ? folder + "/" : folder));
+        VisualSource* second = Load(Wide(slashFirst ? folder : folder + "//"));
+        ASSERT_NE(first, nullptr);
+        EXPECT_EQ(second, first);
+        EXPECT_EQ(first->GetPath().GetGivenPath(), Wide(folder));
+        EXPECT_EQ(LibraryNames(), std::vector<std::wstring>{L"Slides"});
+        Settle();
+        ASSERT_EQ(RowNames(), std::vector<std::wstring>{L"Slides"});
+        EXPECT_EQ(browser->GetItems()[0]->GetSizeText(), L"40 x 30");
+    }
+}
+
 TEST_F(VisualLibraryBrowser, TheRowTimerStartsADragOnlyPastThreePixelsAndAtTheNextMotion)
 {
     const std::wstring path = Still("a.png");

@@ -31,7 +31,7 @@ XmlElement* CellElement(const DemoCell* cell)
         element->LinkEndChild(effect);
     }
     auto* params = new XmlElement(L"Params");
-    params->SetAttribute(L"PLAYMODE", 0);
+    params->SetAttribute(L"PLAYMODE", cell ? cell->playMode : PlayModeOnce);
     params->SetAttribute(L"BLENDINGMODE", cell ? cell->blendingMode : 0);
     params->SetAttribute(L"MASKINGMODE", 0);
     params->SetAttribute(L"MASKCENTER", L"0.500000");
@@ -54,11 +54,11 @@ std::vector<std::vector<DemoCell>> DemoBanks(const std::string& folder, const st
         {still(0), "", BlendingModeCopy},          {still(1), "Invert", BlendingModeCopy},
         {still(2), "", BlendingModeAddition},      {still(3), "Kaleido", BlendingModeCopy},
         {still(4), "", BlendingModeMultiply},      {still(5), "Warm Tint", BlendingModeAddition},
-        {movie, "", BlendingModeCopy},             {slides, "", BlendingModeCopy},
+        {movie, "", BlendingModeCopy, PlayModeLoop}, {slides, "", BlendingModeCopy},
         {generator, "", BlendingModeCopy},
     };
     banks[1] = {
-        {movie, "Mirror", BlendingModeCopy},       {still(5), "", BlendingModeCopy},
+        {movie, "Mirror", BlendingModeCopy, PlayModeLoop}, {still(5), "", BlendingModeCopy},
         {still(3), "RGB Cycle", BlendingModeCopy}, {generator, "", BlendingModeAddition},
         {still(1), "Tiling", BlendingModeMaximum}, {slides, "Comic", BlendingModeCopy},
         {still(0), "Swing Tile", BlendingModeCopy}, {still(4), "Strips", BlendingModeAddition},

@@ -9,6 +9,7 @@ struct DemoCell {
     std::string path;   // absolute, or a "#generator:" name
     std::string effect; // empty: none
     int blendingMode = 0;
+    int playMode = 0;   // once; the movies loop
 };
 
 // The cells of the first two banks, nine each; `folder` is the demo folder.

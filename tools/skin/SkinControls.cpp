@@ -21,7 +21,7 @@ const std::map<std::string, std::string> kToggleLabels = {
     {"blnd-mix", "MIX"},   {"blnd-add", "ADD"},   {"blnd-subs", "SUB"},   {"blnd-mult", "MULT"},
     {"blnd-max", "MAX"},   {"blnd-min", "MIN"},   {"msk-none", "NONE"},   {"msk-lum", "LUMA"},
     {"msk-chro", "CHROMA"}, {"plb-one", "ONCE"},  {"plb-loop", "LOOP"},   {"plb-pingp", "PONG"},
-    {"latch", "LATCH"},    {"auto", "AUTO"},      {"sync", "SYNC"},
+    {"latch", "LATCH"},    {"auto", "AUTO"},      {"sync", "SYNC"},     {"fxon", "FX"},
 };
 
 enum class Face { Off, On, Disabled };

@@ -75,6 +75,8 @@ inline const SkinPictureRow kSkinPictures[] = {
     {"ID_DECKA_AUTO ID_DECKB_AUTO", "buttons/auto-off.jpg", 0, 0, 44, 18, false},
     {"ID_DECKA_SYNC ID_DECKB_SYNC", "buttons/sync-on.jpg", 0, 0, 44, 18, false},
     {"ID_DECKA_SYNC ID_DECKB_SYNC", "buttons/sync-off.jpg", 0, 0, 44, 18, false},
+    {"ID_MASTER_FX_ON", "buttons/fxon-on.jpg", 0, 0, 44, 18, false},
+    {"ID_MASTER_FX_ON", "buttons/fxon-off.jpg", 0, 0, 44, 18, false},
     {"every toggle, disabled", "buttons/modes-empty.jpg", 0, 0, 44, 18, false},
     {"ID_TRASH", "buttons/trash.jpg", 0, 0, 40, 40, false},
 

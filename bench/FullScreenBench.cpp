@@ -1,0 +1,330 @@
+// Output pictures a second of the whole program at full screen: the demo's
+// program boots over the build's run folder, plays a project of its own and
+// shows the mix, at 1280 by 720, in the full-screen output window that
+// covers a virtual X screen of 1280 by 720 (a server of its own, started
+// here). Two scenes:
+// - the mixing benchmark's: two MJPEG movies, "Invert" on deck A, "Motion
+//   Blur" on deck B, "Linear Transparency" half way and a final "Contrast"
+//   that draws (brightness 0.6, contrast 0.2);
+// - the same with the demo's generator, "Pulse Swarm", on deck A.
+//
+// The engine runs as it does on stage: its own frame period, movies on their
+// own clocks, the main window's tick. A picture counts when the displayer
+// has presented it; the rate is taken over a few seconds after a warm-up,
+// with the CPU time of the whole process over the same span (cores in use)
+// and what the device drew for each picture.
+// With PAVO_BENCH_SHOTS set to a folder, the screen is grabbed there after
+// each scene (by the ffmpeg command), to see what was measured.
+#include "core/Variable.h"
+#include "control/ControlRoom.h"
+#include "core/FourCC.h"
+#include "engine/Bank.h"
+#include "engine/EngineAdapter.h"
+#include "engine/Project.h"
+#include "gpu/DisplayerD3D.h"
+#include "gpu/DisplayerService.h"
+#include "gpu/RendererD3D.h"
+#include "platform/d3d9/Device.h"
+#include "tests/support/MixProjectFiles.h"
+#include "tests/support/TempDir.h"
+#include "ui/BootApp.h"
+#include "ui/MyFrame.h"
+#include "ui/PVApplication.h"
+
+#include <benchmark/benchmark.h>
+#include <wx/init.h>
+#include <wx/log.h>
+#include <wx/xrc/xmlres.h>
+
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <chrono>
+#include <csignal>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <memory>
+#include <new>
+#include <string>
+#include <thread>
+
+namespace {
+
+constexpr int kWidth = 1280, kHeight = 720;
+constexpr int kMovieRate = 25, kMovieSeconds = 10;
+constexpr double kWarmUpSeconds = 3, kMeasuredSeconds = 6;
+
+MyFrame* g_frame = nullptr;
+std::atomic<long> g_presented{0};
+// What the device had done by the last presentation.
+std::atomic<std::uint64_t> g_draws{0}, g_copies{0}, g_readBacks{0};
+
+// Counts what the real displayer presents, and the device's work.
+class CountingDisplayer : public Displayer {
+public:
+    explicit CountingDisplayer(GPU::Renderer* renderer)
+        : Displayer(renderer, nullptr, nullptr, nullptr),
+          m_inner(new DisplayerD3D(renderer, DisplayerService::GetInstance()->GetPreview(0),
+                                   DisplayerService::GetInstance()->GetPreview(1),
+                                   DisplayerService::GetInstance()->GetPreview(2)))
+    {
+        if (m_inner->errorFlag)
+            SetError(GPU::kErrCreation);
+    }
+    GPU::ErrorCode Present(GPU::Texture2D* main, GPU::Texture2D* deckA, GPU::Texture2D* deckB) override
+    {
+        return Counted(m_inner->Present(main, deckA, deckB));
+    }
+    GPU::ErrorCode PresentPictures(const GPU::Picture& main, const GPU::Picture& deckA,
+                                   const GPU::Picture& deckB) override
+    {
+        return Counted(m_inner->PresentPictures(main, deckA, deckB));
+    }
+
+private:
+    GPU::ErrorCode Counted(GPU::ErrorCode result)
+    {
+        const d3d9::WorkCounts work = static_cast<GPU::RendererD3D*>(renderer)->GetDevice()->GetWorkCounts();
+        g_draws = work.fullTargetDraws;
+        g_copies = work.copies;
+        g_readBacks = work.readBacks;
+        ++g_presented;
+        return result;
+    }
+
+    std::unique_ptr<DisplayerD3D> m_inner;
+};
+
+// A virtual X server of one screen of the output's size, on a display
+// number it picks itself.
+class VirtualScreen {
+public:
+    bool Start()
+    {
+        int fds[2];
+        if (pipe(fds) != 0)
+            return false;
+        m_server = fork();
+        if (m_server == 0) {
+            close(fds[0]);
+            const std::string fd = std::to_string(fds[1]);
+            const std::string screen = std::to_string(kWidth) + "x" + std::to_string(kHeight) + "x24";
+            execlp("Xvfb", "Xvfb", "-displayfd", fd.c_str(), "-screen", "0", screen.c_str(), "-nolisten", "tcp",
+                   "-noreset", static_cast<char*>(nullptr));
+            _exit(127);
+        }
+        close(fds[1]);
+        if (m_server < 0) {
+            close(fds[0]);
+            return false;
+        }
+        char number[16] = {};
+        const ssize_t got = read(fds[0], number, sizeof number - 1);
+        close(fds[0]);
+        if (got <= 0)
+            return false;
+        m_display = ":" + std::to_string(std::atoi(number));
+        return true;
+    }
+    ~VirtualScreen()
+    {
+        if (m_server > 0) {
+            kill(m_server, SIGTERM);
+            waitpid(m_server, nullptr, 0);
+        }
+    }
+    const std::string& Display() const { return m_display; }
+
+private:
+    pid_t m_server = -1;
+    std::string m_display;
+};
+
+double CpuSeconds()
+{
+    rusage usage{};
+    getrusage(RUSAGE_SELF, &usage);
+    return double(usage.ru_utime.tv_sec + usage.ru_stime.tv_sec) +
+           double(usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) * 1e-6;
+}
+
+// Runs the program's event loop (its timer ticks included) until done or
+// the limit.
+template <class Done> bool RunUntil(Done done, double limitSeconds)
+{
+    const auto end = std::chrono::steady_clock::now() + std::chrono::duration<double>(limitSeconds);
+    while (!done()) {
+        if (std::chrono::steady_clock::now() > end)
+            return false;
+        wxTheApp->ProcessPendingEvents();
+        wxTheApp->Yield(true);
+        std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    }
+    return true;
+}
+
+void RunFor(double seconds)
+{
+    RunUntil([] { return false; }, seconds);
+}
+
+Pavo::Cell* ProjectCell(int cell)
+{
+    IteratorPtr<Bank> banks(Project::GetInstance()->CreateIterator());
+    return banks->Current()->GetCell(cell);
+}
+
+void SetVariable(const char (&id)[5], float value)
+{
+    if (Variable* variable = ControlRoom::GetInstance()->FindVariable(MakeFourCC(id)))
+        variable->SetValue(value);
+}
+
+bool ToggleFullScreen()
+{
+    EngineAdapter* engine = EngineAdapter::GetInstance();
+    const bool wanted = !engine->IsFullScreen();
+    wxCommandEvent command(wxEVT_MENU, XRCID("ID_MENU_FULLSCREEN"));
+    g_frame->ProcessWindowEvent(command);
+    return engine->IsFullScreen() == wanted &&
+           RunUntil([engine] { return engine->GetState() == EngineStateRunning; }, 60);
+}
+
+void Measure(benchmark::State& state, int deckACell, const char* name)
+{
+    if (!g_frame) {
+        state.SkipWithError("the program did not start at full screen");
+        return;
+    }
+    EngineAdapter* engine = EngineAdapter::GetInstance();
+    PVApplication::GetInstance()->TriggerCell(0, ProjectCell(deckACell));
+    PVApplication::GetInstance()->TriggerCell(1, ProjectCell(1));
+    SetVariable("MXAB", 0.5f);
+    SetVariable("FXF1", 0.6f);
+    SetVariable("FXF2", 0.2f);
+    RunFor(kWarmUpSeconds);
+    for (auto _ : state) {
+        const long before = g_presented.load();
+        const std::uint64_t draws = g_draws.load(), copies = g_copies.load(), readBacks = g_readBacks.load();
+        const double cpu = CpuSeconds();
+        const auto start = std::chrono::steady_clock::now();
+        RunFor(kMeasuredSeconds);
+        const double wall = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+        const double pictures = double(g_presented.load() - before);
+        state.counters["pictures_per_second"] = pictures / wall;
+        state.counters["cores"] = (CpuSeconds() - cpu) / wall;
+        if (pictures > 0) {
+            state.counters["full_target_draws"] = double(g_draws.load() - draws) / pictures;
+            state.counters["copies"] = double(g_copies.load() - copies) / pictures;
+            state.counters["read_backs"] = double(g_readBacks.load() - readBacks) / pictures;
+        }
+    }
+    float graph = 0, loop = 0;
+    engine->GetFrameRates(graph, loop);
+    state.counters["graph_busy_rate"] = graph;
+    if (const char* shots = std::getenv("PAVO_BENCH_SHOTS")) {
+        const std::string command = "ffmpeg -nostdin -loglevel error -y -f x11grab -video_size " +
+                                    std::to_string(kWidth) + "x" + std::to_string(kHeight) + " -i " +
+                                    std::getenv("DISPLAY") + " -frames:v 1 '" + shots + "/" + name + ".png'";
+        if (std::system(command.c_str()) != 0)
+            std::fprintf(stderr, "FullScreenBench: the screen could not be grabbed\n");
+    }
+}
+
+void BenchmarkScene(benchmark::State& state)
+{
+    Measure(state, 0, "benchmark_scene");
+}
+BENCHMARK(BenchmarkScene)->Name("FullScreen1280x720/benchmark_scene")->Iterations(1)->UseRealTime();
+
+void GeneratorOnDeckA(benchmark::State& state)
+{
+    Measure(state, 2, "generator_on_deck_a");
+}
+BENCHMARK(GeneratorOnDeckA)->Name("FullScreen1280x720/generator_on_deck_a")->Iterations(1)->UseRealTime();
+
+// The project: the benchmark's movies and effects, and the generator.
+bool WriteProject(const std::string& file)
+{
+    const std::string a = MjpegMovie(kWidth, kHeight, kMovieRate, kMovieSeconds, "testsrc2");
+    const std::string b = MjpegMovie(kWidth, kHeight, kMovieRate, kMovieSeconds, "testsrc");
+    if (a.empty() || b.empty())
+        return false;
+    MixProject project;
+    project.Cell(0, 0).path = a;
+    project.Cell(0, 0).effect = "Invert";
+    project.Cell(0, 1).path = b;
+    project.Cell(0, 1).effect = "Motion Blur";
+    project.Cell(0, 2).path = "#generator:Pulse Swarm";
+    project.Cell(0, 2).effect = "Invert";
+    return project.Write(file);
+}
+
+// Boots the program on the project, waits for the load and goes full screen.
+bool StartProgram(BootApp& boot, const std::string& project)
+{
+    if (!boot.Start({L"pavo", wxString::FromUTF8(project).ToStdWstring()}))
+        return false;
+    g_frame = dynamic_cast<MyFrame*>(PVApplication::GetInstance()->GetFrame());
+    if (!g_frame)
+        return false;
+    EngineAdapter* engine = EngineAdapter::GetInstance();
+    return RunUntil([] { return !g_frame->IsLoadPending() && !g_frame->GetLongCommand(); }, 60) &&
+           RunUntil([engine] { return engine->GetState() == EngineStateRunning; }, 60) && ToggleFullScreen();
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    benchmark::Initialize(&argc, argv);
+    VirtualScreen screen;
+    if (!screen.Start()) {
+        std::fprintf(stderr, "FullScreenBench: no virtual X server (Xvfb) could be started\n");
+        return 0;
+    }
+    setenv("DISPLAY", screen.Display().c_str(), 1);
+    TempDir dir;
+    setenv("XDG_CONFIG_HOME", dir.Path().c_str(), 1);
+    setenv("PAVO_CAMERAS", "none", 1);
+    setenv("PAVO_AUDIO_INPUT", "tone:440", 1);
+    std::filesystem::create_directories(dir.Path() + "/Pavo");
+    const std::string project = dir.File("fullscreen.pavo");
+    if (!WriteMixPreferences(dir.Path() + "/Pavo/Pavo_preferences.xml",
+                             {{"WIDTH", std::to_string(kWidth)}, {"HEIGHT", std::to_string(kHeight)}}) ||
+        !WriteProject(project)) {
+        std::fprintf(stderr, "FullScreenBench: cannot write the preferences or the project\n");
+        return 1;
+    }
+
+    BootOptions options;
+    options.logTarget = [] { return new wxLogStderr; };
+    options.resourceFolder = wxString::FromUTF8(PAVO_RUN_FOLDER).ToStdWstring();
+    auto* boot = new BootApp(options);
+    wxApp::SetInstance(boot);
+    if (!wxEntryStart(argc, argv))
+        return 1;
+    // Every displayer the engine makes counts its presentations.
+    DisplayerService::GetInstance()->SetDisplayerFactory(
+        [](GPU::Renderer* renderer) -> Displayer* { return new (std::nothrow) CountingDisplayer(renderer); });
+    if (!StartProgram(*boot, project)) {
+        std::fprintf(stderr, "FullScreenBench: the program did not start at full screen\n");
+        g_frame = nullptr;
+    }
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    // Closing is refused at full screen: back to the window first.
+    if (g_frame) {
+        if (EngineAdapter::GetInstance()->IsFullScreen())
+            ToggleFullScreen();
+        g_frame->Destroy();
+    }
+    wxTheApp->ProcessPendingEvents();
+    wxTheApp->ProcessIdle();
+    boot->OnExit();
+    wxEntryCleanup();
+    return 0;
+}
