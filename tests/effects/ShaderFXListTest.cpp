@@ -183,7 +183,8 @@ TEST_F(ShaderFXListTest, AFileTooLargeOrNotXmlSaysWhatIsWrongWithIt)
     EXPECT_EQ(std::vector<std::wstring>(lines.begin() + 5, lines.end()),
               (std::vector<std::wstring>{
                   L"Parsing file: " + files + L"a_large.xml",
-                  L" -> FAILED to load the XML file: the file holds 67108865 bytes, more than the 67108864 that are read",
+                  L" -> FAILED to load the XML file: the file holds 67108865 bytes, more than the 67108864 that are "
+                  L"read",
                   L"Parsing file: " + files + L"b_random.xml",
                   L" -> FAILED to load the XML file: Error document empty.",
                   L" -> The file is not empty but holds no XML element: it is not an XML file, or it is damaged.",

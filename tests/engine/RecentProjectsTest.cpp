@@ -146,7 +146,8 @@ TEST_F(RecentProjectsTest, ALoadLogsEveryCellWhoseMediaDidNotLoad)
     const std::wstring project = L"Project " + show + L"/set.pavo: ";
     for (const std::wstring& line : {
              project + L"cell 0:0: cannot load the visual '" + gone + L"': the file does not exist",
-             project + L"cell 0:1: cannot load the visual '" + clips + L"': the folder holds nothing that can be played",
+             project + L"cell 0:1: cannot load the visual '" + clips +
+                 L"': the folder holds nothing that can be played",
              project + L"cell 1:0: cannot load the visual '" + notes +
                  L"': no loader can read the file: it is empty, damaged or of a kind not played",
              project + L"cell 1:0: the effect 'No Such Effect' is not in the effect library",

@@ -230,7 +230,8 @@ TEST_F(GenRenderTool, RefusalsNameWhatWasRefused)
 TEST_F(GenRenderTool, AGeneratorThatDoesNotStartSaysWhy)
 {
     EXPECT_EQ(Run("--size 64x48 " + In("huge.xml") + " " + Out()), 1) << Output();
-    EXPECT_NE(Output().find("pavo-gen-render: huge.xml does not start: its render targets take more than 256 MB of pixels"),
+    EXPECT_NE(Output().find("pavo-gen-render: huge.xml does not start: "
+                            "its render targets take more than 256 MB of pixels"),
               std::string::npos)
         << Output();
     EXPECT_TRUE(Written().empty());

@@ -36,7 +36,8 @@ TEST_F(GeneratorFileTest, EveryRefusalLogsItsLinesAndThenTheFailure)
     const Row rows[] = {
         {"broken.xml",
          "<Generator name='a'><Passes>",
-         {L"GENERATORS : could not parse XML file %ls", L"GENERATORS : %ls: Error reading Element value. at row 1, column 29"}},
+         {L"GENERATORS : could not parse XML file %ls",
+          L"GENERATORS : %ls: Error reading Element value. at row 1, column 29"}},
         {"empty.xml", "", {L"GENERATORS : could not parse XML file %ls", L"GENERATORS : %ls: Error document empty."}},
         {"words.xml",
          "some words and no markup",
