@@ -3,7 +3,13 @@
 #include "core/SysFileSystem.h"
 #include "core/VexResourcesService.h"
 
+#include <wx/string.h>
+
+#include <dirent.h>
+
 #include <algorithm>
+#include <cerrno>
+#include <cstring>
 #include <mutex>
 #include <vector>
 
@@ -48,4 +54,15 @@ int Dir::Read(const std::wstring& pattern)
         ++added;
     }
     return added;
+}
+
+std::wstring Dir::GetReadFailure()
+{
+    if (m_path.IsInArchive())
+        return m_path.IsDirectory() ? L"" : L"the resource archive holds no such folder";
+    DIR* listing = ::opendir(wxString(m_path.Resolve()).fn_str());
+    if (!listing)
+        return wxString(std::strerror(errno)).ToStdWstring();
+    ::closedir(listing);
+    return {};
 }

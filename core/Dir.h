@@ -18,6 +18,10 @@ public:
     // disk. Each entry keeps its text and in-archive flag. Any thread:
     // disk listings are taken one at a time under a process-wide lock.
     int Read(const std::wstring& pattern);
+    // Why the folder cannot be listed, "" when it can: for a disk folder the
+    // system's reason (missing, not a folder, access refused), for one in
+    // the archive that the archive does not hold it.
+    std::wstring GetReadFailure();
 
 private:
     Path m_path;

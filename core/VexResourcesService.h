@@ -38,7 +38,11 @@ public:
     // The entry or file as text decoded by its byte-order mark: a new array
     // (the caller delete[]s it) ending with a zero character, or null. With
     // length, the number of characters before the zero is stored there.
-    virtual wchar_t* ReadText(const Path& path, std::size_t* length) = 0;
+    // With why, a null answer stores there what is wrong with the file (a
+    // sentence such as "the file does not exist"), and the caller reports
+    // it; without, the service logs what it finds worth knowing.
+    virtual wchar_t* ReadText(const Path& path, std::size_t* length, std::wstring* why) = 0;
+    wchar_t* ReadText(const Path& path, std::size_t* length) { return ReadText(path, length, nullptr); }
     // The archive entries, in archive order, whose names begin with the
     // folder's resolved text and match the pattern as whole names ('*' any
     // run, '/' included; '?' one character; "*.*" and "" every name); each is

@@ -1,8 +1,10 @@
 #include "core/VexWxResourcesService.h"
 
 #include "core/GifRewrite.h"
+#include "core/SysFileSystem.h"
 #include "core/TextDecoding.h"
 #include "core/Trace.h"
+#include "core/WideFormat.h"
 
 #include <wx/bitmap.h>
 #include <wx/filefn.h>
@@ -11,7 +13,11 @@
 #include <wx/wfstream.h>
 #include <wx/zipstrm.h>
 
+#include <fcntl.h>
+#include <unistd.h>
+
 #include <algorithm>
+#include <cerrno>
 #include <cstring>
 #include <cwchar>
 #include <mutex>
@@ -200,38 +206,66 @@ EntryKind VexWxResourcesService::GetEntryKind(const Path& path)
     return files ? files->GetEntryKind(name.c_str()) : EntryMissing;
 }
 
-wchar_t* VexWxResourcesService::ReadText(const Path& path, std::size_t* length)
+std::wstring VexWxResourcesService::WhyNotOpened(const Path& path) const
+{
+    const std::wstring name = path.Resolve();
+    if (path.IsInArchive())
+        return FindEntry(name) ? L"the entry could not be read from the resource archive"
+                               : L"the resource archive holds no such entry";
+    SysFileSystem* files = SysFileSystem::Get();
+    switch (files && !name.empty() ? files->GetEntryKind(name.c_str()) : EntryMissing) {
+    case EntryMissing: return L"the file does not exist";
+    case EntryFolder: return L"it is a folder, not a file";
+    case EntryFile: break;
+    }
+    const int descriptor = ::open(wxString(name).fn_str(), O_RDONLY | O_CLOEXEC);
+    if (descriptor < 0)
+        return FormatWideString(L"the file cannot be opened: %hs", std::strerror(errno));
+    ::close(descriptor);
+    return L"the file cannot be opened";
+}
+
+wchar_t* VexWxResourcesService::ReadText(const Path& path, std::size_t* length, std::wstring* why)
 {
     Lock lock(ResourcesLock());
+    const auto fail = [why](std::wstring reason) -> wchar_t* {
+        if (why)
+            *why = std::move(reason);
+        return nullptr;
+    };
     std::unique_ptr<VexInputStream> opened(Open(path));
     if (!opened)
-        return nullptr;
+        return why ? fail(WhyNotOpened(path)) : nullptr;
     wxInputStream& stream = static_cast<VexWxInputStream*>(opened.get())->GetStream();
     const wxFileOffset size = stream.GetLength();
     if (size < 0)
-        return nullptr;
+        return fail(L"the file's size cannot be read");
     if (size > kMaxTextBytes) {
-        TraceLog(L"Text file %ls holds %lld bytes, more than the %lld that are read", Path(path).GetFullPath(),
-                 static_cast<long long>(size), kMaxTextBytes);
-        return nullptr;
+        if (!why)
+            TraceLog(L"Text file %ls holds %lld bytes, more than the %lld that are read", Path(path).GetFullPath(),
+                     static_cast<long long>(size), kMaxTextBytes);
+        return fail(FormatWideString(L"the file holds %lld bytes, more than the %lld that are read",
+                                     static_cast<long long>(size), kMaxTextBytes));
     }
     try {
         std::vector<unsigned char> bytes(static_cast<std::size_t>(size));
         if (!bytes.empty()) {
             stream.Read(bytes.data(), bytes.size());
             if (stream.LastRead() != bytes.size())
-                return nullptr;
+                return fail(FormatWideString(L"only %lld of the file's %lld bytes could be read",
+                                             static_cast<long long>(stream.LastRead()),
+                                             static_cast<long long>(size)));
         }
         std::wstring text;
         if (!DecodeTextBytes(bytes.data(), bytes.size(), text))
-            return nullptr;
+            return fail(L"the file's text cannot be decoded");
         auto* result = new wchar_t[text.size() + 1];
         std::wmemcpy(result, text.c_str(), text.size() + 1);
         if (length)
             *length = text.size();
         return result;
     } catch (const std::bad_alloc&) {
-        return nullptr;
+        return fail(L"there is not enough memory to read the file");
     }
 }
 

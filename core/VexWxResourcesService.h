@@ -52,7 +52,8 @@ public:
     void AddArchive(const Path& archive) override;
     VexInputStream* Open(const Path& path) override;
     EntryKind GetEntryKind(const Path& path) override;
-    wchar_t* ReadText(const Path& path, std::size_t* length) override;
+    using VexResourcesService::ReadText;
+    wchar_t* ReadText(const Path& path, std::size_t* length, std::wstring* why) override;
     std::vector<Path> List(const Path& folder, const std::wstring& pattern) override;
 
     // A new image (the caller deletes it) decoded from the entry or file, or
@@ -75,6 +76,8 @@ private:
     const Entry* FindEntry(const std::wstring& name) const;
     // The entry's whole data; false when it cannot be read as declared.
     bool ReadEntry(const Entry& entry, std::vector<char>& data);
+    // Why Open gave no stream for the path, as ReadText tells it.
+    std::wstring WhyNotOpened(const Path& path) const;
     // True when the stream's next bytes are a GIF signature; it is left where it was.
     static bool StartsAsGif(wxInputStream& stream);
     // Decodes a GIF picture through RewriteGif (core/GifRewrite.h); false,

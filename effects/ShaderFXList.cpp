@@ -5,6 +5,7 @@
 #include "core/Trace.h"
 #include "core/VexResourcesService.h"
 #include "core/XmlDocument.h"
+#include "core/XmlFailure.h"
 #include "effects/EffectLibrary.h"
 #include "effects/ShaderFXEffect.h"
 #include "effects/ShaderFXReader.h"
@@ -45,13 +46,22 @@ std::unique_ptr<ShaderFXEffect> ReadEffectFile(Path& file)
     ShaderFXList::SetCurrentFile(fullPath);
 
     // Archive entries and disk files read alike through the resources
-    // service; a file it cannot read parses as an empty document.
+    // service; a file it cannot read is reported with the reason, not as
+    // the empty document its missing text would parse to.
     VexResourcesService* resources = VexResourcesService::Get();
-    std::unique_ptr<wchar_t[]> text(resources ? resources->ReadText(file, nullptr) : nullptr);
+    std::size_t length = 0;
+    std::wstring why = L"no resources service";
+    std::unique_ptr<wchar_t[]> text(resources ? resources->ReadText(file, &length, &why) : nullptr);
+    if (!text) {
+        TraceLog(L" -> FAILED to load the XML file: %ls", why);
+        return nullptr;
+    }
     XmlDocument document;
     document.Parse(text.get());
     if (document.Error()) {
         TraceLog(L" -> FAILED to load the XML file: %ls", document.ErrorDesc());
+        if (const std::wstring detail = XmlFailureDetail(document, length > 0); !detail.empty())
+            TraceLog(L" -> %ls", detail);
         return nullptr;
     }
     const XmlElement* element = document.FirstChildElement(L"shader_fx");
@@ -97,6 +107,11 @@ int ShaderFXList::Load()
     folder.Read(L"*.xml");
     state.fileCount = folder.GetCount();
     TraceLog(L"Found: %d XML files", state.fileCount);
+    // A folder that cannot be listed would look like an empty one, and the
+    // cells that name its effects would play without them.
+    if (state.fileCount == 0)
+        if (const std::wstring why = folder.GetReadFailure(); !why.empty())
+            TraceLog(L" -> ERROR: the folder %ls cannot be read: %ls", folder.GetPath().GetFullPath(), why);
 
     IteratorPtr<Path> it(folder.CreateIterator());
     for (; !it->IsDone(); it->Next())

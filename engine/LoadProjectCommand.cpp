@@ -42,6 +42,11 @@ bool LoadProjectCommand::Run()
     m_loaded = persistency && persistency->Load(m_path);
     m_loadError = persistency ? persistency->GetLoadError() : std::wstring(L"no persistence service");
     const std::wstring file = m_path.GetFullPath();
+    // A cell whose file is gone or damaged stays empty on screen: the log
+    // says which and why.
+    if (m_loaded)
+        for (const std::wstring& line : Project::GetInstance()->DescribeMissingMedia())
+            TraceLog(L"Project %ls: %ls", file, line);
     if (MRUList* recent = MRUList::GetInstance()) {
         if (m_loaded)
             recent->Add(file);

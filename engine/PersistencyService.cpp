@@ -4,6 +4,11 @@
 #include "core/Trace.h"
 #include "core/WideFormat.h"
 #include "core/XmlDocument.h"
+#include "core/XmlFailure.h"
+
+#include <cstdint>
+#include <filesystem>
+#include <system_error>
 
 namespace {
 
@@ -58,7 +63,10 @@ bool PersistencyService::Load(Path& path)
     XmlDocument document(file);
     if (!document.LoadFile()) {
         TraceDebug(L"Could not load sav file");
-        return Fail(file, document.ErrorText());
+        std::error_code error;
+        const std::uintmax_t bytes = std::filesystem::file_size(path.Resolve(), error);
+        const bool hasContent = !error && bytes > 0;
+        return Fail(file, DescribeXmlFailure(document, hasContent));
     }
     const XmlElement* root = document.FirstChildElement(kRoot);
     if (!root) {

@@ -1,6 +1,25 @@
 #include "engine/Project.h"
 
+#include "core/Path.h"
+#include "core/WideFormat.h"
 #include "core/XmlNode.h"
+
+namespace {
+
+// What is wrong with a stored visual that no loader took.
+const wchar_t* WhyNotLoaded(const std::wstring& stored)
+{
+    if (!stored.empty() && stored[0] == L'#')
+        return L"no such source";
+    switch (Path(stored).GetEntryKind()) {
+    case EntryMissing: return L"the file does not exist";
+    case EntryFolder: return L"the folder holds nothing that can be played";
+    case EntryFile: break;
+    }
+    return L"no loader can read the file: it is empty, damaged or of a kind not played";
+}
+
+} // namespace
 
 Project::Project() : T_SimpleList<Bank>(true, false), Persistent(L"PROJECT")
 {
@@ -48,4 +67,22 @@ void Project::Load(const Path& base, const XmlElement* element)
     const XmlElement* child = element->FirstChildElement();
     for (; !it->IsDone() && child; it->Next(), child = child->NextSiblingElement())
         it->Current()->Load(base, child);
+}
+
+std::vector<std::wstring> Project::DescribeMissingMedia()
+{
+    std::vector<std::wstring> lines;
+    IteratorPtr<Bank> it(CreateIterator());
+    for (int bank = 0; !it->IsDone(); it->Next(), ++bank)
+        for (int index = 0; index < Bank::kCellCount; ++index) {
+            const Pavo::Cell* cell = it->Current()->GetCell(index);
+            const std::wstring& visual = cell->GetMissingSourcePath();
+            if (!visual.empty())
+                lines.push_back(FormatWideString(L"cell %d:%d: cannot load the visual '%ls': %ls", bank, index, visual,
+                                                 WhyNotLoaded(visual)));
+            if (!cell->GetMissingEffectName().empty())
+                lines.push_back(FormatWideString(L"cell %d:%d: the effect '%ls' is not in the effect library", bank,
+                                                 index, cell->GetMissingEffectName()));
+        }
+    return lines;
 }

@@ -12,6 +12,9 @@
 #include "engine/Bank.h"
 #include "engine/PersistencyService.h"
 
+#include <string>
+#include <vector>
+
 class VisualSource;
 
 class Project : public T_Singleton<Project>, public T_SimpleList<Bank>, public Persistent {
@@ -28,6 +31,11 @@ public:
 
     // True when a cell of some bank holds the visual.
     bool UsesVisual(const VisualSource* visual);
+
+    // One line per stored visual or effect of a cell that did not load, in
+    // bank and cell order: "cell B:C: cannot load the visual 'P': why" and
+    // "cell B:C: the effect 'N' is not in the effect library".
+    std::vector<std::wstring> DescribeMissingMedia();
 
     // Every bank into the "PROJECT" element, in list order.
     void Save(XmlElement* element) override;

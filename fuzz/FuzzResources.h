@@ -13,7 +13,8 @@ public:
     void AddArchive(const Path&) override {}
     VexInputStream* Open(const Path&) override { return nullptr; }
     EntryKind GetEntryKind(const Path&) override { return EntryMissing; }
-    wchar_t* ReadText(const Path&, std::size_t* length) override
+    using VexResourcesService::ReadText;
+    wchar_t* ReadText(const Path&, std::size_t* length, std::wstring*) override
     {
         auto* copy = new wchar_t[text.size() + 1];
         std::wmemcpy(copy, text.c_str(), text.size() + 1);

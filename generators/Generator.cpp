@@ -3,7 +3,9 @@
 #include "core/TimeService.h"
 #include "core/Trace.h"
 #include "core/VexResourcesService.h"
+#include "core/WideFormat.h"
 #include "core/XmlDocument.h"
+#include "core/XmlFailure.h"
 #include "core/XmlNode.h"
 #include "generators/GeneratorAudioSystem.h"
 #include "generators/GeneratorCamera.h"
@@ -99,14 +101,18 @@ bool Generator::Parse()
 
 bool Generator::ParseDocument(const std::wstring& fullPath)
 {
-    // An unreadable file comes back as no text, which parses as an empty
-    // document: an error like any other.
     VexResourcesService* resources = VexResourcesService::Get();
-    const std::unique_ptr<wchar_t[]> text(resources ? resources->ReadText(m_file, nullptr) : nullptr);
+    std::size_t length = 0;
+    std::wstring why = L"no resources service";
+    const std::unique_ptr<wchar_t[]> text(resources ? resources->ReadText(m_file, &length, &why) : nullptr);
+    // An unreadable file fails as a parse error does, with what is wrong
+    // with it on a line of its own.
     XmlDocument document;
-    document.Parse(text.get());
-    if (document.Error()) {
+    if (text)
+        document.Parse(text.get());
+    if (!text || document.Error()) {
         TraceLog(L"GENERATORS : could not parse XML file %ls", fullPath);
+        TraceLog(L"GENERATORS : %ls: %ls", fullPath, text ? DescribeXmlFailure(document, length > 0) : why);
         return false;
     }
     const XmlElement* root = document.FirstChildElement(L"Generator");
@@ -231,21 +237,39 @@ GPU::Texture2D* Generator::GetTexture(GPU::Renderer*)
 
 bool Generator::Start()
 {
+    m_startFailure.clear();
     if (!m_gpuReady)
-        return false;
+        return RefuseStart(L"its GPU resources are not made");
     const double time = TimeService::GetInstance()->GetTime();
     m_stopPending = true;
-    const auto start = [](auto* item) { return item->Start(); };
-    bool started = TargetsFit(false) && All(m_renderTargets, start) && All(m_pictures, start);
-    for (std::size_t i = 0; started && i < m_passes.size(); ++i)
-        started = m_passes[i]->Start(time);
-    started = started && All(m_cameras, start);
-    if (!started) {
-        Stop();
-        return false;
-    }
+    if (!TargetsFit(false))
+        return RefuseStart(FormatWideString(L"its render targets take more than %d MB of pixels",
+                                            int(kMaxTargetBytes >> 20)));
+    for (T_SimpleListIterator<GeneratorTexture> it(&m_renderTargets, false); !it.IsDone(); it.Next())
+        if (!it.Current()->Start()) {
+            const IntSize size = AsTarget(it.Current())->ComputePixelSize();
+            return RefuseStart(FormatWideString(L"the render target %ls of %dx%d pixels cannot be made",
+                                                it.Current()->GetName(), size.width, size.height));
+        }
+    for (T_SimpleListIterator<GeneratorTexture> it(&m_pictures, false); !it.IsDone(); it.Next())
+        if (!it.Current()->Start())
+            return RefuseStart(FormatWideString(L"the picture %ls cannot be shown", it.Current()->GetName()));
+    for (std::size_t i = 0; i < m_passes.size(); ++i)
+        if (!m_passes[i]->Start(time))
+            return RefuseStart(FormatWideString(L"pass %d cannot start", int(i)));
+    for (T_SimpleListIterator<GeneratorCamera> it(&m_cameras, false); !it.IsDone(); it.Next())
+        if (!it.Current()->Start())
+            return RefuseStart(FormatWideString(L"the camera %ls cannot start", it.Current()->GetName()));
     m_started = true;
     return true;
+}
+
+bool Generator::RefuseStart(const std::wstring& why)
+{
+    Stop();
+    m_startFailure = why;
+    TraceLog(L"GENERATORS : %ls does not start: %ls", m_file.GetFullPath(), why);
+    return false;
 }
 
 void Generator::Stop()

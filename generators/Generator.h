@@ -75,8 +75,11 @@ public:
     void Close() override {}
     // False without GPU resources. Starts the render targets, the pictures,
     // the passes (with the program time) and the cameras; the first that
-    // refuses stops everything again and makes the answer false.
+    // refuses stops everything again, makes the answer false and is named in
+    // the log and by GetStartFailure.
     bool Start() override;
+    // Why the last Start failed ("" after one that succeeded).
+    const std::wstring& GetStartFailure() const { return m_startFailure; }
     // Stops whatever the last Start started; nothing when that was done
     // already, so a failed Start and the Release after it stop once.
     void Stop() override;
@@ -105,6 +108,8 @@ private:
     // own pixels come to more than kMaxTargetBytes: as the file declares
     // them, or as Start would make them.
     bool TargetsFit(bool declared);
+    // Stops what Start started and keeps and logs the reason; false.
+    bool RefuseStart(const std::wstring& why);
 
     // Far above what the shipped generators hold at any output size, so that
     // a slip in a file cannot take gigabytes of video memory.
@@ -120,6 +125,7 @@ private:
     GPU::Renderer* m_renderer = nullptr;
     std::wstring m_name;
     std::wstring m_refusedModule, m_refusedName, m_refusedValue;
+    std::wstring m_startFailure;
     Path m_file;
     GeneratorRenderTarget* m_mainRenderTarget = nullptr; // in m_renderTargets
     std::atomic<std::int32_t> m_width{0};

@@ -371,7 +371,8 @@ int Run(const Arguments& a, PrintingTrace& trace)
             tempo->SetBPM(float(a.tempo));
         }
         if (!generator.Start()) {
-            status = Fail(kExitFailure, wxString(files[g]).utf8_str().data() + std::string(" does not start"));
+            status = Fail(kExitFailure, wxString(files[g]).utf8_str().data() + std::string(" does not start: ") +
+                                               wxString(generator.GetStartFailure()).utf8_str().data());
             break;
         }
         for (int frame = 0; frame < a.frames && status == kExitOk; ++frame) {

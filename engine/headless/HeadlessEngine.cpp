@@ -264,16 +264,8 @@ HeadlessResult HeadlessRun::LoadProject(std::string& error)
 
 void HeadlessRun::WarnOfMissingMedia(Project& project)
 {
-    IteratorPtr<Bank> it(project.CreateIterator());
-    for (int bank = 0; !it->IsDone(); it->Next(), ++bank)
-        for (int index = 0; index < Bank::kCellCount; ++index) {
-            const Pavo::Cell* cell = it->Current()->GetCell(index);
-            const std::string where = "cell " + std::to_string(bank) + ":" + std::to_string(index) + ": ";
-            if (!cell->GetMissingSourcePath().empty())
-                Warn(where + "cannot load the visual '" + Narrow(cell->GetMissingSourcePath()) + "'");
-            if (!cell->GetMissingEffectName().empty())
-                Warn(where + "the effect '" + Narrow(cell->GetMissingEffectName()) + "' is not in the effect library");
-        }
+    for (const std::wstring& line : project.DescribeMissingMedia())
+        Warn(Narrow(line));
 }
 
 HeadlessResult HeadlessRun::ApplySetting(const HeadlessOptions::Setting& setting, std::string& error)

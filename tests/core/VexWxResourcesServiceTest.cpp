@@ -7,6 +7,7 @@
 
 #include <wx/log.h>
 
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <filesystem>
@@ -230,6 +231,48 @@ TEST_F(ResourcesTest, ReadTextRefusesAFilePast64Megabytes)
     EXPECT_EQ(resources->ReadText(Path(Wide(large)), nullptr), nullptr);
     EXPECT_EQ(trace->LogLines(), std::vector<std::wstring>{L"Text file " + Wide(large) +
                                                            L" holds 67108865 bytes, more than the 67108864 that are read"});
+    Trace::Uninstall();
+}
+
+Path InArchive(const wchar_t* name)
+{
+    Path path(name);
+    path.SetInArchive(true);
+    return path;
+}
+
+// A reader that takes the reason is told what is wrong with the file, and
+// the service then logs nothing of its own: the reader reports it.
+TEST_F(ResourcesTest, ReadTextTellsWhyItGivesNoText)
+{
+    auto* trace = new RecordingTrace;
+    Trace::Install(trace);
+    AddArchive("resources.dat", kSkin);
+    std::filesystem::create_directories(dir.File("folder"));
+    const std::string large = dir.File("large.xml");
+    WriteBytes(large, TextBytes("<a/>"));
+    ASSERT_EQ(::truncate(large.c_str(), VexWxResourcesService::kMaxTextBytes + 1), 0);
+    WriteBytes(dir.File("locked.xml"), TextBytes("<a/>"));
+    ::chmod(dir.File("locked.xml").c_str(), 0);
+    const struct {
+        Path path;
+        std::wstring why;
+    } cases[] = {
+        {Path(dir.WideFile("missing.xml")), L"the file does not exist"},
+        {Path(dir.WideFile("folder")), L"it is a folder, not a file"},
+        {Path(Wide(large)), L"the file holds 67108865 bytes, more than the 67108864 that are read"},
+        {InArchive(L"bitmaps/none.png"), L"the resource archive holds no such entry"},
+        // Root reads any file: the refusal is only seen under another user.
+        {Path(dir.WideFile("locked.xml")), ::geteuid() == 0 ? L"" : L"the file cannot be opened: Permission denied"},
+    };
+    for (auto c : cases) {
+        SCOPED_TRACE(testing::PrintToString(c.path.GetFullPath()));
+        std::wstring why;
+        std::unique_ptr<wchar_t[]> text(resources->ReadText(c.path, nullptr, &why));
+        EXPECT_EQ(text == nullptr, !c.why.empty());
+        EXPECT_EQ(why, c.why);
+    }
+    EXPECT_EQ(trace->LogLines(), std::vector<std::wstring>{});
     Trace::Uninstall();
 }
 

@@ -6,6 +6,9 @@
 #include "core/VexWxResourcesService.h"
 #include "tests/support/ResourceTestSupport.h"
 
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <filesystem>
 
 namespace {
@@ -123,19 +126,72 @@ TEST_F(ShaderFXListTest, ScanOfTheArchiveGivesTheSameReport)
     ExpectListed();
 }
 
-TEST_F(ShaderFXListTest, MissingOrEmptyFolderListsNothing)
+TEST_F(ShaderFXListTest, AFolderThatCannotBeReadIsNamedWithTheReason)
 {
     std::filesystem::create_directories(dir.File("empty"));
-    for (const char* folder : {"empty", "missing"}) {
-        SCOPED_TRACE(folder);
-        Path::SetAlias(L"fx", dir.WideFile(folder));
+    std::filesystem::create_directories(dir.File("locked"));
+    WriteBytes(dir.File("locked/a.xml"), TextBytes(Effect("id='FXA1' name='First' category='Tests'")));
+    ::chmod(dir.File("locked").c_str(), 0);
+    WriteBytes(dir.File("plain"), TextBytes("a file"));
+    const struct {
+        const char* folder;
+        std::wstring why; // "" when the folder reads as an empty one
+    } cases[] = {
+        {"empty", L""},
+        {"missing", L"No such file or directory"},
+        {"plain", L"Not a directory"},
+        // Root lists any folder: the refusal is only seen under another user.
+        {"locked", ::geteuid() == 0 ? L"" : L"Permission denied"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.folder);
+        Path::SetAlias(L"fx", dir.WideFile(c.folder));
         const std::vector<std::wstring> lines = Scan();
-        ASSERT_EQ(lines.size(), 5u);
-        EXPECT_EQ(lines[3], L"Broswing folder: " + dir.WideFile(folder) + L"/");
+        for (int i = 0; i < ShaderFXList::GetCount(); ++i)
+            delete ShaderFXList::Get(i);
+        ShaderFXList::Clear();
+        if (std::string(c.folder) == "locked" && c.why.empty())
+            continue;
+        ASSERT_GE(lines.size(), 5u);
+        EXPECT_EQ(lines[3], L"Broswing folder: " + dir.WideFile(c.folder) + L"/");
         EXPECT_EQ(lines[4], L"Found: 0 XML files");
+        std::vector<std::wstring> rest(lines.begin() + 5, lines.end());
+        if (c.why.empty())
+            EXPECT_EQ(rest, std::vector<std::wstring>{});
+        else
+            EXPECT_EQ(rest, std::vector<std::wstring>{L" -> ERROR: the folder " + dir.WideFile(c.folder) +
+                                                      L"/ cannot be read: " + c.why});
         EXPECT_EQ(ShaderFXList::GetCount(), 0);
         EXPECT_EQ(ShaderFXList::GetCategoryCount(), 0);
     }
+    ::chmod(dir.File("locked").c_str(), 0755);
+}
+
+// A file that is not read, or holds no XML at all, is reported as what it
+// is, not as an empty document.
+TEST_F(ShaderFXListTest, AFileTooLargeOrNotXmlSaysWhatIsWrongWithIt)
+{
+    std::filesystem::create_directories(dir.File("fx"));
+    const std::string large = dir.File("fx/a_large.xml");
+    WriteBytes(large, TextBytes(Effect("id='FXA1' name='First' category='Tests'")));
+    ASSERT_EQ(::truncate(large.c_str(), VexWxResourcesService::kMaxTextBytes + 1), 0);
+    WriteBytes(dir.File("fx/b_random.xml"), {0x9C, 0x11, 0xE3, 0x00, 0x3C, 0x7F, 0xA0});
+    WriteBytes(dir.File("fx/c_empty.xml"), {});
+    Path::SetAlias(L"fx", dir.WideFile("fx"));
+    const std::wstring files = dir.WideFile("fx") + L"//";
+    const std::vector<std::wstring> lines = Scan();
+    EXPECT_EQ(std::vector<std::wstring>(lines.begin() + 5, lines.end()),
+              (std::vector<std::wstring>{
+                  L"Parsing file: " + files + L"a_large.xml",
+                  L" -> FAILED to load the XML file: the file holds 67108865 bytes, more than the 67108864 that are "
+                  L"read",
+                  L"Parsing file: " + files + L"b_random.xml",
+                  L" -> FAILED to load the XML file: Error document empty.",
+                  L" -> The file is not empty but holds no XML element: it is not an XML file, or it is damaged.",
+                  L"Parsing file: " + files + L"c_empty.xml",
+                  L" -> FAILED to load the XML file: Error document empty.",
+              }));
+    EXPECT_EQ(ShaderFXList::GetCount(), 0);
 }
 
 TEST_F(ShaderFXListTest, AddListsNewCategoriesOnceAndRefusesTheEffectAfterTheBound)

@@ -207,6 +207,34 @@ TEST_F(ProjectFileTest, ReadersTakeWhatTheyFindElementByElement)
     }
 }
 
+// The reason a project did not load, as the log and the artist's message
+// give it: a damaged file is not called empty.
+TEST_F(ProjectFileTest, AProjectThatDoesNotLoadSaysWhatIsWrongWithIt)
+{
+    const std::wstring notXml =
+        L" The file is not empty but holds no XML element: it is not an XML file, or it is damaged.";
+    const struct {
+        const char* what;
+        Bytes bytes;
+        std::wstring reason;
+    } cases[] = {
+        {"random bytes", {0x9C, 0x11, 0xE3, 0x00, 0x3C, 0x7F, 0xA0, 0x05}, L"Error document empty." + notXml},
+        {"words", {'a', ' ', 'p', 'r', 'o', 'j', 'e', 'c', 't'}, L"Error document empty." + notXml},
+        {"white space", {' ', '\n', '\t'}, L"Error document empty." + notXml},
+        {"an empty file", {}, L"Error document empty."},
+        {"a cut element", {'<', 'P', 'A', 'V', 'O', ' ', 'x'}, L"Error reading Attributes. at row 1, column 7"},
+    };
+    std::filesystem::create_directories(dir.File("show"));
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        WriteBytes(dir.File("show/case.pavo"), c.bytes);
+        trace->Clear();
+        EXPECT_FALSE(Load("show/case.pavo"));
+        EXPECT_EQ(PersistencyService::GetInstance()->GetLoadError(), c.reason);
+        EXPECT_TRUE(trace->Has(L"Could not load the project " + Wide(dir.File("show/case.pavo")) + L": " + c.reason));
+    }
+}
+
 struct RefusedSaveTest : ProjectFileTest {
     SysFileSystem* MakeFileSystem() override { return new RenameRefusingFileSystem; }
 };

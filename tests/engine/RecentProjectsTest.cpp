@@ -6,6 +6,7 @@
 #include "engine/LoadProjectCommand.h"
 
 #include <chrono>
+#include <filesystem>
 #include <thread>
 
 namespace {
@@ -120,6 +121,39 @@ TEST_F(RecentProjectsTest, AFileThatNoLongerLoadsLeavesTheList)
     EXPECT_EQ(Entries(), (std::vector<std::wstring>{L"/shows/a.pavo", L"/shows/b.pavo"}));
     EXPECT_TRUE(trace->Has(L"Starting to load"));
     EXPECT_TRUE(trace->Has(L"Loading done"));
+}
+
+// A cell whose visual or effect did not load stays empty on screen: the log
+// names the project, the cell, what it holds and what is wrong with it.
+TEST_F(RecentProjectsTest, ALoadLogsEveryCellWhoseMediaDidNotLoad)
+{
+    std::filesystem::create_directories(dir.File("show/clips"));
+    MakeFile("show/notes.xyz");
+    const std::wstring show = Wide(dir.File("show"));
+    const std::wstring gone = show + L"/gone.png", clips = show + L"/clips", notes = show + L"/notes.xyz";
+    {
+        XmlDocument document;
+        document.Parse((L"<PAVO><PROJECT><BANK><CELL><Source PATH=\"" + gone + L"\" /></CELL><CELL><Source PATH=\"" +
+                        clips + L"\" /></CELL></BANK><BANK><CELL><Source PATH=\"" + notes +
+                        L"\" /><Effect NAME=\"No Such Effect\" /></CELL></BANK></PROJECT></PAVO>")
+                           .c_str());
+        ASSERT_TRUE(document.SaveFile((show + L"/set.pavo").c_str()));
+    }
+    Project::DestroyInstance();
+    LoadProjectCommand command{Path(show + L"/set.pavo")};
+    RunToTheEnd(command);
+    ASSERT_TRUE(command.GetResult());
+    const std::wstring project = L"Project " + show + L"/set.pavo: ";
+    for (const std::wstring& line : {
+             project + L"cell 0:0: cannot load the visual '" + gone + L"': the file does not exist",
+             project + L"cell 0:1: cannot load the visual '" + clips +
+                 L"': the folder holds nothing that can be played",
+             project + L"cell 1:0: cannot load the visual '" + notes +
+                 L"': no loader can read the file: it is empty, damaged or of a kind not played",
+             project + L"cell 1:0: the effect 'No Such Effect' is not in the effect library",
+         })
+        EXPECT_EQ(trace->CountTagged(L"log: " + line), 1) << testing::PrintToString(line) << "\n"
+                                                          << testing::PrintToString(trace->LogLines());
 }
 
 TEST_F(RecentProjectsTest, ALoadFillsAFreshProjectUnderTheLoadingFlag)

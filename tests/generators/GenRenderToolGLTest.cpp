@@ -47,6 +47,11 @@ const char kStrobe[] = "<Generator name='Strobe'><Textures><render_target name='
 const char kRefusedParameter[] = "<Generator name='Odd'><Textures><render_target name='paint' size='8,8'/></Textures>"
                                  "<Passes><pass module='BeatStrob'><parameter exp='texture=paint'/>"
                                  "<parameter exp='speed = 9'/></pass></Passes></Generator>";
+// Parses at any size; at 20000% of the output its target passes the bound
+// when the generator starts.
+const char kHugeTarget[] = "<Generator name='Huge'><Textures><render_target name='huge' size='20000%,20000%'/>"
+                           "</Textures><Passes><pass module='Fade' clean='1,0,0'><parameter exp='texture=huge'/>"
+                           "<parameter exp='factor=0'/></pass></Passes></Generator>";
 const char kMissingPicture[] = "<Generator name='Odd'><Textures><picture name='p' file='missing.png'/></Textures>"
                                "<Passes><pass module='BeatStrob'><parameter exp='texture=p'/></pass></Passes>"
                                "</Generator>";
@@ -106,6 +111,7 @@ struct GenRenderTool : ::testing::Test {
         WriteBytes(dir.File("clicks.wav"), WavBytes(MakeClickTrack(150, 10).samples, 44100));
         Write("bad/parameter.xml", kRefusedParameter);
         Write("bad/picture.xml", kMissingPicture);
+        Write("huge.xml", kHugeTarget);
     }
     void Write(const std::string& file, const std::string& text) { WriteBytes(dir.File(file), Bytes(text.begin(), text.end())); }
     // The tool's exit status for the arguments; its output is Output().
@@ -219,6 +225,16 @@ TEST_F(GenRenderTool, RefusalsNameWhatWasRefused)
         EXPECT_NE(Output().find(c.message), std::string::npos) << Output();
         EXPECT_TRUE(Written().empty());
     }
+}
+
+TEST_F(GenRenderTool, AGeneratorThatDoesNotStartSaysWhy)
+{
+    EXPECT_EQ(Run("--size 64x48 " + In("huge.xml") + " " + Out()), 1) << Output();
+    EXPECT_NE(Output().find("pavo-gen-render: huge.xml does not start: "
+                            "its render targets take more than 256 MB of pixels"),
+              std::string::npos)
+        << Output();
+    EXPECT_TRUE(Written().empty());
 }
 
 TEST_F(GenRenderTool, BadArgumentsAndFilesEndWithStatusTwoAndWriteNothing)

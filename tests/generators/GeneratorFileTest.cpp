@@ -34,8 +34,16 @@ TEST_F(GeneratorFileTest, EveryRefusalLogsItsLinesAndThenTheFailure)
     };
     const std::string passes = "<Passes><pass module='Draw'/></Passes>";
     const Row rows[] = {
-        {"broken.xml", "<Generator name='a'><Passes>", {L"GENERATORS : could not parse XML file %ls"}},
-        {"empty.xml", "", {L"GENERATORS : could not parse XML file %ls"}},
+        {"broken.xml",
+         "<Generator name='a'><Passes>",
+         {L"GENERATORS : could not parse XML file %ls",
+          L"GENERATORS : %ls: Error reading Element value. at row 1, column 29"}},
+        {"empty.xml", "", {L"GENERATORS : could not parse XML file %ls", L"GENERATORS : %ls: Error document empty."}},
+        {"words.xml",
+         "some words and no markup",
+         {L"GENERATORS : could not parse XML file %ls",
+          L"GENERATORS : %ls: Error document empty. The file is not empty but holds no XML element: it is not an "
+          L"XML file, or it is damaged."}},
         {"other_root.xml", "<Effect name='a'/>", {L"GENERATORS : Generator main node not found in file %ls"}},
         {"no_name.xml", "<Generator>" + passes + "</Generator>",
          {L"GENERATORS : Generator name not defined in file %ls"}},

@@ -72,6 +72,7 @@ TEST_F(GeneratorSourceTest, SizeIsTheOutputsOnceTheGpuResourcesExist)
     EXPECT_FALSE(generator->Start());
     EXPECT_FALSE(generator->IsStarted());
     EXPECT_EQ(script.starts, 0);
+    EXPECT_EQ(generator->GetStartFailure(), L"its GPU resources are not made");
 
     ASSERT_TRUE(generator->CreateGPUResources(renderer.get()));
     EXPECT_EQ(generator->GetWidth(), kOutput.width);
@@ -148,6 +149,10 @@ TEST_F(GeneratorSourceTest, TargetsInPercentPastTheBoundAtThisOutputRefuseTheSta
     EXPECT_TRUE(trace->Has(L"GENERATORS : render target huge takes the targets past 256 MB of pixels in file " +
                            Path(L"gen:percent.xml", true).GetFullPath()))
         << testing::PrintToString(trace->LogLines());
+    EXPECT_TRUE(trace->Has(L"GENERATORS : " + Path(L"gen:percent.xml", true).GetFullPath() +
+                           L" does not start: its render targets take more than 256 MB of pixels"))
+        << testing::PrintToString(trace->LogLines());
+    EXPECT_EQ(generator.GetStartFailure(), L"its render targets take more than 256 MB of pixels");
     Trace::Uninstall();
     generator.ReleaseGPUResources();
 }
