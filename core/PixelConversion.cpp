@@ -3,6 +3,10 @@
 #include <algorithm>
 #include <cstring>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 namespace PixelConversion {
 namespace {
 
@@ -160,12 +164,13 @@ template <bool Full> inline int VideoChroma(int c)
     return Full ? 128 + (c >= 128 ? ((c - 128) * 448 + 255) / 510 : -(((128 - c) * 448 + 255) / 510)) : c;
 }
 
+// Pixels from (even) to width of one row.
 template <bool Full>
 void PlanarRow(YuvMatrix m, const std::uint8_t* __restrict y, const std::uint8_t* __restrict u,
-               const std::uint8_t* __restrict v, std::int32_t width, std::uint8_t* __restrict dst)
+               const std::uint8_t* __restrict v, std::int32_t from, std::int32_t width, std::uint8_t* __restrict dst)
 {
     const std::int32_t pairs = width / 2;
-    for (std::int32_t j = 0; j < pairs; ++j) {
+    for (std::int32_t j = from / 2; j < pairs; ++j) {
         const Chroma c = MakeChroma(m, VideoChroma<Full>(u[j]), VideoChroma<Full>(v[j]));
         Bgra32Out::Put(dst + 8 * j, Luma(m, VideoLuma<Full>(y[2 * j])), c);
         Bgra32Out::Put(dst + 8 * j + 4, Luma(m, VideoLuma<Full>(y[2 * j + 1])), c);
@@ -177,14 +182,125 @@ void PlanarRow(YuvMatrix m, const std::uint8_t* __restrict y, const std::uint8_t
     }
 }
 
-template <bool Full> void PlanarRows(const YuvMatrix& m, const PlanarYuv& src, PixelBuffer& dst)
+#if defined(__SSE2__)
+// The same row, sixteen pixels at a time, in 16-bit lanes: every sum the
+// plain loop forms is formed here as a sum of 16-bit products in 32 bits
+// (pmaddwd), shifted down by 8 bits and saturated to a byte, which is the
+// plain loop's clamp to 0-65535 before its shift. The pixels left over go
+// through the plain loop.
+struct PlanarVectors {
+    __m128i lumaBlue, lumaRed, lumaAlone, greens;
+    __m128i blueOffset, greenOffset, redOffset;
+
+    explicit PlanarVectors(const YuvMatrix& m)
+        : lumaBlue(Pairs(m.luma, m.blueU)), lumaRed(Pairs(m.luma, m.redV)), lumaAlone(Pairs(m.luma, 0)),
+          greens(Pairs(m.greenU, m.greenV)), blueOffset(_mm_set1_epi32(-m.black - 128 * m.blueU)),
+          greenOffset(_mm_set1_epi32(-m.black - 128 * (m.greenU + m.greenV))),
+          redOffset(_mm_set1_epi32(-m.black - 128 * m.redV))
+    {
+    }
+    static __m128i Pairs(int a, int b)
+    {
+        return _mm_set1_epi32(int((std::uint32_t(std::uint16_t(b)) << 16) | std::uint16_t(a)));
+    }
+};
+
+// m / 255 for any 16-bit m, as (m x 0x8081) >> 23.
+inline __m128i Div255(__m128i m)
+{
+    return _mm_srli_epi16(_mm_mulhi_epu16(m, _mm_set1_epi16(short(0x8081))), 7);
+}
+
+// VideoLuma<true>: (438y + 255) / 510 is (219y + 127) / 255, the numerator being odd.
+inline __m128i VideoLumaFull(__m128i y)
+{
+    const __m128i scaled = _mm_add_epi16(_mm_mullo_epi16(y, _mm_set1_epi16(219)), _mm_set1_epi16(127));
+    return _mm_add_epi16(Div255(scaled), _mm_set1_epi16(16));
+}
+
+// VideoChroma<true>: 128 plus or minus (224d + 127) / 255 for d = |c - 128|.
+inline __m128i VideoChromaFull(__m128i c)
+{
+    const __m128i centred = _mm_sub_epi16(c, _mm_set1_epi16(128));
+    const __m128i below = _mm_srai_epi16(centred, 15);
+    const __m128i distance = _mm_sub_epi16(_mm_xor_si128(centred, below), below);
+    const __m128i moved =
+        Div255(_mm_add_epi16(_mm_mullo_epi16(distance, _mm_set1_epi16(224)), _mm_set1_epi16(127)));
+    return _mm_add_epi16(_mm_set1_epi16(128), _mm_sub_epi16(_mm_xor_si128(moved, below), below));
+}
+
+// One channel of four pixels: the pmaddwd sums plus the offset, down 8 bits.
+inline __m128i Channel(__m128i sum, __m128i offset)
+{
+    return _mm_srai_epi32(_mm_add_epi32(sum, offset), 8);
+}
+
+// Eight pixels of 16-bit Y, U and V (chroma already one per pixel) to 32
+// bytes of BGRA with a fourth byte 0.
+inline void PutEight(const PlanarVectors& k, __m128i y, __m128i u, __m128i v, std::uint8_t* dst)
+{
+    const __m128i yu[2] = {_mm_unpacklo_epi16(y, u), _mm_unpackhi_epi16(y, u)};
+    const __m128i yv[2] = {_mm_unpacklo_epi16(y, v), _mm_unpackhi_epi16(y, v)};
+    const __m128i uv[2] = {_mm_unpacklo_epi16(u, v), _mm_unpackhi_epi16(u, v)};
+    __m128i blue[2], green[2], red[2];
+    for (int h = 0; h < 2; ++h) {
+        blue[h] = Channel(_mm_madd_epi16(yu[h], k.lumaBlue), k.blueOffset);
+        green[h] = Channel(_mm_add_epi32(_mm_madd_epi16(yu[h], k.lumaAlone), _mm_madd_epi16(uv[h], k.greens)),
+                           k.greenOffset);
+        red[h] = Channel(_mm_madd_epi16(yv[h], k.lumaRed), k.redOffset);
+    }
+    const __m128i b = _mm_packs_epi32(blue[0], blue[1]), g = _mm_packs_epi32(green[0], green[1]),
+                  r = _mm_packs_epi32(red[0], red[1]);
+    const __m128i bg = _mm_unpacklo_epi8(_mm_packus_epi16(b, b), _mm_packus_epi16(g, g));
+    const __m128i r0 = _mm_unpacklo_epi8(_mm_packus_epi16(r, r), _mm_setzero_si128());
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(dst), _mm_unpacklo_epi16(bg, r0));
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(dst + 16), _mm_unpackhi_epi16(bg, r0));
+}
+
+template <bool Full>
+void PlanarRowVectors(const YuvMatrix& m, const PlanarVectors& k, const std::uint8_t* y, const std::uint8_t* u,
+                      const std::uint8_t* v, std::int32_t width, std::uint8_t* dst)
+{
+    const __m128i zero = _mm_setzero_si128();
+    std::int32_t x = 0;
+    for (; x + 16 <= width; x += 16) {
+        const __m128i luma = _mm_loadu_si128(reinterpret_cast<const __m128i*>(y + x));
+        __m128i y0 = _mm_unpacklo_epi8(luma, zero), y1 = _mm_unpackhi_epi8(luma, zero);
+        __m128i us = _mm_unpacklo_epi8(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(u + x / 2)), zero);
+        __m128i vs = _mm_unpacklo_epi8(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(v + x / 2)), zero);
+        if (Full) {
+            y0 = VideoLumaFull(y0);
+            y1 = VideoLumaFull(y1);
+            us = VideoChromaFull(us);
+            vs = VideoChromaFull(vs);
+        }
+        // Each chroma sample twice, once for each pixel of its pair.
+        PutEight(k, y0, _mm_unpacklo_epi16(us, us), _mm_unpacklo_epi16(vs, vs), dst + 4 * x);
+        PutEight(k, y1, _mm_unpackhi_epi16(us, us), _mm_unpackhi_epi16(vs, vs), dst + 4 * x + 32);
+    }
+    PlanarRow<Full>(m, y, u, v, x, width, dst);
+}
+#endif
+
+template <bool Full>
+void PlanarRows(const YuvMatrix& m, const PlanarYuv& src, PixelBuffer& dst, [[maybe_unused]] RowCode code)
 {
     const int shift = src.halfHeightChroma ? 1 : 0;
+#if defined(__SSE2__)
+    const PlanarVectors vectors(m);
+#endif
     for (std::int32_t i = 0; i < src.height; ++i) {
         const std::int64_t chromaRow = i >> shift;
-        PlanarRow<Full>(m, src.planes[0] + std::int64_t(i) * src.strides[0],
-                        src.planes[1] + chromaRow * src.strides[1], src.planes[2] + chromaRow * src.strides[2],
-                        src.width, dst.GetRow(i));
+        const std::uint8_t* y = src.planes[0] + std::int64_t(i) * src.strides[0];
+        const std::uint8_t* u = src.planes[1] + chromaRow * src.strides[1];
+        const std::uint8_t* v = src.planes[2] + chromaRow * src.strides[2];
+#if defined(__SSE2__)
+        if (code == RowCode::Fastest) {
+            PlanarRowVectors<Full>(m, vectors, y, u, v, src.width, dst.GetRow(i));
+            continue;
+        }
+#endif
+        PlanarRow<Full>(m, y, u, v, 0, src.width, dst.GetRow(i));
     }
 }
 
@@ -315,15 +431,15 @@ bool ConvertYuv(const PixelBuffer& src, PixelBuffer& dst, const YuvMatrix& matri
     return ScaleYuvTo<Bgra32Out>(matrix, src, dst, wholeLastPair);
 }
 
-bool ConvertPlanarYuv(const PlanarYuv& src, PixelBuffer& dst, const YuvMatrix& matrix)
+bool ConvertPlanarYuv(const PlanarYuv& src, PixelBuffer& dst, const YuvMatrix& matrix, RowCode code)
 {
     if (src.width != dst.GetWidth() || src.height != dst.GetHeight() || dst.GetPixelKind() != PixelKindBgra32 ||
         !src.planes[0] || !src.planes[1] || !src.planes[2])
         return false;
     if (src.fullRange)
-        PlanarRows<true>(matrix, src, dst);
+        PlanarRows<true>(matrix, src, dst, code);
     else
-        PlanarRows<false>(matrix, src, dst);
+        PlanarRows<false>(matrix, src, dst, code);
     return true;
 }
 

@@ -60,12 +60,17 @@ struct PlanarYuv {
     bool fullRange = false;        // JPEG codes (0-255), brought into video range first
 };
 
+// Which code converts the rows: the vector code where the processor has it
+// (SSE2, on every x86-64), or the plain loops, which give the same bytes.
+enum class RowCode { Fastest, Plain };
+
 // Planar YUV to Bgra32 (fourth byte 0) of the same size in one pass, with the
 // matrix. Each pixel takes the chroma sample that covers it, as the pixels of
 // a packed pair share theirs, so a 4:2:0 picture gives ConvertYuv's bytes for
 // its UYVY packing, odd last columns and rows included. Full-range codes are
 // first rounded into video range. False for another size or kind.
-bool ConvertPlanarYuv(const PlanarYuv& src, PixelBuffer& dst, const YuvMatrix& matrix);
+bool ConvertPlanarYuv(const PlanarYuv& src, PixelBuffer& dst, const YuvMatrix& matrix,
+                      RowCode code = RowCode::Fastest);
 
 // UYVY or YUY2 to Bgra32 (fourth byte 0) or Rgb24, scaled to the destination:
 // each destination pair of pixels takes the source pair holding the source

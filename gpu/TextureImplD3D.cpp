@@ -212,6 +212,13 @@ ErrorCode TextureImplD3D::UploadIntoLevel(const PixelBuffer* picture)
     if (!blitter)
         return kErrDeviceCall;
     const IntSize size = static_cast<Texture2D*>(m_texture)->size;
+    // A 32-bit picture of the texture's own size goes to the device from
+    // where it lies, not first copied into the lock's memory: a movie's
+    // every picture, one copy fewer on the render thread.
+    if (picture->GetPixelKind() == PixelKindBgra32 && PixelKindOf(m_format) == PixelKindBgra32 &&
+        picture->GetWidth() == size.width && picture->GetHeight() == size.height &&
+        m_deviceTexture->WriteLevel(0, picture->GetData(), picture->GetBytesPerRow()) == d3d9::kOk)
+        return kSuccess;
     d3d9::LockedRect locked;
     if (m_deviceTexture->LockRect(0, &locked, nullptr, d3d9::kLockDiscard) != d3d9::kOk)
         return kErrDeviceCall;

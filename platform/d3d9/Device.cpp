@@ -365,10 +365,14 @@ Result Device::Present(const Rect* source, const Rect* destination, NativeWindow
     int width = 0, height = 0;
     m_context.GetWindowSize(&width, &height);
     // The window's framebuffer has its origin at the bottom; the back buffer
-    // holds the top row first, so the copy flips it.
+    // holds the top row first, so the copy flips it. At the window's own
+    // size every pixel's centre falls on a texel's, where the linear filter
+    // gives that texel: the nearest one is the same picture for a fraction
+    // of the software rasteriser's work.
     const auto w = static_cast<GLint>(m_backBuffer->GetWidth()), h = static_cast<GLint>(m_backBuffer->GetHeight());
+    const GLenum filter = w == width && h == height ? GL_NEAREST : GL_LINEAR;
     glBlitNamedFramebuffer(m_backBuffer->GetFramebuffer(), 0, 0, 0, w, h, 0, height, width, 0, GL_COLOR_BUFFER_BIT,
-                           GL_LINEAR);
+                           filter);
     if (!m_context.SwapBuffers()) {
         m_lost = true;
         return kErrDeviceLost;

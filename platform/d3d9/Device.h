@@ -42,6 +42,8 @@ struct WorkCounts {
     std::uint64_t clears = 0;
     std::uint64_t copies = 0;
     std::uint64_t readBacks = 0;
+    // Images written from memory into a texture or a plain surface.
+    std::uint64_t uploads = 0;
 };
 
 class BaseTexture;

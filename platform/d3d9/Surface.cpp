@@ -212,9 +212,28 @@ Result Surface::UnlockRect()
     m_locked = false;
     if ((m_lockFlags & kLockReadOnly) || !m_colorTexture)
         return kOk;
+    const Rect& r = m_lockRect;
+    const std::int32_t texelLeft = gl::IsYuv(m_desc.format) ? r.left / 2 : r.left;
+    const std::uint8_t* first =
+        m_bytes + static_cast<std::size_t>(r.top) * m_pitch + texelLeft * gl::BytesPerTexel(m_desc.format);
+    return WriteImage(first, m_pitch, r, (m_lockFlags & kLockDiscard) != 0);
+}
+
+Result Surface::WriteWhole(const void* bits, std::int32_t pitch)
+{
     const Format format = m_desc.format;
     const int texelBytes = gl::BytesPerTexel(format);
-    const Rect& r = m_lockRect;
+    if (!bits || m_locked || !m_colorTexture || gl::IsYuv(format) || !GetDevice()->Enter() || pitch <= 0 ||
+        pitch % texelBytes != 0 || static_cast<std::uint32_t>(pitch / texelBytes) < m_desc.width)
+        return kErrInvalidCall;
+    const Rect whole{0, 0, static_cast<std::int32_t>(m_desc.width), static_cast<std::int32_t>(m_desc.height)};
+    return WriteImage(static_cast<const std::uint8_t*>(bits), pitch, whole, true);
+}
+
+Result Surface::WriteImage(const std::uint8_t* first, std::int32_t pitch, const Rect& r, bool discard)
+{
+    const Format format = m_desc.format;
+    const int texelBytes = gl::BytesPerTexel(format);
     const std::int32_t texelLeft = gl::IsYuv(format) ? r.left / 2 : r.left;
     const std::int32_t texels = static_cast<std::int32_t>(gl::TexelWidth(format, static_cast<std::uint32_t>(r.right))) - texelLeft;
     const bool whole = r.left == 0 && r.top == 0 && r.right == static_cast<std::int32_t>(m_desc.width) &&
@@ -222,15 +241,15 @@ Result Surface::UnlockRect()
     // A read-back from this target still to be packed must see it as it was.
     if (m_readsFrom)
         GetDevice()->PackReadsFrom(this);
-    const unsigned image =
-        m_container && whole && (m_lockFlags & kLockDiscard) ? m_container->ImageForDiscardingWrite() : m_colorTexture;
+    const unsigned image = m_container && whole && discard ? m_container->ImageForDiscardingWrite() : m_colorTexture;
     glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
-    glPixelStorei(GL_UNPACK_ROW_LENGTH, m_pitch / texelBytes);
+    glPixelStorei(GL_UNPACK_ROW_LENGTH, pitch / texelBytes);
     glTextureSubImage2D(image, 0, texelLeft, r.top, texels, r.bottom - r.top, gl::TransferFormat(format),
-                        GL_UNSIGNED_BYTE, m_bytes + static_cast<std::size_t>(r.top) * m_pitch + texelLeft * texelBytes);
+                        GL_UNSIGNED_BYTE, first);
     glPixelStorei(GL_UNPACK_ROW_LENGTH, 0);
     if (glGetError() != GL_NO_ERROR)
         return kErrInvalidCall;
+    ++GetDevice()->m_work.uploads;
     if (image != m_colorTexture)
         m_container->SwapImages();
     return m_container ? m_container->OnLevelWritten() : kOk;

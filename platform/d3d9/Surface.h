@@ -39,6 +39,11 @@ public:
     Result UnlockRect();
 
     // Layer extras.
+    // Writes the whole image of a default-pool RGB surface from memory in its
+    // own format (top row first, rows `pitch` bytes apart), as a discarding
+    // lock, a copy into the lock's memory and the unlock would, without that
+    // copy. The memory is read before the call returns.
+    Result WriteWhole(const void* bits, std::int32_t pitch);
     unsigned GetFramebuffer() const { return m_framebuffer; }
     // The GL texture holding the image (packed bytes for YUV), 0 in system memory.
     unsigned GetColorTexture() const { return m_colorTexture; }
@@ -64,6 +69,10 @@ private:
     Surface(Device* device, bool holdsDevice) : Resource(device, holdsDevice) {}
     void DestroyGL() override;
     bool AllocateMemory();
+    // Writes rectangle r of the image from `first`, its top-left texel, rows
+    // `pitch` bytes apart; a discarding write of the whole level may go to
+    // the texture's spare image.
+    Result WriteImage(const std::uint8_t* first, std::int32_t pitch, const Rect& r, bool discard);
     // A system-memory surface's memory: its pack buffer, mapped.
     bool MapPackBuffer(std::size_t size);
     // Waits for the read-back into this system-memory surface to land.

@@ -84,6 +84,13 @@ Result Texture::UnlockRect(std::uint32_t level)
     return m_level->UnlockRect();
 }
 
+Result Texture::WriteLevel(std::uint32_t level, const void* bits, std::int32_t pitch)
+{
+    if (level != 0 || !m_level)
+        return kErrInvalidCall;
+    return m_level->WriteWhole(bits, pitch);
+}
+
 Result Texture::OnLevelWritten()
 {
     m_written = true;

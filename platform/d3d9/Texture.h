@@ -45,6 +45,8 @@ public:
     std::uint32_t GetLevelCount() const { return 1; }
     Result LockRect(std::uint32_t level, LockedRect* locked, const Rect* rect, std::uint32_t flags);
     Result UnlockRect(std::uint32_t level);
+    // Layer extra: see Surface::WriteWhole.
+    Result WriteLevel(std::uint32_t level, const void* bits, std::int32_t pitch);
 
 private:
     friend class Device;

@@ -32,14 +32,14 @@ TEST_F(FolderDeckTest, EveryFrameUploadsTheFolderPicture)
         ASSERT_TRUE(background.Start(0.0));
         background.SetVisual(&folder);
         for (int frame = 0; frame < 3; ++frame) {
-            const int before = blitter->converts;
+            const std::uint64_t before = Uploads();
             background.ResetFrame();
             background.SetTime(0.04 * frame);
             background.Process();
             background.EndFrame();
             ASSERT_NE(background.GetOutput()->GetTexture(), nullptr) << "frame " << frame;
             // The texture's making uploads too, in the first frame.
-            EXPECT_EQ(blitter->converts - before, frame == 0 ? 2 : 1) << "frame " << frame;
+            EXPECT_EQ(Uploads() - before, frame == 0 ? 2u : 1u) << "frame " << frame;
         }
         background.Stop();
         background.ReleaseGPUResources();

@@ -261,3 +261,57 @@ TEST_F(DeviceFixture, FormatChecksFollowTheProfile)
 }
 
 } // namespace
+
+namespace {
+
+// A texture's level written whole from memory holds what a discarding lock
+// and its unlock would have left, through a padded pitch, also the second
+// time (when a dynamic texture's spare image takes the write); the device
+// counts each write as an upload, and a pitch too short for a row or a
+// surface without a GL image is refused.
+TEST_F(DeviceFixture, AWholeWriteFromMemoryGivesTheLockedWritesImage)
+{
+    Device* device = MakeDevice(d3d, 64, 64);
+    ASSERT_NE(device, nullptr);
+    constexpr std::uint32_t kWidth = 5, kHeight = 3;
+    constexpr std::int32_t kPitch = kWidth * 4 + 8;
+    Texture* texture = nullptr;
+    ASSERT_EQ(device->CreateTexture(kWidth, kHeight, 1, kUsageDynamic, Format::A8R8G8B8, Pool::Default, &texture),
+              kOk);
+    const auto readRows = [&] {
+        std::vector<std::uint8_t> rows;
+        LockedRect locked;
+        EXPECT_EQ(texture->LockRect(0, &locked, nullptr, kLockReadOnly), kOk);
+        for (std::uint32_t y = 0; y < kHeight; ++y) {
+            const auto* row = static_cast<const std::uint8_t*>(locked.bits) + y * std::uint32_t(locked.pitch);
+            rows.insert(rows.end(), row, row + kWidth * 4);
+        }
+        texture->UnlockRect(0);
+        return rows;
+    };
+    for (int write = 0; write < 2; ++write) {
+        SCOPED_TRACE(write);
+        std::vector<std::uint8_t> memory(kPitch * kHeight, 0xEE), expected;
+        for (std::uint32_t y = 0; y < kHeight; ++y)
+            for (std::uint32_t x = 0; x < kWidth * 4; ++x) {
+                memory[y * kPitch + x] = std::uint8_t(write * 97 + y * 31 + x * 7);
+                expected.push_back(memory[y * kPitch + x]);
+            }
+        const std::uint64_t before = device->GetWorkCounts().uploads;
+        ASSERT_EQ(texture->WriteLevel(0, memory.data(), kPitch), kOk);
+        EXPECT_EQ(device->GetWorkCounts().uploads, before + 1);
+        EXPECT_EQ(readRows(), expected);
+    }
+    std::vector<std::uint8_t> memory(kPitch * kHeight, 0);
+    EXPECT_EQ(texture->WriteLevel(0, memory.data(), kWidth * 4 - 4), kErrInvalidCall);
+    EXPECT_EQ(texture->WriteLevel(0, nullptr, kPitch), kErrInvalidCall);
+    texture->Release();
+
+    Surface* plain = nullptr;
+    ASSERT_EQ(device->CreateOffscreenPlainSurface(kWidth, kHeight, Format::A8R8G8B8, Pool::SystemMemory, &plain), kOk);
+    EXPECT_EQ(plain->WriteWhole(memory.data(), kPitch), kErrInvalidCall);
+    plain->Release();
+    device->Release();
+}
+
+} // namespace

@@ -21,15 +21,15 @@ TEST_F(FolderTextureTest, TwoOutputsInOneFrameGiveOneUpload)
 
         for (int frame = 1; frame <= 3; ++frame) {
             folder.ResetFrameUpload();
-            const int before = blitter->converts;
+            const std::uint64_t before = Uploads();
             GPU::Texture2D* deckA = folder.GetTexture(renderer.get());
-            const int uploaded = blitter->converts;
+            const std::uint64_t uploaded = Uploads();
             GPU::Texture2D* preview = folder.GetTexture(renderer.get());
             ASSERT_NE(deckA, nullptr);
             EXPECT_EQ(preview, deckA);
             // The texture's making uploads too, in the first frame.
-            EXPECT_EQ(uploaded - before, frame == 1 ? 2 : 1) << "frame " << frame;
-            EXPECT_EQ(blitter->converts, uploaded) << "frame " << frame;
+            EXPECT_EQ(uploaded - before, frame == 1 ? 2u : 1u) << "frame " << frame;
+            EXPECT_EQ(Uploads(), uploaded) << "frame " << frame;
         }
         EXPECT_EQ(folder.GetTexturesMade(), 1);
         EXPECT_EQ(folder.GetWidth(), 20);

@@ -1,5 +1,5 @@
 // What gl tests of pictures read from files and uploaded share: an
-// off-screen renderer, the blitter counting every upload, the file and
+// off-screen renderer, the device's count of uploads, the file and
 // resource services, the visual source service with the PNG loader, and a
 // temporary folder for the pictures written at test time.
 #pragma once
@@ -8,9 +8,10 @@
 #include "core/SysFileSystem.h"
 #include "core/VexWxResourcesService.h"
 #include "core/WXWSysFileSystem.h"
+#include "gpu/RendererD3D.h"
+#include "platform/d3d9/Device.h"
 #include "sources/ImageLoaders.h"
 #include "sources/VisualSourceService.h"
-#include "tests/support/CountingBlitter.h"
 #include "tests/support/DeleteSingleton.h"
 #include "tests/support/GpuObjectsFixture.h"
 #include "tests/support/TempDir.h"
@@ -22,8 +23,6 @@ struct PictureUploadFixture : GpuObjectsFixture {
     void SetUp() override
     {
         GpuObjectsFixture::SetUp();
-        blitter = new CountingBlitter;
-        BlitterService::Install(blitter);
         StringService::Install(new W32StringService);
         SysFileSystem::Install(new WXWSysFileSystem);
         VexWxResourcesService::Install();
@@ -40,9 +39,13 @@ struct PictureUploadFixture : GpuObjectsFixture {
         StringService::Uninstall();
         GpuObjectsFixture::TearDown();
     }
+    // The images the device has taken from memory so far.
+    std::uint64_t Uploads() const
+    {
+        return static_cast<GPU::RendererD3D*>(renderer.get())->GetDevice()->GetWorkCounts().uploads;
+    }
     // The test folder as a wide path.
     std::wstring Folder() const { return std::wstring(dir.Path().begin(), dir.Path().end()); }
 
     TempDir dir;
-    CountingBlitter* blitter = nullptr;
 };
