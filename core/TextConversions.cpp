@@ -2,7 +2,9 @@
 
 #include "core/StringService.h"
 
+#include <algorithm>
 #include <cstdint>
+#include <new>
 #include <vector>
 
 void ToLowerCase(wchar_t* text)
@@ -31,7 +33,7 @@ std::string WideToNarrow(const std::wstring& text)
     return out;
 }
 
-std::wstring NarrowToWide(const std::string& text)
+std::wstring NarrowToWide(std::string_view text)
 {
     std::wstring out(text.size(), L'\0');
     for (std::size_t i = 0; i < text.size(); ++i)
@@ -61,20 +63,38 @@ bool WideToUtf8(const std::wstring& text, std::string& out)
     }
 }
 
-std::wstring Utf8ToWide(const std::string& text)
+std::wstring Utf8ToWide(std::string_view text)
 {
     StringService* service = StringService::Get();
     if (!service || text.empty())
         return {};
+    // Slices end before an ASCII byte, which no character's sequence holds,
+    // so each slice converts as it would within the whole text.
+    constexpr std::size_t kSlice = 1 << 20;
     try {
-        std::vector<unsigned char> utf16(text.size() * 2 + 2);
-        std::size_t utf16Bytes = utf16.size();
-        if (!service->Utf8ToUtf16(text.data(), text.size(), utf16.data(), utf16Bytes))
-            return {};
-        std::vector<wchar_t> wide(utf16Bytes / 2 + 1);
-        std::size_t wideBytes = wide.size() * sizeof(wchar_t);
-        service->Utf16ToWide(utf16.data(), utf16Bytes, wide.data(), wideBytes);
-        return std::wstring(wide.data(), wideBytes / sizeof(wchar_t));
+        std::size_t characters = 0;
+        for (const char c : text)
+            characters += (static_cast<unsigned char>(c) & 0xC0) != 0x80;
+        std::wstring out;
+        out.reserve(characters);
+        std::vector<unsigned char> utf16;
+        std::vector<wchar_t> wide;
+        for (std::size_t at = 0; at < text.size();) {
+            std::size_t end = std::min(text.size(), at + kSlice);
+            while (end < text.size() && static_cast<unsigned char>(text[end]) >= 0x80)
+                ++end;
+            const std::string_view slice = text.substr(at, end - at);
+            at = end;
+            utf16.resize(slice.size() * 2 + 2);
+            std::size_t utf16Bytes = utf16.size();
+            if (!service->Utf8ToUtf16(slice.data(), slice.size(), utf16.data(), utf16Bytes))
+                return {};
+            wide.resize(utf16Bytes / 2 + 1);
+            std::size_t wideBytes = wide.size() * sizeof(wchar_t);
+            service->Utf16ToWide(utf16.data(), utf16Bytes, wide.data(), wideBytes);
+            out.append(wide.data(), wideBytes / sizeof(wchar_t));
+        }
+        return out;
     } catch (const std::bad_alloc&) {
         return {};
     }

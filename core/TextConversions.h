@@ -3,6 +3,7 @@
 #pragma once
 
 #include <string>
+#include <string_view>
 
 // Lowers A-Z only, in place.
 void ToLowerCase(wchar_t* text);
@@ -11,10 +12,12 @@ void ToLowerCase(std::wstring& text);
 // Same length; '?' for a character outside Latin-1.
 std::string WideToNarrow(const std::wstring& text);
 // Same length; each byte is its own character.
-std::wstring NarrowToWide(const std::string& text);
+std::wstring NarrowToWide(std::string_view text);
 // Through the installed string service; false (out unchanged) when it fails
 // or no service is installed.
 bool WideToUtf8(const std::wstring& text, std::string& out);
 // UTF-8 bytes to wide text through the installed string service; invalid
 // sequences become U+FFFD. An empty result on an empty input or no service.
-std::wstring Utf8ToWide(const std::string& text);
+// Converted a slice at a time, so that a long text costs little beyond its
+// wide form.
+std::wstring Utf8ToWide(std::string_view text);

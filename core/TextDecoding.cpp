@@ -4,6 +4,7 @@
 #include "core/TextConversions.h"
 
 #include <cstring>
+#include <string_view>
 
 namespace {
 
@@ -32,11 +33,11 @@ bool DecodeUtf16(const unsigned char* data, std::size_t bytes, bool bigEndian, s
 }
 
 // The bytes up to the first zero byte or the end of the block.
-std::string UpToZero(const unsigned char* data, std::size_t bytes)
+std::string_view UpToZero(const unsigned char* data, std::size_t bytes)
 {
     const void* zero = std::memchr(data, 0, bytes);
     const std::size_t length = zero ? static_cast<std::size_t>(static_cast<const unsigned char*>(zero) - data) : bytes;
-    return std::string(reinterpret_cast<const char*>(data), length);
+    return std::string_view(reinterpret_cast<const char*>(data), length);
 }
 
 } // namespace

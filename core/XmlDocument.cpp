@@ -6,6 +6,7 @@
 #include "core/VexFile.h"
 #include "core/WideFormat.h"
 #include "core/XmlParsingData.h"
+#include "platform/files/SaveTemporaries.h"
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -188,13 +189,14 @@ bool XmlDocument::SaveFile(const wchar_t* fileName) const
     // Written beside the target and moved over it, so that the previous file
     // survives any failure on the way. Each save has a temporary file of its
     // own, created only if no other has that name, so two saves of one file
-    // at once cannot write into each other's.
+    // at once cannot write into each other's. The temporaries that killed
+    // saves left beside it go first.
+    files::RemoveDeadSaveTemporaries(std::string(wxString(Path(fileName).Resolve()).fn_str()));
     static std::atomic<unsigned> s_saves{0};
     std::wstring temporary;
     std::unique_ptr<VexFile> file;
     for (int attempt = 0; !file && attempt < 100; ++attempt) {
-        temporary = std::wstring(fileName) + L".saving-" + std::to_wstring(::getpid()) + L"-" +
-                    std::to_wstring(s_saves.fetch_add(1));
+        temporary = std::wstring(fileName) + wxString(files::SaveTemporaryName("", s_saves.fetch_add(1))).ToStdWstring();
         file.reset(files->Open(temporary.c_str(), "wbx"));
         if (!file && errno != EEXIST)
             break;

@@ -41,53 +41,47 @@ double XmlAttribute::DoubleValue() const
 
 XmlAttribute* XmlAttribute::Next()
 {
-    return (m_next && !m_next->m_isSentinel) ? m_next : nullptr;
+    return m_next;
 }
 
 const XmlAttribute* XmlAttribute::Next() const
 {
-    return (m_next && !m_next->m_isSentinel) ? m_next : nullptr;
-}
-
-XmlAttributeSet::XmlAttributeSet()
-{
-    m_sentinel.m_isSentinel = true;
-    m_sentinel.m_next = &m_sentinel;
-    m_sentinel.m_previous = &m_sentinel;
+    return m_next;
 }
 
 XmlAttributeSet::~XmlAttributeSet()
 {
-    while (m_sentinel.m_next != &m_sentinel) {
-        XmlAttribute* a = m_sentinel.m_next;
-        m_sentinel.m_next = a->m_next;
+    while (XmlAttribute* a = m_first) {
+        m_first = a->m_next;
         delete a;
     }
 }
 
 void XmlAttributeSet::Add(XmlAttribute* attribute)
 {
-    attribute->m_next = &m_sentinel;
-    attribute->m_previous = m_sentinel.m_previous;
-    m_sentinel.m_previous->m_next = attribute;
-    m_sentinel.m_previous = attribute;
+    attribute->m_next = nullptr;
+    if (m_last)
+        m_last->m_next = attribute;
+    else
+        m_first = attribute;
+    m_last = attribute;
 }
 
 XmlAttribute* XmlAttributeSet::First()
 {
-    return m_sentinel.m_next == &m_sentinel ? nullptr : m_sentinel.m_next;
+    return m_first;
 }
 
 const XmlAttribute* XmlAttributeSet::First() const
 {
-    return m_sentinel.m_next == &m_sentinel ? nullptr : m_sentinel.m_next;
+    return m_first;
 }
 
 const XmlAttribute* XmlAttributeSet::Find(const wchar_t* name) const
 {
     if (!name)
         return nullptr;
-    for (const XmlAttribute* a = m_sentinel.m_next; a != &m_sentinel; a = a->m_next)
+    for (const XmlAttribute* a = m_first; a; a = a->m_next)
         if (a->m_name == name)
             return a;
     return nullptr;

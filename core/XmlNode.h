@@ -92,16 +92,15 @@ private:
     XmlDocument* m_document = nullptr;
     std::wstring m_name;
     std::wstring m_value;
-    XmlAttribute* m_previous = nullptr;
     XmlAttribute* m_next = nullptr;
-    bool m_isSentinel = false;
 };
 
-// An element's attributes in the order they were added: a ring closed by a
-// sentinel that the set holds. Owns its attributes.
+// An element's attributes in the order they were added: a list from the
+// first, with the last kept for appending. Owns its attributes. Two
+// pointers, so that an element without attributes costs no more.
 class XmlAttributeSet {
 public:
-    XmlAttributeSet();
+    XmlAttributeSet() = default;
     ~XmlAttributeSet();
     XmlAttributeSet(const XmlAttributeSet&) = delete;
     XmlAttributeSet& operator=(const XmlAttributeSet&) = delete;
@@ -113,7 +112,8 @@ public:
     const XmlAttribute* Find(const wchar_t* name) const;
 
 private:
-    XmlAttribute m_sentinel;
+    XmlAttribute* m_first = nullptr;
+    XmlAttribute* m_last = nullptr;
 };
 
 class XmlNode : public XmlBase {

@@ -154,8 +154,7 @@ enum class AtEnd { Consume, Keep };
 // judged as written, so a reference to a line feed stays a line feed. The
 // position after the marker (at it with AtEnd::Keep), the end of the text
 // when the marker never comes, or null on a malformed reference.
-const wchar_t* ReadText(const wchar_t* p, std::wstring& out, Trim trim, const wchar_t* end,
-                        AtEnd atEnd = AtEnd::Consume)
+const wchar_t* ReadTextPieces(const wchar_t* p, std::wstring& out, Trim trim, const wchar_t* end, AtEnd atEnd)
 {
     const wchar_t first = end[0];
     const bool trimming = trim == Trim::Yes;
@@ -187,6 +186,21 @@ const wchar_t* ReadText(const wchar_t* p, std::wstring& out, Trim trim, const wc
     }
     if (*p && atEnd == AtEnd::Consume)
         p += std::wcslen(end);
+    return p;
+}
+
+// ReadTextPieces, the text kept once at about its length: room for all of
+// it is made at once (what is read is never longer than what is written,
+// and a long text grown piece by piece would hold up to twice its length),
+// and what references and condensed white space left unused is given back.
+const wchar_t* ReadText(const wchar_t* p, std::wstring& out, Trim trim, const wchar_t* end,
+                        AtEnd atEnd = AtEnd::Consume)
+{
+    const wchar_t* stop = std::wcsstr(p, end);
+    out.reserve(out.size() + static_cast<std::size_t>(stop ? stop - p : std::wcslen(p)));
+    p = ReadTextPieces(p, out, trim, end, atEnd);
+    if (out.capacity() - out.size() > out.size() / 4 + 16)
+        out.shrink_to_fit();
     return p;
 }
 

@@ -25,7 +25,8 @@ extern "C" int LLVMFuzzerInitialize(int*, char***)
 {
     StringService::Install(new W32StringService);
     SysFileSystem::Install(new WXWSysFileSystem);
-    folder = new FuzzFolder;
+    static FuzzFolder made; // removed with its files at exit
+    folder = &made;
     VisualSourceService::GetInstance();
     VisualLibrary::GetInstance();
     Project::GetInstance();

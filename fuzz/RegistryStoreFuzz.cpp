@@ -17,7 +17,8 @@ FuzzFolder* folder = nullptr;
 
 extern "C" int LLVMFuzzerInitialize(int*, char***)
 {
-    folder = new FuzzFolder;
+    static FuzzFolder made; // removed with its files at exit
+    folder = &made;
     registry::SetStoreFolder(folder->Path());
     return 0;
 }

@@ -23,7 +23,8 @@ extern "C" int LLVMFuzzerInitialize(int*, char***)
 {
     StringService::Install(new W32StringService);
     SysFileSystem::Install(new WXWSysFileSystem);
-    folder = new FuzzFolder;
+    static FuzzFolder made; // removed with its files at exit
+    folder = &made;
     const std::string prefs = folder->Path();
     Path::SetAlias(L"prefs", std::wstring(prefs.begin(), prefs.end()));
     return 0;

@@ -43,7 +43,8 @@ extern "C" int LLVMFuzzerInitialize(int*, char***)
     BlitterService::Install(new W32BlitterService);
     SysThreadExecuter::Install(new WXWSysThreadExecuter);
     VexWxResourcesService::Install();
-    folder = new FuzzFolder;
+    static FuzzFolder made; // removed with its files at exit
+    folder = &made;
     VisualSourceService::GetInstance();
     loaders[0] = new JPEGLoader;
     loaders[1] = new BMPLoader;

@@ -1,5 +1,7 @@
 #include "platform/registry/Registry.h"
 
+#include "platform/files/SaveTemporaries.h"
+
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -8,11 +10,10 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
-#include <fstream>
 #include <string>
+#include <string_view>
 #include <map>
 #include <mutex>
-#include <sstream>
 #include <vector>
 
 namespace registry {
@@ -68,17 +69,20 @@ std::string StoreFile()
     return g_folder.empty() ? std::string() : g_folder + "/registry.txt";
 }
 
-std::string ToHex(const void* data, std::size_t bytes)
+// Appends the bytes in lower-case hexadecimal, "-" when there are none, so
+// that every line has all its fields.
+void AppendField(std::string& out, std::string_view bytes)
 {
     static const char kDigits[] = "0123456789abcdef";
-    const auto* p = static_cast<const unsigned char*>(data);
-    std::string out;
-    out.reserve(bytes * 2);
-    for (std::size_t i = 0; i < bytes; ++i) {
-        out += kDigits[p[i] >> 4];
-        out += kDigits[p[i] & 15];
+    if (bytes.empty()) {
+        out += '-';
+        return;
     }
-    return out;
+    for (const char c : bytes) {
+        const auto b = static_cast<unsigned char>(c);
+        out += kDigits[b >> 4];
+        out += kDigits[b & 15];
+    }
 }
 
 int Digit(char c)
@@ -90,38 +94,83 @@ int Digit(char c)
     return -1;
 }
 
-// "-" stands for an empty field, so that every line has all its fields.
-std::string Field(const std::string& text)
-{
-    return text.empty() ? std::string("-") : ToHex(text.data(), text.size());
-}
-
-bool FromHex(const std::string& text, Bytes& out)
+// A field's bytes; false when it is neither "-" nor lower-case hexadecimal.
+bool FromHex(std::string_view text, std::string& out)
 {
     out.clear();
     if (text == "-")
         return true;
     if (text.empty() || text.size() % 2 != 0)
         return false;
+    out.reserve(text.size() / 2);
     for (std::size_t i = 0; i < text.size(); i += 2) {
         const int high = Digit(text[i]), low = Digit(text[i + 1]);
         if (high < 0 || low < 0)
             return false;
-        out.push_back(static_cast<unsigned char>(high * 16 + low));
+        out += static_cast<char>(high * 16 + low);
     }
     return true;
 }
 
-std::string AsText(const Bytes& bytes)
+// White space as the C locale has it, which separates a line's fields.
+bool IsBlank(char c)
 {
-    return std::string(bytes.begin(), bytes.end());
+    return c == ' ' || c == '\t' || c == '\n' || c == '\v' || c == '\f' || c == '\r';
+}
+
+// Up to `most` fields of a line, and whether more follow.
+std::size_t SplitFields(std::string_view line, std::string_view* fields, std::size_t most, bool& more)
+{
+    std::size_t count = 0;
+    std::size_t at = 0;
+    more = false;
+    for (;;) {
+        while (at < line.size() && IsBlank(line[at]))
+            ++at;
+        if (at == line.size())
+            return count;
+        if (count == most) {
+            more = true;
+            return count;
+        }
+        const std::size_t start = at;
+        while (at < line.size() && !IsBlank(line[at]))
+            ++at;
+        fields[count++] = line.substr(start, at - start);
+    }
+}
+
+// The whole file; false when it cannot be read.
+bool ReadWhole(const std::string& file, std::string& content)
+{
+    const int descriptor = ::open(file.c_str(), O_RDONLY | O_CLOEXEC);
+    if (descriptor < 0)
+        return false;
+    struct stat info {};
+    bool read = ::fstat(descriptor, &info) == 0;
+    if (read && info.st_size > 0)
+        content.reserve(static_cast<std::size_t>(info.st_size));
+    char buffer[1 << 16];
+    while (read) {
+        const ssize_t n = ::read(descriptor, buffer, sizeof buffer);
+        if (n < 0 && errno == EINTR)
+            continue;
+        read = n >= 0;
+        if (n <= 0)
+            break;
+        content.append(buffer, static_cast<std::size_t>(n));
+    }
+    ::close(descriptor);
+    return read;
 }
 
 // Lines "K <key>" and "V <key> <name> <data>", every field in lower-case
 // hexadecimal ("-" when empty), so that no text can break the format. A line
 // that does not read hides only its own value and is kept for the next save.
 // A missing file is an empty store; a file that exists but cannot be read is
-// a failure, so that nothing is ever saved over it.
+// a failure, so that nothing is ever saved over it. Every call reads the
+// file again (another process may have saved it), so the reading is one
+// pass over the bytes in memory.
 bool Load(Store& store)
 {
     store = Store();
@@ -131,49 +180,65 @@ bool Load(Store& store)
         return errno == ENOENT;
     if (!S_ISREG(info.st_mode))
         return false;
-    std::ifstream in(file, std::ios::binary);
-    if (!in.is_open())
+    std::string content;
+    if (!ReadWhole(file, content))
         return false;
-    std::string line;
-    while (std::getline(in, line)) {
-        std::istringstream fields(line);
-        std::string tag, key, name, data, extra;
-        fields >> tag >> key;
-        Bytes keyBytes, nameBytes, dataBytes;
-        bool read = FromHex(key, keyBytes) && !keyBytes.empty();
-        if (read && tag == "K" && !(fields >> extra)) {
-            store.keys[AsText(keyBytes)];
-        } else if (read && tag == "V" && fields >> name >> data && !(fields >> extra) &&
-                   FromHex(name, nameBytes) && FromHex(data, dataBytes)) {
-            store.keys[AsText(keyBytes)][AsText(nameBytes)] = dataBytes;
+    std::string key, name, data;
+    auto values = store.keys.end();
+    for (std::size_t at = 0; at < content.size();) {
+        std::size_t end = content.find('\n', at);
+        if (end == std::string::npos)
+            end = content.size();
+        const std::string_view line(content.data() + at, end - at);
+        at = end + 1;
+        std::string_view fields[4];
+        bool more = false;
+        const std::size_t count = SplitFields(line, fields, 4, more);
+        const bool read = count >= 2 && FromHex(fields[1], key) && !key.empty();
+        if (read && fields[0] == "K" && count == 2) {
+            values = store.keys.try_emplace(key).first;
+        } else if (read && fields[0] == "V" && count == 4 && !more && FromHex(fields[2], name) &&
+                   FromHex(fields[3], data)) {
+            // Runs of values of one key are the usual layout.
+            if (values == store.keys.end() || values->first != key)
+                values = store.keys.try_emplace(key).first;
+            values->second[name].assign(data.begin(), data.end());
         } else if (!line.empty()) {
-            store.unread.push_back(line);
+            store.unread.emplace_back(line);
         }
     }
-    return !in.bad();
+    return true;
 }
 
 // Replaces the file through a temporary one that takes the file's mode. The
 // temporary file is this save's own (two saves at once never share one),
-// and it is on the disk before the rename, and the rename after it.
+// and it is on the disk before the rename, and the rename after it. What
+// killed saves left beside the store goes first.
 bool Save(const Store& store)
 {
     const std::string file = StoreFile();
-    std::ostringstream out;
+    std::string text;
     for (const auto& [key, values] : store.keys) {
-        out << "K " << Field(key) << '\n';
-        for (const auto& [name, data] : values)
-            out << "V " << Field(key) << ' ' << Field(name) << ' ' << Field(AsText(data)) << '\n';
+        std::string keyField;
+        AppendField(keyField, key);
+        text.append("K ").append(keyField) += '\n';
+        for (const auto& [name, data] : values) {
+            text.append("V ").append(keyField) += ' ';
+            AppendField(text, name);
+            text += ' ';
+            AppendField(text, std::string_view(reinterpret_cast<const char*>(data.data()), data.size()));
+            text += '\n';
+        }
     }
     for (const std::string& line : store.unread)
-        out << line << '\n';
-    const std::string text = out.str();
+        text.append(line) += '\n';
 
+    files::RemoveDeadSaveTemporaries(file);
     static std::atomic<unsigned> saves{0};
     std::string temporary;
     int descriptor = -1;
     for (int attempt = 0; descriptor < 0 && attempt < 100; ++attempt) {
-        temporary = file + ".saving-" + std::to_string(::getpid()) + "-" + std::to_string(saves.fetch_add(1));
+        temporary = files::SaveTemporaryName(file, saves.fetch_add(1));
         descriptor = ::open(temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
         if (descriptor < 0 && errno != EEXIST)
             return false;

@@ -128,6 +128,30 @@ TEST_F(TextFixture, WideToUtf8AndBack)
     StringService::Install(new W32StringService);
 }
 
+// Long texts are converted a slice at a time: characters, broken sequences
+// and runs without any ASCII byte that straddle a slice's end come out as
+// they do in a short text.
+TEST_F(TextFixture, LongUtf8TextsConvertAsShortOnesDo)
+{
+    const std::string pieces[] = {
+        "caf\xC3\xA9 \xE2\x82\xAC\xF0\x9F\x98\x80 ", // whole characters
+        "\xE2\x82x\x80\xFF\xC3",                       // broken sequences
+        std::string(3000, '\xE2') + std::string(3000, '\x82'), // no ASCII byte for a long way
+    };
+    for (const std::string& piece : pieces) {
+        const std::wstring shortWide = Utf8ToWide(piece);
+        ASSERT_FALSE(shortWide.empty());
+        std::string longText;
+        std::wstring expected;
+        // Past two slices of a mebibyte, the pieces at shifting offsets.
+        for (std::size_t i = 0; longText.size() < (5u << 19); ++i) {
+            longText += std::string(1 + i % 7, 'a') + piece;
+            expected += std::wstring(1 + i % 7, L'a') + shortWide;
+        }
+        EXPECT_TRUE(Utf8ToWide(longText) == expected);
+    }
+}
+
 TEST_F(TextFixture, Utf16BeToWideSwapsUnits)
 {
     const auto be = Bytes({0x00, 'O', 0x00, 'K', 0xD8, 0x3D, 0xDE, 0x00});

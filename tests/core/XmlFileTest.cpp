@@ -1,6 +1,7 @@
 #include "tests/support/FileTestSupport.h"
 #include "XmlTreeDump.h"
 #include "tests/support/RecordingTrace.h"
+#include "tests/support/SaveLeftovers.h"
 
 #include "core/Trace.h"
 #include "core/WXVexFile.h"
@@ -371,6 +372,22 @@ TEST_F(XmlSaveFailureTest, ATargetThatCannotBeReplacedIsReported)
     EXPECT_FALSE(SettingsTree()->SaveFile(Wide(target).c_str()));
     EXPECT_TRUE(std::filesystem::is_directory(target));
     EXPECT_EQ(dir.Names(), namesBefore);
+}
+
+// A save killed before its rename leaves its temporary file beside the
+// target; the next save removes those of ended processes and nothing else.
+TEST_F(FileServicesTest, ASaveRemovesTheTemporariesOfKilledSavesOnly)
+{
+    const std::string target = dir.File("project.pavo");
+    WaitingProcess running;
+    std::vector<std::string> dead, kept;
+    PlantSaveLeftovers(target, running.Id(), dead, kept);
+    ASSERT_TRUE(SettingsTree()->SaveFile(Wide(target).c_str()));
+    for (const std::string& name : dead)
+        EXPECT_FALSE(std::filesystem::exists(name)) << name;
+    for (const std::string& name : kept)
+        EXPECT_TRUE(std::filesystem::exists(name)) << name;
+    EXPECT_EQ(ReadBytes(target), ReadBytes(kData + "settings.xml"));
 }
 
 } // namespace

@@ -1,5 +1,6 @@
 // The registry stand-in: keys, values, sizes and a damaged store file.
 #include "platform/registry/Registry.h"
+#include "tests/support/SaveLeftovers.h"
 
 #include <gtest/gtest.h>
 
@@ -179,6 +180,23 @@ TEST_F(RegistryTest, AStoreThatCannotBeReadIsNeverWrittenOver)
         EXPECT_EQ(ReadFile(file), before) << c.what;
         EXPECT_EQ(ModeOf(file), 0600u) << c.what;
     }
+}
+
+// Saves killed before their rename leave temporaries beside the store; the
+// next save removes those of ended processes and nothing else.
+TEST_F(RegistryTest, ASaveRemovesTheTemporariesOfKilledSavesOnly)
+{
+    const std::string store = folder + "/registry.txt";
+    WaitingProcess running;
+    std::vector<std::string> dead, kept;
+    PlantSaveLeftovers(store, running.Id(), dead, kept);
+    registry::Key key = nullptr;
+    ASSERT_EQ(registry::CreateKey(registry::LocalMachine, "Software\\Pavo", &key), registry::Success);
+    registry::CloseKey(key);
+    for (const std::string& name : dead)
+        EXPECT_FALSE(std::filesystem::exists(name)) << name;
+    for (const std::string& name : kept)
+        EXPECT_TRUE(std::filesystem::exists(name)) << name;
 }
 
 TEST(RegistryWithoutFolder, EveryCallIsNotFound)
