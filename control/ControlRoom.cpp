@@ -50,7 +50,7 @@ bool ControlRoom::Setup()
     delete m_mappingDocument;
     m_mappingDocument = new XmlDocument;
     if (!ReadMappingDocument()) {
-        TraceLog(L"Error: there is no mapping file %ls: nothing is mapped", Path(kMappingFile, true).GetFullPath());
+        TraceLog(L"Error: there is no mapping file %ls: nothing is mapped", Path(kMappingFile).GetAbsolutePath());
         delete m_mappingDocument;
         m_mappingDocument = nullptr;
         return false;
@@ -111,9 +111,9 @@ bool ControlRoom::ReadMappingDocument()
     // A damaged file would leave every cell, fader and knob dead: the
     // program plays on the mapping it ships.
     const std::wstring name = file.IsInArchive()
-                                  ? FormatWideString(L"%ls (entry %ls)", Path(L"res:resources.dat").GetFullPath(),
+                                  ? FormatWideString(L"%ls (entry %ls)", Path(L"res:resources.dat").GetAbsolutePath(),
                                                      file.Resolve())
-                                  : file.GetFullPath();
+                                  : file.GetAbsolutePath();
     m_mappingProblem = FormatWideString(L"The mapping file %ls is damaged (%ls).", name, reason);
     TraceLog(L"Error: %ls The built-in mapping is used.", m_mappingProblem);
     delete m_mappingDocument;

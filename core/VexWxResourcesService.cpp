@@ -118,8 +118,8 @@ void VexWxResourcesService::AddArchive(const Path& archive)
         return;
     const std::wstring said = heard.Text().empty() ? std::wstring(L"it cannot be read") : heard.Text();
     const std::wstring problem =
-        FormatWideString(L"The resource archive %ls is damaged (%ls): %d of its entries could be read.", file,
-                         said, read);
+        FormatWideString(L"The resource archive %ls is damaged (%ls): %d of its entries could be read.",
+                         archive.GetAbsolutePath(), said, read);
     TraceLog(L"Error: %ls", problem);
     m_archiveProblem += (m_archiveProblem.empty() ? L"" : L"\n") + problem;
 }
