@@ -10,6 +10,7 @@
 #include "control/MixChannel.h"
 #include "control/MultiChannelAdapter.h"
 #include "core/Path.h"
+#include "core/TextDecoding.h"
 #include "core/Trace.h"
 #include "core/VexResourcesService.h"
 #include "core/XmlDocument.h"
@@ -25,6 +26,10 @@ constexpr const wchar_t* kNoInterfaceClass = L"NoInterface";
 constexpr float kDefaultValue = 0.5f;
 
 } // namespace
+
+// res/mappings.xml as it was at build time (ShippedMapping.cpp is made by the build).
+extern const unsigned char kShippedMapping[];
+extern const std::size_t kShippedMapping_SIZE;
 
 ControlRoom::~ControlRoom()
 {
@@ -45,7 +50,7 @@ bool ControlRoom::Setup()
     delete m_mappingDocument;
     m_mappingDocument = new XmlDocument;
     if (!ReadMappingDocument()) {
-        TraceDebug(L"Could not load mapping file");
+        TraceLog(L"Error: there is no mapping file %ls: nothing is mapped", Path(kMappingFile).GetAbsolutePath());
         delete m_mappingDocument;
         m_mappingDocument = nullptr;
         return false;
@@ -86,15 +91,36 @@ bool ControlRoom::Setup()
 
 bool ControlRoom::ReadMappingDocument()
 {
+    m_mappingProblem.clear();
     // Through the resources service, as every resource is read: the archive's
     // entry when the archive holds one, else the file the alias names.
     VexResourcesService* resources = VexResourcesService::Get();
     if (!resources)
         return false;
-    std::unique_ptr<wchar_t[]> text(resources->ReadText(Path(kMappingFile, true), nullptr));
-    if (!text)
+    Path file(kMappingFile, true);
+    if (resources->GetEntryKind(file) == EntryMissing)
         return false;
-    m_mappingDocument->Parse(text.get());
+    std::unique_ptr<wchar_t[]> text(resources->ReadText(file, nullptr));
+    std::wstring reason = L"it cannot be read";
+    if (text) {
+        m_mappingDocument->Parse(text.get());
+        if (!m_mappingDocument->Error())
+            return true;
+        reason = m_mappingDocument->ErrorText();
+    }
+    // A damaged file would leave every cell, fader and knob dead: the
+    // program plays on the mapping it ships.
+    const std::wstring name = file.IsInArchive()
+                                  ? FormatWideString(L"%ls (entry %ls)", Path(L"res:resources.dat").GetAbsolutePath(),
+                                                     file.Resolve())
+                                  : file.GetAbsolutePath();
+    m_mappingProblem = FormatWideString(L"The mapping file %ls is damaged (%ls).", name, reason);
+    TraceLog(L"Error: %ls The built-in mapping is used.", m_mappingProblem);
+    delete m_mappingDocument;
+    m_mappingDocument = new XmlDocument;
+    std::wstring shipped;
+    if (DecodeTextBytes(kShippedMapping, kShippedMapping_SIZE, shipped))
+        m_mappingDocument->Parse(shipped.c_str());
     return !m_mappingDocument->Error();
 }
 

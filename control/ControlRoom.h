@@ -76,9 +76,15 @@ public:
     // reads "res:mappings.xml" through the resources service and maps the controller's class ("Dravon
     // Stager") or, without a controller, "NoInterface"; creates the standard
     // variables, the feedback and the controller's own service. False when
-    // the mapping file cannot be read (then nothing is mapped). Call once,
-    // after the on-screen sources exist.
+    // there is no mapping file (then nothing is mapped). A file that is there
+    // but cannot be read or parsed is logged with its name and the reason,
+    // and the mapping built into the program takes its place; the problem is
+    // kept for the user interface to show. Call once, after the on-screen
+    // sources exist.
     bool Setup();
+    // What was wrong with the mapping file at the last set-up (its name and
+    // the reason), empty when it was read as it is.
+    const std::wstring& GetMappingProblem() const { return m_mappingProblem; }
     // Maps every item of one class of the mapping document; false when the
     // document has no root or no class of that name.
     bool LoadMapping(const std::wstring& className);
@@ -112,8 +118,8 @@ private:
     friend class T_Singleton<ControlRoom>;
     ControlRoom() = default;
 
-    // Parses "res:mappings.xml" into the mapping document; false when it
-    // cannot be read or is not well-formed.
+    // Parses "res:mappings.xml" into the mapping document, or the built-in
+    // mapping when the file is damaged; false when there is no file.
     bool ReadMappingDocument();
     void MapItem(const XmlElement* item);
     // Joins the waiting addresses whose source is there now.
@@ -129,6 +135,7 @@ private:
     };
 
     XmlDocument* m_mappingDocument = nullptr;
+    std::wstring m_mappingProblem;
     Feedback* m_feedback = nullptr;
     DravonStager* m_stager = nullptr;
     MidiDevice* m_controllerInput = nullptr;

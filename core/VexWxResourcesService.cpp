@@ -3,6 +3,7 @@
 #include "core/GifRewrite.h"
 #include "core/SysFileSystem.h"
 #include "core/TextDecoding.h"
+#include "core/ToolkitLog.h"
 #include "core/Trace.h"
 #include "core/WideFormat.h"
 
@@ -105,15 +106,34 @@ void VexWxResourcesService::AddArchive(const Path& archive)
     wxFFileInputStream* opened = stream.get();
     m_archives.push_back(std::move(stream));
 
+    // The toolkit's own word on a damaged archive names no file: it is kept
+    // here and logged with the archive's name.
+    ToolkitMessages heard;
     wxZipInputStream zip(*opened, wxConvLocal);
-    while (wxZipEntry* read = zip.GetNextEntry()) {
-        std::unique_ptr<wxZipEntry> zipEntry(read);
+    int read = 0;
+    while (wxZipEntry* next = zip.GetNextEntry()) {
+        std::unique_ptr<wxZipEntry> zipEntry(next);
         std::wstring name = zipEntry->GetName(wxPATH_NATIVE).ToStdWstring();
         for (wchar_t& c : name)
             if (c == L'\\')
                 c = L'/';
         m_entries.push_back(Entry{std::move(name), std::move(zipEntry), opened});
+        ++read;
     }
+    if (zip.GetLastError() == wxSTREAM_EOF && heard.Text().empty())
+        return;
+    const std::wstring said = heard.Text().empty() ? std::wstring(L"it cannot be read") : heard.Text();
+    const std::wstring problem =
+        FormatWideString(L"The resource archive %ls is damaged (%ls): %d of its entries could be read.",
+                         archive.GetAbsolutePath(), said, read);
+    TraceLog(L"Error: %ls", problem);
+    m_archiveProblem += (m_archiveProblem.empty() ? L"" : L"\n") + problem;
+}
+
+std::wstring VexWxResourcesService::GetArchiveProblem() const
+{
+    Lock lock(ResourcesLock());
+    return m_archiveProblem;
 }
 
 const VexWxResourcesService::Entry* VexWxResourcesService::FindEntry(const std::wstring& name) const

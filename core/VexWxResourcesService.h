@@ -69,6 +69,11 @@ public:
 
     // Entries of every registered archive, folder entries included.
     int GetEntryCount() const;
+    // What was wrong with the archives registered so far, for the artist: the
+    // damaged archive's name, what the toolkit said of it and how many of its
+    // entries could be read; empty when every archive read whole. Each damaged
+    // archive is also logged.
+    std::wstring GetArchiveProblem() const;
 
 private:
     struct Entry;
@@ -86,4 +91,5 @@ private:
 
     std::vector<std::unique_ptr<wxFFileInputStream>> m_archives; // registration order
     std::vector<Entry> m_entries; // every archive's entries, registration then archive order
+    std::wstring m_archiveProblem;
 };

@@ -19,9 +19,9 @@ class wxLog;
 // locator and display properties source) and blitter, and sets the alias
 // "bin" to the executable's folder. Returns the installed system object.
 //
-// The application passes a GUI log target when a display exists; tools and
-// tests pass one that writes to the standard error stream, so that nothing
-// waits on a message box.
+// The application passes one that writes to the program's log
+// (core/ToolkitLog.h); tools and tests pass one that writes to the standard
+// error stream. None shows a box, so that nothing waits on one.
 W32System* InstallPlatformServices(wxLog* logTarget);
 
 // Deletes every singleton (newest first), then the resources, monitor,

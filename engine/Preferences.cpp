@@ -8,7 +8,11 @@
 #include "gpu/GPUEnginePreferencesService.h"
 #include "gpu/GPULevelService.h"
 
+#include <wx/string.h>
+
 #include <algorithm>
+#include <cerrno>
+#include <cstring>
 #include <iterator>
 #include <type_traits>
 #include <variant>
@@ -170,5 +174,13 @@ bool Preferences::Save() const
         WriteValue(m_data, key, *data);
     root->LinkEndChild(data);
     document.LinkEndChild(root);
-    return document.SaveFile();
+    errno = 0;
+    if (document.SaveFile())
+        return true;
+    // What the system said of the last step that failed: a read-only or full
+    // folder, a file in the way.
+    const int reason = errno;
+    TraceLog(L"Error: the preferences could not be saved to %ls: %ls", FilePath(),
+             reason != 0 ? wxString(std::strerror(reason)).ToStdWstring() : std::wstring(L"the file was not replaced"));
+    return false;
 }

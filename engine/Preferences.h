@@ -85,8 +85,8 @@ public:
     // range: WIDTH or HEIGHT below 1 take their defaults and SLIDESHOWTIME
     // below 1 reads 1.
     void Load();
-    // Writes the record; false when the file was not replaced (the previous
-    // file is then as it was).
+    // Writes the record; false when the file was not replaced (the log then
+    // names the file and the reason; the previous file is as it was).
     bool Save() const;
 
 private:

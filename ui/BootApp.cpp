@@ -1,10 +1,12 @@
 #include "ui/BootApp.h"
 
 #include "control/KeyboardService.h"
+#include "core/ToolkitLog.h"
 #include "core/W32System.h"
 #include "engine/PlatformServices.h"
 #include "gpu/Service.h"
 #include "sources/CameraEnumerator.h"
+#include "ui/CloseSignals.h"
 #include "ui/MyFrame.h"
 
 #include <wx/frame.h>
@@ -123,6 +125,7 @@ PVApplication* BootApp::CreateApplication()
 bool BootApp::OnInit()
 {
     // wxApp::OnInit is left out: its command-line parser refuses "-forcelevel".
+    CloseSignals::Install();
     std::vector<std::wstring> arguments;
     for (int i = 0; i < argc; ++i)
         arguments.push_back(argv[i].ToStdWstring());
@@ -132,7 +135,7 @@ bool BootApp::OnInit()
 bool BootApp::Start(const std::vector<std::wstring>& arguments)
 {
     wxLog* log = m_options.logTarget ? m_options.logTarget() : nullptr;
-    W32System* system = InstallPlatformServices(log ? log : new wxLogGui);
+    W32System* system = InstallPlatformServices(log ? log : new ToolkitLog);
     PVApplication* application = CreateApplication();
     if (!application->InstallServices())
         return false;

@@ -21,8 +21,8 @@ class wxWindow;
 
 // What the program and its tests choose at boot.
 struct BootOptions {
-    // The log target of wxWidgets, owned by it once installed; a wxLogGui
-    // when null.
+    // The log target of wxWidgets, owned by it once installed; a ToolkitLog
+    // (the program's log, core/ToolkitLog.h) when null.
     std::function<wxLog*()> logTarget;
     // The folder that the alias "res" names.
     std::wstring resourceFolder = L"bin:";

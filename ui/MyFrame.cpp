@@ -22,6 +22,7 @@
 #include "gpu/DisplayerService.h"
 #include "platform/monitors/OutputWindow.h"
 #include "ui/CellParamPanel.h"
+#include "ui/Dialogs.h"
 #include "ui/InformationManager.h"
 #include "ui/PVApplication.h"
 #include "ui/PVSplashScreen.h"
@@ -564,6 +565,11 @@ void MyFrame::PostStartupEvent(const std::wstring& startFile)
 
 void MyFrame::OnStartup(wxCommandEvent& event)
 {
+    // The set-up replaced a damaged mapping file by the built-in mapping; the
+    // artist hears of it once the window shows.
+    if (ControlRoom* room = ControlRoom::PeekInstance(); room && !room->GetMappingProblem().empty())
+        Dialogs::Current().MessageBox(room->GetMappingProblem() + L" The program plays on its built-in mapping.",
+                                      L"Sorvex Pavo", wxOK | wxICON_WARNING, this);
     const std::wstring startFile = event.GetString().ToStdWstring();
     if (startFile.empty()) {
         RunStartupDialog();

@@ -194,7 +194,7 @@ private:
     // Shows the start-up dialog and carries out its choice.
     void RunStartupDialog();
     // An unattended run closes the window once its time has come.
-    void OnUnattendedTick(wxTimerEvent& event);
+    void OnCloseRequestTick(wxTimerEvent& event);
 
     template <class T> T* Find(const char* name) const;
 

@@ -19,6 +19,7 @@
 #include "gpu/MonitorService.h"
 #include "platform/monitors/OutputWindow.h"
 #include "ui/AboutDialog.h"
+#include "ui/CloseSignals.h"
 #include "ui/Dialogs.h"
 #include "ui/InformationManager.h"
 #include "ui/PVApplication.h"
@@ -31,6 +32,8 @@
 #include "ui/VexEffectSelect.h"
 #include "ui/VexFileBrowser.h"
 
+#include <wx/app.h>
+#include <wx/evtloop.h>
 #include <wx/filedlg.h>
 #include <wx/menu.h>
 #include <wx/msgdlg.h>
@@ -106,8 +109,7 @@ void MyFrame::BindCommands()
                 OnKeyDown(key);
             });
     });
-    if (UnattendedRun::IsUnattended())
-        Bind(wxEVT_TIMER, &MyFrame::OnUnattendedTick, this, kTimerId);
+    Bind(wxEVT_TIMER, &MyFrame::OnCloseRequestTick, this, kTimerId);
 }
 
 bool MyFrame::IsSoleScreenFullScreen() const
@@ -342,9 +344,18 @@ void MyFrame::RunStartupDialog()
     }
 }
 
-void MyFrame::OnUnattendedTick(wxTimerEvent& event)
+void MyFrame::OnCloseRequestTick(wxTimerEvent& event)
 {
-    if (TimeService::GetInstance()->GetTime() > UnattendedRun::CloseAfterSeconds()) {
+    // A signal's close waits for the main loop: a modal box or dialog on the
+    // stack must end before the window under it goes.
+    const int signal = CloseSignals::Requested();
+    if (signal != 0 && wxEventLoopBase::GetActive() == wxTheApp->GetMainLoop()) {
+        TraceLog(L"Closing on signal %d", signal);
+        if (Close())
+            return;
+        CloseSignals::Forget();
+    } else if (UnattendedRun::IsUnattended() &&
+               TimeService::GetInstance()->GetTime() > UnattendedRun::CloseAfterSeconds()) {
         TraceLog(L"Closing after %f seconds (PAVO_CLOSE_AFTER)", UnattendedRun::CloseAfterSeconds());
         if (Close())
             return;

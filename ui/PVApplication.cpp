@@ -159,7 +159,11 @@ bool PVApplication::Init(int argc, wchar_t** argv)
     Path::SetAlias(L"bitmap", L"res:bitmaps");
 
     TraceLog(L"Init Resources");
-    VexWxResourcesService::Install()->AddArchive(Path(L"res:resources.dat"));
+    VexWxResourcesService* resources = VexWxResourcesService::Install();
+    resources->AddArchive(Path(L"res:resources.dat"));
+    // Without its archive the window lacks its pictures: the artist is told why.
+    if (const std::wstring problem = resources->GetArchiveProblem(); !problem.empty())
+        Box(problem.c_str(), wxICON_ERROR);
 
     PVSplashScreen::GetInstance()->Open(Path(L"res:bitmaps/splash/image.jpg", true));
     VexSplashScreenWidget* splash = PVSplashScreen::GetInstance()->GetWidget();

@@ -194,10 +194,12 @@ TEST_F(ControlRoomSetupTest, DefaultsThatAreNoNumberOrOutOfRangeAreLoggedAndKept
         ui.Remove(channel.get());
 }
 
-TEST_F(ControlRoomSetupTest, AMissingOrDamagedFileMapsNothing)
+TEST_F(ControlRoomSetupTest, AMissingFileOrOneWithoutTheRootMapsNothing)
 {
     ASSERT_FALSE(room->Setup());
-    EXPECT_EQ(trace->CountTagged(L"debug: Could not load mapping file"), 1);
+    EXPECT_EQ(trace->CountTagged(L"log: Error: there is no mapping file " + (folder / "mappings.xml").wstring() +
+                                 L": nothing is mapped"),
+              1);
     EXPECT_EQ(room->FindVariable(MakeFourCC("MXAB")), nullptr);
     room->Update(2.5);
     EXPECT_EQ(room->GetLastTickTime(), 2.5);
@@ -205,6 +207,7 @@ TEST_F(ControlRoomSetupTest, AMissingOrDamagedFileMapsNothing)
     std::ofstream(folder / "mappings.xml") << "<Other/>";
     EXPECT_TRUE(room->Setup());
     EXPECT_EQ(trace->CountTagged(L"debug: could not find master node"), 1);
+    EXPECT_EQ(room->GetMappingProblem(), L"");
 }
 
 TEST_F(ControlRoomSetupTest, AControllerWithoutItsClassFallsBackAndSendsNothing)
@@ -581,6 +584,48 @@ TEST_F(ShippedKeysTest, AKeyboardMadeAfterTheMappingJoinsAtTheNextTick)
     Tick();
     EXPECT_EQ(room->CountWaitingAddresses(), 0);
     ExpectEveryKeyDrivesItsName();
+}
+
+// A damaged file in the run folder is named with what is wrong with it, and
+// the program plays on the mapping it ships: keys play cells, the on-screen
+// knobs and the crossfader move the mix.
+TEST_F(ShippedKeysTest, ADamagedMappingFileIsNamedAndTheBuiltInMappingPlays)
+{
+    std::ifstream shipped("res/mappings.xml", std::ios::binary);
+    const std::string whole((std::istreambuf_iterator<char>(shipped)), std::istreambuf_iterator<char>());
+    std::string noise(3000, '\0');
+    std::uint32_t seed = 84;
+    for (char& byte : noise) {
+        seed = seed * 1664525u + 1013904223u;
+        byte = static_cast<char>(seed >> 24);
+    }
+    const struct {
+        const char* name;
+        std::string bytes;
+    } cases[] = {{"half of the shipped file", whole.substr(0, whole.size() / 2)}, {"random bytes", noise}};
+    KeyboardService::GetInstance();
+    const std::wstring file = (folder / "mappings.xml").wstring();
+    Path::SetAlias(L"res", folder.wstring());
+    for (const auto& damaged : cases) {
+        SCOPED_TRACE(damaged.name);
+        std::ofstream(folder / "mappings.xml", std::ios::binary) << damaged.bytes;
+        ASSERT_TRUE(room->Setup());
+        const std::wstring problem = room->GetMappingProblem();
+        EXPECT_EQ(problem.rfind(L"The mapping file " + file + L" is damaged (", 0), 0u) << wxString(problem);
+        EXPECT_EQ(problem.find(L"()"), std::wstring::npos) << "the parse error is given";
+        EXPECT_EQ(trace->CountTagged(L"log: Error: " + problem + L" The built-in mapping is used."), 1);
+        ExpectEveryNameResolves();
+        ExpectEveryKeyDrivesItsName();
+        Tick();
+        ExpectTheOnScreenKnobDrives();
+        for (float value : {0.9f, 0.1f}) {
+            slider.SetValue(value, true);
+            Tick();
+            EXPECT_FLOAT_EQ(Var("MXAB"), value) << "the crossfader moves the mix";
+        }
+        room->Shutdown();
+        trace->Clear();
+    }
 }
 
 TEST_F(ShippedKeysTest, TheControllerClassTakesNoKeys)

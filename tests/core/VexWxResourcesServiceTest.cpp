@@ -339,6 +339,60 @@ TEST_F(ResourcesTest, ADamagedArchiveFailsCleanly)
     Trace::Uninstall();
 }
 
+// Counts what reaches the toolkit's common log target.
+class CountingLog : public wxLog {
+public:
+    int heard = 0;
+
+protected:
+    void DoLogRecord(wxLogLevel level, const wxString&, const wxLogRecordInfo&) override
+    {
+        heard += level <= wxLOG_Warning;
+    }
+};
+
+// The toolkit's complaint about a damaged archive names no file and would
+// come up as a box of its own: it is logged with the archive's name instead,
+// and kept for the program to show.
+TEST_F(ResourcesTest, ADamagedArchiveIsLoggedByNameWithTheToolkitsWordsAndNothingElseHearsThem)
+{
+    auto* trace = new RecordingTrace;
+    Trace::Install(trace);
+    auto* common = new CountingLog;
+    wxLog* previous = wxLog::SetActiveTarget(common);
+    const std::vector<ZipItem> items = {{"a.txt", Bytes(3000, 'a')}, {"b.txt", Bytes(3000, 'b')}};
+    WriteZip(dir.File("whole.dat"), items);
+    const Bytes whole = ReadBytes(dir.File("whole.dat"));
+    Bytes noise(4000);
+    unsigned seed = 84;
+    for (unsigned char& b : noise)
+        b = static_cast<unsigned char>((seed = seed * 1103515245u + 12345u) >> 24);
+    const struct {
+        const char* name;
+        Bytes bytes;
+    } cases[] = {{"random bytes", noise}, {"the first half", Bytes(whole.begin(), whole.begin() + whole.size() / 2)}};
+    for (const auto& damaged : cases) {
+        SCOPED_TRACE(damaged.name);
+        WriteBytes(dir.File("resources.dat"), damaged.bytes);
+        VexResourcesService::Install(resources = new VexWxResourcesService);
+        resources->AddArchive(Path(dir.WideFile("resources.dat")));
+        const std::wstring problem = resources->GetArchiveProblem();
+        EXPECT_EQ(problem.rfind(L"The resource archive " + dir.WideFile("resources.dat") + L" is damaged (", 0), 0u)
+            << wxString(problem);
+        EXPECT_NE(problem.find(L"invalid zip file"), std::wstring::npos) << wxString(problem);
+        EXPECT_TRUE(trace->Has(L"Error: " + problem));
+        EXPECT_EQ(common->heard, 0);
+    }
+    VexResourcesService::Install(resources = new VexWxResourcesService);
+    resources->AddArchive(Path(dir.WideFile("whole.dat")));
+    EXPECT_EQ(resources->GetArchiveProblem(), L"");
+    EXPECT_EQ(resources->GetEntryCount(), 2);
+    wxLogError("after the archive");
+    EXPECT_EQ(common->heard, 1) << "the common target is back";
+    delete wxLog::SetActiveTarget(previous);
+    Trace::Uninstall();
+}
+
 // The process's peak resident memory in kB since the last ResetPeakMemory.
 long PeakMemoryKb()
 {

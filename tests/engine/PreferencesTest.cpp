@@ -6,11 +6,14 @@
 
 #include "engine/PreferencesSlideshowSettings.h"
 #include "tests/support/DecimalCommaLocale.h"
+#include "tests/support/ReadOnlyFolderFileSystem.h"
 #include "tests/support/RenameRefusingFileSystem.h"
 
 #include "core/XmlDocument.h"
 
 #include <atomic>
+#include <cerrno>
+#include <cstring>
 #include <filesystem>
 #include <thread>
 
@@ -230,6 +233,22 @@ TEST_F(RefusedPreferencesSaveTest, ASaveThatCannotReplaceTheFileSaysSoAndKeepsIt
     const Bytes old = ReadBytes(File());
     EXPECT_FALSE(Prefs()->Save());
     EXPECT_EQ(ReadBytes(File()), old);
+    EXPECT_TRUE(trace->HasPrefix(L"Error: the preferences could not be saved to " + Wide(File()) + L": "));
+}
+
+struct ReadOnlyPreferencesFolderTest : PreferencesTest {
+    SysFileSystem* MakeFileSystem() override { return new ReadOnlyFolderFileSystem(Wide(dir.File("prefs"))); }
+};
+
+TEST_F(ReadOnlyPreferencesFolderTest, AFailedSaveLogsTheFileAndTheReason)
+{
+    WriteFile(L"<PAVO_Preferences><DATA WIDTH=\"800\" /></PAVO_Preferences>");
+    const Bytes old = ReadBytes(File());
+    EXPECT_FALSE(Prefs()->Save());
+    EXPECT_EQ(ReadBytes(File()), old);
+    EXPECT_TRUE(trace->Has(L"Error: the preferences could not be saved to " + Wide(File()) + L": " +
+                           Wide(std::strerror(EACCES))))
+        << testing::PrintToString(trace->LogLines());
 }
 
 } // namespace

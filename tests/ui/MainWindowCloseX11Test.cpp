@@ -15,10 +15,14 @@
 #include "engine/TransitionSwitcher.h"
 #include "ui/InformationManager.h"
 #include "ui/PVSplashScreen.h"
+#include "tests/support/LogFile.h"
+#include "tests/support/ReadOnlyFolderFileSystem.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cerrno>
+#include <cstring>
 #include <functional>
 #include <string>
 #include <vector>
@@ -177,4 +181,26 @@ TEST_F(MainWindowClose, TheStepsRunInOrderAndLetGoOfEverythingBeforeTheControlRo
                              {"transition switcher shut down", "control room shut down", "preferences saved"}},
                             {"the close has returned", {"zone forgotten", "splash closed"}},
                         }));
+}
+
+// A close that cannot write the preferences says so in the log, with the
+// file and the reason. The folder turns read-only once the log is open and
+// before the engine starts.
+TEST_F(MainWindowClose, APreferencesSaveThatFailsAtTheCloseIsLoggedWithTheFileAndTheReason)
+{
+    ScopedEnvironment noInput("PAVO_AUDIO_INPUT", "none");
+    ASSERT_TRUE(Boot());
+    const std::string prefs = ConfigFolder() + "/Pavo";
+    SysFileSystem::Install(new ReadOnlyFolderFileSystem(Wide(prefs)));
+    ASSERT_TRUE(RunStartupEvent());
+    EXPECT_TRUE(frame->Close());
+    frame = nullptr; // destroyed by its close
+    PumpPending();
+    const std::string wanted =
+        "Error: the preferences could not be saved to " + prefs + "/Pavo_preferences.xml: " + std::strerror(EACCES);
+    bool logged = false;
+    for (const std::string& line : LogLines(LogFile()))
+        logged = logged || line.find(wanted) != std::string::npos;
+    EXPECT_TRUE(logged) << wanted;
+    SysFileSystem::Install(new WXWSysFileSystem);
 }

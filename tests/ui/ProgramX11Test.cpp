@@ -5,7 +5,8 @@
 // second run over the same home finds them again, and a damaged project is
 // reported without being written to. Played from the keyboard as a user
 // plays it, its keys reach the decks, the output, the master effect and the
-// tempo.
+// tempo. In a copy of the run folder, a damaged resource archive or mapping
+// file is named and the run goes on; a signal closes it as its window does.
 #include "core/XmlDocument.h"
 #include "core/XmlNode.h"
 #include "platform/win32/Shell.h"
@@ -138,7 +139,7 @@ constexpr const char* kKeysCloseAfter = "75";
 
 struct ProgramTest : ::testing::Test {
     // Starts the program on the project with the home folder.
-    pid_t Spawn(const std::string& project, const char* closeAfter)
+    pid_t Spawn(const std::string& project, const char* closeAfter, const std::string& program = PAVO_PROGRAM)
     {
         const std::vector<std::string> argv = {
             "env",
@@ -148,7 +149,7 @@ struct ProgramTest : ::testing::Test {
             std::string("PAVO_CLOSE_AFTER=") + closeAfter,
             "PAVO_CAMERAS=none",
             "PAVO_AUDIO_INPUT=tone:440",
-            PAVO_PROGRAM,
+            program,
             project,
         };
         const pid_t pid = win32::SpawnLauncher::Spawn(argv);
@@ -158,10 +159,11 @@ struct ProgramTest : ::testing::Test {
     // Runs the program on the project with the home folder, looking for the
     // marker (when asked) each second until it shows, then waiting for the
     // exit; a program still running at the end is killed.
-    ProgramRun Start(const std::string& project, const char* closeAfter, bool lookForMarker)
+    ProgramRun Start(const std::string& project, const char* closeAfter, bool lookForMarker,
+                     const std::string& program = PAVO_PROGRAM)
     {
         ProgramRun run;
-        const pid_t pid = Spawn(project, closeAfter);
+        const pid_t pid = Spawn(project, closeAfter, program);
         if (pid <= 0)
             return run;
         auto ended = [&] {
@@ -250,10 +252,120 @@ struct ProgramTest : ::testing::Test {
         return 0;
     }
 
+    // A copy of the run folder, its files linked rather than copied, in
+    // which the test damages a file; the program is the copy's own, so that
+    // its folder is the copy. Returns the copy's folder.
+    std::string CopyOfRunFolder()
+    {
+        const std::string copy = home.File("run");
+        std::filesystem::copy(RunFolder(), copy,
+                              std::filesystem::copy_options::recursive |
+                                  std::filesystem::copy_options::create_hard_links);
+        return copy;
+    }
+    // Replaces a file of the copy (not the linked original) by the bytes.
+    static void Damage(const std::string& file, const std::string& bytes)
+    {
+        std::filesystem::remove(file);
+        std::ofstream(file, std::ios::binary) << bytes;
+    }
+    std::string Log() { return LogText(PrefsFolder() + "/log.txt"); }
+    static std::string LogText(const std::string& file)
+    {
+        std::string text;
+        for (const std::string& line : LogLines(file))
+            text += line + "\n";
+        return text;
+    }
+
     TempDir home;
 };
 
+std::string Noise(std::size_t size)
+{
+    std::string bytes(size, '\0');
+    std::uint32_t seed = 84;
+    for (char& byte : bytes) {
+        seed = seed * 1664525u + 1013904223u;
+        byte = static_cast<char>(seed >> 24);
+    }
+    return bytes;
+}
+
 } // namespace
+
+// A damaged resource archive is named in the log and in the program's own
+// message box, which never waits in an unattended run: the run closes itself.
+TEST_F(ProgramTest, ADamagedResourceArchiveIsNamedAndTheUnattendedRunStillCloses)
+{
+    const std::string copy = CopyOfRunFolder();
+    Damage(copy + "/resources.dat", Noise(20000));
+    const ProgramRun run = Start(copy + "/Demo/Demo.pavo", kDamagedCloseAfter, false, copy + "/pavo");
+    ASSERT_TRUE(run.exited) << "it was killed";
+    ASSERT_TRUE(WIFEXITED(run.status)) << "status " << run.status;
+    EXPECT_EQ(WEXITSTATUS(run.status), 0);
+    const std::string log = Log();
+    const std::string named = "The resource archive " + copy + "/resources.dat is damaged (invalid zip file)";
+    EXPECT_NE(log.find("Error: " + named), std::string::npos) << log;
+    EXPECT_NE(log.find("Message box \"Sorvex Pavo\": " + named), std::string::npos) << log;
+}
+
+// Half of the mapping file: the log and the (unattended, logged) message name
+// it, and the program maps the controls from its built-in mapping.
+TEST_F(ProgramTest, ADamagedMappingFileIsNamedAndTheBuiltInMappingIsUsed)
+{
+    const std::string copy = CopyOfRunFolder();
+    const std::string whole = ReadBytes(copy + "/mappings.xml");
+    Damage(copy + "/mappings.xml", whole.substr(0, whole.size() / 2));
+    const ProgramRun run = Start(copy + "/Demo/Demo.pavo", kDamagedCloseAfter, false, copy + "/pavo");
+    ASSERT_TRUE(run.exited) << "it was killed";
+    ASSERT_TRUE(WIFEXITED(run.status)) << "status " << run.status;
+    EXPECT_EQ(WEXITSTATUS(run.status), 0);
+    const std::string log = Log();
+    const std::string named = "The mapping file " + copy + "/mappings.xml is damaged (";
+    EXPECT_NE(log.find("Error: " + named), std::string::npos) << log;
+    EXPECT_NE(log.find("Message box \"Sorvex Pavo\": " + named), std::string::npos) << log;
+    EXPECT_NE(log.find("Found mapping for NoInterface"), std::string::npos) << log;
+}
+
+// A signal closes the program as its window's close does, preferences
+// saved; a second one before that close ends it at once.
+TEST_F(ProgramTest, ASignalClosesTheProgramNormallyAndASecondEndsItAtOnce)
+{
+    for (const int number : {SIGTERM, SIGINT, SIGHUP}) {
+        SCOPED_TRACE(number);
+        std::filesystem::remove_all(PrefsFolder());
+        // Far off: only the signal closes it.
+        const pid_t pid = Spawn(RunFolder() + "/Demo/Demo.pavo", "600");
+        ASSERT_GT(pid, 0);
+        ProgramRun run;
+        const auto start = std::chrono::steady_clock::now();
+        while (Log().find("Application initialized") == std::string::npos &&
+               std::chrono::steady_clock::now() - start < kLookForMarker && waitpid(pid, &run.status, WNOHANG) == 0)
+            std::this_thread::sleep_for(200ms);
+        kill(pid, number);
+        AwaitExit(pid, run);
+        ASSERT_TRUE(run.exited) << "it was killed";
+        ASSERT_TRUE(WIFEXITED(run.status)) << "status " << run.status;
+        EXPECT_EQ(WEXITSTATUS(run.status), 0);
+        EXPECT_NE(Log().find("Closing on signal " + std::to_string(number)), std::string::npos);
+        ExpectPreferences();
+    }
+
+    const pid_t pid = Spawn(RunFolder() + "/Demo/Demo.pavo", "600");
+    ASSERT_GT(pid, 0);
+    ProgramRun run;
+    const auto start = std::chrono::steady_clock::now();
+    while (Log().find("Application initialized") == std::string::npos &&
+           std::chrono::steady_clock::now() - start < kLookForMarker && waitpid(pid, &run.status, WNOHANG) == 0)
+        std::this_thread::sleep_for(200ms);
+    kill(pid, SIGTERM);
+    kill(pid, SIGTERM);
+    AwaitExit(pid, run);
+    ASSERT_TRUE(run.exited);
+    ASSERT_TRUE(WIFSIGNALED(run.status)) << "status " << run.status;
+    EXPECT_EQ(WTERMSIG(run.status), SIGTERM);
+}
 
 TEST_F(ProgramTest, TheDemoPlaysItsSlideShowThenTheProgramClosesItselfAndKeepsItsSettings)
 {
@@ -407,14 +519,6 @@ public:
 private:
     Display* m_display;
 };
-
-std::string LogText(const std::string& file)
-{
-    std::string text;
-    for (const std::string& line : LogLines(file))
-        text += line + "\n";
-    return text;
-}
 
 } // namespace
 

@@ -1,0 +1,55 @@
+#include "core/ToolkitLog.h"
+
+#include "core/Trace.h"
+
+#include <wx/thread.h>
+
+namespace {
+
+const wchar_t* LevelName(wxLogLevel level)
+{
+    switch (level) {
+    case wxLOG_FatalError:
+    case wxLOG_Error: return L"error";
+    case wxLOG_Warning: return L"warning";
+    default: return L"message";
+    }
+}
+
+} // namespace
+
+void ToolkitLog::DoLogRecord(wxLogLevel level, const wxString& message, const wxLogRecordInfo&)
+{
+    const std::wstring text = message.ToStdWstring();
+    if (level >= wxLOG_Debug)
+        TraceDebug(L"Toolkit: %ls", text);
+    else
+        TraceLog(L"Toolkit %ls: %ls", LevelName(level), text);
+}
+
+// The toolkit's main thread has no target of its own: the common one is
+// borrowed there (other threads' messages wait for the main loop to pass
+// them on, so they do not land here).
+ToolkitMessages::ToolkitMessages() : m_main(wxThread::IsMain())
+{
+    m_previous = m_main ? wxLog::SetActiveTarget(this) : wxLog::SetThreadActiveTarget(this);
+}
+
+ToolkitMessages::~ToolkitMessages()
+{
+    if (m_main)
+        wxLog::SetActiveTarget(m_previous);
+    else
+        wxLog::SetThreadActiveTarget(m_previous);
+}
+
+void ToolkitMessages::DoLogRecord(wxLogLevel level, const wxString& message, const wxLogRecordInfo&)
+{
+    if (level > wxLOG_Warning) {
+        TraceDebug(L"Toolkit: %ls", message.ToStdWstring());
+        return;
+    }
+    if (!m_text.empty())
+        m_text += L"; ";
+    m_text += message.ToStdWstring();
+}
