@@ -1,11 +1,13 @@
 // The time from a key press to the output: without the controller the
 // program reads the mapping file's "NoInterface" class, whose keys play deck
-// A's cells. The keys that play its first two cells are pressed in turn, each
-// key event queued to the window that has the keyboard focus as the toolkit
-// hands it one, until the first picture on the screen shows the cell. Over 60
-// presses at random moments, windowed (the master preview) and full screen;
-// median and 95th percentile beside one tick plus one frame. A mapping whose
-// keys play nothing ends its rows with the reason. Needs an X display.
+// A's cells. The keys that play its first two cells are pressed in turn until
+// the first picture on the screen shows the cell: windowed, each key event is
+// queued to the window that has the keyboard focus as the toolkit hands it
+// one; full screen, the X server delivers it to the output window, which has
+// the keyboard while it covers the only monitor. Over 60 presses at random
+// moments; median and 95th percentile beside one tick plus one frame. A
+// mapping whose keys play nothing ends its rows with the reason. Needs an X
+// display.
 #include "LatencyProbe.h"
 
 #include "control/KeyboardService.h"
@@ -52,6 +54,43 @@ void Key(wxWindow* window, char key, bool down)
     wxQueueEvent(window->GetEventHandler(), event);
 }
 
+// The full-screen output window, found by its name; 0 when none is open.
+Window OutputWindow(Display* display)
+{
+    Window root = DefaultRootWindow(display), parent = 0, *children = nullptr;
+    unsigned count = 0;
+    Window found = 0;
+    if (!XQueryTree(display, root, &root, &parent, &children, &count))
+        return 0;
+    for (unsigned i = 0; i < count && !found; ++i) {
+        char* name = nullptr;
+        if (XFetchName(display, children[i], &name) && name) {
+            if (std::string(name) == "VideoOutput")
+                found = children[i];
+            XFree(name);
+        }
+    }
+    if (children)
+        XFree(children);
+    return found;
+}
+
+// A key event of a one-character key sent to the window as the X server
+// delivers a key pressed while that window has the keyboard.
+void XKey(Display* display, Window window, char key, bool down)
+{
+    XEvent event{};
+    event.xkey.type = down ? KeyPress : KeyRelease;
+    event.xkey.display = display;
+    event.xkey.window = window;
+    event.xkey.root = DefaultRootWindow(display);
+    event.xkey.time = CurrentTime;
+    event.xkey.same_screen = True;
+    event.xkey.keycode = XKeysymToKeycode(display, static_cast<KeySym>(key));
+    XSendEvent(display, window, False, down ? KeyPressMask : KeyReleaseMask, &event);
+    XFlush(display);
+}
+
 void Row(benchmark::State& state, bool fullScreen, const char* row)
 {
     if (!g_program) {
@@ -70,10 +109,20 @@ void Row(benchmark::State& state, bool fullScreen, const char* row)
     }
     wxWindow* focus = wxWindow::FindFocus();
     wxWindow* target = focus ? focus : g_program->Frame();
+    const Window output = fullScreen ? OutputWindow(wxGetX11Display()) : 0;
+    if (fullScreen && !output) {
+        state.SkipWithError("no full-screen output window");
+        return;
+    }
     auto time = [&](int count) {
         return g_program->Time(
             count,
-            [&](int n, Display*) {
+            [&](int n, Display* display) {
+                if (output) {
+                    XKey(display, output, keys[(n + 1) % 2], false);
+                    XKey(display, output, keys[n % 2], true);
+                    return;
+                }
                 Key(target, keys[(n + 1) % 2], false);
                 Key(target, keys[n % 2], true);
             },
@@ -89,8 +138,12 @@ void Row(benchmark::State& state, bool fullScreen, const char* row)
             break;
         }
         const latency::Presses p = time(kPresses);
-        Key(target, keys[0], false);
-        Key(target, keys[1], false);
+        for (const char key : keys) {
+            if (output)
+                XKey(wxGetX11Display(), output, key, false);
+            else
+                Key(target, key, false);
+        }
         latency::Report(state, p, row);
     }
 }

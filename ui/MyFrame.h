@@ -161,6 +161,12 @@ public:
     void OnPreviewClick(wxCommandEvent& event);
     // Escape leaves full screen; every other key goes on to the controllers.
     void OnKeyDown(wxKeyEvent& event);
+    // A key pressed or released in the full-screen output window, taken as
+    // the toolkit takes one pressed in this window: a key-down goes to the
+    // hook above first, and what the hook leaves reaches the keyboard
+    // controller source through the application, so that the keyboard
+    // mapping plays the same whichever of the two windows has the keyboard.
+    void OnOutputKey(const wxKeyEvent& key);
     void OnVolumeSlider(wxScrollEvent& event);
     // The output is full screen and covers the only monitor.
     bool IsSoleScreenFullScreen() const;

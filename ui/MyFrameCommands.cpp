@@ -43,9 +43,6 @@
 
 namespace {
 
-// The X key symbol of Escape.
-constexpr std::uint32_t kEscapeSymbol = 0xFF1B;
-
 constexpr const wchar_t* kFullScreenRefusal =
     L"Cannot exit application while fullscreen is activated. Please leave fullscreen first.";
 
@@ -98,17 +95,10 @@ void MyFrame::BindCommands()
     // the focus; what it skips goes on as a key-down.
     Bind(wxEVT_CHAR_HOOK, &MyFrame::OnKeyDown, this);
     // The full-screen output window has the keyboard while it has the
-    // pointer, which it does when it covers the only monitor: its Escape
-    // comes here too, once the toolkit is done with the key's event.
-    monitors::SetOutputKeyHandler([this](std::uint32_t symbol) {
-        if (symbol == kEscapeSymbol)
-            CallAfter([this] {
-                wxKeyEvent key(wxEVT_CHAR_HOOK);
-                key.m_keyCode = WXK_ESCAPE;
-                key.SetEventObject(this);
-                OnKeyDown(key);
-            });
-    });
+    // pointer, which it does when it covers the only monitor: its keys come
+    // here once the toolkit is done with their X events (Escape closes that
+    // window).
+    monitors::SetOutputKeyHandler([this](const wxKeyEvent& key) { CallAfter([this, key] { OnOutputKey(key); }); });
     Bind(wxEVT_TIMER, &MyFrame::OnCloseRequestTick, this, kTimerId);
 }
 
@@ -209,6 +199,22 @@ void MyFrame::OnKeyDown(wxKeyEvent& event)
         wxCommandEvent command(wxEVT_MENU, XRCID("ID_MENU_FULLSCREEN"));
         OnFullScreen(command);
     }
+}
+
+void MyFrame::OnOutputKey(const wxKeyEvent& key)
+{
+    wxKeyEvent event(key);
+    event.SetEventObject(this);
+    event.SetId(GetId());
+    if (event.GetEventType() == wxEVT_KEY_DOWN) {
+        wxKeyEvent hook(event);
+        hook.SetEventType(wxEVT_CHAR_HOOK);
+        if (ProcessWindowEvent(hook))
+            return;
+    }
+    // Unhandled here, the key goes on to the application, which hands it
+    // to the keyboard controller source.
+    ProcessWindowEvent(event);
 }
 
 void MyFrame::OnAbout(wxCommandEvent&)

@@ -57,7 +57,7 @@ void MyFrame::OnTimer(wxTimerEvent&)
     ControlRoom::GetInstance()->Update(now);
     ControllerService::GetInstance()->Update(now);
     if (m_audioMonitor)
-        m_audioMonitor->Update();
+        m_audioMonitor->TakeReading();
     if (m_longCommand) {
         if (m_progressWheel)
             m_progressWheel->Advance();

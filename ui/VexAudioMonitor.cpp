@@ -19,11 +19,10 @@ VexAudioMonitor::VexAudioMonitor()
 {
 }
 
-void VexAudioMonitor::Update()
+void VexAudioMonitor::TakeReading()
 {
     if (m_meter.Take(LevelMeter::ReadVolume(), TimeService::GetInstance()->GetTime(), GetClientSize().x))
         Refresh(false);
-    VexControl::Update();
 }
 
 void VexAudioMonitor::Draw(wxDC& dc)

@@ -14,10 +14,11 @@ class VexAudioMonitor : public VexControl {
 public:
     VexAudioMonitor();
 
-    // On every tick of the main window: reads "audio:0:volume" (0 without it).
-    // This is also the window's own Update, so it then paints what is
-    // pending at once, as the toolkit's Update does.
-    void Update() override;
+    // On every tick of the main window: reads "audio:0:volume" (0 without
+    // it) and, only when the level moved, has the meter's own rectangle
+    // repainted with the window's next paint; it forces no paint and no
+    // round trip to the display, which would hold up the tick.
+    void TakeReading();
     // The volume shown; -1 before the first reading.
     float GetLevel() const { return m_meter.GetLevel(); }
 

@@ -1,11 +1,14 @@
 #include "platform/monitors/OutputWindow.h"
 
+#include <wx/event.h>
 #include <wx/thread.h>
 #include <wx/window.h>
 
 #include <gdk/gdkx.h>
 #include <gtk/gtk.h>
 #include <xcb/xcb.h>
+
+#include <X11/keysym.h>
 
 #include <algorithm>
 #include <cstdlib>
@@ -92,18 +95,92 @@ bool HearsKeys(NativeWindow window)
     return std::find(s_keyWindows.begin(), s_keyWindows.end(), window) != s_keyWindows.end();
 }
 
+struct SymbolCode {
+    std::uint32_t symbol;
+    int code;
+};
+
+// The keys that the toolkit names by a code of its own rather than by
+// their character.
+constexpr SymbolCode kSymbolCodes[] = {
+    {XK_BackSpace, WXK_BACK},
+    {XK_Tab, WXK_TAB},
+    {XK_ISO_Left_Tab, WXK_TAB},
+    {XK_Return, WXK_RETURN},
+    {XK_Escape, WXK_ESCAPE},
+    {XK_space, WXK_SPACE},
+    {XK_Delete, WXK_DELETE},
+    {XK_Shift_L, WXK_SHIFT},
+    {XK_Shift_R, WXK_SHIFT},
+    {XK_Control_L, WXK_CONTROL},
+    {XK_Control_R, WXK_CONTROL},
+    {XK_Alt_L, WXK_ALT},
+    {XK_Alt_R, WXK_ALT},
+    {XK_Menu, WXK_MENU},
+    {XK_Pause, WXK_PAUSE},
+    {XK_Home, WXK_HOME},
+    {XK_End, WXK_END},
+    {XK_Left, WXK_LEFT},
+    {XK_Up, WXK_UP},
+    {XK_Right, WXK_RIGHT},
+    {XK_Down, WXK_DOWN},
+    {XK_Page_Up, WXK_PAGEUP},
+    {XK_Page_Down, WXK_PAGEDOWN},
+    {XK_Insert, WXK_INSERT},
+    {XK_Num_Lock, WXK_NUMLOCK},
+    {XK_Scroll_Lock, WXK_SCROLL},
+    {XK_Print, WXK_PRINT},
+    {XK_KP_Space, WXK_NUMPAD_SPACE},
+    {XK_KP_Tab, WXK_NUMPAD_TAB},
+    {XK_KP_Enter, WXK_NUMPAD_ENTER},
+    {XK_KP_Home, WXK_NUMPAD_HOME},
+    {XK_KP_Left, WXK_NUMPAD_LEFT},
+    {XK_KP_Up, WXK_NUMPAD_UP},
+    {XK_KP_Right, WXK_NUMPAD_RIGHT},
+    {XK_KP_Down, WXK_NUMPAD_DOWN},
+    {XK_KP_Page_Up, WXK_NUMPAD_PAGEUP},
+    {XK_KP_Page_Down, WXK_NUMPAD_PAGEDOWN},
+    {XK_KP_End, WXK_NUMPAD_END},
+    {XK_KP_Begin, WXK_NUMPAD_BEGIN},
+    {XK_KP_Insert, WXK_NUMPAD_INSERT},
+    {XK_KP_Delete, WXK_NUMPAD_DELETE},
+    {XK_KP_Equal, WXK_NUMPAD_EQUAL},
+    {XK_KP_Multiply, WXK_NUMPAD_MULTIPLY},
+    {XK_KP_Add, WXK_NUMPAD_ADD},
+    {XK_KP_Separator, WXK_NUMPAD_SEPARATOR},
+    {XK_KP_Subtract, WXK_NUMPAD_SUBTRACT},
+    {XK_KP_Decimal, WXK_NUMPAD_DECIMAL},
+    {XK_KP_Divide, WXK_NUMPAD_DIVIDE},
+};
+
 // Sees every X event of the toolkit's connection before the toolkit does;
 // the output window is none of its windows, so it would drop these.
 GdkFilterReturn FilterOutputKeys(GdkXEvent* native, GdkEvent*, gpointer)
 {
     auto* event = static_cast<XEvent*>(native);
-    if (event->type != KeyPress || !HearsKeys(event->xkey.window))
+    if ((event->type != KeyPress && event->type != KeyRelease) || !HearsKeys(event->xkey.window))
         return GDK_FILTER_CONTINUE;
-    const auto symbol = static_cast<std::uint32_t>(XLookupKeysym(&event->xkey, 0));
+    // The symbol under the modifiers held (Num Lock makes the keypad's
+    // keys digits), as the toolkit reads it.
+    KeySym symbol = NoSymbol;
+    char text[8];
+    XLookupString(&event->xkey, text, sizeof text, &symbol, nullptr);
+    wxKeyEvent key(event->type == KeyPress ? wxEVT_KEY_DOWN : wxEVT_KEY_UP);
+    key.m_keyCode = KeyCodeOfSymbol(static_cast<std::uint32_t>(symbol));
+    key.m_uniChar = static_cast<wxChar>(gdk_keyval_to_unicode(static_cast<guint>(symbol)));
+    key.m_rawCode = static_cast<std::uint32_t>(symbol);
+    key.m_rawFlags = event->xkey.keycode;
+    const unsigned state = event->xkey.state;
+    key.SetShiftDown((state & ShiftMask) != 0);
+    key.SetRawControlDown((state & ControlMask) != 0);
+    key.SetAltDown((state & Mod1Mask) != 0);
+    key.SetMetaDown((state & Mod4Mask) != 0);
+    key.m_x = event->xkey.x;
+    key.m_y = event->xkey.y;
     // A copy: the handler may replace itself.
     const OutputKeyHandler handler = s_keyHandler;
     if (handler)
-        handler(symbol);
+        handler(key);
     return GDK_FILTER_REMOVE;
 }
 
@@ -122,7 +199,7 @@ void HearKeys(NativeWindow window)
         filtering = true;
     }
     Display* xdisplay = gdk_x11_display_get_xdisplay(display);
-    XSelectInput(xdisplay, static_cast<Window>(window), KeyPressMask);
+    XSelectInput(xdisplay, static_cast<Window>(window), KeyPressMask | KeyReleaseMask);
     XFlush(xdisplay);
     std::lock_guard<std::mutex> lock(s_keyWindowsLock);
     s_keyWindows.push_back(window);
@@ -139,6 +216,26 @@ void ForgetKeys(NativeWindow window)
 void SetOutputKeyHandler(OutputKeyHandler handler)
 {
     s_keyHandler = std::move(handler);
+}
+
+int KeyCodeOfSymbol(std::uint32_t keySymbol)
+{
+    for (const SymbolCode& entry : kSymbolCodes)
+        if (entry.symbol == keySymbol)
+            return entry.code;
+    if (keySymbol >= XK_KP_0 && keySymbol <= XK_KP_9)
+        return WXK_NUMPAD0 + static_cast<int>(keySymbol - XK_KP_0);
+    if (keySymbol >= XK_KP_F1 && keySymbol <= XK_KP_F4)
+        return WXK_NUMPAD_F1 + static_cast<int>(keySymbol - XK_KP_F1);
+    if (keySymbol >= XK_F1 && keySymbol <= XK_F24)
+        return WXK_F1 + static_cast<int>(keySymbol - XK_F1);
+    // ASCII keys are their character, letters upper-cased; other keys are
+    // told by their character alone.
+    if (keySymbol >= XK_a && keySymbol <= XK_z)
+        return static_cast<int>(keySymbol - XK_a + 'A');
+    if (keySymbol > XK_space && keySymbol <= XK_asciitilde)
+        return static_cast<int>(keySymbol);
+    return WXK_NONE;
 }
 
 NativeWindow CreateOutputWindow(const std::string& name, std::int32_t x, std::int32_t y, std::uint32_t width,

@@ -11,8 +11,9 @@
 // Without a window manager the keyboard follows the pointer, and an output
 // that covers the only monitor has the pointer over it: its keys would be
 // lost. So an output window made on the user-interface thread also hears
-// its key presses there, through the toolkit's own X connection, and hands
-// each one to the output key handler.
+// its key presses and releases there, through the toolkit's own X
+// connection, and hands each one to the output key handler as the key event
+// that the toolkit makes of a key pressed in one of its own windows.
 #pragma once
 
 #include "platform/monitors/Displays.h"
@@ -21,6 +22,7 @@
 #include <functional>
 #include <string>
 
+class wxKeyEvent;
 class wxWindow;
 
 namespace monitors {
@@ -32,10 +34,11 @@ NativeWindow CreateOutputWindow(const std::string& name, std::int32_t x, std::in
                                 std::uint32_t height, NativeWindow owner);
 void DestroyOutputWindow(NativeWindow window);
 
-// Called on the user-interface thread with the X key symbol of every key
-// pressed in an output window (XK_Escape is 0xFF1B), from inside the
-// toolkit's event dispatch.
-using OutputKeyHandler = std::function<void(std::uint32_t keySymbol)>;
+// Called on the user-interface thread with every key pressed (a key-down)
+// or released (a key-up) in an output window, from inside the toolkit's
+// event dispatch: the key code, character and modifiers are those the
+// toolkit gives the same key, and the raw key code is the X key symbol.
+using OutputKeyHandler = std::function<void(const wxKeyEvent& key)>;
 // Replaces the handler; null: the keys are dropped. User-interface thread.
 void SetOutputKeyHandler(OutputKeyHandler handler);
 // The window's rectangle on the desktop (its root window); false when the
@@ -45,5 +48,9 @@ bool GetWindowRect(NativeWindow window, Rect* rect);
 // area (made a native window when GTK drew it client-side); 0 when it has
 // none yet. User-interface thread.
 NativeWindow NativeWindowOf(wxWindow* window);
+// The toolkit's key code of an X key symbol, as it names that key in its
+// key events: a letter's upper-case character, WXK_NUMPAD1 for the keypad's
+// 1, WXK_F1; 0 (WXK_NONE) for a symbol it gives no code.
+int KeyCodeOfSymbol(std::uint32_t keySymbol);
 
 } // namespace monitors

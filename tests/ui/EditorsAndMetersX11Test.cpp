@@ -103,7 +103,7 @@ TEST_F(EditorsAndMeters, TheMeterDrawsRedBarsUnderItsLevelBar)
     EXPECT_EQ(meter->GetLevel(), -1.0f);
     EXPECT_EQ(ImagePixel(image, 5, 5), kBackground) << "nothing before the first reading";
 
-    meter->Update();
+    meter->TakeReading();
     EXPECT_EQ(meter->GetLevel(), 0.5f);
     image = Drawn(meter);
     for (int i = 0; i < 10; ++i) {
@@ -119,9 +119,9 @@ TEST_F(EditorsAndMeters, TheMeterDrawsRedBarsUnderItsLevelBar)
     DropSingletons();
     ASSERT_TRUE(skin.AddPicture("skin/level-bar.png", 151, 13, {10, 200, 10}));
     auto* skinned = Make<VexAudioMonitor>(wxSize(151, 13));
-    skinned->Update();
+    skinned->TakeReading();
     clock->Advance(100);
-    skinned->Update();
+    skinned->TakeReading();
     EXPECT_EQ(ImagePixel(Drawn(skinned), 4, 1), 0x0AC80Aul);
 }
 
@@ -231,7 +231,7 @@ TEST_F(EditorsAndMeters, WithoutAnyPictureEveryControlDrawsWithoutFault)
 {
     ScopedFakeSysTime clock(0);
     auto* meter = Make<VexAudioMonitor>(wxSize(151, 13));
-    meter->Update();
+    meter->TakeReading();
     Drawn(meter);
 
     auto* widget = Make<VexBankWidget>(wxSize(58, 32));
