@@ -585,9 +585,19 @@ void MyFrame::OnStartup(wxCommandEvent& event)
     engine->AddObserver(this);
     m_observingEngine = true;
     Enable();
+    GiveKeysToTheDecks();
     if (m_pendingProjectPath.empty())
         engine->Start();
     m_timer.Start(kTickMs);
+}
+
+void MyFrame::GiveKeysToTheDecks()
+{
+    // A window enabled again gives the focus to its first control that takes
+    // it, the file browser, whose type-to-find would eat the keys the artist
+    // plays with; deck A's cells pass every key on to the keyboard mapping.
+    if (wxWindow* deckA = FindWindow(XRCID("ID_DECKA_PANEL")))
+        deckA->SetFocus();
 }
 
 void MyFrame::OpenProjectFile(const std::wstring& path)

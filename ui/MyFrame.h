@@ -107,6 +107,8 @@ public:
     // "<file name> - Sorvex Pavo <major>.<minor>".
     void SetProjectTitle(const std::wstring& fileName);
 
+    // Puts the keyboard focus where the played keys reach the mapping.
+    void GiveKeysToTheDecks();
     void OnStartup(wxCommandEvent& event);
 
     // MyFrameTick.cpp.

@@ -204,5 +204,6 @@ void MyFrame::OnLongCommandDone()
     }
     command.reset();
     Enable();
+    GiveKeysToTheDecks();
     Refresh(false);
 }

@@ -568,17 +568,14 @@ TEST_F(ProgramTest, TheKeysPlayTheDecksBlackTheOutputSwitchTheMasterEffectAndTap
     const Area deckB = previews[1].x < previews[2].x ? previews[2] : previews[1];
     EXPECT_GT(master.width, deckA.width);
 
-    // As a user does: a click into the window before the keys, on deck A's
-    // panel, in its empty space above the logo (left of the previews), which
-    // takes the keyboard and changes nothing; the previews are the engine's
-    // own windows and the status line takes no keyboard. Without a window
-    // manager the toolkit has the keyboard only then, and not while a load
-    // keeps the window disabled, so the click comes again with each try.
-    auto clickIn = [&] {
-        XTestFakeMotionEvent(display, -1, master.x - 200, deckA.y + 200, CurrentTime);
+    // The keyboard goes to the window as a window manager would give it,
+    // with no click into it: the keys must reach the mapping from the focus
+    // that the start-up leaves (the file browser, which had it before, eats
+    // them for its type-to-find). Without a window manager the X focus is
+    // set by hand, and again with each try, as a load keeps the window
+    // disabled.
+    auto focusIn = [&] {
         XSetInputFocus(display, frame, RevertToPointerRoot, CurrentTime);
-        XTestFakeButtonEvent(display, 1, True, CurrentTime);
-        XTestFakeButtonEvent(display, 1, False, CurrentTime);
         XFlush(display);
     };
     Keyboard keys(display);
@@ -596,7 +593,7 @@ TEST_F(ProgramTest, TheKeysPlayTheDecksBlackTheOutputSwitchTheMasterEffectAndTap
     auto holdUntilLit = [&](KeySym key, const Area& preview) {
         bool lit = false;
         for (int press = 0; press < 40 && !lit && alive(); ++press) {
-            clickIn();
+            focusIn();
             std::this_thread::sleep_for(100ms);
             keys.Key(key, true);
             lit = until(2s, [&] { return LitShare(Grab(), preview) > 0.5; });
