@@ -24,6 +24,7 @@ private:
 
 bool LoadProjectCommand::Start()
 {
+    s_cancelled.store(false);
     s_loading.store(true);
     if (SysThread::Start())
         return true;
@@ -42,7 +43,12 @@ bool LoadProjectCommand::Run()
     m_loaded = persistency && persistency->Load(m_path);
     m_loadError = persistency ? persistency->GetLoadError() : std::wstring(L"no persistence service");
     const std::wstring file = m_path.GetFullPath();
-    if (MRUList* recent = MRUList::GetInstance()) {
+    // The readers see the request through IsCancelled; a load cut short is
+    // neither a project that loads nor one that fails.
+    if (IsStopRequested()) {
+        m_loaded = false;
+        m_loadError = L"the load was cancelled";
+    } else if (MRUList* recent = MRUList::GetInstance()) {
         if (m_loaded)
             recent->Add(file);
         else

@@ -9,18 +9,27 @@
 #include "control/Channel.h"
 #include "control/ControlRoom.h"
 #include "core/SysFileSystem.h"
+#include "core/Trace.h"
 #include "core/WXWSysFileSystem.h"
 #include "engine/EngineAdapter.h"
+#include "engine/LongCommand.h"
 #include "engine/PVTempoSwitcher.h"
 #include "engine/TransitionSwitcher.h"
 #include "ui/InformationManager.h"
+#include "tests/support/FakeSysTime.h"
+#include "tests/support/HeldRenderThread.h"
+#include "tests/support/RecordingTrace.h"
 #include "ui/PVSplashScreen.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <atomic>
 #include <functional>
+#include <memory>
+#include <optional>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace {
@@ -61,6 +70,33 @@ public:
 
 private:
     std::function<void()>* m_onPreferences;
+};
+
+// A long command that runs until it is cancelled, or, when it ignores the
+// cancel, until the test lets it end.
+class EndlessCommand : public LongCommand {
+public:
+    explicit EndlessCommand(bool honoursCancel) : m_honoursCancel(honoursCancel) {}
+    void Cancel() override
+    {
+        cancelled = true;
+        LongCommand::Cancel();
+    }
+    void Release() { m_released = true; }
+
+    std::atomic<bool> cancelled{false};
+
+protected:
+    bool Run() override
+    {
+        while (!m_released && !(m_honoursCancel && IsStopRequested()))
+            std::this_thread::yield();
+        return true;
+    }
+
+private:
+    const bool m_honoursCancel;
+    std::atomic<bool> m_released{false};
 };
 
 const char* const kCells[] = {"ID_DECKA_CELL1", "ID_DECKA_CELL2", "ID_DECKA_CELL3", "ID_DECKA_CELL4",
@@ -123,6 +159,31 @@ struct MainWindowClose : MainWindowFixture {
         recorded.push_back({point, fresh});
     }
 
+    // Boots on a fake clock that the window's waits move on.
+    void StartOnFakeClock()
+    {
+        ASSERT_TRUE(Boot({L"pavo"}, [this] {
+            clock.emplace(5000);
+            trace = new RecordingTrace;
+            Trace::Install(trace);
+        }));
+        ASSERT_TRUE(RunStartupEvent());
+        EngineAdapter* engine = EngineAdapter::GetInstance();
+        ASSERT_TRUE(engine->Stop());
+        waits = std::make_unique<HeldRenderThread>(**clock);
+        engine->Start();
+    }
+    // The fake clock goes only after the close has stopped the threads that read it.
+    void TearDown() override
+    {
+        MainWindowFixture::TearDown();
+        waits.reset();
+        clock.reset();
+    }
+
+    std::optional<ScopedFakeSysTime> clock;
+    std::unique_ptr<HeldRenderThread> waits;
+    RecordingTrace* trace = nullptr; // owned by the trace slot
     std::function<void()> onAudioStop;
     std::function<void()> onPreferences;
     bool preferencesSaved = false;
@@ -177,4 +238,44 @@ TEST_F(MainWindowClose, TheStepsRunInOrderAndLetGoOfEverythingBeforeTheControlRo
                              {"transition switcher shut down", "control room shut down", "preferences saved"}},
                             {"the close has returned", {"zone forgotten", "splash closed"}},
                         }));
+}
+
+namespace {
+
+// Closes the window while the command runs, on the fake clock.
+void CloseDuring(MainWindowClose& test, EndlessCommand* command)
+{
+    test.StartOnFakeClock();
+    test.frame->PostLongCommand(command);
+    const std::uint32_t before = (*test.clock)->GetMilliseconds();
+    EXPECT_TRUE(test.frame->Close());
+    test.frame = nullptr; // destroyed by its close
+    PumpPending();
+    EXPECT_TRUE(command->cancelled.load());
+    const std::uint32_t waited = (*test.clock)->GetMilliseconds() - before;
+    EXPECT_LE(waited, EngineAdapter::kStopLimitMs + EngineAdapter::kStopPollMs);
+}
+
+constexpr const wchar_t* kGaveUp = L"ERROR: the project load did not end in time; the window closes without it";
+
+} // namespace
+
+TEST_F(MainWindowClose, ACloseDuringALongCommandCancelsIt)
+{
+    auto* command = new EndlessCommand(true);
+    CloseDuring(*this, command);
+    EXPECT_FALSE(trace->Has(kGaveUp));
+}
+
+TEST_F(MainWindowClose, ACloseGivesUpALongCommandThatRunsOnAfterTheEnginesStopLimit)
+{
+    auto* command = new EndlessCommand(false);
+    const std::uint32_t before = 5000;
+    CloseDuring(*this, command);
+    EXPECT_TRUE(trace->Has(kGaveUp));
+    EXPECT_GE((*clock)->GetMilliseconds() - before, EngineAdapter::kStopLimitMs);
+    // The given-up command was kept for its thread, which ends now.
+    command->Release();
+    while (!command->HasFinished())
+        std::this_thread::yield();
 }
