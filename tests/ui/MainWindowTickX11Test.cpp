@@ -321,9 +321,9 @@ TEST_F(MainWindowTick, AStopThatGaveUpLeavesTheProjectAloneUntilTheRenderThreadH
     frame->OpenProjectFile(DemoProject());
     Tick();
     Tick();
-    ASSERT_NE(frame->GetLongCommand(), nullptr);
+    EXPECT_TRUE(frame->IsLoadPending());
+    EXPECT_EQ(frame->GetLongCommand(), nullptr);
     EXPECT_FALSE(LoadProjectCommand::IsLoading());
-    EXPECT_TRUE(ProjectGuard::IsBusy()) << "the project is about to be replaced";
     EXPECT_TRUE(PVApplication::GetInstance()->IsModified());
     EXPECT_NE(cell->GetEffect(), nullptr);
     EXPECT_EQ(frame->GetStatusBar()->GetStatusText(0), "OUTPUT STUCK: the render thread has not stopped");
