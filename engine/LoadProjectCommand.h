@@ -5,9 +5,10 @@
 // leaves it.
 //
 // Contract: the result and the reason are read only once HasFinished is
-// true. IsLoading may be asked from any thread; automation, the controller's
-// cell triggers and library rebuilds leave the project alone while it is true.
-// The command touches no window and no cursor.
+// true. IsLoading may be asked from any thread; the project guard
+// (ProjectGuard.h), which everything that touches the project asks, is up
+// while it is true. Cancel may be called from any thread. The command
+// touches no window and no cursor.
 #pragma once
 
 #include "core/Path.h"
