@@ -1,8 +1,9 @@
 // The engine's sleeper for tests that hold the render thread past the stop's
-// limit on a fake clock. The sleeps of the thread that made it (Stop's polls,
-// the window's bounded waits) move the fake clock on at once; every other
-// thread (the render thread pacing its frames) sleeps for real, except that
-// while the hold is up its next sleep waits until Release.
+// limit on a fake clock. While the hold is up, the next sleep of another
+// thread (the render thread pacing its frames) waits until Release, and the
+// sleeps of the thread that made it (Stop's polls) move the fake clock on at
+// once, so the stop gives up without waiting out its limit. Without the
+// hold every sleep is real, so other stops wait for the thread as usual.
 //
 //     HeldRenderThread held(*clock);   // only while the engine is stopped
 //     engine->Start();
@@ -52,11 +53,16 @@ public:
 private:
     void Sleep(std::uint32_t ms)
     {
+        std::unique_lock<std::mutex> lock(m_mutex);
         if (std::this_thread::get_id() == m_owner) {
-            m_clock.Advance(ms);
+            if (m_held) {
+                m_clock.Advance(ms);
+                return;
+            }
+            lock.unlock();
+            std::this_thread::sleep_for(std::chrono::milliseconds(ms));
             return;
         }
-        std::unique_lock<std::mutex> lock(m_mutex);
         if (m_held) {
             m_parked = true;
             m_changed.notify_all();

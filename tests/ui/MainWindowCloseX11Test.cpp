@@ -17,7 +17,6 @@
 #include "engine/TransitionSwitcher.h"
 #include "ui/InformationManager.h"
 #include "tests/support/FakeSysTime.h"
-#include "tests/support/HeldRenderThread.h"
 #include "tests/support/RecordingTrace.h"
 #include "ui/PVSplashScreen.h"
 
@@ -76,15 +75,17 @@ private:
 // cancel, until the test lets it end.
 class EndlessCommand : public LongCommand {
 public:
-    explicit EndlessCommand(bool honoursCancel) : m_honoursCancel(honoursCancel) {}
+    // The flag is the test's: a command that ends is deleted by the close.
+    EndlessCommand(bool honoursCancel, std::atomic<bool>& cancelled)
+        : m_honoursCancel(honoursCancel), m_cancelled(cancelled)
+    {
+    }
     void Cancel() override
     {
-        cancelled = true;
+        m_cancelled = true;
         LongCommand::Cancel();
     }
     void Release() { m_released = true; }
-
-    std::atomic<bool> cancelled{false};
 
 protected:
     bool Run() override
@@ -96,6 +97,7 @@ protected:
 
 private:
     const bool m_honoursCancel;
+    std::atomic<bool>& m_cancelled;
     std::atomic<bool> m_released{false};
 };
 
@@ -168,21 +170,20 @@ struct MainWindowClose : MainWindowFixture {
             Trace::Install(trace);
         }));
         ASSERT_TRUE(RunStartupEvent());
-        EngineAdapter* engine = EngineAdapter::GetInstance();
-        ASSERT_TRUE(engine->Stop());
-        waits = std::make_unique<HeldRenderThread>(**clock);
-        engine->Start();
+        // No render thread: the close's waits are all the long command's.
+        ASSERT_TRUE(EngineAdapter::GetInstance()->Stop());
+        EngineAdapter::SetSleeper([this](std::uint32_t ms) { (*clock)->Advance(ms); });
     }
     // The fake clock goes only after the close has stopped the threads that read it.
     void TearDown() override
     {
         MainWindowFixture::TearDown();
-        waits.reset();
+        EngineAdapter::SetSleeper(nullptr);
         clock.reset();
     }
 
     std::optional<ScopedFakeSysTime> clock;
-    std::unique_ptr<HeldRenderThread> waits;
+    std::atomic<bool> cancelled{false};
     RecordingTrace* trace = nullptr; // owned by the trace slot
     std::function<void()> onAudioStop;
     std::function<void()> onPreferences;
@@ -251,7 +252,7 @@ void CloseDuring(MainWindowClose& test, EndlessCommand* command)
     EXPECT_TRUE(test.frame->Close());
     test.frame = nullptr; // destroyed by its close
     PumpPending();
-    EXPECT_TRUE(command->cancelled.load());
+    EXPECT_TRUE(test.cancelled.load());
     const std::uint32_t waited = (*test.clock)->GetMilliseconds() - before;
     EXPECT_LE(waited, EngineAdapter::kStopLimitMs + EngineAdapter::kStopPollMs);
 }
@@ -262,14 +263,14 @@ constexpr const wchar_t* kGaveUp = L"ERROR: the project load did not end in time
 
 TEST_F(MainWindowClose, ACloseDuringALongCommandCancelsIt)
 {
-    auto* command = new EndlessCommand(true);
+    auto* command = new EndlessCommand(true, cancelled);
     CloseDuring(*this, command);
     EXPECT_FALSE(trace->Has(kGaveUp));
 }
 
 TEST_F(MainWindowClose, ACloseGivesUpALongCommandThatRunsOnAfterTheEnginesStopLimit)
 {
-    auto* command = new EndlessCommand(false);
+    auto* command = new EndlessCommand(false, cancelled);
     const std::uint32_t before = 5000;
     CloseDuring(*this, command);
     EXPECT_TRUE(trace->Has(kGaveUp));
