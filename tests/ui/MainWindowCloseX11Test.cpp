@@ -161,8 +161,9 @@ struct MainWindowClose : MainWindowFixture {
         recorded.push_back({point, fresh});
     }
 
-    // Boots on a fake clock that the window's waits move on.
-    void StartOnFakeClock()
+    // Boots on a fake clock, which the window's waits move on when advance
+    // is set; otherwise they sleep for real, giving the command's thread time.
+    void StartOnFakeClock(bool advance)
     {
         ASSERT_TRUE(Boot({L"pavo"}, [this] {
             clock.emplace(5000);
@@ -172,7 +173,8 @@ struct MainWindowClose : MainWindowFixture {
         ASSERT_TRUE(RunStartupEvent());
         // No render thread: the close's waits are all the long command's.
         ASSERT_TRUE(EngineAdapter::GetInstance()->Stop());
-        EngineAdapter::SetSleeper([this](std::uint32_t ms) { (*clock)->Advance(ms); });
+        if (advance)
+            EngineAdapter::SetSleeper([this](std::uint32_t ms) { (*clock)->Advance(ms); });
     }
     // The fake clock goes only after the close has stopped the threads that read it.
     void TearDown() override
@@ -244,9 +246,9 @@ TEST_F(MainWindowClose, TheStepsRunInOrderAndLetGoOfEverythingBeforeTheControlRo
 namespace {
 
 // Closes the window while the command runs, on the fake clock.
-void CloseDuring(MainWindowClose& test, EndlessCommand* command)
+void CloseDuring(MainWindowClose& test, EndlessCommand* command, bool advance)
 {
-    test.StartOnFakeClock();
+    test.StartOnFakeClock(advance);
     test.frame->PostLongCommand(command);
     const std::uint32_t before = (*test.clock)->GetMilliseconds();
     EXPECT_TRUE(test.frame->Close());
@@ -264,7 +266,7 @@ constexpr const wchar_t* kGaveUp = L"ERROR: the project load did not end in time
 TEST_F(MainWindowClose, ACloseDuringALongCommandCancelsIt)
 {
     auto* command = new EndlessCommand(true, cancelled);
-    CloseDuring(*this, command);
+    CloseDuring(*this, command, false);
     EXPECT_FALSE(trace->Has(kGaveUp));
 }
 
@@ -272,7 +274,7 @@ TEST_F(MainWindowClose, ACloseGivesUpALongCommandThatRunsOnAfterTheEnginesStopLi
 {
     auto* command = new EndlessCommand(false, cancelled);
     const std::uint32_t before = 5000;
-    CloseDuring(*this, command);
+    CloseDuring(*this, command, true);
     EXPECT_TRUE(trace->Has(kGaveUp));
     EXPECT_GE((*clock)->GetMilliseconds() - before, EngineAdapter::kStopLimitMs);
     // The given-up command was kept for its thread, which ends now.
