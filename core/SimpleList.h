@@ -4,7 +4,8 @@
 //
 // Contract: a list is owning (it deletes items on Remove, Clear and in its
 // destructor) or not, and locking (every operation under the list's own
-// non-recursive mutex) or not, both fixed at construction. An owned item's
+// non-recursive mutex, or under one the owner lends it) or not, both fixed at
+// construction. An owned item's
 // destructor runs while the mutex is held, so it must not call back into the
 // same list. Iterators pre-fetch the next node, so the current item may be
 // removed during a walk; the pre-fetched one may not.
@@ -40,7 +41,14 @@ public:
     // constexpr so that lists in static storage are ready before any static
     // constructor runs; the mutex is only allocated for locking lists.
     constexpr explicit T_SimpleList(bool ownsItems = false, bool useLock = false)
-        : m_ownsItems(ownsItems), m_mutex(useLock ? new std::mutex : nullptr)
+        : m_ownsItems(ownsItems), m_mutex(useLock ? new std::mutex : nullptr), m_ownsMutex(useLock)
+    {
+    }
+    // Locking under a mutex that outlives the list and is not deleted with it:
+    // a list in static storage locks from its first use with a constant-
+    // initialised mutex.
+    constexpr T_SimpleList(bool ownsItems, std::mutex& lentLock)
+        : m_ownsItems(ownsItems), m_mutex(&lentLock), m_ownsMutex(false)
     {
     }
     T_SimpleList(const T_SimpleList&) = delete;
@@ -49,7 +57,8 @@ public:
     ~T_SimpleList() override
     {
         Clear(false);
-        delete m_mutex;
+        if (m_ownsMutex)
+            delete m_mutex;
     }
 
     void Add(T* item) override { this->Append(item); }
@@ -99,6 +108,18 @@ public:
         Guard guard(*this);
         while (Node* n = fromTail ? m_tail : m_head)
             Unlink(n, m_ownsItems);
+    }
+
+    // Unlinks the last node and hands its item back, never deleting it; null
+    // for an empty list.
+    T* TakeLast()
+    {
+        Guard guard(*this);
+        if (!m_tail)
+            return nullptr;
+        T* item = m_tail->item;
+        Unlink(m_tail, false);
+        return item;
     }
 
     T* GetFirst()
@@ -156,7 +177,8 @@ private:
     Node* m_tail = nullptr;
     bool m_ownsItems;
     int m_count = 0;
-    std::mutex* m_mutex; // owned; null for unlocked lists (raw so the constructor stays constexpr)
+    std::mutex* m_mutex; // null for unlocked lists (raw so the constructor stays constexpr)
+    bool m_ownsMutex;
 };
 
 template <class T> class T_SimpleListIterator : public I_Iterator<T> {

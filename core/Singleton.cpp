@@ -1,7 +1,8 @@
 #include "core/Singleton.h"
 
 namespace {
-constinit SingletonRegistry g_registry;
+constinit std::mutex g_registryLock;
+constinit SingletonRegistry g_registry(g_registryLock);
 }
 
 SingletonRegistry& SingletonRegistry::GetInstance()

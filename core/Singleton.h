@@ -4,12 +4,20 @@
 // implementation of an interface, stored in the interface's pointer by
 // whoever installs it and deleted explicitly by the exit sequence.
 //
-// Accessors, the registry and the installed pointers take no lock: singletons
-// are first created on the user-interface thread.
+// Threads. A singleton may be first used on any thread: the render thread
+// and a project load's thread make some of them (image adapters, loaders).
+// The registry takes its lock, and an accessor that finds no instance makes
+// one under its class's lock, so two threads asking at once get one object.
+// The registry never deletes a singleton under its lock, so a destructor may
+// use or make other singletons. The installed pointers take no lock: they are
+// installed by the start-up and exit sequences and by tests while no other
+// thread runs.
 #pragma once
 
 #include "core/SimpleList.h"
 
+#include <atomic>
+#include <mutex>
 #include <new>
 
 // Root of everything the registry or the exit sequence deletes.
@@ -20,12 +28,41 @@ public:
 
 class SingletonRegistry : public T_SimpleList<I_AutoFree> {
 public:
-    constexpr SingletonRegistry() : T_SimpleList<I_AutoFree>(true, false) {}
-    // The registry lives in static storage, constant-initialised: it exists
-    // before any static constructor runs and never allocates to be reached.
+    constexpr explicit SingletonRegistry(std::mutex& lock) : T_SimpleList<I_AutoFree>(false, lock) {}
+    // Whatever is left at the process's end goes too.
+    ~SingletonRegistry() override { Clear(true); }
+    // The registry lives in static storage, constant-initialised with its
+    // lock: it exists before any static constructor runs and never allocates
+    // to be reached.
     static SingletonRegistry& GetInstance();
     // Deletes every singleton, the most recently created first.
     static void DeleteAll() { GetInstance().Clear(true); }
+
+    // Unlinks the singleton and, when deleteItem is set, deletes it after the
+    // lock is let go.
+    void Remove(I_AutoFree* item, bool deleteItem)
+    {
+        T_SimpleList<I_AutoFree>::Remove(item, false);
+        if (deleteItem)
+            delete item;
+    }
+    void Remove(I_AutoFree* item) override { Remove(item, true); }
+    // Deletes the singletons one at a time, each outside the lock; one that
+    // a destructor makes meanwhile goes too.
+    void Clear(bool fromTail) override
+    {
+        while (I_AutoFree* item = fromTail ? TakeLast() : TakeFirst())
+            delete item;
+    }
+
+private:
+    I_AutoFree* TakeFirst()
+    {
+        I_AutoFree* first = GetFirst();
+        if (first)
+            T_SimpleList<I_AutoFree>::Remove(first, false);
+        return first;
+    }
 };
 
 // Base of a singleton class T (CRTP). T's constructor may be private if it
@@ -34,20 +71,28 @@ template <class T> class T_Singleton : public I_AutoFree {
 public:
     static T* GetInstance()
     {
-        if (!s_instance)
-            s_instance = new (std::nothrow) T;
-        return s_instance;
+        if (T* instance = s_instance.load(std::memory_order_acquire))
+            return instance;
+        std::lock_guard<std::mutex> lock(s_creation);
+        T* instance = s_instance.load(std::memory_order_relaxed);
+        if (!instance) {
+            instance = new (std::nothrow) T;
+            s_instance.store(instance, std::memory_order_release);
+        }
+        return instance;
     }
     // The current instance, or null; never creates one.
-    static T* PeekInstance() { return s_instance; }
+    static T* PeekInstance() { return s_instance.load(std::memory_order_acquire); }
 
 protected:
     T_Singleton() { SingletonRegistry::GetInstance().Add(this); }
     // Runs after T's destructor, so a later GetInstance makes a fresh object.
-    ~T_Singleton() override { s_instance = nullptr; }
+    ~T_Singleton() override { s_instance.store(nullptr, std::memory_order_release); }
 
 private:
-    static inline T* s_instance = nullptr;
+    static inline std::atomic<T*> s_instance{nullptr};
+    // Held while the first instance is made.
+    static inline std::mutex s_creation;
 };
 
 // Base of an installable interface T: one process-wide pointer to the

@@ -7,7 +7,7 @@
 #include "engine/Bank.h"
 #include "engine/CellTrigger.h"
 #include "engine/EngineAdapter.h"
-#include "engine/LoadProjectCommand.h"
+#include "engine/ProjectGuard.h"
 #include "engine/Preferences.h"
 #include "engine/Project.h"
 
@@ -27,7 +27,7 @@ void Automation::Tick()
 {
     // The project is being replaced: no cell may be triggered, and the beat
     // is left to the tick after the load.
-    if (LoadProjectCommand::IsLoading())
+    if (ProjectGuard::IsBusy())
         return;
     if (!TempoService::GetInstance()->IsBeat())
         return;

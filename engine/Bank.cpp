@@ -1,6 +1,7 @@
 #include "engine/Bank.h"
 
 #include "core/XmlNode.h"
+#include "engine/LoadProjectCommand.h"
 
 Pavo::Cell* Bank::GetCell(int index)
 {
@@ -25,6 +26,8 @@ void Bank::Save(XmlNode* parent) const
 void Bank::Load(const Path& base, const XmlElement* element)
 {
     const XmlElement* child = element->FirstChildElement();
-    for (int i = 0; i < kCellCount && child; ++i, child = child->NextSiblingElement())
+    // A cancelled load opens no more visuals: each may take seconds.
+    for (int i = 0; i < kCellCount && child && !LoadProjectCommand::IsCancelled();
+         ++i, child = child->NextSiblingElement())
         m_cells[i].Load(base, child);
 }

@@ -97,7 +97,7 @@ public:
 class EngineAdapter : public T_Singleton<EngineAdapter>, public Observable, public SysThread {
 public:
     // How the engine waits a number of milliseconds: the frame loop sleeps out
-    // its period with it and Stop waits between its polls.
+    // its period with it and Stop waits between its polls; any thread.
     using Sleeper = std::function<void(std::uint32_t milliseconds)>;
 
     // How long Stop waits for the render thread before it gives up. A
@@ -115,14 +115,22 @@ public:
     // Replaces the real sleep (null restores it). Only while the engine is
     // stopped.
     static void SetSleeper(Sleeper sleeper);
+    // Waits as the installed sleeper says; the main window's bounded waits
+    // for the engine and a project load take it too.
+    static void Sleep(std::uint32_t milliseconds);
 
     // Opens the output and starts the render thread; only in state 0.
     void Start();
     // Asks the render thread to stop and waits for it, serving the pending
-    // main-thread work meanwhile; nothing in state 0. Gives up after
-    // kStopLimitMs, leaving state 3 and the renderer alive, since deleting
-    // under a running thread would be worse: no later Start is accepted then.
-    void Stop();
+    // main-thread work meanwhile; nothing in state 0. True once stopped.
+    // Gives up after kStopLimitMs and returns false, leaving state 3 and the
+    // renderer alive, since deleting under a running thread would be worse:
+    // no Start is accepted until the stop is completed.
+    bool Stop();
+    // Completes a stop that gave up once the render thread has ended, without
+    // waiting; true when the engine is stopped (also when it already was),
+    // false while the thread still runs or the engine is not stopping.
+    bool CompleteStop();
     EngineState GetState() const { return m_state.load(); }
 
     // Observers are told on the render thread, so attaching and detaching
@@ -196,7 +204,8 @@ private:
     bool OpenOutput(std::int32_t width, std::int32_t height);
     void PostCellUpdate(std::int32_t deck, const Pavo::Cell& cell, bool newVisual, bool newEffect, bool newParams,
                         CellParamsChange changes);
-    void Sleep(std::uint32_t milliseconds);
+    // Once the render thread has finished: joins it and deletes the renderer.
+    void FinishStop();
     // The engine lock, over the deck positions.
     static std::mutex& EngineLock();
 

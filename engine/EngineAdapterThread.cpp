@@ -150,11 +150,11 @@ void EngineAdapter::Start()
     }
 }
 
-void EngineAdapter::Stop()
+bool EngineAdapter::Stop()
 {
     const EngineState state = GetState();
     if (state == EngineStateStopped)
-        return;
+        return true;
     m_state = EngineStateStopping;
     RequestStop();
     ApplicationBase* application = ApplicationBase::Get();
@@ -163,13 +163,30 @@ void EngineAdapter::Stop()
         if (ReadSysMilliseconds() - begin >= kStopLimitMs) {
             // Deleting anything now would pull it from under the thread.
             TraceLog(L"ERROR: the render thread did not stop");
-            return;
+            return false;
         }
         // A player's command waiting for this thread lets the render thread end.
         if (application)
             application->ProcessMainThreadWork();
         Sleep(kStopPollMs);
     }
+    FinishStop();
+    return true;
+}
+
+bool EngineAdapter::CompleteStop()
+{
+    const EngineState state = GetState();
+    if (state == EngineStateStopped)
+        return true;
+    if (state != EngineStateStopping || !HasFinished())
+        return false;
+    FinishStop();
+    return true;
+}
+
+void EngineAdapter::FinishStop()
+{
     Join();
     delete m_renderer;
     m_renderer = nullptr;

@@ -24,6 +24,7 @@ private:
 
 bool LoadProjectCommand::Start()
 {
+    s_cancelled.store(false);
     s_loading.store(true);
     if (SysThread::Start())
         return true;
@@ -42,12 +43,19 @@ bool LoadProjectCommand::Run()
     m_loaded = persistency && persistency->Load(m_path);
     m_loadError = persistency ? persistency->GetLoadError() : std::wstring(L"no persistence service");
     const std::wstring file = m_path.GetFullPath();
+    // The readers see the request through IsCancelled; a load cut short is
+    // neither a project that loads nor one that fails.
+    if (IsStopRequested()) {
+        m_loaded = false;
+        m_loadError = L"the load was cancelled";
+    }
     // A cell whose file is gone or damaged stays empty on screen: the log
     // says which and why.
     if (m_loaded)
         for (const std::wstring& line : Project::GetInstance()->DescribeMissingMedia())
             TraceLog(L"Project %ls: %ls", file, line);
-    if (MRUList* recent = MRUList::GetInstance()) {
+    MRUList* recent = IsStopRequested() ? nullptr : MRUList::GetInstance();
+    if (recent) {
         if (m_loaded)
             recent->Add(file);
         else

@@ -5,9 +5,10 @@
 // leaves it.
 //
 // Contract: the result and the reason are read only once HasFinished is
-// true. IsLoading may be asked from any thread; automation, the controller's
-// cell triggers and library rebuilds leave the project alone while it is true.
-// The command touches no window and no cursor.
+// true. IsLoading may be asked from any thread; the project guard
+// (ProjectGuard.h), which everything that touches the project asks, is up
+// while it is true. Cancel may be called from any thread. The command
+// touches no window and no cursor.
 #pragma once
 
 #include "core/Path.h"
@@ -27,6 +28,16 @@ public:
     bool Start();
     // True from Start until the load's run has ended.
     static bool IsLoading() { return s_loading.load(); }
+    // Asks the running load to end early: the cells not yet read stay empty,
+    // the result is false and the recent list is left as it was.
+    void Cancel() override
+    {
+        s_cancelled.store(true);
+        RequestStop();
+    }
+    // Asked by the project's readers between cells, on the load's thread:
+    // a load runs and has been cancelled.
+    static bool IsCancelled() { return s_loading.load() && s_cancelled.load(); }
 
     bool GetResult() const { return m_loaded; }
     // Why the load failed; "" after a load that succeeded.
@@ -38,6 +49,7 @@ protected:
 
 private:
     static inline std::atomic<bool> s_loading{false};
+    static inline std::atomic<bool> s_cancelled{false};
 
     Path m_path;
     bool m_loaded = false;

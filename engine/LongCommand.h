@@ -12,6 +12,9 @@ public:
 
     // Empty unless the command sets one.
     const std::string& GetName() const { return m_name; }
+    // Asks the run to end early (the window closes); returns at once. A
+    // command that cannot be cut short runs on to its end.
+    virtual void Cancel() { RequestStop(); }
 
 protected:
     void SetName(const std::string& name) { m_name = name; }

@@ -4,7 +4,7 @@
 #include "control/ControlRoom.h"
 #include "core/SimpleList.h"
 #include "engine/Bank.h"
-#include "engine/LoadProjectCommand.h"
+#include "engine/ProjectGuard.h"
 #include "engine/Project.h"
 #include "ui/PVApplication.h"
 
@@ -45,7 +45,7 @@ void BankSelector::Detach()
 
 Bank* BankSelector::GetShownBank() const
 {
-    if (LoadProjectCommand::IsLoading())
+    if (ProjectGuard::IsBusy())
         return nullptr;
     return Project::GetInstance()->GetDeckBank(m_deck).Get();
 }

@@ -2,7 +2,7 @@
 
 #include "effects/Effect.h"
 #include "engine/Cell.h"
-#include "engine/LoadProjectCommand.h"
+#include "engine/ProjectGuard.h"
 #include "gpu/GPULevelService.h"
 #include "sources/MoviePlayer.h"
 #include "sources/VisualSource.h"
@@ -175,7 +175,7 @@ void CellParamPanel::ShowCell()
 {
     PVApplication* application = PVApplication::GetInstance();
     Pavo::Cell* cell =
-        application && !LoadProjectCommand::IsLoading() ? application->GetCurrentCell() : nullptr;
+        application && !ProjectGuard::IsBusy() ? application->GetCurrentCell() : nullptr;
     VisualSource* visual = cell ? cell->GetVisual() : nullptr;
     const bool masking = GPULevelService::GetInstance()->GetLevel() > 1;
     const VisualKind kind = visual ? visual->GetKind() : VisualKindStill;
@@ -283,7 +283,7 @@ void CellParamPanel::ShowEffect(Pavo::Cell* cell, const CellParams& params)
 Pavo::Cell* CellParamPanel::EditedCell() const
 {
     PVApplication* application = PVApplication::GetInstance();
-    if (!application || LoadProjectCommand::IsLoading())
+    if (!application || ProjectGuard::IsBusy())
         return nullptr;
     return application->GetCurrentCell();
 }

@@ -3,7 +3,9 @@
 #include "control/ControlRoom.h"
 #include "control/KeyboardService.h"
 #include "control/UIControllerSource.h"
+#include "core/ApplicationBase.h"
 #include "core/Path.h"
+#include "core/SysTime.h"
 #include "core/Trace.h"
 #include "core/VexWxResourcesService.h"
 #include "core/WideFormat.h"
@@ -184,8 +186,9 @@ void MyFrame::TearDown()
     if (EngineAdapter* engine = EngineAdapter::PeekInstance()) {
         if (m_observingEngine)
             engine->RemoveObserver(this);
-        engine->Stop();
+        StopEngine();
     }
+    m_engineChanges.clear();
     m_observingEngine = false;
     if (DisplayerService* displayers = DisplayerService::PeekInstance())
         displayers->SetPreviewWindows(nullptr, nullptr, nullptr);
@@ -214,9 +217,29 @@ void MyFrame::FinishLongCommand()
 {
     if (!m_longCommand)
         return;
-    while (!m_longCommand->HasFinished())
-        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    if (m_longCommandStarted) {
+        m_longCommand->Cancel();
+        ApplicationBase* application = ApplicationBase::Get();
+        const std::uint32_t begin = ReadSysMilliseconds();
+        while (!m_longCommand->HasFinished()) {
+            if (ReadSysMilliseconds() - begin >= EngineAdapter::kStopLimitMs) {
+                // Its thread still uses it: kept, reachable, for the process's life.
+                TraceLog(L"ERROR: the project load did not end in time; the window closes without it");
+                static std::vector<std::unique_ptr<LongCommand>> abandoned;
+                abandoned.push_back(std::move(m_longCommand));
+                m_longCommandStarted = false;
+                m_projectHold.reset();
+                return;
+            }
+            // A player opened by a load may wait for work of this thread.
+            if (application)
+                application->ProcessMainThreadWork();
+            EngineAdapter::Sleep(EngineAdapter::kStopPollMs);
+        }
+    }
     m_longCommand.reset();
+    m_longCommandStarted = false;
+    m_projectHold.reset();
 }
 
 void MyFrame::ApplyGeometry()
@@ -587,7 +610,7 @@ void MyFrame::OnStartup(wxCommandEvent& event)
     Enable();
     GiveKeysToTheDecks();
     if (m_pendingProjectPath.empty())
-        engine->Start();
+        StartEngine();
     m_timer.Start(kTickMs);
 }
 

@@ -23,6 +23,7 @@
 #pragma once
 
 #include "core/Observable.h"
+#include "engine/ProjectGuard.h"
 #include "ui/MainView.h"
 
 #include <wx/frame.h>
@@ -30,7 +31,9 @@
 
 #include <atomic>
 #include <cstdint>
+#include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -113,13 +116,30 @@ public:
 
     // MyFrameTick.cpp.
     void OnTimer(wxTimerEvent& event);
-    // Takes the command, disables the window, stops the engine, resets the
-    // project and starts the command's thread.
+    // Takes the command, raises the project guard, disables the window,
+    // stops the engine, resets the project and starts the command's thread.
     void PostLongCommand(LongCommand* command);
     void OnLongCommandDone();
     // The engine's notifications (render thread): a lost surface asks the
     // next tick for a restart.
     void Update(Observable* source, ObservableData* data) override;
+
+    // The one sequence by which the window stops the engine, changes what it
+    // holds and starts it again. A stop that gives up leaves the render
+    // thread running with everything it holds: the output is stuck, the log
+    // and the status line say so, and nothing it holds is touched until a
+    // later tick finds the thread ended, completes the stop, carries out the
+    // changes asked for meanwhile, in order, and starts the engine again.
+    //
+    // Stops the engine; true once it has stopped, false while it is stuck.
+    bool StopEngine();
+    // Starts the engine, unless it is stuck.
+    void StartEngine();
+    // Stops the engine, runs change while nothing renders and starts the
+    // engine again when change returns true (false: its caller starts it
+    // later); while the engine is stuck the change waits, as above.
+    void ChangeEngine(std::function<bool()> change);
+    bool IsOutputStuck() const { return m_outputStuck; }
 
     // MyFramePreferences.cpp: "ID_PREFERENCE_MENU" shows the preferences
     // dialog (not while the output covers the only monitor), then applies
@@ -194,10 +214,15 @@ private:
     // Step 13 of the tick: the crossfader sets the decks' movie volumes.
     void SetDeckVolumes();
     void RestartEngine();
+    // The tick's part of a stop that gave up.
+    void CompleteEngineStop();
     void RunPurges(double now);
     void StartPendingLoad();
     void TearDown();
-    // Waits for a running long command's thread and deletes the command.
+    // Cancels a running long command and waits for its thread, as long as
+    // the engine's stop waits, serving the main-thread work meanwhile; then
+    // deletes the command. One that outlasts the wait is logged and given
+    // up, never deleted under its thread.
     void FinishLongCommand();
     // Shows the start-up dialog and carries out its choice.
     void RunStartupDialog();
@@ -216,6 +241,14 @@ private:
     VexProgressWheel* m_progressWheel = nullptr;
     VexBankWidget* m_bankSelectors[2] = {nullptr, nullptr};
     std::unique_ptr<LongCommand> m_longCommand;
+    // Its thread has been started (a command waits for a stuck engine).
+    bool m_longCommandStarted = false;
+    // Up from the posting of a long command, which replaces the project,
+    // until its end.
+    std::optional<ProjectGuard::Hold> m_projectHold;
+    bool m_outputStuck = false;
+    // What was asked of the engine while it was stuck, oldest first.
+    std::vector<std::function<bool()>> m_engineChanges;
     WindowGeometry m_geometry;
     double m_lastPurgeTime = 0.0;
     bool m_lowMemoryPurgeArmed = true;

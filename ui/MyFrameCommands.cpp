@@ -123,14 +123,14 @@ void MyFrame::OnNew(wxCommandEvent&)
     if (IsSoleScreenFullScreen() || !ConfirmSave())
         return;
     m_timer.Stop();
-    EngineAdapter* engine = EngineAdapter::GetInstance();
-    engine->Stop();
-    PVApplication* application = PVApplication::GetInstance();
-    application->ResetProject();
-    m_projectPath.clear();
-    SetProjectTitle(L"Untitled");
-    application->SetBackground(Preferences::GetInstance()->GetBackground());
-    engine->Start();
+    ChangeEngine([this] {
+        PVApplication* application = PVApplication::GetInstance();
+        application->ResetProject();
+        m_projectPath.clear();
+        SetProjectTitle(L"Untitled");
+        application->SetBackground(Preferences::GetInstance()->GetBackground());
+        return true;
+    });
     m_timer.Start(kTickMs);
 }
 
@@ -180,11 +180,12 @@ void MyFrame::OnFullScreen(wxCommandEvent&)
     if (engine->GetState() != EngineStateRunning)
         return;
     m_timer.Stop();
-    engine->Stop();
-    engine->SetOutputMode(!engine->IsFullScreen(), nullptr);
-    if (!engine->IsFullScreen() && MonitorService::Get() && MonitorService::Get()->GetCount() == 1)
-        ApplyGeometry();
-    engine->Start();
+    ChangeEngine([this, engine] {
+        engine->SetOutputMode(!engine->IsFullScreen(), nullptr);
+        if (!engine->IsFullScreen() && MonitorService::Get() && MonitorService::Get()->GetCount() == 1)
+            ApplyGeometry();
+        return true;
+    });
     m_timer.Start(kTickMs);
 }
 
@@ -296,7 +297,9 @@ void MyFrame::OnClose(wxCloseEvent& event)
 
     m_timer.Stop();
     FinishLongCommand();
-    engine->Stop();
+    // What a stuck engine was still to do is dropped: the window goes.
+    StopEngine();
+    m_engineChanges.clear();
     if (m_observingEngine)
         engine->RemoveObserver(this);
     m_observingEngine = false;

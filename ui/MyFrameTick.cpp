@@ -70,16 +70,23 @@ void MyFrame::OnTimer(wxTimerEvent&)
     SetDeckVolumes();
 
     EngineAdapter* engine = EngineAdapter::GetInstance();
-    if (m_restartRequested.exchange(false)) {
+    CompleteEngineStop();
+    // A stuck engine is restarted once the tick has completed its stop.
+    if (!m_outputStuck && m_restartRequested.exchange(false)) {
         RestartEngine();
     } else {
         PVApplication::GetInstance()->ProcessMainThreadWork();
-        float graphRate = 0.0f, loopRate = 0.0f;
-        engine->GetFrameRates(graphRate, loopRate);
-        const bool connected = ControlRoom::GetInstance()->GetStager() != nullptr;
         wchar_t status[256];
-        FormatWide(status, 256, L"controller %ls, graph:%3.3f, total:%3.3f, bpm:%3.3f",
-                   connected ? L"connected" : L"offline", graphRate, loopRate, TempoService::GetInstance()->GetBPM());
+        if (m_outputStuck) {
+            FormatWide(status, 256, L"OUTPUT STUCK: the render thread has not stopped");
+        } else {
+            float graphRate = 0.0f, loopRate = 0.0f;
+            engine->GetFrameRates(graphRate, loopRate);
+            const bool connected = ControlRoom::GetInstance()->GetStager() != nullptr;
+            FormatWide(status, 256, L"controller %ls, graph:%3.3f, total:%3.3f, bpm:%3.3f",
+                       connected ? L"connected" : L"offline", graphRate, loopRate,
+                       TempoService::GetInstance()->GetBPM());
+        }
         if (wxStatusBar* bar = GetStatusBar())
             bar->SetStatusText(status, 0);
         if (!m_longCommand)
@@ -89,7 +96,8 @@ void MyFrame::OnTimer(wxTimerEvent&)
     for (int deck = 0; deck < 2; ++deck)
         if (m_positionSliders[deck])
             m_positionSliders[deck]->SetValue(engine->GetDeckPosition(deck), false);
-    if (m_loadPending)
+    // A stuck engine first carries out what was asked before the load.
+    if (m_loadPending && !m_outputStuck)
         StartPendingLoad();
     m_timer.Start(kTickMs);
 }
@@ -116,16 +124,62 @@ void MyFrame::RestartEngine()
 {
     EngineAdapter* engine = EngineAdapter::GetInstance();
     const bool failed = engine->GetState() == EngineStateFailed;
-    engine->Stop();
-    if (failed) {
-        Raise();
-        Dialogs::Current().MessageBox(L"The engine failed to start, please check the display preferences.",
-                                      PVApplication::GetInstance()->GetTitle(true), wxOK | wxICON_ERROR, nullptr);
-        engine->SetOutputMode(false, nullptr);
-    } else if (engine->IsExclusiveMode()) {
-        engine->SetOutputMode(false, nullptr);
+    ChangeEngine([this, engine, failed] {
+        if (failed) {
+            Raise();
+            Dialogs::Current().MessageBox(L"The engine failed to start, please check the display preferences.",
+                                          PVApplication::GetInstance()->GetTitle(true), wxOK | wxICON_ERROR,
+                                          nullptr);
+            engine->SetOutputMode(false, nullptr);
+        } else if (engine->IsExclusiveMode()) {
+            engine->SetOutputMode(false, nullptr);
+        }
+        return true;
+    });
+}
+
+bool MyFrame::StopEngine()
+{
+    if (m_outputStuck)
+        return false;
+    if (EngineAdapter::GetInstance()->Stop())
+        return true;
+    m_outputStuck = true;
+    TraceLog(L"ERROR: the output is stuck: the render thread has not stopped; the engine starts again once it has");
+    if (wxStatusBar* bar = GetStatusBar())
+        bar->SetStatusText(L"OUTPUT STUCK: the render thread has not stopped", 0);
+    return false;
+}
+
+void MyFrame::StartEngine()
+{
+    if (!m_outputStuck)
+        EngineAdapter::GetInstance()->Start();
+}
+
+void MyFrame::ChangeEngine(std::function<bool()> change)
+{
+    if (!StopEngine()) {
+        m_engineChanges.push_back(std::move(change));
+        return;
     }
-    engine->Start();
+    if (change())
+        StartEngine();
+}
+
+void MyFrame::CompleteEngineStop()
+{
+    if (!m_outputStuck || !EngineAdapter::GetInstance()->CompleteStop())
+        return;
+    m_outputStuck = false;
+    TraceLog(L"The render thread has ended: the output runs again");
+    const std::vector<std::function<bool()>> changes = std::move(m_engineChanges);
+    m_engineChanges.clear();
+    bool start = true;
+    for (const std::function<bool()>& change : changes)
+        start = change();
+    if (start)
+        StartEngine();
 }
 
 void MyFrame::RunPurges(double now)
@@ -169,19 +223,30 @@ void MyFrame::PostLongCommand(LongCommand* command)
         wxBeginBusyCursor();
         m_busyCursor = true;
     }
-    EngineAdapter::GetInstance()->Stop();
-    PVApplication::GetInstance()->ResetProject();
-    // A load announces its loading before its thread runs, so nothing makes
-    // a project meanwhile.
-    if (auto* load = dynamic_cast<LoadProjectCommand*>(command))
-        load->Start();
-    else
-        command->Start();
+    m_longCommandStarted = false;
+    if (!m_projectHold)
+        m_projectHold.emplace();
+    ChangeEngine([this] {
+        if (!m_longCommand)
+            return true;
+        PVApplication::GetInstance()->ResetProject();
+        // A load announces its loading before its thread runs, so nothing
+        // makes a project meanwhile.
+        if (auto* load = dynamic_cast<LoadProjectCommand*>(m_longCommand.get()))
+            load->Start();
+        else
+            m_longCommand->Start();
+        m_longCommandStarted = true;
+        // The command's end starts the engine.
+        return false;
+    });
 }
 
 void MyFrame::OnLongCommandDone()
 {
     std::unique_ptr<LongCommand> command = std::move(m_longCommand);
+    m_longCommandStarted = false;
+    m_projectHold.reset();
     if (m_progressWheel)
         m_progressWheel->Disable();
     if (m_busyCursor) {
@@ -190,7 +255,7 @@ void MyFrame::OnLongCommandDone()
     }
     PVApplication* application = PVApplication::GetInstance();
     application->SetBackground(Preferences::GetInstance()->GetBackground());
-    EngineAdapter::GetInstance()->Start();
+    StartEngine();
     BuildRecentFilesMenu();
     if (auto* load = dynamic_cast<LoadProjectCommand*>(command.get()); load && !load->GetResult()) {
         // A later save must ask for a name, not write over the file that failed.

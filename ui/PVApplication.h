@@ -138,8 +138,6 @@ public:
 private:
     bool LoadLayout();
     void Announce(const wchar_t* step);
-    // True while a project loads: cell, bank and selection changes wait.
-    static bool Loading();
     // The clipboard hears the library once it holds a visual of it.
     void ObserveLibrary();
     void StopObservingLibrary();

@@ -8,6 +8,7 @@
 #include "core/XmlDocument.h"
 #include "core/XmlNode.h"
 #include "engine/Bank.h"
+#include "engine/ProjectGuard.h"
 #include "ui/Dialogs.h"
 #include "ui/MainView.h"
 
@@ -29,7 +30,7 @@ bool EndsWith(const std::wstring& text, std::wstring_view end)
 
 void PVApplication::ExportBank(std::int32_t deck)
 {
-    if (Loading())
+    if (ProjectGuard::IsBusy())
         return;
     const wxString chosen =
         Dialogs::Current().ChooseFile(GetFrame(), L"Choose a file", L"", L"", L"Pavo Bank files (*.pavob)|*.pavob",
@@ -65,7 +66,7 @@ bool PVApplication::WriteBankFile(std::int32_t deck, std::wstring file)
 
 void PVApplication::ImportBank(std::int32_t deck)
 {
-    if (Loading())
+    if (ProjectGuard::IsBusy())
         return;
     const wxString chosen = Dialogs::Current().ChooseFile(
         GetFrame(), L"Choose a file", L"", L"", L"Pavo Bank files (*.pavob *.pvob)|*.pavob;*.pvob",

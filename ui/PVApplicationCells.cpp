@@ -9,7 +9,7 @@
 #include "effects/EffectLibrary.h"
 #include "engine/Bank.h"
 #include "engine/EngineAdapter.h"
-#include "engine/LoadProjectCommand.h"
+#include "engine/ProjectGuard.h"
 #include "engine/Project.h"
 #include "sources/Camera.h"
 #include "sources/VisualLibrary.h"
@@ -35,11 +35,6 @@ void SetChannelValue(const wchar_t* name, float& parameter)
 
 } // namespace
 
-bool PVApplication::Loading()
-{
-    return LoadProjectCommand::IsLoading();
-}
-
 Bank* PVApplication::ShownBank(std::int32_t deck)
 {
     return Project::GetInstance()->GetDeckBank(deck).Get();
@@ -47,7 +42,7 @@ Bank* PVApplication::ShownBank(std::int32_t deck)
 
 void PVApplication::TriggerCell(std::int32_t deck, Pavo::Cell* cell)
 {
-    if (Loading() || !IsDeck(deck))
+    if (ProjectGuard::IsBusy() || !IsDeck(deck))
         return;
     m_deckBanks[deck] = ShownBank(deck);
     EngineAdapter::GetInstance()->TriggerCell(deck, cell);
@@ -57,7 +52,7 @@ void PVApplication::TriggerCell(std::int32_t deck, Pavo::Cell* cell)
 
 void PVApplication::StopDeck(std::int32_t deck)
 {
-    if (Loading())
+    if (ProjectGuard::IsBusy())
         return;
     EngineAdapter::GetInstance()->StopDeck(deck);
     if (m_view)
@@ -66,7 +61,7 @@ void PVApplication::StopDeck(std::int32_t deck)
 
 void PVApplication::SetCurrentCell(Pavo::Cell* cell)
 {
-    if (Loading())
+    if (ProjectGuard::IsBusy())
         return;
     m_currentCell = cell;
     if (m_view)
@@ -75,7 +70,7 @@ void PVApplication::SetCurrentCell(Pavo::Cell* cell)
 
 bool PVApplication::SetCellVisual(Pavo::Cell* cell, const wchar_t* path)
 {
-    if (Loading() || !cell)
+    if (ProjectGuard::IsBusy() || !cell)
         return false;
     m_modified = true;
     bool changed = true;
@@ -99,7 +94,7 @@ bool PVApplication::SetCellVisual(Pavo::Cell* cell, const wchar_t* path)
 
 void PVApplication::SetCellEffect(Pavo::Cell* cell, const wchar_t* name)
 {
-    if (Loading() || !cell)
+    if (ProjectGuard::IsBusy() || !cell)
         return;
     m_modified = true;
     if (name) {
@@ -118,7 +113,7 @@ void PVApplication::SetCellEffect(Pavo::Cell* cell, const wchar_t* name)
 
 void PVApplication::SetCellParams(Pavo::Cell* cell, const CellParams& params, CellParamsChange changes)
 {
-    if (Loading() || !cell)
+    if (ProjectGuard::IsBusy() || !cell)
         return;
     m_modified = true;
     cell->SetParams(params);
@@ -168,14 +163,14 @@ void PVApplication::TakeIntoClipboard(const Pavo::Cell& cell)
 
 void PVApplication::CopyCell()
 {
-    if (Loading() || !m_currentCell)
+    if (ProjectGuard::IsBusy() || !m_currentCell)
         return;
     TakeIntoClipboard(*m_currentCell);
 }
 
 void PVApplication::CutCell()
 {
-    if (Loading() || !m_currentCell)
+    if (ProjectGuard::IsBusy() || !m_currentCell)
         return;
     m_modified = true;
     TakeIntoClipboard(*m_currentCell);
@@ -187,7 +182,7 @@ void PVApplication::CutCell()
 
 void PVApplication::PasteCell()
 {
-    if (Loading() || !m_currentCell)
+    if (ProjectGuard::IsBusy() || !m_currentCell)
         return;
     m_modified = true;
     Pavo::Cell* cell = m_currentCell;
@@ -221,7 +216,7 @@ void PVApplication::Update(Observable*, ObservableData* data)
 
 void PVApplication::ClearBank(std::int32_t deck)
 {
-    if (Loading() || !IsDeck(deck))
+    if (ProjectGuard::IsBusy() || !IsDeck(deck))
         return;
     m_modified = true;
     Bank* bank = ShownBank(deck);
@@ -241,7 +236,7 @@ void PVApplication::ClearBank(std::int32_t deck)
 
 void PVApplication::ShowBankOnDeck(std::int32_t deck, Bank* bank)
 {
-    if (Loading() || !IsDeck(deck))
+    if (ProjectGuard::IsBusy() || !IsDeck(deck))
         return;
     BankSlot& slot = Project::GetInstance()->GetDeckBank(deck);
     if (slot.Get() == bank)
@@ -253,7 +248,7 @@ void PVApplication::ShowBankOnDeck(std::int32_t deck, Bank* bank)
 
 void PVApplication::UpdateDeckFX(std::int32_t deck)
 {
-    if (Loading() || !IsDeck(deck))
+    if (ProjectGuard::IsBusy() || !IsDeck(deck))
         return;
     Pavo::Cell* cell = EngineAdapter::GetInstance()->GetDeckCell(deck);
     if (!cell)

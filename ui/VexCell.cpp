@@ -9,7 +9,7 @@
 #include "engine/Cell.h"
 #include "engine/CellParams.h"
 #include "engine/EngineAdapter.h"
-#include "engine/LoadProjectCommand.h"
+#include "engine/ProjectGuard.h"
 #include "sources/VisualSource.h"
 #include "ui/Dialogs.h"
 #include "ui/InformationManager.h"
@@ -74,11 +74,6 @@ private:
 
     wxBitmap m_editMark;
 };
-
-bool Loading()
-{
-    return LoadProjectCommand::IsLoading();
-}
 
 bool BeginsWith(const std::wstring& text, const wchar_t* prefix)
 {
@@ -173,7 +168,7 @@ void VexCell::Detach()
 
 bool VexCell::Ready() const
 {
-    return m_cell && !Loading();
+    return m_cell && !ProjectGuard::IsBusy();
 }
 
 void VexCell::StartDrag(const wxPoint& pressPoint)

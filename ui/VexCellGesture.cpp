@@ -6,7 +6,7 @@
 #include "effects/Effect.h"
 #include "engine/Cell.h"
 #include "engine/EngineAdapter.h"
-#include "engine/LoadProjectCommand.h"
+#include "engine/ProjectGuard.h"
 #include "sources/VisualSource.h"
 #include "ui/PVApplication.h"
 #include "ui/VexDragObject.h"
@@ -19,11 +19,6 @@ namespace {
 
 // The effect icon's corner: presses more than size - 18 right and below.
 constexpr int kEffectCorner = 18;
-
-bool Loading()
-{
-    return LoadProjectCommand::IsLoading();
-}
 
 } // namespace
 
@@ -66,7 +61,7 @@ void VexCellGesture::StopIfPlaying(VexCellGestureHost& host)
 
 void VexCellGesture::LeftDown(VexCellGestureHost& host)
 {
-    if (Loading())
+    if (ProjectGuard::IsBusy())
         return;
     m_pressPoint = PointerPosition();
     m_handled = false;
@@ -77,7 +72,7 @@ void VexCellGesture::LeftDown(VexCellGestureHost& host)
 
 void VexCellGesture::PressTimer(VexCellGestureHost& host)
 {
-    if (m_handled || Loading())
+    if (m_handled || ProjectGuard::IsBusy())
         return;
     m_handled = true;
     const wxPoint now = PointerPosition();
@@ -94,7 +89,7 @@ void VexCellGesture::Motion(VexCellGestureHost& host, bool leftDown)
     if (m_pendingDrag != &host || !leftDown)
         return;
     m_pendingDrag = nullptr;
-    if (!Loading())
+    if (!ProjectGuard::IsBusy())
         host.StartDrag(m_pressPoint);
 }
 
@@ -103,7 +98,7 @@ void VexCellGesture::LeftUp(VexCellGestureHost& host)
     if (m_timers)
         m_timers->Stop(VexCellTimers::kPress);
     m_pendingDrag = nullptr;
-    if (Loading() || !host.GetCell())
+    if (ProjectGuard::IsBusy() || !host.GetCell())
         return;
     if (IsDeckLatched(host.GetDeck())) {
         if (!m_handled) {
@@ -117,7 +112,7 @@ void VexCellGesture::LeftUp(VexCellGestureHost& host)
 
 void VexCellGesture::RightDown(VexCellGestureHost& host)
 {
-    if (Loading())
+    if (ProjectGuard::IsBusy())
         return;
     m_handled = false;
     if (m_timers)
@@ -126,7 +121,7 @@ void VexCellGesture::RightDown(VexCellGestureHost& host)
 
 void VexCellGesture::MenuTimer(VexCellGestureHost& host)
 {
-    if (m_handled || Loading())
+    if (m_handled || ProjectGuard::IsBusy())
         return;
     m_handled = true;
     PVApplication::GetInstance()->SetCurrentCell(host.GetCell());
@@ -137,7 +132,7 @@ void VexCellGesture::RightUp(VexCellGestureHost& host)
 {
     if (m_timers)
         m_timers->Stop(VexCellTimers::kMenu);
-    if (m_handled || Loading())
+    if (m_handled || ProjectGuard::IsBusy())
         return;
     m_handled = true;
     PVApplication::GetInstance()->SetCurrentCell(host.GetCell());
@@ -145,7 +140,7 @@ void VexCellGesture::RightUp(VexCellGestureHost& host)
 
 void VexCellGesture::ChannelChanged(VexCellGestureHost& host, float value)
 {
-    if (Loading() || !host.GetCell())
+    if (ProjectGuard::IsBusy() || !host.GetCell())
         return;
     if (value > 0.5f)
         PVApplication::GetInstance()->TriggerCell(host.GetDeck(), host.GetCell());

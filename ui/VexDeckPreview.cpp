@@ -2,7 +2,7 @@
 
 #include "gpu/DisplayerService.h"
 #include "engine/EngineAdapter.h"
-#include "engine/LoadProjectCommand.h"
+#include "engine/ProjectGuard.h"
 #include "gpu/PreviewWindow.h"
 #include "ui/InformationManager.h"
 #include "ui/PVApplication.h"
@@ -58,7 +58,7 @@ void VexDeckPreview::Draw(wxDC& dc)
 void VexDeckPreview::OnDrop(VexRecieverDataObject& record)
 {
     const std::int32_t kind = record.GetKind();
-    if (LoadProjectCommand::IsLoading() || (kind != kVexDataVisual && kind != kVexDataEffect && kind != kVexDataFiles))
+    if (ProjectGuard::IsBusy() || (kind != kVexDataVisual && kind != kVexDataEffect && kind != kVexDataFiles))
         return;
     if (kind == kVexDataFiles && record.GetFiles().empty())
         return;

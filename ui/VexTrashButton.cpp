@@ -1,6 +1,6 @@
 #include "ui/VexTrashButton.h"
 
-#include "engine/LoadProjectCommand.h"
+#include "engine/ProjectGuard.h"
 #include "ui/InformationManager.h"
 #include "ui/VexCell.h"
 
@@ -22,7 +22,7 @@ void VexTrashButton::OnDrop(VexRecieverDataObject& record)
     // A token names a cell only during the drag this process runs: another
     // program's record cannot point the trash at a cell.
     const std::uint32_t token = record.GetSourceToken();
-    if (token == 0 || token != RunningVexDragToken() || LoadProjectCommand::IsLoading())
+    if (token == 0 || token != RunningVexDragToken() || ProjectGuard::IsBusy())
         return;
     auto* cell = dynamic_cast<VexCell*>(FindVexDragSource(token));
     if (!cell || !cell->GetCell())

@@ -2,7 +2,7 @@
 
 #include "core/Dir.h"
 #include "core/Path.h"
-#include "engine/LoadProjectCommand.h"
+#include "engine/ProjectGuard.h"
 #include "sources/VisualLibrary.h"
 #include "sources/VisualSource.h"
 #include "ui/VexVisualLibraryItem.h"
@@ -85,7 +85,7 @@ void VexVisualLibrary::MarkDirty()
 
 void VexVisualLibrary::RebuildIfDue()
 {
-    if (!m_observing || !m_dirty.load() || LoadProjectCommand::IsLoading() || VexVisualLibraryItem::IsMenuShown())
+    if (!m_observing || !m_dirty.load() || ProjectGuard::IsBusy() || VexVisualLibraryItem::IsMenuShown())
         return;
     m_dirty = false;
     Rebuild();
@@ -176,7 +176,7 @@ void VexVisualLibrary::LoadPath(const std::wstring& text)
 void VexVisualLibrary::OnDrop(VexRecieverDataObject& record)
 {
     // While a project loads, its thread fills the library, which takes no lock.
-    if (LoadProjectCommand::IsLoading())
+    if (ProjectGuard::IsBusy())
         return;
     switch (record.GetKind()) {
     case kVexDataVisual:

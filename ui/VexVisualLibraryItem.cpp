@@ -4,7 +4,7 @@
 #include "core/Path.h"
 #include "core/Trace.h"
 #include "core/WideFormat.h"
-#include "engine/LoadProjectCommand.h"
+#include "engine/ProjectGuard.h"
 #include "sources/VisualLibrary.h"
 #include "sources/VisualSource.h"
 #include "ui/Dialogs.h"
@@ -199,7 +199,7 @@ void VexVisualLibraryItem::OnRightDown(wxMouseEvent&)
 void VexVisualLibraryItem::OnMenu(wxCommandEvent& event)
 {
     // While a project loads, its thread fills the library, which takes no lock.
-    if (!m_visual || LoadProjectCommand::IsLoading())
+    if (!m_visual || ProjectGuard::IsBusy())
         return;
     switch (event.GetId()) {
     case kDeinterlace:

@@ -491,9 +491,10 @@ TEST_F(EngineAdapterGLTest, ARenderThreadThatNeverEndsIsGivenUpAfterTheLimit)
         std::lock_guard<std::mutex> lock(factory.source->mutex);
         return factory.source->hanging;
     }));
-    engine->Stop();
+    EXPECT_FALSE(engine->Stop());
     EXPECT_TRUE(trace->Has(L"ERROR: the render thread did not stop"));
     EXPECT_EQ(engine->GetState(), EngineStateStopping);
+    EXPECT_FALSE(engine->CompleteStop()) << "the thread still runs";
     // The main-thread work was served at every poll of the limit.
     EXPECT_EQ(application->served.load(), int(EngineAdapter::kStopLimitMs / EngineAdapter::kStopPollMs));
     // Nothing may start over a thread that still runs.
@@ -503,9 +504,13 @@ TEST_F(EngineAdapterGLTest, ARenderThreadThatNeverEndsIsGivenUpAfterTheLimit)
 
     stopPollsAdvance = false;
     factory.source->Release();
-    engine->Stop();
+    // The stop is completed, without a wait, once the thread has ended.
+    ASSERT_TRUE(WaitFor([&] { return engine->HasFinished(); }));
+    EXPECT_TRUE(engine->CompleteStop());
     EXPECT_EQ(engine->GetState(), EngineStateStopped);
     EXPECT_EQ(displayers->deleted.load(), 1);
+    EXPECT_TRUE(engine->CompleteStop()) << "a stopped engine stays stopped";
+    EXPECT_TRUE(engine->Stop());
 }
 
 // A stop that gave up while the set-up was slow: the set-up ending later,

@@ -210,4 +210,39 @@ TEST_F(RecentProjectsTest, TheLoadingFlagIsUpFromStartUntilTheLoadEnds)
     SysThreadExecuter::Install(new WXWSysThreadExecuter);
 }
 
+// A load cancelled before its first cell (the window closing) opens no
+// visual, fails as cancelled and leaves the recent list alone.
+TEST_F(RecentProjectsTest, ACancelledLoadReadsNoMoreCellsAndLeavesTheList)
+{
+    const std::wstring file = Wide(dir.File("show.pavo"));
+    {
+        XmlDocument document;
+        document.Parse(L"<PAVO><PROJECT><BANK><CELL><Params TEXT=\"loaded\" /></CELL></BANK></PROJECT></PAVO>");
+        ASSERT_TRUE(document.SaveFile(file.c_str()));
+    }
+    List()->Add(L"/shows/a.pavo");
+    auto* runner = new HeldRunner;
+    SysThreadExecuter::Install(runner);
+    Project::DestroyInstance();
+    LoadProjectCommand command{Path(file)};
+    ASSERT_TRUE(command.Start());
+    command.Cancel();
+    EXPECT_TRUE(LoadProjectCommand::IsCancelled());
+    ASSERT_EQ(runner->held, &command);
+    runner->held->ThreadMain();
+    SysThreadExecuter::Install(new WXWSysThreadExecuter);
+
+    EXPECT_FALSE(command.GetResult());
+    EXPECT_EQ(command.GetLoadError(), L"the load was cancelled");
+    EXPECT_FALSE(LoadProjectCommand::IsCancelled()) << "only while the load runs";
+    EXPECT_NE(BankAt(0)->GetCell(0)->GetParams().text, L"loaded");
+    EXPECT_EQ(Entries(), (std::vector<std::wstring>{L"/shows/a.pavo"}));
+
+    // The next load is not cancelled by the last one's request.
+    LoadProjectCommand again{Path(file)};
+    RunToTheEnd(again);
+    EXPECT_TRUE(again.GetResult());
+    EXPECT_EQ(BankAt(0)->GetCell(0)->GetParams().text, L"loaded");
+}
+
 } // namespace

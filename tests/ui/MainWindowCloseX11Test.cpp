@@ -9,11 +9,15 @@
 #include "control/Channel.h"
 #include "control/ControlRoom.h"
 #include "core/SysFileSystem.h"
+#include "core/Trace.h"
 #include "core/WXWSysFileSystem.h"
 #include "engine/EngineAdapter.h"
+#include "engine/LongCommand.h"
 #include "engine/PVTempoSwitcher.h"
 #include "engine/TransitionSwitcher.h"
 #include "ui/InformationManager.h"
+#include "tests/support/FakeSysTime.h"
+#include "tests/support/RecordingTrace.h"
 #include "ui/PVSplashScreen.h"
 #include "tests/support/LogFile.h"
 #include "tests/support/ReadOnlyFolderFileSystem.h"
@@ -21,10 +25,14 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cerrno>
 #include <cstring>
 #include <functional>
+#include <memory>
+#include <optional>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace {
@@ -65,6 +73,36 @@ public:
 
 private:
     std::function<void()>* m_onPreferences;
+};
+
+// A long command that runs until it is cancelled, or, when it ignores the
+// cancel, until the test lets it end.
+class EndlessCommand : public LongCommand {
+public:
+    // The flag is the test's: a command that ends is deleted by the close.
+    EndlessCommand(bool honoursCancel, std::atomic<bool>& cancelled)
+        : m_honoursCancel(honoursCancel), m_cancelled(cancelled)
+    {
+    }
+    void Cancel() override
+    {
+        m_cancelled = true;
+        LongCommand::Cancel();
+    }
+    void Release() { m_released = true; }
+
+protected:
+    bool Run() override
+    {
+        while (!m_released && !(m_honoursCancel && IsStopRequested()))
+            std::this_thread::yield();
+        return true;
+    }
+
+private:
+    const bool m_honoursCancel;
+    std::atomic<bool>& m_cancelled;
+    std::atomic<bool> m_released{false};
 };
 
 const char* const kCells[] = {"ID_DECKA_CELL1", "ID_DECKA_CELL2", "ID_DECKA_CELL3", "ID_DECKA_CELL4",
@@ -127,6 +165,32 @@ struct MainWindowClose : MainWindowFixture {
         recorded.push_back({point, fresh});
     }
 
+    // Boots on a fake clock, which the window's waits move on when advance
+    // is set; otherwise they sleep for real, giving the command's thread time.
+    void StartOnFakeClock(bool advance)
+    {
+        ASSERT_TRUE(Boot({L"pavo"}, [this] {
+            clock.emplace(5000);
+            trace = new RecordingTrace;
+            Trace::Install(trace);
+        }));
+        ASSERT_TRUE(RunStartupEvent());
+        // No render thread: the close's waits are all the long command's.
+        ASSERT_TRUE(EngineAdapter::GetInstance()->Stop());
+        if (advance)
+            EngineAdapter::SetSleeper([this](std::uint32_t ms) { (*clock)->Advance(ms); });
+    }
+    // The fake clock goes only after the close has stopped the threads that read it.
+    void TearDown() override
+    {
+        MainWindowFixture::TearDown();
+        EngineAdapter::SetSleeper(nullptr);
+        clock.reset();
+    }
+
+    std::optional<ScopedFakeSysTime> clock;
+    std::atomic<bool> cancelled{false};
+    RecordingTrace* trace = nullptr; // owned by the trace slot
     std::function<void()> onAudioStop;
     std::function<void()> onPreferences;
     bool preferencesSaved = false;
@@ -203,4 +267,44 @@ TEST_F(MainWindowClose, APreferencesSaveThatFailsAtTheCloseIsLoggedWithTheFileAn
         logged = logged || line.find(wanted) != std::string::npos;
     EXPECT_TRUE(logged) << wanted;
     SysFileSystem::Install(new WXWSysFileSystem);
+}
+
+namespace {
+
+// Closes the window while the command runs, on the fake clock.
+void CloseDuring(MainWindowClose& test, EndlessCommand* command, bool advance)
+{
+    test.StartOnFakeClock(advance);
+    test.frame->PostLongCommand(command);
+    const std::uint32_t before = (*test.clock)->GetMilliseconds();
+    EXPECT_TRUE(test.frame->Close());
+    test.frame = nullptr; // destroyed by its close
+    PumpPending();
+    EXPECT_TRUE(test.cancelled.load());
+    const std::uint32_t waited = (*test.clock)->GetMilliseconds() - before;
+    EXPECT_LE(waited, EngineAdapter::kStopLimitMs + EngineAdapter::kStopPollMs);
+}
+
+constexpr const wchar_t* kGaveUp = L"ERROR: the project load did not end in time; the window closes without it";
+
+} // namespace
+
+TEST_F(MainWindowClose, ACloseDuringALongCommandCancelsIt)
+{
+    auto* command = new EndlessCommand(true, cancelled);
+    CloseDuring(*this, command, false);
+    EXPECT_FALSE(trace->Has(kGaveUp));
+}
+
+TEST_F(MainWindowClose, ACloseGivesUpALongCommandThatRunsOnAfterTheEnginesStopLimit)
+{
+    auto* command = new EndlessCommand(false, cancelled);
+    const std::uint32_t before = 5000;
+    CloseDuring(*this, command, true);
+    EXPECT_TRUE(trace->Has(kGaveUp));
+    EXPECT_GE((*clock)->GetMilliseconds() - before, EngineAdapter::kStopLimitMs);
+    // The given-up command was kept for its thread, which ends now.
+    command->Release();
+    while (!command->HasFinished())
+        std::this_thread::yield();
 }

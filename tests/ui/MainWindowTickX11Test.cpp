@@ -11,16 +11,21 @@
 #include "core/Variable.h"
 #include "core/W32System.h"
 #include "engine/Bank.h"
+#include "engine/Cell.h"
 #include "engine/EngineAdapter.h"
+#include "engine/LoadProjectCommand.h"
 #include "engine/LongCommand.h"
+#include "engine/ProjectGuard.h"
 #include "engine/Preferences.h"
 #include "engine/Project.h"
 #include "tests/support/FakeOutputMonitors.h"
 #include "tests/support/FakeSysTime.h"
 #include "tests/support/FakeVisualSource.h"
+#include "tests/support/HeldRenderThread.h"
 #include "tests/support/RecordingMoviePlayer.h"
 #include "tests/support/RecordingTrace.h"
 #include "tests/support/ScriptedDisplayer.h"
+#include "ui/PVApplication.h"
 
 #include <wx/statusbr.h>
 
@@ -28,6 +33,7 @@
 
 #include <deque>
 #include <future>
+#include <memory>
 #include <regex>
 
 namespace {
@@ -106,6 +112,8 @@ struct MainWindowTick : MainWindowFixture {
     }
 
     std::optional<ScopedFakeSysTime> clock;
+    // Destroyed after the close has stopped the engine.
+    std::unique_ptr<HeldRenderThread> held;
     ScriptedMemorySystem* memory = nullptr; // owned by the system slot
     RecordingTrace* trace = nullptr;         // owned by the trace slot
 };
@@ -282,4 +290,55 @@ TEST_F(MainWindowTick, ALoadPostedInTheTickThatRestartedTheEngineStopsItAgain)
     EXPECT_FALSE(frame->IsEnabled());
     ASSERT_TRUE(TickUntil([&] { return !frame->GetLongCommand(); }));
     EXPECT_TRUE(PumpUntil([&] { return engine->GetState() == EngineStateRunning; }));
+}
+
+TEST_F(MainWindowTick, AStopThatGaveUpLeavesTheProjectAloneUntilTheRenderThreadHasEnded)
+{
+    StartUp();
+    EngineAdapter* engine = EngineAdapter::GetInstance();
+    ASSERT_TRUE(engine->Stop());
+    held = std::make_unique<HeldRenderThread>(**clock);
+    engine->Start();
+    ASSERT_TRUE(PumpUntil([&] { return engine->GetState() == EngineStateRunning; }));
+    Modify();
+    Pavo::Cell* cell = ProjectCell(0, 0);
+    held->Hold();
+
+    // A new set: its stop gives up, and nothing of the old set is deleted.
+    Dialogs().AnswerMessage(wxNO);
+    wxCommandEvent command;
+    frame->OnNew(command);
+    EXPECT_EQ(engine->GetState(), EngineStateStopping);
+    EXPECT_TRUE(frame->IsOutputStuck());
+    EXPECT_TRUE(PVApplication::GetInstance()->IsModified());
+    EXPECT_NE(cell->GetEffect(), nullptr);
+    EXPECT_TRUE(trace->Has(L"ERROR: the render thread did not stop"));
+    EXPECT_EQ(trace->Count(L"ERROR: the output is stuck: the render thread has not stopped; the engine starts again "
+                           L"once it has"),
+              1);
+    // Then a load: it waits as well, the window saying why.
+    Dialogs().AnswerMessage(wxNO);
+    frame->OpenProjectFile(DemoProject());
+    Tick();
+    Tick();
+    EXPECT_TRUE(frame->IsLoadPending());
+    EXPECT_EQ(frame->GetLongCommand(), nullptr);
+    EXPECT_FALSE(LoadProjectCommand::IsLoading());
+    EXPECT_TRUE(PVApplication::GetInstance()->IsModified());
+    EXPECT_NE(cell->GetEffect(), nullptr);
+    EXPECT_EQ(frame->GetStatusBar()->GetStatusText(0), "OUTPUT STUCK: the render thread has not stopped");
+    EXPECT_EQ(engine->GetState(), EngineStateStopping);
+
+    // Once the thread has ended, a tick completes the stop, clears the set,
+    // runs the load, and the engine plays again.
+    held->Release();
+    ASSERT_TRUE(TickUntil([&] { return !frame->IsOutputStuck(); }));
+    EXPECT_TRUE(trace->Has(L"The render thread has ended: the output runs again"));
+    ASSERT_TRUE(TickUntil([&] { return !frame->GetLongCommand(); }));
+    EXPECT_FALSE(ProjectGuard::IsBusy());
+    EXPECT_EQ(frame->GetTitle(), "Demo.pavo - Sorvex Pavo 1.5");
+    EXPECT_TRUE(frame->IsEnabled());
+    EXPECT_TRUE(PumpUntil([&] { return engine->GetState() == EngineStateRunning; }));
+    Tick();
+    EXPECT_NE(frame->GetStatusBar()->GetStatusText(0), "OUTPUT STUCK: the render thread has not stopped");
 }

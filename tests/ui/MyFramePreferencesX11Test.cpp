@@ -233,6 +233,10 @@ TEST_F(MyFramePreferences, AFileThatCannotBeReplacedIsReportedAndKeepsItsBytes)
     StartUp();
     ASSERT_TRUE(Preferences::GetInstance()->Save());
     const Bytes old = ReadBytes(PreferencesFile());
+    // The render thread reads the installed file system: the probe goes in
+    // and out while the engine is stopped.
+    EngineAdapter* engine = EngineAdapter::GetInstance();
+    ASSERT_TRUE(engine->Stop());
     SysFileSystem::Install(new RenameRefusingFileSystem);
     Dialogs().AnswerMessage(wxOK);
     ScriptedModalHook hook;
@@ -243,6 +247,7 @@ TEST_F(MyFramePreferences, AFileThatCannotBeReplacedIsReportedAndKeepsItsBytes)
     });
     OpenPreferences(hook);
     SysFileSystem::Install(new WXWSysFileSystem);
+    engine->Start();
 
     ASSERT_EQ(Dialogs().GetShown().size(), 1u);
     const ScriptedDialogs::Shown& shown = Dialogs().GetShown()[0];
