@@ -1,3 +1,3 @@
-#include "ui/BootApp.h"
+#include "ui/shell/BootApp.h"
 
 wxIMPLEMENT_APP(BootApp);

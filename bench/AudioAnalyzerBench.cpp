@@ -1,8 +1,8 @@
 // Analysing a minute of audio as the running system does: every 1 024-byte
 // buffer goes through the DC filter and into the analyser's copy, and one
 // analysis runs per 30 ms tick. Reported as a multiple of real time.
-#include "control/AudioAnalyzer.h"
-#include "control/AudioInput.h"
+#include "control/audio/AudioAnalyzer.h"
+#include "control/audio/AudioInput.h"
 
 #include <benchmark/benchmark.h>
 

@@ -1,7 +1,7 @@
 // Beat tracking of 60 s of audio (a 120 BPM click track over noise, 44.1 kHz,
 // 512-sample buffers). The "audio_s" rate counter, seconds of audio tracked
 // per second, is the multiple of real time.
-#include "control/BeatTracker.h"
+#include "control/beat/BeatTracker.h"
 #include "core/Rand15.h"
 
 #include <benchmark/benchmark.h>

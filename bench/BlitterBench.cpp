@@ -1,7 +1,7 @@
 // The per-frame conversions of the blitter on a 1280 x 720 UYVY video frame,
 // in megapixels per second, next to a plain memcpy of the same bytes: the
 // rate at which this machine moves that memory at all.
-#include "core/W32BlitterService.h"
+#include "core/pixels/W32BlitterService.h"
 
 #include <benchmark/benchmark.h>
 

@@ -3,12 +3,12 @@
 // 320 by 240 preview windows. Needs an X display (make bench runs under a
 // virtual one); each frame waits for the GPU so that queued work counts.
 #include "core/Memory.h"
-#include "core/W32BlitterService.h"
-#include "gpu/Displayer.h"
-#include "gpu/DisplayerService.h"
+#include "core/pixels/W32BlitterService.h"
+#include "gpu/display/Displayer.h"
+#include "gpu/display/DisplayerService.h"
 #include "gpu/GPUEnginePreferencesService.h"
 #include "gpu/GPULevelService.h"
-#include "gpu/MonitorService.h"
+#include "gpu/display/MonitorService.h"
 #include "gpu/RenderTarget2D.h"
 #include "gpu/Renderer.h"
 #include "gpu/Service.h"

@@ -9,10 +9,10 @@
 //
 // The movies (2 s each; the HuffYUV one is about 47 MB) are made by the
 // ffmpeg command on the first run and kept in the build folder.
-#include "core/StringService.h"
-#include "core/SysFileSystem.h"
-#include "core/WXWSysFileSystem.h"
-#include "sources/FFMPEGMoviePlayer.h"
+#include "core/text/StringService.h"
+#include "core/files/SysFileSystem.h"
+#include "core/files/WXWSysFileSystem.h"
+#include "sources/ffmpeg/FFMPEGMoviePlayer.h"
 #include "tests/support/TestMedia.h"
 
 #include <benchmark/benchmark.h>

@@ -5,7 +5,7 @@
 // the engine's 10 ms frame period the generator runs ("x_realtime_10ms"),
 // and its cost against a plain GPUSurface copy of a whole target of that
 // size timed in the same run ("x_copy").
-#include "control/AudioAnalyzer.h"
+#include "control/audio/AudioAnalyzer.h"
 #include "core/Singleton.h"
 #include "generators/Generator.h"
 #include "generators/offscreen/GeneratorHarness.h"

@@ -4,10 +4,10 @@
 // same context next to it (the "ratio" counter is the geometry classes' time
 // over raw GL's), and, for scale, a memcpy of one target's bytes. Each pass
 // waits for the GPU, so queued work is counted.
-#include "gpu/GPUSurface.h"
+#include "gpu/shapes/GPUSurface.h"
 #include "gpu/Mapping.h"
 #include "gpu/Renderer.h"
-#include "gpu/RendererD3D.h"
+#include "gpu/d3d/RendererD3D.h"
 #include "gpu/Service.h"
 #include "gpu/Texture.h"
 #include "gpu/TransformationMatrix.h"

@@ -17,14 +17,14 @@
 #include "control/ControlRoom.h"
 #include "core/FourCC.h"
 #include "core/Variable.h"
-#include "engine/Bank.h"
+#include "engine/project/Bank.h"
 #include "engine/EngineAdapter.h"
-#include "engine/Project.h"
+#include "engine/project/Project.h"
 #include "tests/support/MixProjectFiles.h"
 #include "tests/support/ScriptedController.h"
 #include "tests/support/TempDir.h"
-#include "ui/BootApp.h"
-#include "ui/MyFrame.h"
+#include "ui/shell/BootApp.h"
+#include "ui/window/MyFrame.h"
 #include "ui/PVApplication.h"
 
 #include <benchmark/benchmark.h>

@@ -3,11 +3,11 @@
 // separate two ticks. The whole program boots over the build's run folder,
 // with a temporary configuration folder. Needs an X display (make bench runs
 // under a virtual one).
-#include "engine/Bank.h"
+#include "engine/project/Bank.h"
 #include "engine/EngineAdapter.h"
-#include "engine/Project.h"
-#include "ui/BootApp.h"
-#include "ui/MyFrame.h"
+#include "engine/project/Project.h"
+#include "ui/shell/BootApp.h"
+#include "ui/window/MyFrame.h"
 #include "ui/PVApplication.h"
 
 #include <benchmark/benchmark.h>

@@ -1,6 +1,6 @@
 // The tick's cost of a MIDI input: applying a burst of queued messages and
 // flushing every channel, with the channels a controller mapping asks for.
-#include "control/MidiDevice.h"
+#include "control/midi/MidiDevice.h"
 
 #include <benchmark/benchmark.h>
 

@@ -7,7 +7,7 @@
 //     so that the cost around the force itself shows apart from the
 //     machine's speed.
 #include "core/Rand15.h"
-#include "generators/ParticleSwarm.h"
+#include "generators/modules/ParticleSwarm.h"
 
 #include <benchmark/benchmark.h>
 

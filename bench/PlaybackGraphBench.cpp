@@ -11,10 +11,10 @@
 // The movies (4 s each) are made by the ffmpeg command on the first run and
 // kept in the build folder.
 #include "core/Memory.h"
-#include "core/StringService.h"
-#include "core/SysFileSystem.h"
-#include "core/WXWSysFileSystem.h"
-#include "sources/DSMoviePlayer.h"
+#include "core/text/StringService.h"
+#include "core/files/SysFileSystem.h"
+#include "core/files/WXWSysFileSystem.h"
+#include "sources/dshow/DSMoviePlayer.h"
 #include "tests/support/PlaybackTestClock.h"
 #include "tests/support/TestMedia.h"
 

@@ -5,11 +5,11 @@
 // compiler cost before it moved out), a text compiled for the first time
 // (goal: at most twice that) and a text compiled again (goal: no more than
 // that). Then a shader and its program made the way the effects make them.
-#include "core/TextConversions.h"
+#include "core/text/TextConversions.h"
 #include "gpu/Renderer.h"
 #include "gpu/Service.h"
-#include "gpu/ShaderHLSL.h"
-#include "gpu/ShaderProgramHLSL.h"
+#include "gpu/d3d/ShaderHLSL.h"
+#include "gpu/d3d/ShaderProgramHLSL.h"
 #include "platform/d3d9/ShaderCompiler.h"
 #include "platform/d3d9/translator/HlslTranslation.h"
 

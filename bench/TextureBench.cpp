@@ -4,8 +4,8 @@
 // 32-bit one, and the read-back of three 320 by 240 previews from 1280 by
 // 720 targets. Each frame waits for the GPU, so queued work is not counted
 // as done.
-#include "core/PixelBuffer.h"
-#include "core/W32BlitterService.h"
+#include "core/pixels/PixelBuffer.h"
+#include "core/pixels/W32BlitterService.h"
 #include "gpu/BitmapTexture2D.h"
 #include "gpu/RenderTarget2D.h"
 #include "gpu/Renderer.h"

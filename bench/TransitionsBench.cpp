@@ -5,9 +5,9 @@
 // reports how many times faster than real time at 60 frames per second the
 // transition runs ("x_realtime_60fps"), and its cost against a plain
 // GPUSurface copy of picture A timed in the same run ("x_copy").
-#include "core/Path.h"
-#include "effects/MaskTransitionEffect.h"
-#include "effects/TransparencyTransitionEffect.h"
+#include "core/files/Path.h"
+#include "effects/transitions/MaskTransitionEffect.h"
+#include "effects/transitions/TransparencyTransitionEffect.h"
 #include "effects/offscreen/OffscreenHarness.h"
 #include "gpu/BitmapTexture2D.h"
 #include "gpu/RenderTarget2D.h"

@@ -5,9 +5,9 @@
 // our parse and our print against expat's parse, and print against parse
 // (the goal: print no slower than parse), and the attribute and nesting rows'
 // ratios.
-#include "core/StringService.h"
-#include "core/WXVexFile.h"
-#include "core/XmlDocument.h"
+#include "core/text/StringService.h"
+#include "core/files/WXVexFile.h"
+#include "core/xml/XmlDocument.h"
 
 #include <benchmark/benchmark.h>
 #include <expat.h>

@@ -6,10 +6,10 @@
 // Printed per document: its size, the peak above the base, and that peak per
 // byte of the file (the goal: a small constant, so that the largest file the
 // cap lets in fits in a few hundred megabytes).
-#include "core/StringService.h"
-#include "core/SysFileSystem.h"
-#include "core/WXWSysFileSystem.h"
-#include "core/XmlDocument.h"
+#include "core/text/StringService.h"
+#include "core/files/SysFileSystem.h"
+#include "core/files/WXWSysFileSystem.h"
+#include "core/xml/XmlDocument.h"
 
 #include <sys/resource.h>
 #include <sys/stat.h>

@@ -1,10 +1,17 @@
 # Helpers shared by every subsystem folder.
 #
 # pavo_library(NAME [DEPS lib...]) builds the static library pavo_NAME from
-# every .cpp file of the calling folder; adding a source file needs no edit here.
+# every .cpp file of the calling folder and of its family sub-folders; a
+# sub-folder with a CMakeLists.txt of its own builds a library of its own and
+# is left out. Adding a source file needs no edit here.
 function(pavo_library name)
   cmake_parse_arguments(ARG "" "" "DEPS" ${ARGN})
-  file(GLOB sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp)
+  file(GLOB_RECURSE sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp)
+  file(GLOB_RECURSE own_lists CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*/CMakeLists.txt)
+  foreach(own_list ${own_lists})
+    get_filename_component(own_dir ${own_list} DIRECTORY)
+    list(FILTER sources EXCLUDE REGEX "^${own_dir}/")
+  endforeach()
   add_library(pavo_${name} STATIC ${sources})
   target_include_directories(pavo_${name} PUBLIC ${PROJECT_SOURCE_DIR})
   target_link_libraries(pavo_${name} PUBLIC ${ARG_DEPS} ${wxWidgets_LIBRARIES} Threads::Threads)
@@ -21,12 +28,13 @@ else()
 endif()
 
 # pavo_tests(SUBSYSTEM LIBS lib...) makes one test program per label from
-# tests/SUBSYSTEM: files ending in GLTest.cpp are labelled gl, in X11Test.cpp x11,
-# every other *Test.cpp unit. Each test case is its own ctest test.
+# tests/SUBSYSTEM and its family sub-folders: files ending in GLTest.cpp are
+# labelled gl, in X11Test.cpp x11, every other *Test.cpp unit. Each test case
+# is its own ctest test.
 function(pavo_tests subsystem)
   cmake_parse_arguments(ARG "" "" "LIBS" ${ARGN})
-  file(GLOB all CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*Test.cpp)
-  file(GLOB helpers CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*Fixture.cpp)
+  file(GLOB_RECURSE all CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*Test.cpp)
+  file(GLOB_RECURSE helpers CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*Fixture.cpp)
   set(gl "")
   set(x11 "")
   set(unit "")

@@ -1,8 +1,8 @@
 #include "control/AudioInputServices.h"
 
-#include "control/AudioAnalyzer.h"
-#include "control/AudioControllerSource.h"
-#include "control/BeatDetection.h"
+#include "control/audio/AudioAnalyzer.h"
+#include "control/audio/AudioControllerSource.h"
+#include "control/beat/BeatDetection.h"
 #include "control/TempoService.h"
 #include "core/Trace.h"
 

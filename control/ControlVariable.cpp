@@ -2,7 +2,7 @@
 
 #include "control/Channel.h"
 #include "control/ControlRoom.h"
-#include "core/TimeService.h"
+#include "core/system/TimeService.h"
 
 #include <wx/thread.h>
 

@@ -1,6 +1,6 @@
 #include "control/TempoService.h"
 
-#include "core/TimeService.h"
+#include "core/system/TimeService.h"
 
 #include <cmath>
 #include <thread>

@@ -1,6 +1,6 @@
 #include "core/ApplicationBase.h"
 
-#include "core/TimeService.h"
+#include "core/system/TimeService.h"
 
 #include <wx/event.h>
 #include <wx/window.h>

@@ -1,9 +1,9 @@
 #include "core/SetupData.h"
 
 #include "core/ApplicationBase.h"
-#include "core/SysFileSystem.h"
+#include "core/files/SysFileSystem.h"
 #include "core/Trace.h"
-#include "core/XmlDocument.h"
+#include "core/xml/XmlDocument.h"
 
 #include <climits>
 #include <cwchar>

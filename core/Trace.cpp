@@ -1,6 +1,6 @@
 #include "core/Trace.h"
 
-#include "core/TextConversions.h"
+#include "core/text/TextConversions.h"
 
 int TraceDebugArgs(const wchar_t* format, const FormatArg* args, std::size_t count)
 {

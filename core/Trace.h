@@ -6,7 +6,7 @@
 #pragma once
 
 #include "core/Singleton.h"
-#include "core/WideFormat.h"
+#include "core/text/WideFormat.h"
 
 #include <string>
 

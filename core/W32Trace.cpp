@@ -1,9 +1,9 @@
 #include "core/W32Trace.h"
 
-#include "core/Path.h"
-#include "core/SysFileSystem.h"
-#include "core/TextConversions.h"
-#include "core/VexFile.h"
+#include "core/files/Path.h"
+#include "core/files/SysFileSystem.h"
+#include "core/text/TextConversions.h"
+#include "core/files/VexFile.h"
 
 #include <cstdio>
 #include <string>

@@ -1,7 +1,7 @@
 #include "effects/Effect.h"
 
-#include "core/BitmapResourceService.h"
-#include "core/Path.h"
+#include "core/files/BitmapResourceService.h"
+#include "core/files/Path.h"
 
 namespace {
 

@@ -1,6 +1,6 @@
 #include "effects/Processor.h"
 
-#include "gpu/PointwisePicture.h"
+#include "gpu/display/PointwisePicture.h"
 #include "gpu/Texture.h"
 
 PointwiseOffer Processor::OfferPointwise(GPU::Renderer*, int, const float*, GPU::Picture*, GPU::PointwiseStage&)

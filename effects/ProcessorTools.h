@@ -5,12 +5,12 @@
 #include "core/Trace.h"
 #include "effects/EffectGeometry.h"
 #include "gpu/Mapping.h"
-#include "gpu/Quad.h"
-#include "gpu/GPUSurface.h"
+#include "gpu/shapes/Quad.h"
+#include "gpu/shapes/GPUSurface.h"
 #include "gpu/RenderTarget2D.h"
 #include "gpu/Renderer.h"
-#include "gpu/ShaderHLSL.h"
-#include "gpu/ShaderProgramHLSL.h"
+#include "gpu/d3d/ShaderHLSL.h"
+#include "gpu/d3d/ShaderProgramHLSL.h"
 
 #include <memory>
 #include <vector>

@@ -2,11 +2,11 @@
 
 #include "effects/Effect.h"
 #include "effects/EffectLibrary.h"
-#include "effects/TransitionLibrary.h"
-#include "effects/TransparencyTransitionEffect.h"
+#include "effects/transitions/TransitionLibrary.h"
+#include "effects/transitions/TransparencyTransitionEffect.h"
 #include "engine/Cell.h"
-#include "engine/PVGraph.h"
-#include "engine/PVGraphEvent.h"
+#include "engine/graph/PVGraph.h"
+#include "engine/graph/PVGraphEvent.h"
 #include "gpu/Renderer.h"
 #include "sources/VisualSource.h"
 

@@ -30,7 +30,7 @@
 
 #include "core/Observable.h"
 #include "core/Singleton.h"
-#include "core/SysThread.h"
+#include "core/system/SysThread.h"
 #include "engine/CellParams.h"
 #include "engine/FrameRateMeter.h"
 #include "gpu/DisplayProperties.h"

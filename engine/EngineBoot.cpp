@@ -2,9 +2,9 @@
 
 #include "engine/EngineForwarders.h"
 #include "engine/PreferencesSlideshowSettings.h"
-#include "gpu/PVVisualSizer.h"
-#include "sources/FolderPlayer.h"
-#include "sources/SlideshowSettings.h"
+#include "gpu/display/PVVisualSizer.h"
+#include "sources/stills/FolderPlayer.h"
+#include "sources/stills/SlideshowSettings.h"
 #include "sources/VisualSourceService.h"
 
 void InstallVisualSources()

@@ -3,7 +3,7 @@
 #include "effects/Effect.h"
 #include "engine/Cell.h"
 #include "engine/EngineAdapter.h"
-#include "engine/Project.h"
+#include "engine/project/Project.h"
 #include "engine/VisualHolds.h"
 
 namespace {

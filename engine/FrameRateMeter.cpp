@@ -1,6 +1,6 @@
 #include "engine/FrameRateMeter.h"
 
-#include "core/SysTime.h"
+#include "core/system/SysTime.h"
 
 FrameRateMeter::FrameRateMeter()
 {

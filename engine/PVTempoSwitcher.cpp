@@ -1,11 +1,11 @@
 #include "engine/PVTempoSwitcher.h"
 
-#include "control/AudioInputEnumerator.h"
-#include "control/BeatDetection.h"
+#include "control/audio/AudioInputEnumerator.h"
+#include "control/beat/BeatDetection.h"
 #include "control/Channel.h"
 #include "control/ControlRoom.h"
 #include "control/TempoService.h"
-#include "core/TimeService.h"
+#include "core/system/TimeService.h"
 #include "core/Trace.h"
 
 namespace {

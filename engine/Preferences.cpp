@@ -1,10 +1,10 @@
 #include "engine/Preferences.h"
 
-#include "core/NumberReader.h"
-#include "core/Path.h"
-#include "core/SysFileSystem.h"
+#include "core/text/NumberReader.h"
+#include "core/files/Path.h"
+#include "core/files/SysFileSystem.h"
 #include "core/Trace.h"
-#include "core/XmlDocument.h"
+#include "core/xml/XmlDocument.h"
 #include "gpu/GPUEnginePreferencesService.h"
 #include "gpu/GPULevelService.h"
 

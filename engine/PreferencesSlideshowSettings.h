@@ -5,7 +5,7 @@
 // Any thread.
 #pragma once
 
-#include "sources/SlideshowSettings.h"
+#include "sources/stills/SlideshowSettings.h"
 
 class PreferencesSlideshowSettings : public SlideshowSettings {
 public:

@@ -3,7 +3,7 @@
 #include "control/Channel.h"
 #include "control/ControlRoom.h"
 #include "core/Trace.h"
-#include "effects/TransitionLibrary.h"
+#include "effects/transitions/TransitionLibrary.h"
 #include "engine/EngineAdapter.h"
 #include "engine/Preferences.h"
 

@@ -2,7 +2,7 @@
 // their byte-order mark through the file object's own decoding.
 #pragma once
 
-#include "core/WXVexFile.h"
+#include "core/files/WXVexFile.h"
 
 #include <cstdint>
 #include <cstdio>

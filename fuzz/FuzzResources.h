@@ -2,7 +2,7 @@
 // as the current input, and nothing else exists.
 #pragma once
 
-#include "core/VexResourcesService.h"
+#include "core/files/VexResourcesService.h"
 
 #include <cwchar>
 #include <string>

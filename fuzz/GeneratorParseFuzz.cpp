@@ -6,9 +6,9 @@
 #include "fuzz/FuzzResources.h"
 #include "fuzz/FuzzInput.h"
 
-#include "core/Path.h"
-#include "core/StringService.h"
-#include "core/VexResourcesService.h"
+#include "core/files/Path.h"
+#include "core/text/StringService.h"
+#include "core/files/VexResourcesService.h"
 #include "generators/Generator.h"
 #include "generators/GeneratorLibrary.h"
 #include "generators/GeneratorParameterService.h"

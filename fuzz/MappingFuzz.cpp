@@ -7,10 +7,10 @@
 #include "fuzz/FuzzInput.h"
 
 #include "control/ControlRoom.h"
-#include "core/Path.h"
+#include "core/files/Path.h"
 #include "core/Singleton.h"
-#include "core/StringService.h"
-#include "core/VexResourcesService.h"
+#include "core/text/StringService.h"
+#include "core/files/VexResourcesService.h"
 
 #include <cstdint>
 #include <cwchar>

@@ -4,10 +4,10 @@
 // behaviour is a finding.
 #include "fuzz/FuzzFiles.h"
 
-#include "core/Path.h"
-#include "core/StringService.h"
-#include "core/SysFileSystem.h"
-#include "core/WXWSysFileSystem.h"
+#include "core/files/Path.h"
+#include "core/text/StringService.h"
+#include "core/files/SysFileSystem.h"
+#include "core/files/WXWSysFileSystem.h"
 #include "engine/Preferences.h"
 #include "gpu/GPUEnginePreferencesService.h"
 

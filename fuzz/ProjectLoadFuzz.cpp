@@ -4,12 +4,12 @@
 // the file names. Any crash, hang, leak or undefined behaviour is a finding.
 #include "fuzz/FuzzFiles.h"
 
-#include "core/Path.h"
-#include "core/StringService.h"
-#include "core/SysFileSystem.h"
-#include "core/WXWSysFileSystem.h"
-#include "engine/PersistencyService.h"
-#include "engine/Project.h"
+#include "core/files/Path.h"
+#include "core/text/StringService.h"
+#include "core/files/SysFileSystem.h"
+#include "core/files/WXWSysFileSystem.h"
+#include "engine/project/PersistencyService.h"
+#include "engine/project/Project.h"
 #include "sources/VisualLibrary.h"
 #include "sources/VisualSourceService.h"
 

@@ -4,11 +4,11 @@
 // hang, leak or undefined behaviour is a finding.
 #include "fuzz/FuzzFiles.h"
 
-#include "core/Path.h"
+#include "core/files/Path.h"
 #include "core/SetupData.h"
-#include "core/StringService.h"
-#include "core/SysFileSystem.h"
-#include "core/WXWSysFileSystem.h"
+#include "core/text/StringService.h"
+#include "core/files/SysFileSystem.h"
+#include "core/files/WXWSysFileSystem.h"
 
 #include <cstdint>
 #include <string>

@@ -5,11 +5,11 @@
 // behaviour is a finding; refusals are expected.
 #include "fuzz/FuzzInput.h"
 
-#include "core/StringService.h"
-#include "core/XmlDocument.h"
-#include "core/XmlNode.h"
-#include "effects/ShaderFXList.h"
-#include "effects/ShaderFXReader.h"
+#include "core/text/StringService.h"
+#include "core/xml/XmlDocument.h"
+#include "core/xml/XmlNode.h"
+#include "effects/shader/ShaderFXList.h"
+#include "effects/shader/ShaderFXReader.h"
 
 #include <cstdint>
 #include <cstdio>

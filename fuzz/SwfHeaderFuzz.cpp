@@ -3,10 +3,10 @@
 // is a finding.
 #include "fuzz/FuzzFiles.h"
 
-#include "core/StringService.h"
-#include "core/SysFileSystem.h"
-#include "core/WXWSysFileSystem.h"
-#include "sources/SwfHeader.h"
+#include "core/text/StringService.h"
+#include "core/files/SysFileSystem.h"
+#include "core/files/WXWSysFileSystem.h"
+#include "sources/flash/SwfHeader.h"
 
 #include <cstdint>
 

@@ -1,7 +1,7 @@
 // Feeds arbitrary bytes to the reader of "VexData" drop records, as any X
 // client may offer them; a record read is written again and read back. Any
 // crash, leak or undefined behaviour is a finding.
-#include "core/StringService.h"
+#include "core/text/StringService.h"
 #include "ui/VexDragObject.h"
 
 #include <cstdint>

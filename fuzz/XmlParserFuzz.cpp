@@ -3,9 +3,9 @@
 // parsed again. Any crash, leak or undefined behaviour is a finding.
 #include "fuzz/FuzzInput.h"
 
-#include "core/StringService.h"
-#include "core/WXVexFile.h"
-#include "core/XmlDocument.h"
+#include "core/text/StringService.h"
+#include "core/files/WXVexFile.h"
+#include "core/xml/XmlDocument.h"
 
 #include <cstdint>
 #include <cstdio>

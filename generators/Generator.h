@@ -12,7 +12,7 @@
 // size may be read by another thread, and it is atomic.
 #pragma once
 
-#include "core/Path.h"
+#include "core/files/Path.h"
 #include "core/SimpleList.h"
 #include "generators/GeneratorCamera.h"
 #include "generators/GeneratorPass.h"

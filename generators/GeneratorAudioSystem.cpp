@@ -1,6 +1,6 @@
 #include "generators/GeneratorAudioSystem.h"
 
-#include "control/AudioAnalyzer.h"
+#include "control/audio/AudioAnalyzer.h"
 
 #include <cstring>
 

@@ -1,7 +1,7 @@
 #include "generators/GeneratorCamera.h"
 
-#include "core/XmlNode.h"
-#include "generators/GeneratorCameraModuleLibrary.h"
+#include "core/xml/XmlNode.h"
+#include "generators/cameras/GeneratorCameraModuleLibrary.h"
 
 bool GeneratorCamera::Parse(const XmlElement* element)
 {

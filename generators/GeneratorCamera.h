@@ -4,7 +4,7 @@
 // processor, which a camera holds once it is made or read.
 #pragma once
 
-#include "generators/GeneratorCameraModule.h"
+#include "generators/cameras/GeneratorCameraModule.h"
 
 #include <memory>
 #include <string>

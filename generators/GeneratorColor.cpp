@@ -1,8 +1,8 @@
 #include "generators/GeneratorColor.h"
 
-#include "core/NumberReader.h"
+#include "core/text/NumberReader.h"
 #include "core/Rand15.h"
-#include "core/SysTime.h"
+#include "core/system/SysTime.h"
 #include "generators/NumberList.h"
 
 #include <cmath>

@@ -10,7 +10,7 @@
 // is locked.
 #pragma once
 
-#include "core/Path.h"
+#include "core/files/Path.h"
 #include "core/SimpleList.h"
 #include "core/Singleton.h"
 #include "generators/Generator.h"

@@ -1,6 +1,6 @@
 #include "generators/GeneratorParameterService.h"
 
-#include "core/XmlNode.h"
+#include "core/xml/XmlNode.h"
 #include "generators/GeneratorCamera.h"
 #include "generators/GeneratorTexture.h"
 #include "gpu/LittleTools.h"

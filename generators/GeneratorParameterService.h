@@ -4,7 +4,7 @@
 #pragma once
 
 #include "core/Singleton.h"
-#include "core/XmlNode.h"
+#include "core/xml/XmlNode.h"
 
 #include <string>
 

@@ -1,11 +1,11 @@
 #include "generators/GeneratorPass.h"
 
 #include "core/Trace.h"
-#include "core/XmlNode.h"
+#include "core/xml/XmlNode.h"
 #include "generators/GeneratorModule.h"
 #include "generators/GeneratorModuleLibrary.h"
 #include "generators/GeneratorRenderTarget.h"
-#include "gpu/GPUSurface.h"
+#include "gpu/shapes/GPUSurface.h"
 #include "gpu/Mapping.h"
 #include "gpu/Mesh.h"
 #include "gpu/RenderTarget2D.h"

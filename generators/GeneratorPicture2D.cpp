@@ -1,8 +1,8 @@
 #include "generators/GeneratorPicture2D.h"
 
-#include "core/TimeService.h"
+#include "core/system/TimeService.h"
 #include "core/Trace.h"
-#include "core/XmlNode.h"
+#include "core/xml/XmlNode.h"
 #include "gpu/BitmapTexture2D.h"
 #include "sources/VisualSource.h"
 #include "sources/VisualSourceService.h"

@@ -4,7 +4,7 @@
 // stays unchanged until Stop.
 #pragma once
 
-#include "core/Path.h"
+#include "core/files/Path.h"
 #include "generators/GeneratorTexture2D.h"
 
 #include <memory>

@@ -1,14 +1,14 @@
 #include "generators/GeneratorRenderTarget.h"
 
 #include "core/Trace.h"
-#include "core/XmlNode.h"
+#include "core/xml/XmlNode.h"
 #include "generators/NumberList.h"
 
 #include "gpu/GPULevelService.h"
 #include "gpu/RenderTarget2D.h"
 #include "gpu/RenderTargetPool.h"
 #include "gpu/Renderer.h"
-#include "gpu/VisualSizer.h"
+#include "gpu/display/VisualSizer.h"
 #include "sources/VisualSource.h"
 #include "sources/VisualSourceService.h"
 

@@ -1,6 +1,6 @@
 #include "generators/NumberList.h"
 
-#include "core/NumberReader.h"
+#include "core/text/NumberReader.h"
 
 #include <cmath>
 

@@ -1,6 +1,6 @@
 #include "gpu/BitmapTexture3D.h"
 
-#include "core/PixelBuffer.h"
+#include "core/pixels/PixelBuffer.h"
 #include "core/Trace.h"
 #include "gpu/PowerOfTwo.h"
 

@@ -1,7 +1,7 @@
 #include "gpu/GPUResourceService.h"
 
-#include "core/PixelBuffer.h"
-#include "core/System.h"
+#include "core/pixels/PixelBuffer.h"
+#include "core/system/System.h"
 #include "core/Trace.h"
 #include "gpu/BitmapTexture2D.h"
 #include "gpu/BitmapTexture3D.h"

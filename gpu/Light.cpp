@@ -1,6 +1,6 @@
 #include "gpu/Light.h"
 
-#include "gpu/RendererD3D.h"
+#include "gpu/d3d/RendererD3D.h"
 #include "platform/d3d9/Device.h"
 
 #include <cmath>

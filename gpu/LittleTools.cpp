@@ -1,7 +1,7 @@
 #include "gpu/LittleTools.h"
 
-#include "core/Path.h"
-#include "core/VexResourcesService.h"
+#include "core/files/Path.h"
+#include "core/files/VexResourcesService.h"
 
 #include <algorithm>
 #include <memory>

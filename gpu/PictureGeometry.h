@@ -4,7 +4,7 @@
 // and a buffer may be given a new size in place.
 #pragma once
 
-#include "core/PixelBuffer.h"
+#include "core/pixels/PixelBuffer.h"
 #include "gpu/Object.h"
 
 #include <cstdint>

@@ -1,6 +1,6 @@
 #include "gpu/Service.h"
 
-#include "gpu/RendererD3D.h"
+#include "gpu/d3d/RendererD3D.h"
 #include "platform/d3d9/Direct3D.h"
 
 #include <new>

@@ -1,6 +1,6 @@
 #include "gpu/ShaderParameter.h"
 
-#include "core/TextConversions.h"
+#include "core/text/TextConversions.h"
 
 namespace GPU {
 

@@ -1,6 +1,6 @@
 #include "sources/FFmpegLog.h"
 
-#include "core/TextConversions.h"
+#include "core/text/TextConversions.h"
 #include "core/Trace.h"
 
 extern "C" {

@@ -1,9 +1,9 @@
 #include "sources/MoviePlayer.h"
 
-#include "core/BlitterService.h"
-#include "core/PixelBuffer.h"
-#include "core/TimeService.h"
-#include "gpu/VisualSizer.h"
+#include "core/pixels/BlitterService.h"
+#include "core/pixels/PixelBuffer.h"
+#include "core/system/TimeService.h"
+#include "gpu/display/VisualSizer.h"
 #include "sources/MainThreadWork.h"
 #include "sources/ThumbnailFile.h"
 #include "sources/VisualSourceService.h"

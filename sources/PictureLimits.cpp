@@ -1,6 +1,6 @@
 #include "sources/PictureLimits.h"
 
-#include "core/TextConversions.h"
+#include "core/text/TextConversions.h"
 #include "core/Trace.h"
 #include "gpu/GPULevelService.h"
 #include "sources/FFmpegLog.h"

@@ -1,6 +1,6 @@
 #include "sources/TextLibrary.h"
 
-#include "core/Dir.h"
+#include "core/files/Dir.h"
 #include "core/Trace.h"
 
 bool TextLibrary::Scan()

@@ -2,7 +2,7 @@
 // "bin:texts", listed once at start-up.
 #pragma once
 
-#include "core/Path.h"
+#include "core/files/Path.h"
 #include "core/SimpleList.h"
 #include "core/Singleton.h"
 

@@ -1,10 +1,10 @@
 #include "sources/ThumbnailFile.h"
 
-#include "core/Path.h"
-#include "core/SysFileSystem.h"
+#include "core/files/Path.h"
+#include "core/files/SysFileSystem.h"
 #include "core/Trace.h"
-#include "core/VexFile.h"
-#include "core/WideFormat.h"
+#include "core/files/VexFile.h"
+#include "core/text/WideFormat.h"
 
 #include <wx/image.h>
 #include <wx/log.h>

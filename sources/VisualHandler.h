@@ -5,7 +5,7 @@
 #pragma once
 
 #include "core/Device.h"
-#include "core/SysFileSystem.h"
+#include "core/files/SysFileSystem.h"
 
 class Path;
 class VisualSource;

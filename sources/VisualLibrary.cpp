@@ -1,8 +1,8 @@
 #include "sources/VisualLibrary.h"
 
-#include "core/Path.h"
+#include "core/files/Path.h"
 #include "core/Trace.h"
-#include "sources/Camera.h"
+#include "sources/cameras/Camera.h"
 #include "sources/GeneratorFinder.h"
 #include "sources/VisualSourceService.h"
 #include "sources/VisualUsers.h"

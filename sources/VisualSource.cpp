@@ -1,9 +1,9 @@
 #include "sources/VisualSource.h"
 
-#include "core/BlitterService.h"
-#include "core/PixelBuffer.h"
-#include "core/SysTime.h"
-#include "core/TimeService.h"
+#include "core/pixels/BlitterService.h"
+#include "core/pixels/PixelBuffer.h"
+#include "core/system/SysTime.h"
+#include "core/system/TimeService.h"
 #include "core/Trace.h"
 #include "gpu/BitmapTexture2D.h"
 #include "sources/MainThreadWork.h"

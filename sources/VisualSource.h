@@ -25,7 +25,7 @@
 // pending work between 10 ms steps (sources/MainThreadWork.h).
 #pragma once
 
-#include "core/Path.h"
+#include "core/files/Path.h"
 
 #include <atomic>
 #include <condition_variable>

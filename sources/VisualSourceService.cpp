@@ -1,17 +1,17 @@
 #include "sources/VisualSourceService.h"
 
 #include "core/FourCC.h"
-#include "sources/CameraHandler.h"
-#include "sources/DSCameraEnumerator.h"
-#include "sources/DSMovieLoader.h"
-#include "sources/FFMPEGMovieLoader.h"
-#include "sources/ImageLoaders.h"
-#include "sources/OSXFlashMovieLoader.h"
-#include "sources/QTMovieLoader.h"
-#include "sources/VFWMovieLoader.h"
+#include "sources/cameras/CameraHandler.h"
+#include "sources/cameras/DSCameraEnumerator.h"
+#include "sources/dshow/DSMovieLoader.h"
+#include "sources/ffmpeg/FFMPEGMovieLoader.h"
+#include "sources/stills/ImageLoaders.h"
+#include "sources/flash/OSXFlashMovieLoader.h"
+#include "sources/quicktime/QTMovieLoader.h"
+#include "sources/vfw/VFWMovieLoader.h"
 #include "sources/VisualHandler.h"
 #include "sources/VisualSource.h"
-#include "sources/W32FlashMovieLoader.h"
+#include "sources/flash/W32FlashMovieLoader.h"
 
 #include <memory>
 

@@ -1,6 +1,6 @@
 #include "sources/VisualSourceThreader.h"
 
-#include "core/SysTime.h"
+#include "core/system/SysTime.h"
 #include "sources/MainThreadWork.h"
 #include "sources/MoviePlayer.h"
 

@@ -17,7 +17,7 @@
 // its own once its command returns and touches the player no more.
 #pragma once
 
-#include "core/SysThread.h"
+#include "core/system/SysThread.h"
 
 #include <wx/thread.h>
 

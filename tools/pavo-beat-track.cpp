@@ -5,7 +5,7 @@
 //
 // Output lines: "tempo SECONDS BPM" and "beat SECONDS BPM", times measured from
 // the start of the file.
-#include "control/BeatTracker.h"
+#include "control/beat/BeatTracker.h"
 #include "platform/audio/WavFile.h"
 #include "tools/ToolArguments.h"
 

@@ -3,14 +3,14 @@
 // line per message. With --compile every listed effect is also set up on an
 // off-screen renderer, so that its shaders compile and its passes get their
 // programs, and the set-up's messages follow the report.
-#include "core/Path.h"
+#include "core/files/Path.h"
 #include "core/Singleton.h"
-#include "core/StringService.h"
+#include "core/text/StringService.h"
 #include "core/Trace.h"
-#include "core/VexWxResourcesService.h"
-#include "core/WXWSysFileSystem.h"
-#include "effects/ShaderFXEffect.h"
-#include "effects/ShaderFXList.h"
+#include "core/files/VexWxResourcesService.h"
+#include "core/files/WXWSysFileSystem.h"
+#include "effects/shader/ShaderFXEffect.h"
+#include "effects/shader/ShaderFXList.h"
 #include "effects/offscreen/OffscreenHarness.h"
 #include "tools/ToolArguments.h"
 

@@ -10,11 +10,11 @@
 // unknown effect or transition, an unreadable picture, a parameter, time or
 // position that is not a finite decimal, a position outside 0 to 1, a mode
 // above 5). Nothing is written unless every argument is good.
-#include "core/Path.h"
+#include "core/files/Path.h"
 #include "core/Trace.h"
 #include "effects/EffectLibrary.h"
 #include "effects/Processor.h"
-#include "effects/TransitionLibrary.h"
+#include "effects/transitions/TransitionLibrary.h"
 #include "effects/offscreen/OffscreenHarness.h"
 #include "gpu/BitmapTexture2D.h"
 #include "gpu/RenderTarget2D.h"

@@ -28,14 +28,14 @@
 // a module refused, a picture of the generator that does not open, a folder
 // without generator files). Nothing is written unless every argument and
 // every file is good.
-#include "control/AudioAnalyzer.h"
+#include "control/audio/AudioAnalyzer.h"
 #include "control/AudioInputServices.h"
 #include "control/AudioSource.h"
 #include "control/TempoService.h"
 #include "core/Rand15.h"
 #include "core/Singleton.h"
-#include "core/SysTime.h"
-#include "core/TimeService.h"
+#include "core/system/SysTime.h"
+#include "core/system/TimeService.h"
 #include "core/Trace.h"
 #include "generators/Generator.h"
 #include "generators/offscreen/GeneratorHarness.h"

@@ -1,9 +1,9 @@
 #include "ui/BitmapSequence.h"
 
-#include "core/BitmapResourceService.h"
-#include "core/Path.h"
+#include "core/files/BitmapResourceService.h"
+#include "core/files/Path.h"
 #include "core/Trace.h"
-#include "core/WideFormat.h"
+#include "core/text/WideFormat.h"
 
 #include <wx/log.h>
 

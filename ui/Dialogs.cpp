@@ -1,7 +1,7 @@
 #include "ui/Dialogs.h"
 
 #include "core/Trace.h"
-#include "ui/UnattendedRun.h"
+#include "ui/shell/UnattendedRun.h"
 
 #include <wx/filedlg.h>
 #include <wx/msgdlg.h>

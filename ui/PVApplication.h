@@ -13,7 +13,7 @@
 #include "core/ApplicationBase.h"
 #include "core/Observable.h"
 #include "engine/Cell.h"
-#include "gpu/VisualSizer.h"
+#include "gpu/display/VisualSizer.h"
 
 #include <wx/event.h>
 #include <wx/font.h>

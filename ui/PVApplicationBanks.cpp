@@ -2,13 +2,13 @@
 // own path as written (the base of relative visual paths when it is read).
 #include "ui/PVApplication.h"
 
-#include "core/Path.h"
+#include "core/files/Path.h"
 #include "core/Trace.h"
-#include "core/WideFormat.h"
-#include "core/XmlDocument.h"
-#include "core/XmlNode.h"
-#include "engine/Bank.h"
-#include "engine/ProjectGuard.h"
+#include "core/text/WideFormat.h"
+#include "core/xml/XmlDocument.h"
+#include "core/xml/XmlNode.h"
+#include "engine/project/Bank.h"
+#include "engine/project/ProjectGuard.h"
 #include "ui/Dialogs.h"
 #include "ui/MainView.h"
 

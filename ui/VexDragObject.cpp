@@ -1,6 +1,6 @@
 #include "ui/VexDragObject.h"
 
-#include "core/StringService.h"
+#include "core/text/StringService.h"
 #include "core/Trace.h"
 
 #include <cstring>

@@ -1,8 +1,8 @@
 #include "ui/VexSkinPictures.h"
 
-#include "core/Path.h"
-#include "core/VexWxResourcesService.h"
-#include "core/WideFormat.h"
+#include "core/files/Path.h"
+#include "core/files/VexWxResourcesService.h"
+#include "core/text/WideFormat.h"
 
 #include <wx/log.h>
 

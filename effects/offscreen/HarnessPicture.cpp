@@ -1,6 +1,6 @@
 #include "effects/offscreen/HarnessPicture.h"
 
-#include "core/PixelBuffer.h"
+#include "core/pixels/PixelBuffer.h"
 
 #include <wx/image.h>
 #include <wx/log.h>

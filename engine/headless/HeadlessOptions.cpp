@@ -1,6 +1,6 @@
 #include "engine/headless/HeadlessOptions.h"
 
-#include "core/NumberReader.h"
+#include "core/text/NumberReader.h"
 
 #include <wx/string.h>
 

@@ -1,8 +1,8 @@
 #include "engine/headless/HeadlessServices.h"
 
-#include "core/PixelBuffer.h"
+#include "core/pixels/PixelBuffer.h"
 #include "engine/EngineAdapter.h"
-#include "gpu/RendererD3D.h"
+#include "gpu/d3d/RendererD3D.h"
 #include "gpu/TextureToBitmapConverter.h"
 #include "platform/d3d9/Device.h"
 #include "sources/MainThreadWork.h"

@@ -5,12 +5,12 @@
 #pragma once
 
 #include "core/ApplicationBase.h"
-#include "core/SysTime.h"
+#include "core/system/SysTime.h"
 #include "core/Trace.h"
 #include "core/ValueTypes.h"
 #include "engine/headless/HeadlessEngine.h"
-#include "gpu/Displayer.h"
-#include "gpu/MonitorService.h"
+#include "gpu/display/Displayer.h"
+#include "gpu/display/MonitorService.h"
 
 #include <atomic>
 #include <chrono>

@@ -1,5 +1,5 @@
-#include "control/AudioAnalyzer.h"
-#include "control/AudioControllerSource.h"
+#include "control/audio/AudioAnalyzer.h"
+#include "control/audio/AudioControllerSource.h"
 #include "control/ControllerService.h"
 
 #include "tests/support/FakeAudioSource.h"

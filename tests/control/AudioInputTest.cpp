@@ -1,6 +1,6 @@
-#include "control/AudioInput.h"
-#include "control/AudioInputEnumerator.h"
-#include "control/W32AudioInput.h"
+#include "control/audio/AudioInput.h"
+#include "control/audio/AudioInputEnumerator.h"
+#include "control/audio/W32AudioInput.h"
 
 #include "core/Trace.h"
 

@@ -1,4 +1,4 @@
-#include "control/FFT.h"
+#include "control/audio/FFT.h"
 
 #include "core/Rand15.h"
 

@@ -9,8 +9,8 @@
 #include "control/DeckEngine.h"
 #include "control/MixChannel.h"
 #include "control/UIControllerSource.h"
-#include "core/SysTime.h"
-#include "core/TimeService.h"
+#include "core/system/SysTime.h"
+#include "core/system/TimeService.h"
 
 #include <gtest/gtest.h>
 

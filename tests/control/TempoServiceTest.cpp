@@ -1,6 +1,6 @@
 #include "control/TempoService.h"
 
-#include "control/BeatDetection.h"
+#include "control/beat/BeatDetection.h"
 
 #include "tests/support/FakeSysTime.h"
 #include "tests/support/FakeTempoSource.h"

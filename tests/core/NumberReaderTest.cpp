@@ -1,4 +1,4 @@
-#include "core/NumberReader.h"
+#include "core/text/NumberReader.h"
 
 #include "tests/support/DecimalCommaLocale.h"
 

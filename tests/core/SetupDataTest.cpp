@@ -3,10 +3,10 @@
 
 #include "core/ApplicationBase.h"
 #include "tests/support/PavoApplication.h"
-#include "core/Path.h"
+#include "core/files/Path.h"
 #include "core/SetupData.h"
-#include "core/StringService.h"
-#include "core/TextConversions.h"
+#include "core/text/StringService.h"
+#include "core/text/TextConversions.h"
 #include "core/Trace.h"
 #include "tests/support/RecordingTrace.h"
 

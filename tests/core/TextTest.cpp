@@ -1,7 +1,7 @@
 // The string service, text conversions and the tokenizer.
-#include "core/StringService.h"
-#include "core/StringTokenizer.h"
-#include "core/TextConversions.h"
+#include "core/text/StringService.h"
+#include "core/text/StringTokenizer.h"
+#include "core/text/TextConversions.h"
 
 #include <gtest/gtest.h>
 

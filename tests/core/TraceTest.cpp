@@ -2,7 +2,7 @@
 #include "core/Rand15.h"
 #include "core/Trace.h"
 #include "core/ValueTypes.h"
-#include "core/WideFormat.h"
+#include "core/text/WideFormat.h"
 #include "tests/support/DecimalCommaLocale.h"
 #include "tests/support/RecordingTrace.h"
 

@@ -1,8 +1,8 @@
 // The log file "log:log.txt" as the installed trace service writes it.
 #include "tests/support/FileTestSupport.h"
 
-#include "core/Path.h"
-#include "core/TextConversions.h"
+#include "core/files/Path.h"
+#include "core/text/TextConversions.h"
 #include "core/W32Trace.h"
 
 #include <filesystem>

@@ -3,9 +3,9 @@
 // so that stepping runs without a renderer.
 #pragma once
 
-#include "core/XmlDocument.h"
-#include "effects/Animation.h"
-#include "effects/AnimationItemProcessor.h"
+#include "core/xml/XmlDocument.h"
+#include "effects/animation/Animation.h"
+#include "effects/animation/AnimationItemProcessor.h"
 #include "tests/support/RecordingTrace.h"
 
 #include <gtest/gtest.h>

@@ -3,10 +3,10 @@
 #include "HarnessFixture.h"
 
 #include "effects/EffectGeometry.h"
-#include "effects/IrisationProcessor.h"
-#include "effects/LarsenSimpleProcessor.h"
-#include "effects/SplitScrollingProcessor.h"
-#include "effects/TwirlFeedbackProcessor.h"
+#include "effects/builtin/IrisationProcessor.h"
+#include "effects/builtin/LarsenSimpleProcessor.h"
+#include "effects/builtin/SplitScrollingProcessor.h"
+#include "effects/builtin/TwirlFeedbackProcessor.h"
 
 namespace {
 

@@ -6,7 +6,7 @@
 
 #include "tests/support/GpuObjectsFixture.h"
 
-#include "core/BitmapResourceService.h"
+#include "core/files/BitmapResourceService.h"
 #include "effects/EffectLibrary.h"
 #include "effects/Processor.h"
 #include "effects/offscreen/OffscreenHarness.h"

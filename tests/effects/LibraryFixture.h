@@ -6,9 +6,9 @@
 #include "tests/support/FileTestSupport.h"
 #include "tests/support/ServiceFixture.h"
 
-#include "core/BitmapResourceService.h"
-#include "core/Path.h"
-#include "core/VexWxResourcesService.h"
+#include "core/files/BitmapResourceService.h"
+#include "core/files/Path.h"
+#include "core/files/VexWxResourcesService.h"
 #include "effects/EffectLibrary.h"
 
 #include <string>

@@ -4,7 +4,7 @@
 // this test.
 #include "HarnessFixture.h"
 
-#include "core/Path.h"
+#include "core/files/Path.h"
 
 #include <wx/string.h>
 

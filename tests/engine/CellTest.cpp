@@ -3,8 +3,8 @@
 // the wrapping cell index.
 #include "EngineFixture.h"
 
-#include "core/XmlDocument.h"
-#include "engine/Bank.h"
+#include "core/xml/XmlDocument.h"
+#include "engine/project/Bank.h"
 #include "engine/Cell.h"
 #include "tests/support/DecimalCommaLocale.h"
 

@@ -6,13 +6,13 @@
 // every test.
 #pragma once
 
-#include "core/Path.h"
+#include "core/files/Path.h"
 #include "effects/EffectLibrary.h"
-#include "effects/TransitionLibrary.h"
+#include "effects/transitions/TransitionLibrary.h"
 #include "engine/Cell.h"
 #include "engine/EngineAdapter.h"
-#include "engine/PVGraph.h"
-#include "engine/PVGraphEvent.h"
+#include "engine/graph/PVGraph.h"
+#include "engine/graph/PVGraphEvent.h"
 #include "engine/Preferences.h"
 #include "engine/VisualHolds.h"
 #include "gpu/GPUEnginePreferencesService.h"

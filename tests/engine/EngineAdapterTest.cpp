@@ -2,7 +2,7 @@
 // what each posts to the graph (applied here by running a frame on the test
 // thread), re-triggering, the deck positions taken from the source elements,
 // a new graph for a new project, and the installable cell trigger.
-#include "engine/CellTrigger.h"
+#include "engine/project/CellTrigger.h"
 #include "tests/engine/EngineAdapterFixture.h"
 #include "tests/support/FakeVisualSource.h"
 

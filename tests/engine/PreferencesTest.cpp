@@ -9,7 +9,7 @@
 #include "tests/support/ReadOnlyFolderFileSystem.h"
 #include "tests/support/RenameRefusingFileSystem.h"
 
-#include "core/XmlDocument.h"
+#include "core/xml/XmlDocument.h"
 
 #include <atomic>
 #include <cerrno>

@@ -4,12 +4,12 @@
 #include "EngineFixture.h"
 
 #include "core/Memory.h"
-#include "core/WideFormat.h"
-#include "core/XmlDocument.h"
-#include "sources/DSMovieLoader.h"
-#include "sources/FFMPEGMovieLoader.h"
-#include "sources/QTMovieLoader.h"
-#include "sources/VFWMovieLoader.h"
+#include "core/text/WideFormat.h"
+#include "core/xml/XmlDocument.h"
+#include "sources/dshow/DSMovieLoader.h"
+#include "sources/ffmpeg/FFMPEGMovieLoader.h"
+#include "sources/quicktime/QTMovieLoader.h"
+#include "sources/vfw/VFWMovieLoader.h"
 #include "tests/support/RenameRefusingFileSystem.h"
 #include "tests/support/TestMedia.h"
 

@@ -2,8 +2,8 @@
 // own thread: the loading flag, the result, and the list they change.
 #include "EngineFixture.h"
 
-#include "core/XmlDocument.h"
-#include "engine/LoadProjectCommand.h"
+#include "core/xml/XmlDocument.h"
+#include "engine/project/LoadProjectCommand.h"
 
 #include <chrono>
 #include <filesystem>

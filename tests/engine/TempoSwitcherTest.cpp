@@ -1,13 +1,13 @@
 // The tempo switcher: what Initialize makes of the audio input it finds (none,
 // one that fails, a click track), its log lines, tap tempo on the program
 // clock, and a shutdown that may come twice or after a failed start.
-#include "control/AudioAnalyzer.h"
-#include "control/AudioInputEnumerator.h"
-#include "control/BeatDetection.h"
-#include "control/BeatTracker.h"
+#include "control/audio/AudioAnalyzer.h"
+#include "control/audio/AudioInputEnumerator.h"
+#include "control/beat/BeatDetection.h"
+#include "control/beat/BeatTracker.h"
 #include "control/ControllerService.h"
 #include "control/TempoService.h"
-#include "control/W32AudioInput.h"
+#include "control/audio/W32AudioInput.h"
 #include "engine/PVTempoSwitcher.h"
 #include "platform/audio/CaptureSelection.h"
 #include "platform/audio/PacingClock.h"

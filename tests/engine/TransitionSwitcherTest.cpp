@@ -3,10 +3,10 @@
 // shutdown that may come twice or without a start.
 #include "control/TempoService.h"
 #include "effects/EffectLibrary.h"
-#include "effects/TransitionLibrary.h"
+#include "effects/transitions/TransitionLibrary.h"
 #include "engine/EngineAdapter.h"
-#include "engine/PVGraph.h"
-#include "engine/PVGraphEvent.h"
+#include "engine/graph/PVGraph.h"
+#include "engine/graph/PVGraphEvent.h"
 #include "engine/Preferences.h"
 #include "engine/TransitionSwitcher.h"
 #include "engine/VisualHolds.h"

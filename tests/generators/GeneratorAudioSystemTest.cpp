@@ -1,4 +1,4 @@
-#include "control/AudioAnalyzer.h"
+#include "control/audio/AudioAnalyzer.h"
 #include "generators/GeneratorAudioSystem.h"
 
 #include "tests/support/FakeAudioSource.h"

@@ -2,10 +2,10 @@
 // over scripted frames, against matrices built by hand.
 #include "GeneratorGpuFixture.h"
 
-#include "generators/BeatAnimatedCamera.h"
+#include "generators/cameras/BeatAnimatedCamera.h"
 #include "generators/GeneratorCamera.h"
-#include "generators/YRotatingCamera.h"
-#include "generators/ZoomingCamera.h"
+#include "generators/cameras/YRotatingCamera.h"
+#include "generators/cameras/ZoomingCamera.h"
 #include "gpu/TransformationMatrix.h"
 #include "platform/d3d9/MatrixMath.h"
 #include "tests/support/FakeTempoSource.h"

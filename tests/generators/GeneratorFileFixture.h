@@ -10,7 +10,7 @@
 
 #include "core/Trace.h"
 #include "generators/Generator.h"
-#include "generators/GeneratorCameraModuleLibrary.h"
+#include "generators/cameras/GeneratorCameraModuleLibrary.h"
 #include "generators/GeneratorLibrary.h"
 #include "generators/GeneratorModuleLibrary.h"
 #include "gpu/GPULevelService.h"

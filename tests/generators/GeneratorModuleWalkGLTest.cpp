@@ -6,10 +6,10 @@
 // test.
 #include "GeneratorGpuFixture.h"
 
-#include "core/BitmapResourceService.h"
+#include "core/files/BitmapResourceService.h"
 #include "effects/EffectLibrary.h"
 #include "generators/GeneratorCamera.h"
-#include "generators/GeneratorCameraModuleLibrary.h"
+#include "generators/cameras/GeneratorCameraModuleLibrary.h"
 #include "generators/GeneratorLibrary.h"
 #include "generators/GeneratorModuleLibrary.h"
 #include "generators/GeneratorPass.h"

@@ -1,5 +1,5 @@
-#include "core/XmlNode.h"
-#include "generators/GeneratorCameraModuleLibrary.h"
+#include "core/xml/XmlNode.h"
+#include "generators/cameras/GeneratorCameraModuleLibrary.h"
 #include "generators/GeneratorModuleLibrary.h"
 #include "generators/GeneratorParameterService.h"
 

@@ -8,7 +8,7 @@
 
 #include "engine/GeneratorGpuResources.h"
 #include "generators/Generator.h"
-#include "generators/GeneratorCameraModuleLibrary.h"
+#include "generators/cameras/GeneratorCameraModuleLibrary.h"
 #include "generators/GeneratorLibrary.h"
 #include "generators/GeneratorLibraryFinder.h"
 #include "generators/GeneratorLibraryGpuResources.h"

@@ -1,12 +1,12 @@
 // Generator pictures, render targets and passes on Mesa's software GL.
 #include "GeneratorGpuFixture.h"
 
-#include "core/PixelBuffer.h"
+#include "core/pixels/PixelBuffer.h"
 #include "core/SimpleList.h"
 #include "generators/GeneratorPass.h"
 #include "gpu/BitmapTexture2D.h"
 #include "gpu/GPUResourceService.h"
-#include "gpu/OutputSizers.h"
+#include "gpu/display/OutputSizers.h"
 #include "tests/support/HalvingSizer.h"
 
 #include <set>

@@ -6,13 +6,13 @@
 // colour nor all alike.
 #include "tests/support/GpuObjectsFixture.h"
 
-#include "control/AudioAnalyzer.h"
+#include "control/audio/AudioAnalyzer.h"
 #include "control/TempoService.h"
-#include "core/BitmapResourceService.h"
+#include "core/files/BitmapResourceService.h"
 #include "effects/EffectLibrary.h"
 #include "generators/Generator.h"
 #include "generators/GeneratorAudioSystem.h"
-#include "generators/GeneratorCameraModuleLibrary.h"
+#include "generators/cameras/GeneratorCameraModuleLibrary.h"
 #include "generators/GeneratorLibrary.h"
 #include "generators/GeneratorModuleLibrary.h"
 #include "generators/GeneratorParameterService.h"

@@ -2,8 +2,8 @@
 // a camera or a pass gives is one its module knows. Cameras and the audio
 // modules take an unknown name without a word, so the load alone would not
 // show a misspelt one.
-#include "core/XmlDocument.h"
-#include "core/XmlNode.h"
+#include "core/xml/XmlDocument.h"
+#include "core/xml/XmlNode.h"
 #include "generators/GeneratorParameterService.h"
 
 #include <gtest/gtest.h>

@@ -3,7 +3,7 @@
 #pragma once
 
 #include "generators/GeneratorCamera.h"
-#include "generators/GeneratorCameraModule.h"
+#include "generators/cameras/GeneratorCameraModule.h"
 #include "generators/GeneratorModule.h"
 #include "generators/GeneratorTexture.h"
 

@@ -1,6 +1,6 @@
 // The shared GPU resources on Mesa's software GL.
 #include "tests/support/GpuObjectsFixture.h"
-#include "core/PixelBuffer.h"
+#include "core/pixels/PixelBuffer.h"
 #include "gpu/BitmapTexture2D.h"
 #include "gpu/BitmapTexture3D.h"
 #include "gpu/RenderTarget2D.h"

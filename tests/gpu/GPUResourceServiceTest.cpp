@@ -1,7 +1,7 @@
 // The CPU side of the shared GPU resources: the colour tables.
 #include "tests/support/ServiceFixture.h"
 #include "core/Memory.h"
-#include "core/PixelBuffer.h"
+#include "core/pixels/PixelBuffer.h"
 #include "gpu/ColorTables.h"
 #include "gpu/GPUResourceService.h"
 #include "tests/support/CountingMemory.h"

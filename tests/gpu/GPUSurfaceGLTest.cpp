@@ -2,8 +2,8 @@
 // texel offset it follows.
 #include "GeometryFixture.h"
 
-#include "gpu/GPUGrid.h"
-#include "gpu/GPUSurface.h"
+#include "gpu/shapes/GPUGrid.h"
+#include "gpu/shapes/GPUSurface.h"
 #include "gpu/Mapping.h"
 #include "gpu/Mesh.h"
 

@@ -3,7 +3,7 @@
 // the back buffer and targets read as Direct3D locks them.
 #pragma once
 
-#include "gpu/RendererD3D.h"
+#include "gpu/d3d/RendererD3D.h"
 #include "gpu/Service.h"
 #include "gpu/Texture.h"
 #include "platform/d3d9/Device.h"

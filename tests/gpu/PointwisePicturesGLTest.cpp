@@ -5,7 +5,7 @@
 
 #include "gpu/BitmapTexture2D.h"
 #include "gpu/GPULevelService.h"
-#include "gpu/PointwisePicture.h"
+#include "gpu/display/PointwisePicture.h"
 #include "gpu/RenderTarget2D.h"
 #include "gpu/TextureToBitmapConverter.h"
 

@@ -3,7 +3,7 @@
 #include "core/Trace.h"
 #include "gpu/Mapping.h"
 #include "gpu/Mesh.h"
-#include "gpu/RendererD3D.h"
+#include "gpu/d3d/RendererD3D.h"
 #include "gpu/Service.h"
 #include "gpu/ShaderProgram.h"
 #include "gpu/Texture.h"

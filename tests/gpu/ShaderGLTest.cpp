@@ -2,11 +2,11 @@
 // GL: each case draws a triangle over a one-pixel back buffer and reads the
 // colour back.
 #include "core/Trace.h"
-#include "gpu/RendererD3D.h"
+#include "gpu/d3d/RendererD3D.h"
 #include "gpu/Service.h"
-#include "gpu/ShaderHLSL.h"
-#include "gpu/ShaderImplHLSL.h"
-#include "gpu/ShaderProgramHLSL.h"
+#include "gpu/d3d/ShaderHLSL.h"
+#include "gpu/d3d/ShaderImplHLSL.h"
+#include "gpu/d3d/ShaderProgramHLSL.h"
 #include "gpu/TransformationMatrix.h"
 #include "platform/d3d9/Device.h"
 #include "platform/d3d9/Surface.h"

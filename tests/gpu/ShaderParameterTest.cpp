@@ -1,6 +1,6 @@
 // Shader parameters without a device: clones keep their class and value,
 // array parameters keep the caller's floats, and the profile table.
-#include "gpu/ShaderHLSL.h"
+#include "gpu/d3d/ShaderHLSL.h"
 #include "gpu/ShaderParameter.h"
 
 #include <gtest/gtest.h>

@@ -1,11 +1,11 @@
 // Meshes, shapes and lights drawn through the renderer on Mesa's software GL.
 #include "GeometryFixture.h"
 
-#include "gpu/Cube.h"
+#include "gpu/shapes/Cube.h"
 #include "gpu/Light.h"
 #include "gpu/Mapping.h"
-#include "gpu/MeshD3D.h"
-#include "gpu/Quad.h"
+#include "gpu/d3d/MeshD3D.h"
+#include "gpu/shapes/Quad.h"
 #include "gpu/TransformationMatrix.h"
 
 namespace {

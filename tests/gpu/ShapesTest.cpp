@@ -1,19 +1,19 @@
 // The arrays that meshes, mappings and the primitive shapes build, without
 // a device: a renderer without one gives meshes in error whose arrays are
 // complete all the same.
-#include "gpu/Cube.h"
-#include "gpu/Cylinder.h"
-#include "gpu/Donut.h"
-#include "gpu/GPUGrid.h"
-#include "gpu/GPUSurface.h"
+#include "gpu/shapes/Cube.h"
+#include "gpu/shapes/Cylinder.h"
+#include "gpu/shapes/Donut.h"
+#include "gpu/shapes/GPUGrid.h"
+#include "gpu/shapes/GPUSurface.h"
 #include "gpu/Light.h"
 #include "gpu/Mapping.h"
-#include "gpu/MeshD3D.h"
-#include "gpu/Quad.h"
-#include "gpu/RendererD3D.h"
-#include "gpu/Sphere.h"
-#include "gpu/SymetricCylinder.h"
-#include "gpu/SymetricSphere.h"
+#include "gpu/d3d/MeshD3D.h"
+#include "gpu/shapes/Quad.h"
+#include "gpu/d3d/RendererD3D.h"
+#include "gpu/shapes/Sphere.h"
+#include "gpu/shapes/SymetricCylinder.h"
+#include "gpu/shapes/SymetricSphere.h"
 #include "gpu/Texture.h"
 
 #include <gtest/gtest.h>

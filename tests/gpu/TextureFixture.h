@@ -3,10 +3,10 @@
 // see what a texture holds (sampled by a pixel shader, or read back).
 #pragma once
 
-#include "core/PixelBuffer.h"
+#include "core/pixels/PixelBuffer.h"
 #include "core/Trace.h"
-#include "core/W32BlitterService.h"
-#include "gpu/RendererD3D.h"
+#include "core/pixels/W32BlitterService.h"
+#include "gpu/d3d/RendererD3D.h"
 #include "gpu/Service.h"
 #include "gpu/Texture.h"
 #include "platform/d3d9/Device.h"

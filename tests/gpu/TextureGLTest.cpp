@@ -7,8 +7,8 @@
 #include "gpu/BitmapTexture2D.h"
 #include "gpu/BitmapTexture3D.h"
 #include "gpu/RenderTarget2D.h"
-#include "gpu/SharedYuvSurfaces.h"
-#include "gpu/TextureImplD3D.h"
+#include "gpu/d3d/SharedYuvSurfaces.h"
+#include "gpu/d3d/TextureImplD3D.h"
 
 #include <cstring>
 

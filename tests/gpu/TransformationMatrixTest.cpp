@@ -1,4 +1,4 @@
-#include "gpu/TransformationMatrixD3D.h"
+#include "gpu/d3d/TransformationMatrixD3D.h"
 
 #include <gtest/gtest.h>
 

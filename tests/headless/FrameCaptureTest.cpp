@@ -4,7 +4,7 @@
 // presentation, and pictures handed back are filled again.
 #include "engine/headless/HeadlessServices.h"
 
-#include "core/PixelBuffer.h"
+#include "core/pixels/PixelBuffer.h"
 #include "gpu/Texture.h"
 #include "gpu/TextureToBitmapConverter.h"
 

@@ -1,7 +1,7 @@
 // The whole engine off screen at 64 by 48: solid stills on the decks and as
 // the background, read back on frames 0 and 3 and compared with what the
 // blenders, the transitions and the effects must give.
-#include "core/SysTime.h"
+#include "core/system/SysTime.h"
 #include "engine/headless/HeadlessEngine.h"
 #include "tests/support/MixProjectFiles.h"
 #include "tests/support/TempDir.h"

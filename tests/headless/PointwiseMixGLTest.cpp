@@ -5,7 +5,7 @@
 // on a one-pixel checker (which shows any shift of where a stage reads)
 // and, on deck B, an alpha ramp (the normal blend reads it).
 #include "engine/headless/HeadlessEngine.h"
-#include "gpu/PointwisePasses.h"
+#include "gpu/display/PointwisePasses.h"
 #include "tests/support/MixProjectFiles.h"
 #include "tests/support/TempDir.h"
 

@@ -1,8 +1,8 @@
 // Copies of the Direct3D-shaped device: YUV surfaces converted by
 // StretchRect agree with the CPU blitter, texture formats sample as
 // Direct3D's do, and render targets come back through system memory.
-#include "core/PixelBuffer.h"
-#include "core/PixelConversion.h"
+#include "core/pixels/PixelBuffer.h"
+#include "core/pixels/PixelConversion.h"
 #include "platform/d3d9/Device.h"
 #include "platform/d3d9/Direct3D.h"
 #include "platform/d3d9/Surface.h"

@@ -10,9 +10,9 @@
 #include "SourcesFixture.h"
 
 #include "core/FourCC.h"
-#include "sources/DSMovieLoader.h"
-#include "sources/DSMoviePlayer.h"
-#include "sources/FFMPEGMovieLoader.h"
+#include "sources/dshow/DSMovieLoader.h"
+#include "sources/dshow/DSMoviePlayer.h"
+#include "sources/ffmpeg/FFMPEGMovieLoader.h"
 #include "tests/support/FileTestSupport.h"
 #include "tests/support/PlaybackTestClock.h"
 #include "tests/support/TempDir.h"

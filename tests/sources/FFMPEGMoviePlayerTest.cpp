@@ -7,8 +7,8 @@
 // picture tells which frame it is.
 #include "SourcesFixture.h"
 
-#include "sources/FFMPEGMovieLoader.h"
-#include "sources/FFMPEGMoviePlayer.h"
+#include "sources/ffmpeg/FFMPEGMovieLoader.h"
+#include "sources/ffmpeg/FFMPEGMoviePlayer.h"
 #include "sources/FFmpegLog.h"
 #include "tests/support/FakeVisualSource.h"
 #include "tests/support/FileTestSupport.h"

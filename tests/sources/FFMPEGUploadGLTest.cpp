@@ -3,15 +3,15 @@
 // surface and the card's conversion pass, as the QuickTime layer's pictures
 // go, or as the 32-bit picture the FFmpeg player's worker converted straight
 // from the decoder's planes, which the upload copies as it is.
-#include "core/StringService.h"
-#include "core/SysFileSystem.h"
-#include "core/SysThread.h"
-#include "core/WXWSysFileSystem.h"
-#include "core/WXWSysThreadExecuter.h"
+#include "core/text/StringService.h"
+#include "core/files/SysFileSystem.h"
+#include "core/system/SysThread.h"
+#include "core/files/WXWSysFileSystem.h"
+#include "core/system/WXWSysThreadExecuter.h"
 #include "gpu/BitmapTexture2D.h"
-#include "gpu/RendererD3D.h"
+#include "gpu/d3d/RendererD3D.h"
 #include "platform/d3d9/Device.h"
-#include "sources/FFMPEGMoviePlayer.h"
+#include "sources/ffmpeg/FFMPEGMoviePlayer.h"
 #include "tests/support/FakeSysTime.h"
 #include "tests/support/GpuObjectsFixture.h"
 #include "tests/support/TestMedia.h"

@@ -7,10 +7,10 @@
 // to the blitter's gain (white at 243, not 255).
 #include "SourcesFixture.h"
 
-#include "core/PixelConversion.h"
-#include "gpu/VisualSizer.h"
-#include "sources/DSMoviePlayer.h"
-#include "sources/FFMPEGMoviePlayer.h"
+#include "core/pixels/PixelConversion.h"
+#include "gpu/display/VisualSizer.h"
+#include "sources/dshow/DSMoviePlayer.h"
+#include "sources/ffmpeg/FFMPEGMoviePlayer.h"
 #include "tests/support/PlaybackTestClock.h"
 #include "tests/support/TestMedia.h"
 

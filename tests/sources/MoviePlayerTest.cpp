@@ -3,7 +3,7 @@
 // frame and file.
 #include "SourcesFixture.h"
 
-#include "gpu/VisualSizer.h"
+#include "gpu/display/VisualSizer.h"
 #include "tests/support/FakeMoviePlayer.h"
 #include "tests/support/FakeVisualSource.h"
 #include "tests/support/FileTestSupport.h"

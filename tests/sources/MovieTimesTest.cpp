@@ -7,10 +7,10 @@
 // asked for at 0, 0.5, 5, 9.9, 12 and 2 s.
 #include "BackEndsFixture.h"
 
-#include "core/PixelConversion.h"
-#include "sources/DSMoviePlayer.h"
-#include "sources/FFMPEGMoviePlayer.h"
-#include "sources/VFWMoviePlayer.h"
+#include "core/pixels/PixelConversion.h"
+#include "sources/dshow/DSMoviePlayer.h"
+#include "sources/ffmpeg/FFMPEGMoviePlayer.h"
+#include "sources/vfw/VFWMoviePlayer.h"
 #include "tests/support/MovieFrames.h"
 
 #include <functional>

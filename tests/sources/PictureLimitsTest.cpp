@@ -5,14 +5,14 @@
 // their container's headers) rewritten to claim another size.
 #include "BackEndsFixture.h"
 
-#include "sources/DSMovieLoader.h"
-#include "sources/DSMoviePlayer.h"
-#include "sources/FFMPEGMovieLoader.h"
-#include "sources/FFMPEGMoviePlayer.h"
+#include "sources/dshow/DSMovieLoader.h"
+#include "sources/dshow/DSMoviePlayer.h"
+#include "sources/ffmpeg/FFMPEGMovieLoader.h"
+#include "sources/ffmpeg/FFMPEGMoviePlayer.h"
 #include "sources/PictureLimits.h"
-#include "sources/QTMovieLoader.h"
-#include "sources/VFWMovieLoader.h"
-#include "sources/VFWMoviePlayer.h"
+#include "sources/quicktime/QTMovieLoader.h"
+#include "sources/vfw/VFWMovieLoader.h"
+#include "sources/vfw/VFWMoviePlayer.h"
 #include "tests/support/TempDir.h"
 
 #include <chrono>

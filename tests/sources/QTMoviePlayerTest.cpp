@@ -4,10 +4,10 @@
 #include "QTFixture.h"
 
 #include "core/FourCC.h"
-#include "core/VexWxResourcesService.h"
-#include "sources/FFMPEGMovieLoader.h"
-#include "sources/ImageLoaders.h"
-#include "sources/QTMovieLoader.h"
+#include "core/files/VexWxResourcesService.h"
+#include "sources/ffmpeg/FFMPEGMovieLoader.h"
+#include "sources/stills/ImageLoaders.h"
+#include "sources/quicktime/QTMovieLoader.h"
 #include "tests/support/TestPictures.h"
 
 #include <atomic>

@@ -3,15 +3,15 @@
 // files). The visual source service is made fresh for every test.
 #pragma once
 
-#include "core/BlitterService.h"
+#include "core/pixels/BlitterService.h"
 #include "core/Memory.h"
-#include "core/StringService.h"
-#include "core/SysFileSystem.h"
-#include "core/SysThread.h"
+#include "core/text/StringService.h"
+#include "core/files/SysFileSystem.h"
+#include "core/system/SysThread.h"
 #include "core/Trace.h"
-#include "core/W32BlitterService.h"
-#include "core/WXWSysFileSystem.h"
-#include "core/WXWSysThreadExecuter.h"
+#include "core/pixels/W32BlitterService.h"
+#include "core/files/WXWSysFileSystem.h"
+#include "core/system/WXWSysThreadExecuter.h"
 #include "sources/VisualSourceService.h"
 #include "tests/support/DeleteSingleton.h"
 #include "tests/support/FakeSysTime.h"

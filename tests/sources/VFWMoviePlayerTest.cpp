@@ -4,8 +4,8 @@
 #include "SourcesFixture.h"
 
 #include "core/FourCC.h"
-#include "sources/VFWMovieLoader.h"
-#include "sources/VFWMoviePlayer.h"
+#include "sources/vfw/VFWMovieLoader.h"
+#include "sources/vfw/VFWMoviePlayer.h"
 #include "tests/support/FileTestSupport.h"
 #include "tests/support/HalvingSizer.h"
 #include "tests/support/TempDir.h"

@@ -3,8 +3,8 @@
 // open, cameras by name, and natural-size opens.
 #include "SourcesFixture.h"
 
-#include "gpu/VisualSizer.h"
-#include "sources/CameraHandler.h"
+#include "gpu/display/VisualSizer.h"
+#include "sources/cameras/CameraHandler.h"
 #include "sources/VisualHandler.h"
 #include "tests/support/FakeCamera.h"
 #include "tests/support/FakeVisualSource.h"

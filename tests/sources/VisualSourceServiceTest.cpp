@@ -3,7 +3,7 @@
 #include "SourcesFixture.h"
 
 #include "core/Device.h"
-#include "gpu/VisualSizer.h"
+#include "gpu/display/VisualSizer.h"
 #include "sources/VisualSource.h"
 
 #include <string>

@@ -2,7 +2,7 @@
 // closing once, and the thumbnail picture made from the thumbnail frame.
 #include "SourcesFixture.h"
 
-#include "core/PixelBuffer.h"
+#include "core/pixels/PixelBuffer.h"
 #include "tests/support/FakeMoviePlayer.h"
 #include "tests/support/FakeVisualSource.h"
 

@@ -1,7 +1,7 @@
 // Frames become textures on Mesa's software GL: one texture per frame
 // buffer, a new one for a new buffer or a changed geometry, the field view
 // of interlaced frames, and frames refilled in place.
-#include "core/PixelBuffer.h"
+#include "core/pixels/PixelBuffer.h"
 #include "gpu/BitmapTexture2D.h"
 #include "gpu/TextureToBitmapConverter.h"
 #include "tests/support/FakeVisualSource.h"

@@ -6,7 +6,7 @@
 #include "SourcesFixture.h"
 
 #include "core/ApplicationBase.h"
-#include "core/SysTime.h"
+#include "core/system/SysTime.h"
 #include "tests/support/FakeMoviePlayer.h"
 #include "tests/support/IdleApplication.h"
 

@@ -7,7 +7,7 @@
 // every service is taken down again.
 #pragma once
 
-#include "gpu/MonitorService.h"
+#include "gpu/display/MonitorService.h"
 #include "platform/d3d9/TestControls.h"
 #include "tests/support/RecordingMainView.h"
 #include "tests/support/ScopedTestApp.h"
@@ -15,7 +15,7 @@
 #include "tests/support/TempDir.h"
 #include "tests/support/TestPictures.h"
 #include "tests/support/UiTestSupport.h"
-#include "ui/BootApp.h"
+#include "ui/shell/BootApp.h"
 
 #include <wx/frame.h>
 #include <wx/log.h>

@@ -3,7 +3,7 @@
 // appends.
 #pragma once
 
-#include "sources/CameraEnumerator.h"
+#include "sources/cameras/CameraEnumerator.h"
 
 #include <atomic>
 

@@ -4,7 +4,7 @@
 // source services that exist when it is made, which then own it.
 #pragma once
 
-#include "core/Path.h"
+#include "core/files/Path.h"
 #include "sources/VisualHandler.h"
 #include "tests/support/FakeVisualSource.h"
 

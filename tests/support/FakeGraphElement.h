@@ -10,8 +10,8 @@
 //     Pin::Connect(sink->Input(0), source->Output());
 #pragma once
 
-#include "engine/BitmapPin.h"
-#include "engine/GraphElement.h"
+#include "engine/graph/BitmapPin.h"
+#include "engine/graph/GraphElement.h"
 #include "gpu/Texture.h"
 
 #include <stdexcept>

@@ -6,7 +6,7 @@
 // players do. Optionally threaded, so that it runs on a worker.
 #pragma once
 
-#include "core/PixelBuffer.h"
+#include "core/pixels/PixelBuffer.h"
 #include "sources/DumbMoviePlayer.h"
 
 #include <atomic>

@@ -11,8 +11,8 @@
 //     FakeOutputMonitors shown(1, FakeOutputMonitors::kRealWindows);
 #pragma once
 
-#include "gpu/Monitor.h"
-#include "gpu/MonitorService.h"
+#include "gpu/display/Monitor.h"
+#include "gpu/display/MonitorService.h"
 #include "platform/monitors/OutputWindow.h"
 
 #include <string>

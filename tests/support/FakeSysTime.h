@@ -6,8 +6,8 @@
 //     clock->Advance(250);                // TimeService::GetTime() == 0.25
 #pragma once
 
-#include "core/SysTime.h"
-#include "core/TimeService.h"
+#include "core/system/SysTime.h"
+#include "core/system/TimeService.h"
 
 #include <atomic>
 #include <cstdint>

@@ -4,7 +4,7 @@
 // test.
 #pragma once
 
-#include "core/PixelBuffer.h"
+#include "core/pixels/PixelBuffer.h"
 #include "sources/VisualSource.h"
 
 #include <atomic>

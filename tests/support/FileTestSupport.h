@@ -3,9 +3,9 @@
 // and whole-file byte access.
 #pragma once
 
-#include "core/StringService.h"
-#include "core/SysFileSystem.h"
-#include "core/WXWSysFileSystem.h"
+#include "core/text/StringService.h"
+#include "core/files/SysFileSystem.h"
+#include "core/files/WXWSysFileSystem.h"
 #include "tests/support/TempDir.h"
 
 #include <gtest/gtest.h>

@@ -8,10 +8,10 @@
 //     load.Finish();
 #pragma once
 
-#include "core/Path.h"
-#include "core/XmlDocument.h"
-#include "engine/LoadProjectCommand.h"
-#include "engine/PersistencyService.h"
+#include "core/files/Path.h"
+#include "core/xml/XmlDocument.h"
+#include "engine/project/LoadProjectCommand.h"
+#include "engine/project/PersistencyService.h"
 
 #include <wx/string.h>
 

@@ -5,15 +5,15 @@
 
 #include "tests/support/ServiceFixture.h"
 #include "core/Memory.h"
-#include "core/System.h"
-#include "core/W32BlitterService.h"
+#include "core/system/System.h"
+#include "core/pixels/W32BlitterService.h"
 #include "gpu/GPUResourceService.h"
 #include "gpu/RenderTargetPool.h"
 #include "gpu/Renderer.h"
 #include "gpu/Service.h"
 #include "gpu/Texture.h"
 #include "gpu/TextureToBitmapConverter.h"
-#include "core/PixelBuffer.h"
+#include "core/pixels/PixelBuffer.h"
 #include "platform/d3d9/TestControls.h"
 
 #include <algorithm>

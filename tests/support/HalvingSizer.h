@@ -2,7 +2,7 @@
 // decode at the size their kind's sizer gives.
 #pragma once
 
-#include "gpu/VisualSizer.h"
+#include "gpu/display/VisualSizer.h"
 
 #include <cstdint>
 

@@ -4,8 +4,8 @@
 // converted it. The movies last 10 s at 25 frames a second.
 #pragma once
 
-#include "core/PixelBuffer.h"
-#include "core/PixelConversion.h"
+#include "core/pixels/PixelBuffer.h"
+#include "core/pixels/PixelConversion.h"
 #include "tests/support/TestMedia.h"
 
 #include <gtest/gtest.h>

@@ -4,13 +4,13 @@
 // temporary folder for the pictures written at test time.
 #pragma once
 
-#include "core/StringService.h"
-#include "core/SysFileSystem.h"
-#include "core/VexWxResourcesService.h"
-#include "core/WXWSysFileSystem.h"
-#include "gpu/RendererD3D.h"
+#include "core/text/StringService.h"
+#include "core/files/SysFileSystem.h"
+#include "core/files/VexWxResourcesService.h"
+#include "core/files/WXWSysFileSystem.h"
+#include "gpu/d3d/RendererD3D.h"
 #include "platform/d3d9/Device.h"
-#include "sources/ImageLoaders.h"
+#include "sources/stills/ImageLoaders.h"
 #include "sources/VisualSourceService.h"
 #include "tests/support/DeleteSingleton.h"
 #include "tests/support/GpuObjectsFixture.h"

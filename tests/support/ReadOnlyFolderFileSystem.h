@@ -3,7 +3,7 @@
 // answers a user without write access. Unlike chmod, this also holds for root.
 #pragma once
 
-#include "core/WXWSysFileSystem.h"
+#include "core/files/WXWSysFileSystem.h"
 
 #include <cerrno>
 #include <string>

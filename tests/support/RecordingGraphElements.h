@@ -17,16 +17,16 @@
 #pragma once
 
 #include "effects/Effect.h"
-#include "effects/TransitionEffect.h"
-#include "engine/BitmapPin.h"
-#include "engine/PVBlenderElement.h"
-#include "engine/PVFXElement.h"
-#include "engine/PVGraphElementFactory.h"
-#include "engine/PVMainOutElement.h"
-#include "engine/PVMasterFXElement.h"
-#include "engine/PVPreviewElement.h"
-#include "engine/PVSourceElement.h"
-#include "engine/PVSwitcher.h"
+#include "effects/transitions/TransitionEffect.h"
+#include "engine/graph/BitmapPin.h"
+#include "engine/graph/PVBlenderElement.h"
+#include "engine/graph/PVFXElement.h"
+#include "engine/graph/PVGraphElementFactory.h"
+#include "engine/graph/PVMainOutElement.h"
+#include "engine/graph/PVMasterFXElement.h"
+#include "engine/graph/PVPreviewElement.h"
+#include "engine/graph/PVSourceElement.h"
+#include "engine/graph/PVSwitcher.h"
 #include "sources/VisualSource.h"
 
 #include <cstdio>

@@ -7,7 +7,7 @@
 //     transition.renders.back().b  // the over picture the blender handed on
 #pragma once
 
-#include "effects/TransitionEffect.h"
+#include "effects/transitions/TransitionEffect.h"
 
 #include <vector>
 

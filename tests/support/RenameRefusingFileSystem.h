@@ -3,7 +3,7 @@
 // file alone. Unlike a read-only folder, this also holds for root.
 #pragma once
 
-#include "core/WXWSysFileSystem.h"
+#include "core/files/WXWSysFileSystem.h"
 
 class RenameRefusingFileSystem : public WXWSysFileSystem {
 public:

@@ -4,8 +4,8 @@
 
 #include "tests/support/FileTestSupport.h"
 
-#include "core/Path.h"
-#include "core/VexWxResourcesService.h"
+#include "core/files/Path.h"
+#include "core/files/VexWxResourcesService.h"
 #include "tests/support/ZipWriter.h"
 
 #include <wx/image.h>

@@ -13,8 +13,8 @@
 // Every message goes out on MIDI channel 0, as the shipped mapping reads them.
 #pragma once
 
-#include "control/ControllerIdentity.h"
-#include "control/MidiInterfaceFinder.h"
+#include "control/midi/ControllerIdentity.h"
+#include "control/midi/MidiInterfaceFinder.h"
 #include "platform/midi/LoopbackBackend.h"
 
 #include <algorithm>

@@ -11,8 +11,8 @@
 //     displayers.presents.load()
 #pragma once
 
-#include "gpu/Displayer.h"
-#include "gpu/DisplayerService.h"
+#include "gpu/display/Displayer.h"
+#include "gpu/display/DisplayerService.h"
 
 #include <atomic>
 #include <functional>

@@ -3,7 +3,7 @@
 // a temporary folder that the alias "bitmap" names.
 #pragma once
 
-#include "core/Path.h"
+#include "core/files/Path.h"
 #include "tests/support/TempDir.h"
 #include "tests/support/TestPictures.h"
 

@@ -1,7 +1,7 @@
 // The demo project of the run folder played by the engine off screen: every
 // cell of its two filled banks shows a picture on deck A, and its movie
 // moves. Generators are not loaded off screen, so their cell is left out.
-#include "core/XmlDocument.h"
+#include "core/xml/XmlDocument.h"
 #include "engine/headless/HeadlessEngine.h"
 #include "tests/support/FileTestSupport.h"
 

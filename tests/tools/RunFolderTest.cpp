@@ -2,7 +2,7 @@
 // archive with every picture of the skin table at its size, the demo's
 // slides, project and help documents; and the two tools that write them,
 // which repeat their bytes and refuse a folder they cannot make.
-#include "core/XmlDocument.h"
+#include "core/xml/XmlDocument.h"
 #include "tests/support/ResourceTestSupport.h"
 #include "tests/support/ToolCommand.h"
 #include "tools/skin/SkinTable.h"

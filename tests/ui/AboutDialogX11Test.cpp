@@ -5,7 +5,7 @@
 #include "tests/ui/SkinFixture.h"
 
 #include "tests/support/ResourceTestSupport.h"
-#include "ui/AboutDialog.h"
+#include "ui/dialogs/AboutDialog.h"
 #include "ui/PVApplication.h"
 
 #include <wx/statbmp.h>

@@ -2,8 +2,8 @@
 // the resolved folder, and every frame missing.
 #include "ui/BitmapSequence.h"
 
-#include "core/BitmapResourceService.h"
-#include "core/Path.h"
+#include "core/files/BitmapResourceService.h"
+#include "core/files/Path.h"
 #include "tests/support/DeleteSingleton.h"
 #include "tests/support/FileTestSupport.h"
 #include "tests/support/RecordingTrace.h"

@@ -1,6 +1,6 @@
 // The boot application's key handling: held keys, auto-repeat, focus and
 // modifiers, and letting go of the held keys when the program loses focus.
-#include "ui/BootApp.h"
+#include "ui/shell/BootApp.h"
 
 #include "control/KeyboardService.h"
 #include "tests/support/DeleteSingleton.h"

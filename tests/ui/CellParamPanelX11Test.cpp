@@ -9,15 +9,15 @@
 #include "tests/support/FakeMoviePlayer.h"
 #include "tests/support/GatedProjectLoad.h"
 #include "tests/support/PassThroughEffect.h"
-#include "ui/CellParamPanel.h"
+#include "ui/panel/CellParamPanel.h"
 #include "ui/HelpText.h"
 #include "ui/InformationManager.h"
-#include "ui/PVMaskingControl.h"
-#include "ui/PVPlaybackControl.h"
-#include "ui/VexRotaryButton.h"
+#include "ui/panel/PVMaskingControl.h"
+#include "ui/panel/PVPlaybackControl.h"
+#include "ui/controls/VexRotaryButton.h"
 #include "ui/VexSkinPictures.h"
-#include "ui/VexStaticBitmap.h"
-#include "ui/VexToggleButton.h"
+#include "ui/controls/VexStaticBitmap.h"
+#include "ui/controls/VexToggleButton.h"
 
 #include <wx/stattext.h>
 #include <wx/textctrl.h>

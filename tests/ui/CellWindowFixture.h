@@ -6,15 +6,15 @@
 
 #include "PVApplicationFixture.h"
 
-#include "core/BlitterService.h"
+#include "core/pixels/BlitterService.h"
 #include "core/Memory.h"
-#include "core/PixelBuffer.h"
-#include "core/W32BlitterService.h"
+#include "core/pixels/PixelBuffer.h"
+#include "core/pixels/W32BlitterService.h"
 #include "tests/support/UiTestSupport.h"
 #include "tests/support/VexDropRecords.h"
 #include "ui/InformationManager.h"
-#include "ui/VexCell.h"
-#include "ui/VexCellGesture.h"
+#include "ui/cells/VexCell.h"
+#include "ui/cells/VexCellGesture.h"
 #include "ui/VexDragObject.h"
 #include "ui/VexDropTarget.h"
 

@@ -4,14 +4,14 @@
 #include "tests/ui/SkinFixture.h"
 
 #include "control/ControllerService.h"
-#include "engine/Bank.h"
-#include "engine/Project.h"
+#include "engine/project/Bank.h"
+#include "engine/project/Project.h"
 #include "tests/support/FakeControllerSource.h"
 #include "tests/support/FakeSysTime.h"
-#include "ui/PVMaskingControl.h"
-#include "ui/PVPlaybackControl.h"
-#include "ui/VexAudioMonitor.h"
-#include "ui/VexBankWidget.h"
+#include "ui/panel/PVMaskingControl.h"
+#include "ui/panel/PVPlaybackControl.h"
+#include "ui/controls/VexAudioMonitor.h"
+#include "ui/cells/VexBankWidget.h"
 
 #include <gtest/gtest.h>
 

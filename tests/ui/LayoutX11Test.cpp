@@ -6,11 +6,11 @@
 #include "TestLayout.h"
 #include "tests/ui/LayoutNames.h"
 
-#include "core/BitmapResourceService.h"
+#include "core/files/BitmapResourceService.h"
 #include "core/Memory.h"
-#include "core/Path.h"
-#include "core/VexWxResourcesService.h"
-#include "core/W32BlitterService.h"
+#include "core/files/Path.h"
+#include "core/files/VexWxResourcesService.h"
+#include "core/pixels/W32BlitterService.h"
 #include "tests/support/CapturingLog.h"
 #include "tests/support/DeleteSingleton.h"
 #include "tests/support/FileTestSupport.h"
@@ -19,7 +19,7 @@
 #include "ui/InformationManager.h"
 #include "ui/VexControl.h"
 #include "ui/VexSkinPictures.h"
-#include "ui/VexToggleButton.h"
+#include "ui/controls/VexToggleButton.h"
 
 #include <wx/dialog.h>
 #include <wx/frame.h>

@@ -6,20 +6,20 @@
 #include "TestLayout.h"
 
 #include "effects/EffectCategory.h"
-#include "generators/GeneratorCameraModuleLibrary.h"
+#include "generators/cameras/GeneratorCameraModuleLibrary.h"
 #include "generators/GeneratorLibrary.h"
 #include "generators/GeneratorModuleLibrary.h"
 #include "generators/GeneratorParameterService.h"
 #include "core/SetupData.h"
 #include "platform/dshow/CaptureDevices.h"
 #include "platform/dshow/CaptureSettings.h"
-#include "sources/DSCameraEnumerator.h"
+#include "sources/cameras/DSCameraEnumerator.h"
 #include "sources/TextLibrary.h"
 #include "tests/generators/TestModules.h"
-#include "ui/VexEffectLibrary.h"
-#include "ui/VexFileBrowser.h"
+#include "ui/browsers/VexEffectLibrary.h"
+#include "ui/browsers/VexFileBrowser.h"
 #include "tests/support/ScriptedModalHook.h"
-#include "ui/VexSourceLibrary.h"
+#include "ui/browsers/VexSourceLibrary.h"
 
 #include <wx/imaglist.h>
 #include <wx/menu.h>

@@ -1,8 +1,8 @@
 #include "tests/ui/MainWindowFixture.h"
 
-#include "engine/Bank.h"
-#include "engine/MRUList.h"
-#include "engine/Project.h"
+#include "engine/project/Bank.h"
+#include "engine/project/MRUList.h"
+#include "engine/project/Project.h"
 #include "ui/PVApplication.h"
 
 #include <wx/xrc/xmlres.h>

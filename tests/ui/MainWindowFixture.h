@@ -16,7 +16,7 @@
 #include "tests/support/BootTestSupport.h"
 #include "tests/support/ScriptedModalHook.h"
 #include "tests/support/UiTestSupport.h"
-#include "ui/MyFrame.h"
+#include "ui/window/MyFrame.h"
 
 #include <wx/timer.h>
 #include <wx/xrc/xmlres.h>

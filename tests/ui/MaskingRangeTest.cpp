@@ -1,9 +1,9 @@
 // The mask editor's model: cursor places, drag steps that keep the range
 // inside 0..1, the ramps and their rotation, and bars too small to use.
-#include "ui/MaskingRange.h"
+#include "ui/panel/MaskingRange.h"
 
 #include "core/Memory.h"
-#include "core/PixelBuffer.h"
+#include "core/pixels/PixelBuffer.h"
 
 #include <gtest/gtest.h>
 

@@ -2,7 +2,7 @@
 // flag, the engine and the main window they reach, and the project reset.
 #include "PVApplicationFixture.h"
 
-#include "engine/LoadProjectCommand.h"
+#include "engine/project/LoadProjectCommand.h"
 #include "tests/support/GatedProjectLoad.h"
 
 namespace {

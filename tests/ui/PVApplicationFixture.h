@@ -10,7 +10,7 @@
 
 #include "engine/EngineAdapter.h"
 #include "engine/EngineForwarders.h"
-#include "engine/PVGraph.h"
+#include "engine/graph/PVGraph.h"
 #include "engine/VisualHolds.h"
 #include "tests/support/RecordingGraphElements.h"
 #include "tests/support/RecordingMainView.h"

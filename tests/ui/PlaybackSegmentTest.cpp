@@ -1,6 +1,6 @@
 // The segment editor's model: the end derived from begin and length, the
 // wrapping segment and its rectangles, and drag steps on the track.
-#include "ui/PlaybackSegment.h"
+#include "ui/panel/PlaybackSegment.h"
 
 #include <gtest/gtest.h>
 

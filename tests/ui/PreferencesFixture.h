@@ -8,15 +8,15 @@
 #include "TestLayout.h"
 
 #include "control/ControlRoom.h"
-#include "control/ControllerIdentity.h"
-#include "control/MidiInterfaceFinder.h"
-#include "control/MidiService.h"
-#include "core/Path.h"
-#include "core/StringService.h"
-#include "core/SysFileSystem.h"
-#include "core/VexWxResourcesService.h"
-#include "core/WXWSysFileSystem.h"
-#include "effects/TransitionLibrary.h"
+#include "control/midi/ControllerIdentity.h"
+#include "control/midi/MidiInterfaceFinder.h"
+#include "control/midi/MidiService.h"
+#include "core/files/Path.h"
+#include "core/text/StringService.h"
+#include "core/files/SysFileSystem.h"
+#include "core/files/VexWxResourcesService.h"
+#include "core/files/WXWSysFileSystem.h"
+#include "effects/transitions/TransitionLibrary.h"
 #include "engine/Preferences.h"
 #include "gpu/GPULevelService.h"
 #include "platform/midi/LoopbackBackend.h"
@@ -29,7 +29,7 @@
 #include "tests/support/ScriptedModalHook.h"
 #include "tests/support/TempDir.h"
 #include "ui/PVApplication.h"
-#include "ui/PreferencesDialog.h"
+#include "ui/dialogs/PreferencesDialog.h"
 
 #include <wx/checkbox.h>
 #include <wx/choice.h>

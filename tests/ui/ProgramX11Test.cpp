@@ -7,8 +7,8 @@
 // plays it, its keys reach the decks, the output, the master effect and the
 // tempo. In a copy of the run folder, a damaged resource archive or mapping
 // file is named and the run goes on; a signal closes it as its window does.
-#include "core/XmlDocument.h"
-#include "core/XmlNode.h"
+#include "core/xml/XmlDocument.h"
+#include "core/xml/XmlNode.h"
 #include "platform/win32/Shell.h"
 #include "tests/support/LogFile.h"
 #include "tests/support/TempDir.h"

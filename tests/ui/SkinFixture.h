@@ -4,10 +4,10 @@
 // manager, and a frame for the controls (not shown unless a test shows it).
 #pragma once
 
-#include "core/BitmapResourceService.h"
+#include "core/files/BitmapResourceService.h"
 #include "core/Memory.h"
-#include "core/VexWxResourcesService.h"
-#include "core/W32BlitterService.h"
+#include "core/files/VexWxResourcesService.h"
+#include "core/pixels/W32BlitterService.h"
 #include "tests/support/DeleteSingleton.h"
 #include "tests/support/FileTestSupport.h"
 #include "tests/support/RecordingTrace.h"

@@ -7,13 +7,13 @@
 
 #include "tests/support/RecordingObserver.h"
 #include "control/UIControllerSource.h"
-#include "ui/PVSplitterWindow.h"
-#include "ui/VexButton.h"
+#include "ui/window/PVSplitterWindow.h"
+#include "ui/controls/VexButton.h"
 #include "ui/VexControlHandlers.h"
-#include "ui/VexInformationZone.h"
-#include "ui/VexPanel.h"
-#include "ui/VexStaticBitmap.h"
-#include "ui/VexToggleButton.h"
+#include "ui/window/VexInformationZone.h"
+#include "ui/window/VexPanel.h"
+#include "ui/controls/VexStaticBitmap.h"
+#include "ui/controls/VexToggleButton.h"
 
 #include <wx/choice.h>
 #include <wx/tglbtn.h>

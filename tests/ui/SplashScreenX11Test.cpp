@@ -3,10 +3,10 @@
 #include "tests/support/DeleteSingleton.h"
 #include "tests/support/ResourceTestSupport.h"
 #include "tests/support/UiTestSupport.h"
-#include "ui/PVSplashScreen.h"
-#include "ui/VexSplashScreenWidget.h"
+#include "ui/shell/PVSplashScreen.h"
+#include "ui/shell/VexSplashScreenWidget.h"
 
-#include "core/BitmapResourceService.h"
+#include "core/files/BitmapResourceService.h"
 
 #include <gtest/gtest.h>
 

@@ -4,10 +4,10 @@
 // the choice out.
 #include "tests/ui/MainWindowFixture.h"
 
-#include "core/Path.h"
+#include "core/files/Path.h"
 #include "engine/EngineAdapter.h"
-#include "engine/MRUList.h"
-#include "ui/StartupDialog.h"
+#include "engine/project/MRUList.h"
+#include "ui/dialogs/StartupDialog.h"
 
 #include <wx/statbmp.h>
 #include <wx/xrc/xmlres.h>

@@ -1,6 +1,6 @@
 // The "VexData" record that drags carry: its bytes, its round trip, and the
 // refusal or cutting of records that other programs may offer.
-#include "core/StringService.h"
+#include "core/text/StringService.h"
 #include "ui/VexDragObject.h"
 
 #include <gtest/gtest.h>

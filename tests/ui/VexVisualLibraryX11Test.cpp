@@ -7,14 +7,14 @@
 #include "TestLayout.h"
 
 #include "core/ApplicationBase.h"
-#include "core/Dir.h"
-#include "core/PixelBuffer.h"
-#include "core/VexWxResourcesService.h"
+#include "core/files/Dir.h"
+#include "core/pixels/PixelBuffer.h"
+#include "core/files/VexWxResourcesService.h"
 #include "engine/Cell.h"
 #include "engine/EngineBoot.h"
-#include "engine/LoadProjectCommand.h"
+#include "engine/project/LoadProjectCommand.h"
 #include "engine/PlatformServices.h"
-#include "engine/Project.h"
+#include "engine/project/Project.h"
 #include "sources/VisualLibrary.h"
 #include "sources/VisualSource.h"
 #include "sources/VisualUsers.h"
@@ -26,9 +26,9 @@
 #include "tests/support/TestPictures.h"
 #include "tests/support/UiTestSupport.h"
 #include "tests/support/VexDropRecords.h"
-#include "ui/VexCellGesture.h"
-#include "ui/VexVisualLibrary.h"
-#include "ui/VexVisualLibraryItem.h"
+#include "ui/cells/VexCellGesture.h"
+#include "ui/browsers/VexVisualLibrary.h"
+#include "ui/browsers/VexVisualLibraryItem.h"
 
 #include <wx/frame.h>
 #include <wx/log.h>

@@ -1,8 +1,8 @@
 #include "tools/demo/DemoProject.h"
 
-#include "core/StringService.h"
-#include "core/WXWSysFileSystem.h"
-#include "core/XmlDocument.h"
+#include "core/text/StringService.h"
+#include "core/files/WXWSysFileSystem.h"
+#include "core/xml/XmlDocument.h"
 #include "engine/CellParams.h"
 
 #include <wx/string.h>

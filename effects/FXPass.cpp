@@ -1,6 +1,0 @@
-#include "effects/FXPass.h"
-
-FXPass::FXPass()
-{
-    inputs[0] = L"input_visual";
-}

@@ -1,3 +1,0 @@
-#include "effects/FXSampler.h"
-
-FXSampler::FXSampler(const std::wstring& texture) : name(texture), textureName(texture) {}

@@ -1,0 +1,179 @@
+#include "effects/builtin/MotionBlurProcessor.h"
+
+#include "gpu/GPUValues.h"
+#include "gpu/Mesh.h"
+#include "gpu/display/PointwisePicture.h"
+#include "gpu/ShaderParameter.h"
+
+#include <new>
+
+namespace {
+
+// The fixed-function passes add into an 8-bit target, rounding after each;
+// the shader rounds where they do, so that both give the same bytes.
+const wchar_t* const kShowShader =
+    L"sampler2D accumulator : register(s0);\n"
+    L"sampler2D live : register(s1);\n"
+    L"float burn;\n"
+    L"float liveBurn;\n"
+    L"float3 Round8(float3 c) { return floor(saturate(c) * 255.0 + 0.5) / 255.0; }\n"
+    L"float4 main(float2 uvA : TEXCOORD0, float2 uvB : TEXCOORD1) : COLOR\n"
+    L"{\n"
+    L"    float3 a = tex2D(accumulator, uvA).rgb;\n"
+    L"    float3 shown = Round8(a + a * burn);\n"
+    L"    return float4(saturate(shown + tex2D(live, uvB).rgb * liveBurn), 1.0);\n"
+    L"}\n";
+
+// A vertex colour's alpha as the blending reads it: packed into 8 bits.
+float PackedAlpha(float alpha)
+{
+    return float(GPU::PackColor(GPU::Color(0, 0, 0, alpha)) >> 24) / 255.0f;
+}
+
+} // namespace
+
+const GPU::PointwiseFunction MotionBlurProcessor::kFunction = {
+    "motionblur", 2,
+    "float4 motionblur(float4 a, float4 b, float4 k)\n"
+    "{\n"
+    "    float3 shown = floor(saturate(a.rgb + a.rgb * k.x) * 255.0 + 0.5) / 255.0;\n"
+    "    return float4(saturate(shown + b.rgb * k.y), 1.0);\n"
+    "}"};
+
+bool MotionBlurProcessor::Start(GPU::Renderer* renderer, const double& startTime)
+{
+    m_time = startTime;
+    m_accumulator = CreateWorkTarget(renderer, L"Blur accumulator");
+    if (!m_accumulator)
+        return false;
+    m_mixSurface = CreateFullTargetSurface(renderer, true);
+    if (!m_mixSurface) {
+        Stop();
+        return false;
+    }
+    m_firstFrame = true;
+    m_shaderPass.Reset();
+    m_shaderPass = CreatePixelShaderPass(renderer, kShowShader, "motion blur");
+    if (m_shaderPass) {
+        m_twoStageSurface.reset(new (std::nothrow) GPU::GPUSurface(
+            renderer, 2, GPU::MeshArraysConfiguration(false, false, {2, 2}), Vector2(1, 1)));
+        if (m_twoStageSurface && !m_twoStageSurface->errorFlag && m_twoStageSurface->GetMesh() &&
+            !m_twoStageSurface->GetMesh()->errorFlag && m_twoStageSurface->GetMapping() &&
+            !m_twoStageSurface->GetMapping()->errorFlag)
+            return true;
+        Stop();
+        return false;
+    }
+    m_showSurface = CreateFullTargetSurface(renderer, true);
+    m_liveSurface = CreateFullTargetSurface(renderer, true);
+    m_burnSurface = CreateFullTargetSurface(renderer, true);
+    if (!m_showSurface || !m_liveSurface || !m_burnSurface) {
+        Stop();
+        return false;
+    }
+    m_showSurface->SetColor(GPU::Color(1, 1, 1, 1));
+    return true;
+}
+
+void MotionBlurProcessor::Stop()
+{
+    m_accumulator.reset();
+    m_mixSurface.reset();
+    m_showSurface.reset();
+    m_liveSurface.reset();
+    m_burnSurface.reset();
+    m_twoStageSurface.reset();
+    m_shaderPass.Reset();
+}
+
+bool MotionBlurProcessor::Process(GPU::Renderer* renderer, GPU::Texture2D* output, GPU::Texture2D* input,
+                                  int parameterCount, const float* parameters)
+{
+    if (!IsUsable(input) || !m_accumulator)
+        return false;
+    const float blur = Parameter(0, parameterCount, parameters);
+    const float burn = Parameter(1, parameterCount, parameters);
+    return DrawGuarded(renderer, L"Exception trapped doing motion blur", [&] {
+        Accumulate(renderer, input, blur);
+        Show(renderer, output, input, blur, burn);
+        return true;
+    });
+}
+
+PointwiseOffer MotionBlurProcessor::OfferPointwise(GPU::Renderer* renderer, int parameterCount,
+                                                   const float* parameters, GPU::Picture* inputs,
+                                                   GPU::PointwiseStage& stage)
+{
+    if (!m_shaderPass || !CanOffer(kFunction))
+        return PointwiseOffer::None;
+    // The accumulator reads the input as a texture.
+    GPU::Texture2D* input = inputs[0].Draw();
+    if (!IsUsable(input) || !m_accumulator)
+        return PointwiseOffer::Unchanged;
+    const float blur = Parameter(0, parameterCount, parameters);
+    const float burn = Parameter(1, parameterCount, parameters);
+    const bool drawn = DrawGuarded(renderer, L"Exception trapped doing motion blur", [&] {
+        Accumulate(renderer, input, blur);
+        return true;
+    });
+    if (!drawn)
+        return PointwiseOffer::Unchanged;
+    stage.function = &kFunction;
+    stage.constants[0] = PackedAlpha(blur * burn);
+    stage.constants[1] = PackedAlpha(burn * blur * 0.25f);
+    inputs[0] = GPU::Picture(static_cast<GPU::Texture2D*>(m_accumulator.get()));
+    inputs[1] = GPU::Picture(input);
+    return PointwiseOffer::Stage;
+}
+
+// accumulator = accumulator x (1 - a) + input x a
+void MotionBlurProcessor::Accumulate(GPU::Renderer* renderer, GPU::Texture2D* input, float blur)
+{
+    renderer->BeginSceneOnTexture(m_accumulator.get());
+    float a = (1.0f - blur) * 0.5f + 0.01f;
+    if (m_firstFrame) {
+        a = 1.0f;
+        m_firstFrame = false;
+        renderer->ClearColor(GPU::Color(0, 0, 0, 0));
+    }
+    m_mixSurface->SetColor(GPU::Color(1, 1, 1, a));
+    renderer->SetBlending(GPU::Blending(GPU::kBlendAdd, GPU::kFactorSourceAlpha, GPU::kFactorInverseSourceAlpha));
+    FilterForTarget(*m_mixSurface, input, m_accumulator.get());
+    DrawTexture(*m_mixSurface, input);
+    renderer->EndScene();
+}
+
+void MotionBlurProcessor::Show(GPU::Renderer* renderer, GPU::Texture2D* output, GPU::Texture2D* input, float blur,
+                               float burn)
+{
+    renderer->BeginSceneOnTexture(output);
+    if (m_shaderPass) {
+        // The shader writes every pixel opaque: nothing of the old output
+        // shows through, so it needs no clear.
+        renderer->Enable(GPU::kStateDepthTest, false);
+        renderer->SetBlending(GPU::Blending(GPU::kBlendAdd, GPU::kFactorOne, GPU::kFactorZero));
+        m_shaderPass.shader->SetParameter(GPU::ShaderFloat(L"burn", PackedAlpha(blur * burn)));
+        m_shaderPass.shader->SetParameter(GPU::ShaderFloat(L"liveBurn", PackedAlpha(burn * blur * 0.25f)));
+        renderer->BindProgram(m_shaderPass.program.get());
+        m_twoStageSurface->SetTexture(0, m_accumulator.get());
+        m_twoStageSurface->SetTexture(1, input);
+        m_twoStageSurface->Draw();
+        renderer->EndScene();
+        return;
+    }
+    renderer->ClearColor(GPU::Color(0, 0, 0, 0));
+    renderer->ClearDepth(1.0f);
+    renderer->SetBlending(GPU::Blending(GPU::kBlendAdd, GPU::kFactorSourceAlpha, GPU::kFactorInverseSourceAlpha));
+    DrawTexture(*m_showSurface, m_accumulator.get());
+    renderer->SetBlending(GPU::Blending(GPU::kBlendAdd, GPU::kFactorSourceAlpha, GPU::kFactorOne));
+    m_burnSurface->SetColor(GPU::Color(1, 1, 1, blur * burn));
+    DrawTexture(*m_burnSurface, m_accumulator.get());
+    m_liveSurface->SetColor(GPU::Color(1, 1, 1, burn * blur * 0.25f));
+    DrawTexture(*m_liveSurface, input);
+    renderer->EndScene();
+}
+
+Processor* MotionBlur::CreateProcessor()
+{
+    return new (std::nothrow) MotionBlurProcessor(GetRenderer());
+}

@@ -1,0 +1,59 @@
+// "Motion Blur": a running blend of the past frames in an accumulator,
+// shown with an optional burn that adds the accumulator and a quarter of the
+// live picture once more. Parameters: "Blur level" (how little of each new
+// frame enters) and "Burn".
+//
+// Each frame blends the input into the accumulator, then shows it. From GPU
+// level 2 on one pixel shader shows it with both burns; below, or when that
+// shader does not compile, the output is cleared and three fixed-function
+// passes add the accumulator, its burn and the live burn. From level 2 the
+// showing is also a pointwise stage of the accumulator and the input, which
+// an element may draw later with others; the accumulator is drawn at once.
+#pragma once
+
+#include "effects/builtin/BuiltInEffect.h"
+#include "effects/ProcessorTools.h"
+#include "gpu/shapes/GPUSurface.h"
+#include "gpu/RenderTarget2D.h"
+
+#include <memory>
+
+class MotionBlurProcessor : public BuiltInProcessor {
+public:
+    explicit MotionBlurProcessor(GPU::Renderer* renderer) : BuiltInProcessor(renderer) {}
+
+    // False when the accumulator or a surface cannot be made. The next frame
+    // fills the accumulator with its input.
+    bool Start(GPU::Renderer* renderer, const double& startTime) override;
+    void Stop() override;
+    bool Process(GPU::Renderer* renderer, GPU::Texture2D* output, GPU::Texture2D* input, int parameterCount,
+                 const float* parameters) override;
+    PointwiseOffer OfferPointwise(GPU::Renderer* renderer, int parameterCount, const float* parameters,
+                                  GPU::Picture* inputs, GPU::PointwiseStage& stage) override;
+
+    // The showing of the accumulator (a) with the live picture (b): the
+    // shader's arithmetic, k.x the burn and k.y the live burn.
+    static const GPU::PointwiseFunction kFunction;
+
+private:
+    // The new picture blended into the accumulator.
+    void Accumulate(GPU::Renderer* renderer, GPU::Texture2D* input, float blur);
+    // The output from the accumulator and the input, by either route.
+    void Show(GPU::Renderer* renderer, GPU::Texture2D* output, GPU::Texture2D* input, float blur, float burn);
+
+    std::unique_ptr<GPU::GPUSurface> m_mixSurface;
+    std::unique_ptr<GPU::GPUSurface> m_showSurface;
+    std::unique_ptr<GPU::GPUSurface> m_liveSurface;
+    std::unique_ptr<GPU::GPUSurface> m_burnSurface;
+    std::unique_ptr<GPU::RenderTarget2D> m_accumulator;
+    // The shader route: the accumulator on stage 0, the input on stage 1.
+    std::unique_ptr<GPU::GPUSurface> m_twoStageSurface;
+    PixelShaderPass m_shaderPass;
+    bool m_firstFrame = true;
+};
+
+class MotionBlur : public BuiltInEffect {
+public:
+    MotionBlur() : BuiltInEffect(L"Motion Blur", {{L"Blur level", 0.5f}, {L"Burn", 0.0f}}) {}
+    Processor* CreateProcessor() override;
+};

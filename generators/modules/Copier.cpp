@@ -1,0 +1,120 @@
+#include "generators/modules/Copier.h"
+
+#include "generators/GeneratorTexture.h"
+#include "gpu/shapes/GPUSurface.h"
+#include "gpu/Mapping.h"
+#include "gpu/Mesh.h"
+#include "gpu/Renderer.h"
+#include "gpu/Texture.h"
+
+#include <iterator>
+#include <new>
+
+namespace {
+
+constexpr const wchar_t* kModeNames[] = {L"copy", L"add", L"subtract", L"multiply", L"minimum", L"maximum"};
+
+} // namespace
+
+GeneratorModuleProcessor* Copier::CreateProcessor()
+{
+    return new CopierProcessor;
+}
+
+CopierProcessor::CopierProcessor() = default;
+CopierProcessor::~CopierProcessor() = default;
+
+bool CopierProcessor::SetParameter(const std::wstring& name, const std::wstring& value)
+{
+    if (name == L"texture") {
+        m_texture = nullptr;
+        FindTexture(value, m_texture);
+        return true;
+    }
+    if (name == L"factor") {
+        m_factor.Parse(value);
+        return true;
+    }
+    GeneratorVector2D* corner = name == L"A"   ? &m_cornerA
+                                : name == L"B" ? &m_cornerB
+                                : name == L"C" ? &m_cornerC
+                                : name == L"D" ? &m_cornerD
+                                               : nullptr;
+    if (corner) {
+        corner->Parse(value);
+        return true;
+    }
+    if (name == L"mode") {
+        for (std::int32_t i = 0; i < std::int32_t(std::size(kModeNames)); ++i)
+            if (value == kModeNames[i]) {
+                m_mode = i;
+                return true;
+            }
+        return false;
+    }
+    return false;
+}
+
+GPU::Blending CopierProcessor::BlendingOf(std::int32_t mode)
+{
+    switch (mode) {
+    case kAdd:
+        return GPU::Blending(GPU::kBlendAdd, GPU::kFactorSourceAlpha, GPU::kFactorOne);
+    case kSubtract:
+        return GPU::Blending(GPU::kBlendReverseSubtract, GPU::kFactorSourceAlpha, GPU::kFactorOne);
+    case kMultiply:
+        return GPU::Blending(GPU::kBlendAdd, GPU::kFactorOtherColor, GPU::kFactorZero);
+    case kMinimum:
+        return GPU::Blending(GPU::kBlendMinimum, GPU::kFactorOne, GPU::kFactorOne);
+    case kMaximum:
+        return GPU::Blending(GPU::kBlendMaximum, GPU::kFactorOne, GPU::kFactorOne);
+    default:
+        return GPU::Blending(GPU::kBlendAdd, GPU::kFactorSourceAlpha, GPU::kFactorInverseSourceAlpha);
+    }
+}
+
+bool CopierProcessor::Start(double)
+{
+    if (!m_texture || !m_renderer)
+        return false;
+    std::unique_ptr<GPU::GPUSurface> quad(new (std::nothrow) GPU::GPUSurface(
+        m_renderer, 1, GPU::MeshArraysConfiguration(true, false, {2}), Vector2(1, 1)));
+    if (!quad || !quad->GetMesh() || !quad->GetMapping() || quad->GetMesh()->errorFlag)
+        return false;
+    quad->SetColor(GPU::Color(1, 1, 1, m_factor.value));
+    quad->GetMapping()->SetColorOperation(
+        0, GPU::ColorOperation(GPU::kColorModulate, GPU::kColorArgTexture, GPU::kColorArgCurrent, 0));
+    quad->GetMapping()->SetAlphaOperation(0, GPU::AlphaOperation(GPU::kAlphaSelectArg1, GPU::kAlphaArgCurrent, 0, 0));
+    m_quad = std::move(quad);
+    PlaceCorners();
+    return true;
+}
+
+void CopierProcessor::Stop()
+{
+    m_quad.reset();
+}
+
+void CopierProcessor::PlaceCorners()
+{
+    GPU::Mesh* mesh = m_quad->GetMesh();
+    // The surface's vertex order: top left, bottom left, top right, bottom right.
+    const GeneratorVector2D* corners[4] = {&m_cornerA, &m_cornerB, &m_cornerD, &m_cornerC};
+    for (int v = 0; v < 4; ++v) {
+        mesh->positions[3 * v] = corners[v]->x;
+        mesh->positions[3 * v + 1] = corners[v]->y;
+    }
+    m_quad->MarkTexelOffsetApplied(Vector2(0, 0));
+    mesh->UpdatePositions();
+}
+
+void CopierProcessor::Render(double, GPU::RenderTarget2D*)
+{
+    if (!m_quad || !m_texture)
+        return;
+    m_quad->SetTexture(0, m_texture->GetTextureToRead());
+    PlaceCorners();
+    m_renderer->SetBlending(BlendingOf(m_mode));
+    m_quad->Draw();
+    m_quad->SetTexture(0, nullptr);
+}

@@ -1,0 +1,154 @@
+#include "generators/modules/DistortedShape.h"
+
+#include "control/TempoService.h"
+#include "core/Rand15.h"
+#include "generators/modules/GeneratorBassChannel.h"
+#include "generators/GeneratorCamera.h"
+#include "generators/GeneratorTexture.h"
+#include "gpu/shapes/Cube.h"
+#include "gpu/Mapping.h"
+#include "gpu/Mesh.h"
+#include "gpu/Renderer.h"
+#include "gpu/shapes/SymetricSphere.h"
+#include "gpu/Texture.h"
+#include "gpu/TransformationMatrix.h"
+
+namespace {
+
+// The sphere's bands of longitude and latitude.
+constexpr std::int32_t kSphereResolution = 5;
+
+} // namespace
+
+DistortedShapeTrigger::Frame DistortedShapeTrigger::Step(std::optional<float> bass, bool beat, float fov)
+{
+    bool rise = false;
+    if (bass) {
+        if (m_firstFrame)
+            m_smoothedBass = *bass;
+        else
+            m_smoothedBass = *bass * 0.05f + m_smoothedBass * 0.95f;
+        if (*bass > m_smoothedBass + 0.1f) {
+            m_smoothedBass = *bass;
+            rise = true;
+        }
+    }
+    m_firstFrame = false;
+    return {beat || rise, beat ? fov * 0.8f : fov};
+}
+
+void ThrowVertices(float* positions, std::int32_t count, float size)
+{
+    for (std::int32_t i = 0; i < 3 * count; ++i)
+        positions[i] = (float(Rand15()) / float(kRand15Max) - 0.5f) * size;
+}
+
+GeneratorModuleProcessor* DistortedShape::CreateProcessor()
+{
+    return new DistortedShapeProcessor;
+}
+
+DistortedShapeProcessor::DistortedShapeProcessor() = default;
+DistortedShapeProcessor::~DistortedShapeProcessor() = default;
+
+bool DistortedShapeProcessor::SetParameter(const std::wstring& name, const std::wstring& value)
+{
+    if (name == L"texture") {
+        m_texture = nullptr;
+        return FindTexture(value, m_texture);
+    }
+    if (name == L"camera")
+        return FindCamera(value, m_camera);
+    if (name == L"size") {
+        m_size.Parse(value);
+        return true;
+    }
+    if (name == L"fov") {
+        m_fov.Parse(value);
+        return true;
+    }
+    if (name == L"shape") {
+        if (value == L"random_spherical")
+            m_shape = kRandomSpherical;
+        else if (value == L"random_cube")
+            m_shape = kRandomCube;
+        else
+            return false;
+        return true;
+    }
+    if (name == L"face_visibility") {
+        if (value == L"front")
+            m_faceVisibility = GPU::kCullClockwise;
+        else if (value == L"back")
+            m_faceVisibility = GPU::kCullCounterClockwise;
+        else if (value == L"front_and_back")
+            m_faceVisibility = GPU::kCullNone;
+        else
+            return false;
+        return true;
+    }
+    return false;
+}
+
+bool DistortedShapeProcessor::Start(double)
+{
+    if (!m_camera || !m_texture)
+        return false;
+    m_mapping.reset(GPU::CreateMapping(m_renderer, 1));
+    if (!m_mapping)
+        return false;
+    const GPU::MeshArraysConfiguration configuration(true, true, {2});
+    const float size = m_size.value;
+    if (m_shape == kRandomCube) {
+        auto cube = std::make_unique<GPU::Cube>(m_renderer, m_mapping.get(), configuration, size);
+        cube->SetColor(GPU::Color(1, 1, 1, 1));
+        m_shapeObject = std::move(cube);
+    } else {
+        auto sphere = std::make_unique<GPU::SymetricSphere>(m_renderer, m_mapping.get(), configuration,
+                                                             Vector3(size, size, size), kSphereResolution);
+        sphere->SetColor(GPU::Color(1, 1, 1, 1));
+        m_shapeObject = std::move(sphere);
+    }
+    m_mapping->SetColorOperation(
+        0, GPU::ColorOperation(GPU::kColorModulate, GPU::kColorArgTexture, GPU::kColorArgCurrent, 0));
+    m_mapping->SetAlphaOperation(
+        0, GPU::AlphaOperation(GPU::kAlphaModulate, GPU::kAlphaArgTexture, GPU::kAlphaArgCurrent, 0));
+    Distort();
+    return true;
+}
+
+void DistortedShapeProcessor::Stop()
+{
+    m_shapeObject.reset();
+    m_mapping.reset();
+}
+
+void DistortedShapeProcessor::Distort()
+{
+    GPU::Mesh* mesh = m_shapeObject ? m_shapeObject->GetMesh() : nullptr;
+    if (!mesh || !mesh->positions)
+        return;
+    // Only the positions move: the triangles stay those of the shape.
+    ThrowVertices(mesh->positions, mesh->vertexCount, m_size.value);
+    mesh->UpdatePositions();
+}
+
+void DistortedShapeProcessor::Render(double time, GPU::RenderTarget2D*)
+{
+    if (!m_shapeObject || !m_renderer)
+        return;
+    m_mapping->SetTexture(0, m_texture->GetTextureToRead());
+    const bool beat = TempoService::GetInstance()->IsBeat();
+    const DistortedShapeTrigger::Frame frame = m_trigger.Step(ReadGeneratorBass(), beat, m_fov.value);
+
+    m_renderer->ClearDepth(1.0f);
+    m_renderer->Enable(GPU::kStateDepthTest, true);
+    m_renderer->SetCullMode(m_faceVisibility);
+    m_renderer->SetBlending(GPU::Blending(GPU::kBlendAdd, GPU::kFactorSourceAlpha, GPU::kFactorInverseSourceAlpha));
+    m_renderer->GetProjectionMatrix()->SetPerspective(frame.fieldOfView, 1.3333334f, 0.01f, 100.0f);
+    m_renderer->GetWorldMatrix()->LoadIdentity();
+    m_camera->Apply(time);
+    if (frame.distort)
+        Distort();
+    m_shapeObject->Draw();
+}

@@ -1,0 +1,334 @@
+#include "sources/stills/FolderPlayer.h"
+
+#include "core/files/Dir.h"
+#include "core/FourCC.h"
+#include "core/system/TimeService.h"
+#include "core/Trace.h"
+#include "gpu/BitmapTexture2D.h"
+#include "sources/stills/SlideshowSettings.h"
+#include "sources/VisualSourceService.h"
+
+#include <algorithm>
+#include <utility>
+
+namespace {
+
+std::wstring ResolvedText(const Path& path)
+{
+    Path copy(path);
+    return copy.GetFullPath();
+}
+
+} // namespace
+
+FolderPlayer::FolderPlayer(const Path& folder) : MoviePlayer(ResolvedText(folder)), m_folder(folder) {}
+
+FolderPlayer::~FolderPlayer()
+{
+    CloseIfOpen();
+    delete m_current;
+}
+
+int FolderPlayer::GetSlideshowTime()
+{
+    SlideshowSettings* settings = SlideshowSettings::Get();
+    const int seconds = settings ? settings->GetSlideshowTime() : SlideshowSettings::kDefaultSlideshowTime;
+    // A time of 0 or less would load a new file on every frame.
+    return std::max(seconds, 1);
+}
+
+double FolderPlayer::Now() const
+{
+    return TimeService::GetInstance()->GetTime();
+}
+
+MoviePlayer* FolderPlayer::AsMovie(VisualSource* visual)
+{
+    if (!visual)
+        return nullptr;
+    const VisualKind kind = visual->GetKind();
+    return kind == VisualKindMovie || kind == VisualKindFlash ? dynamic_cast<MoviePlayer*>(visual) : nullptr;
+}
+
+PixelBuffer* FolderPlayer::GetFrame()
+{
+    return m_current ? m_current->GetFrame() : nullptr;
+}
+
+GPU::Texture2D* FolderPlayer::GetTexture(GPU::Renderer* renderer)
+{
+    if (m_uploadedThisFrame)
+        return GetKeptTexture();
+    m_uploadedThisFrame = true;
+    GPU::Texture2D* texture = VisualSource::GetTexture(renderer);
+    m_textureWidth.store(texture ? texture->size.width : 0);
+    m_textureHeight.store(texture ? texture->size.height : 0);
+    return texture;
+}
+
+bool FolderPlayer::Open()
+{
+    if (!m_folder.IsDirectory()) {
+        TraceLog(L"Error listing folder content: %ls", m_folder.GetFullPath());
+        return false;
+    }
+    Dir listing(m_folder);
+    listing.Read(L"*.*");
+    m_entries.clear();
+    IteratorPtr<Path> it(listing.CreateIterator());
+    for (; !it->IsDone(); it->Next()) {
+        Path& entry = *it->Current();
+        // A sub-folder would open a folder player of its own, and a link to
+        // this folder would do so without end.
+        if (entry.GetFileName().rfind(L".", 0) == 0 || entry.IsDirectory())
+            continue;
+        m_entries.push_back(entry);
+    }
+    m_speed.store(1);
+    VisualSource* first = NextSource();
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        m_current = first;
+    }
+    // Until the first texture is made the folder has its first file's size.
+    if (first) {
+        m_textureWidth.store(first->GetWidth());
+        m_textureHeight.store(first->GetHeight());
+    }
+    m_currentIsStill.store(AsMovie(first) == nullptr);
+    return first != nullptr;
+}
+
+VisualSource* FolderPlayer::NextSource()
+{
+    const std::size_t count = m_entries.size();
+    if (count == 0)
+        return nullptr;
+    // Without a current visual the folder is tried once from its first file;
+    // with one, a whole round from the file after it (its own file last).
+    const bool playing = m_current != nullptr;
+    std::size_t index = 0;
+    if (playing) {
+        index = m_position + 1;
+        if (index == count) {
+            index = 0;
+            SetChanged();
+        }
+    }
+    VisualSource* found = nullptr;
+    for (std::size_t tried = 0; tried < count; ++tried) {
+        Path entry(m_entries[index]);
+        found = VisualSourceService::GetInstance()->CreateSource(entry);
+        if (found) {
+            m_position = index;
+            break;
+        }
+        if (++index == count) {
+            if (!playing)
+                break;
+            index = 0;
+            SetChanged();
+        }
+    }
+    NotifyObservers();
+    return found;
+}
+
+bool FolderPlayer::Trigger(VisualSource* visual)
+{
+    TraceDebug(L"Triggering: %ls", visual->GetPath().Resolve());
+    MoviePlayer* movie = AsMovie(visual);
+    if (movie) {
+        std::wstring text;
+        {
+            std::lock_guard<std::mutex> lock(m_mutex);
+            text = m_text;
+        }
+        movie->SetSpeed(m_speed.load());
+        movie->SetText(text);
+    }
+    if (!visual->Acquire(true)) {
+        visual->CloseIfOpen();
+        return false;
+    }
+    VisualSource* previous;
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        previous = m_current;
+        m_current = visual;
+    }
+    if (previous && previous != visual)
+        Retire(previous);
+    m_currentIsStill.store(movie == nullptr);
+    if (movie) {
+        movie->RemoveObserver(this);
+        movie->AddObserver(this);
+    }
+    m_triggerTime.store(Now());
+    return true;
+}
+
+void FolderPlayer::Retire(VisualSource* visual)
+{
+    if (MoviePlayer* movie = AsMovie(visual))
+        movie->RemoveObserver(this);
+    visual->Release();
+    visual->CloseIfOpen();
+    delete visual;
+}
+
+void FolderPlayer::Advance(const double& time)
+{
+    ApplyPending();
+    if (m_current && m_currentIsStill.load() && time - m_triggerTime.load() > GetSlideshowTime())
+        m_next.store(true);
+    if (m_next.load()) {
+        VisualSource* next = NextSource();
+        if (!next) // every file gone: the still stays, and the folder is tried again after its time
+            m_triggerTime.store(time);
+        else if (!Trigger(next))
+            delete next;
+        m_next.store(false);
+    }
+    if (m_current)
+        m_current->Tick(time, true);
+}
+
+void FolderPlayer::ApplyPending()
+{
+    Pending pending;
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        pending = std::exchange(m_pending, Pending{});
+    }
+    MoviePlayer* movie = AsMovie(m_current);
+    if (!movie)
+        return;
+    // The movie's own operations, not the ones that go through its worker:
+    // this thread alone steps it.
+    if (pending.text)
+        movie->SetText(*pending.text);
+    if (pending.speed)
+        movie->ApplySpeed(*pending.speed);
+    if (pending.state)
+        movie->SetPlayState(*pending.state);
+    if (pending.paused)
+        movie->OnPause(*pending.paused);
+    if (pending.position)
+        movie->ShowFrameAt(*pending.position);
+}
+
+void FolderPlayer::Close()
+{
+    VisualSource* previous;
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        previous = m_current;
+        m_current = nullptr;
+    }
+    m_currentIsStill.store(true);
+    if (previous)
+        Retire(previous);
+}
+
+bool FolderPlayer::Start()
+{
+    if (!m_current)
+        return false;
+    m_next.store(false);
+    if (Trigger(m_current)) {
+        SetPlayStateValue(PlayStatePlaying);
+        return true;
+    }
+    VisualSource* dropped;
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        dropped = m_current;
+        m_current = nullptr;
+    }
+    m_currentIsStill.store(true);
+    delete dropped;
+    return false;
+}
+
+void FolderPlayer::Stop()
+{
+    SetPlayStateValue(PlayStateStopped);
+    if (!m_current)
+        return;
+    if (MoviePlayer* movie = AsMovie(m_current))
+        movie->RemoveObserver(this);
+    m_current->Release();
+    m_current->CloseIfOpen();
+}
+
+bool FolderPlayer::SetPlayState(PlayState state)
+{
+    if (!m_currentIsStill.load()) {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        m_pending.state = state;
+    }
+    return false;
+}
+
+bool FolderPlayer::OnPause(bool paused)
+{
+    if (!m_currentIsStill.load()) {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        m_pending.paused = paused;
+    }
+    return true;
+}
+
+void FolderPlayer::ShowFrameAt(double position)
+{
+    if (!m_currentIsStill.load()) {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        m_pending.position = position;
+    }
+}
+
+void FolderPlayer::ApplySpeed(float speed)
+{
+    m_speed.store(speed);
+    std::lock_guard<std::mutex> lock(m_mutex);
+    m_pending.speed = speed;
+}
+
+bool FolderPlayer::SetText(const std::wstring& text)
+{
+    std::lock_guard<std::mutex> lock(m_mutex);
+    m_text = text;
+    m_pending.text = text;
+    return true;
+}
+
+double FolderPlayer::GetDuration()
+{
+    std::lock_guard<std::mutex> lock(m_mutex);
+    if (MoviePlayer* movie = AsMovie(m_current))
+        return movie->GetDuration();
+    return GetSlideshowTime();
+}
+
+double FolderPlayer::GetCurrentTime()
+{
+    std::lock_guard<std::mutex> lock(m_mutex);
+    if (MoviePlayer* movie = AsMovie(m_current))
+        return movie->GetCurrentTime();
+    if (!m_current)
+        return 0;
+    return std::min(Now() - m_triggerTime.load(), double(GetSlideshowTime()));
+}
+
+void FolderPlayer::Update(Observable*, ObservableData*)
+{
+    m_next.store(true);
+}
+
+FolderPlayerLoader::FolderPlayerLoader() : MovieLoader(MakeFourCC("FOLD"), L"Folder Player") {}
+
+VisualSource* FolderPlayerLoader::CreateSource(Path& path)
+{
+    return new FolderPlayer(path);
+}

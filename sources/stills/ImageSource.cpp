@@ -1,0 +1,86 @@
+#include "sources/stills/ImageSource.h"
+
+#include "core/pixels/BlitterService.h"
+#include "gpu/display/VisualSizer.h"
+#include "sources/ThumbnailFile.h"
+#include "sources/VisualSourceService.h"
+#include "sources/stills/WXWImageAdapter.h"
+
+#include <wx/image.h>
+
+namespace {
+
+const wchar_t* InfoOfType(MediaKind type)
+{
+    switch (type) {
+    case MediaJpeg: return L"JPEG";
+    case MediaBmp: return L"BMP";
+    case MediaGif: return L"GIF";
+    case MediaPng: return L"PNG";
+    default: return L"";
+    }
+}
+
+} // namespace
+
+ImageSource::ImageSource(const Path& path, MediaKind imageType)
+    : m_imagePath(path), m_imageType(imageType), m_info(InfoOfType(imageType))
+{
+}
+
+ImageSource::~ImageSource() = default;
+
+bool ImageSource::Open()
+{
+    WXWImageAdapter* adapter = WXWImageAdapter::GetInstance();
+    return adapter && adapter->LoadPicture(this, m_imagePath);
+}
+
+bool ImageSource::CreateFrame(std::int32_t width, std::int32_t height, PixelKind kind)
+{
+    m_frame.reset(PixelBuffer::Create(width, height, kind, true));
+    if (!m_frame)
+        return false;
+    m_width = width;
+    m_height = height;
+    return true;
+}
+
+PixelBuffer* ImageSource::GetThumbnailFrame()
+{
+    if (m_thumbnailFrame)
+        return m_thumbnailFrame.get();
+    const bool openedHere = !m_frame;
+    if (openedHere)
+        OpenIfNeeded();
+    if (m_frame) {
+        std::int32_t width = m_frame->GetWidth();
+        std::int32_t height = m_frame->GetHeight();
+        if (VisualSizer* sizer = VisualSourceService::GetInstance()->GetSnapshotSizer())
+            sizer->Adjust(width, height);
+        m_thumbnailFrame.reset(PixelBuffer::Create(width, height, PixelKindBgra32, true));
+        if (m_thumbnailFrame)
+            BlitterService::Get()->Convert(m_frame.get(), m_thumbnailFrame.get());
+    }
+    if (openedHere)
+        CloseIfOpen();
+    return m_thumbnailFrame.get();
+}
+
+bool ImageSource::GetThumbnailImage(wxImage& image)
+{
+    if (m_thumbnailPath.empty()) {
+        m_thumbnailPath = MakeThumbnailFilePath(m_imagePath.GetFullPath());
+        if (m_thumbnailPath.empty())
+            return false;
+    }
+    if (LoadThumbnailFile(m_thumbnailPath, image))
+        return true;
+    PixelBuffer* frame = GetThumbnailFrame();
+    if (!frame || !CopyToImage(*frame, image))
+        return false;
+    // Once on disk, the file is the cache.
+    m_thumbnailFrame.reset();
+    SaveThumbnailFile(m_thumbnailPath, image);
+    return true;
+}

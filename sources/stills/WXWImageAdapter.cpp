@@ -1,0 +1,78 @@
+#include "sources/stills/WXWImageAdapter.h"
+
+#include "core/files/Path.h"
+#include "core/system/System.h"
+#include "core/Trace.h"
+#include "core/files/VexWxResourcesService.h"
+#include "gpu/display/VisualSizer.h"
+#include "sources/stills/ImageSource.h"
+
+#include <wx/image.h>
+#include <wx/log.h>
+
+#include <memory>
+
+namespace {
+
+std::unique_ptr<wxImage> Decode(Path& path)
+{
+    auto* resources = dynamic_cast<VexWxResourcesService*>(VexResourcesService::Get());
+    if (!resources)
+        return nullptr;
+    wxLogNull quiet;
+    std::unique_ptr<wxImage> image(resources->LoadImage(path, VexWxResourcesService::kAnyImageType));
+    if (!image || !image->IsOk())
+        return nullptr;
+    return image;
+}
+
+} // namespace
+
+bool WXWImageAdapter::LoadPicture(ImageSource* source, Path& path)
+{
+    std::unique_ptr<wxImage> image = Decode(path);
+    if (!image) {
+        TraceDebug(L"Could not load picture: %ls", path.GetFullPath());
+        return false;
+    }
+    std::int32_t width = image->GetWidth();
+    std::int32_t height = image->GetHeight();
+    if (VisualSizer* sizer = source->GetOutputSizer(VisualKindStill)) {
+        sizer->Adjust(width, height);
+        // wxWidgets cannot rescale to nothing.
+        if (width <= 0 || height <= 0) {
+            TraceDebug(L"Could not load picture: %ls", path.GetFullPath());
+            return false;
+        }
+        if (width != image->GetWidth() || height != image->GetHeight()) {
+            wxLogNull quiet;
+            image->Rescale(width, height, wxIMAGE_QUALITY_NORMAL);
+        }
+    }
+    if (!source->CreateFrame(width, height, PixelKindBgra32))
+        return false;
+
+    System* system = System::Get();
+    const bool alphaFirst = system && system->IsBigEndian();
+    const unsigned char* rgb = image->GetData();
+    const unsigned char* alpha = image->HasAlpha() ? image->GetAlpha() : nullptr;
+    PixelBuffer* frame = source->GetFrame();
+    for (std::int32_t y = 0; y < height; ++y) {
+        std::uint8_t* out = frame->GetRow(y);
+        for (std::int32_t x = 0; x < width; ++x, rgb += 3, out += 4) {
+            const std::uint8_t a = alpha ? *alpha++ : 255;
+            if (alphaFirst) {
+                out[0] = a;
+                out[1] = rgb[0];
+                out[2] = rgb[1];
+                out[3] = rgb[2];
+            } else {
+                out[0] = rgb[2];
+                out[1] = rgb[1];
+                out[2] = rgb[0];
+                out[3] = a;
+            }
+        }
+    }
+    return true;
+}

@@ -1,0 +1,310 @@
+// Closing the main window: the order of its steps, read off the real state
+// at the points where the close reaches the test's own probes: the tempo
+// switcher stopping its audio input (a probe input), the preferences file
+// moved into place (a probe file system), and the close's end.
+#include "tests/ui/MainWindowFixture.h"
+
+#include "control/audio/AudioInput.h"
+#include "control/audio/AudioInputEnumerator.h"
+#include "control/Channel.h"
+#include "control/ControlRoom.h"
+#include "core/files/SysFileSystem.h"
+#include "core/Trace.h"
+#include "core/files/WXWSysFileSystem.h"
+#include "engine/EngineAdapter.h"
+#include "engine/project/LongCommand.h"
+#include "engine/PVTempoSwitcher.h"
+#include "engine/TransitionSwitcher.h"
+#include "ui/InformationManager.h"
+#include "tests/support/FakeSysTime.h"
+#include "tests/support/RecordingTrace.h"
+#include "ui/shell/PVSplashScreen.h"
+#include "tests/support/LogFile.h"
+#include "tests/support/ReadOnlyFolderFileSystem.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <atomic>
+#include <cerrno>
+#include <cstring>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+#include <thread>
+#include <vector>
+
+namespace {
+
+// An input that opens and starts, and tells the test when it is stopped.
+class ProbeAudioInput : public AudioInput {
+public:
+    explicit ProbeAudioInput(std::function<void()>* onStop) : m_onStop(onStop) {}
+    bool Open(const AudioFormat&) override { return true; }
+    void Close() override {}
+    bool Start() override { return true; }
+    bool Stop() override
+    {
+        if (*m_onStop)
+            (*m_onStop)();
+        return true;
+    }
+
+private:
+    std::function<void()>* m_onStop; // the fixture's, which outlives the input
+};
+
+// The real file system, which tells the test when the preferences file has
+// been moved into place.
+class ProbeFileSystem : public WXWSysFileSystem {
+public:
+    explicit ProbeFileSystem(std::function<void()>* onPreferences) : m_onPreferences(onPreferences) {}
+    bool Rename(const wchar_t* source, const wchar_t* destination) override
+    {
+        const bool renamed = WXWSysFileSystem::Rename(source, destination);
+        const std::wstring target = destination;
+        const std::wstring name = L"Pavo_preferences.xml";
+        if (renamed && *m_onPreferences && target.size() >= name.size() &&
+            target.compare(target.size() - name.size(), name.size(), name) == 0)
+            (*m_onPreferences)();
+        return renamed;
+    }
+
+private:
+    std::function<void()>* m_onPreferences;
+};
+
+// A long command that runs until it is cancelled, or, when it ignores the
+// cancel, until the test lets it end.
+class EndlessCommand : public LongCommand {
+public:
+    // The flag is the test's: a command that ends is deleted by the close.
+    EndlessCommand(bool honoursCancel, std::atomic<bool>& cancelled)
+        : m_honoursCancel(honoursCancel), m_cancelled(cancelled)
+    {
+    }
+    void Cancel() override
+    {
+        m_cancelled = true;
+        LongCommand::Cancel();
+    }
+    void Release() { m_released = true; }
+
+protected:
+    bool Run() override
+    {
+        while (!m_released && !(m_honoursCancel && IsStopRequested()))
+            std::this_thread::yield();
+        return true;
+    }
+
+private:
+    const bool m_honoursCancel;
+    std::atomic<bool>& m_cancelled;
+    std::atomic<bool> m_released{false};
+};
+
+const char* const kCells[] = {"ID_DECKA_CELL1", "ID_DECKA_CELL2", "ID_DECKA_CELL3", "ID_DECKA_CELL4",
+                              "ID_DECKA_CELL5", "ID_DECKA_CELL6", "ID_DECKA_CELL7", "ID_DECKA_CELL8",
+                              "ID_DECKA_CELL9", "ID_DECKB_CELL1", "ID_DECKB_CELL2", "ID_DECKB_CELL3",
+                              "ID_DECKB_CELL4", "ID_DECKB_CELL5", "ID_DECKB_CELL6", "ID_DECKB_CELL7",
+                              "ID_DECKB_CELL8", "ID_DECKB_CELL9"};
+
+struct MainWindowClose : MainWindowFixture {
+    // Boots with the probe file system and without an audio input, then
+    // gives the tempo switcher the probe input.
+    void StartWithProbes()
+    {
+        ScopedEnvironment noInput("PAVO_AUDIO_INPUT", "none");
+        ASSERT_TRUE(Boot({L"pavo"}, [this] { SysFileSystem::Install(new ProbeFileSystem(&onPreferences)); }));
+        ASSERT_EQ(AudioInputEnumerator::Get()->GetFirst(), nullptr);
+        AudioInputEnumerator::Get()->Append(new ProbeAudioInput(&onAudioStop));
+        ASSERT_TRUE(PVTempoSwitcher::GetInstance()->Initialize());
+        ASSERT_TRUE(RunStartupEvent());
+    }
+
+    // The close steps done so far, each read from what it changes.
+    std::vector<std::string> Done()
+    {
+        EngineAdapter* engine = EngineAdapter::GetInstance();
+        ControlRoom* room = ControlRoom::GetInstance();
+        const bool roomShut = room->FindChannel(L"ID_DECKA_CELL1") == nullptr;
+        std::vector<std::string> done;
+        auto note = [&](const char* step, bool holds) {
+            if (holds)
+                done.push_back(step);
+        };
+        note("timer stopped", !frame->GetTimer().IsRunning());
+        note("engine stopped", engine->GetState() == EngineStateStopped);
+        note("engine no longer observed", engine->CountObservers() == engineObservers - 1);
+        // The channels are the control room's: they can only be read before
+        // its shutdown, which the cells must not outlast as observers.
+        bool cellsDetached = true;
+        for (std::size_t i = 0; i < cellChannels.size() && !roomShut; ++i)
+            cellsDetached = cellsDetached && cellChannels[i]->CountObservers() == cellObservers[i] - 1;
+        note("cells detached", roomShut || cellsDetached);
+        note("tempo switcher shut down", PVTempoSwitcher::GetInstance()->GetTapChannel() == nullptr);
+        note("transition switcher shut down", TransitionSwitcher::GetInstance()->GetChannel() == nullptr);
+        note("control room shut down", roomShut);
+        note("preferences saved", preferencesSaved);
+        note("zone forgotten", InformationManager::GetInstance()->GetZone() == nullptr);
+        note("splash closed", PVSplashScreen::GetInstance()->GetWidget() == nullptr);
+        return done;
+    }
+
+    // Appends the steps that Done lists and no earlier point did.
+    void Record(const std::string& point)
+    {
+        std::vector<std::string> fresh;
+        for (const std::string& step : Done())
+            if (std::find(seen.begin(), seen.end(), step) == seen.end()) {
+                fresh.push_back(step);
+                seen.push_back(step);
+            }
+        recorded.push_back({point, fresh});
+    }
+
+    // Boots on a fake clock, which the window's waits move on when advance
+    // is set; otherwise they sleep for real, giving the command's thread time.
+    void StartOnFakeClock(bool advance)
+    {
+        ASSERT_TRUE(Boot({L"pavo"}, [this] {
+            clock.emplace(5000);
+            trace = new RecordingTrace;
+            Trace::Install(trace);
+        }));
+        ASSERT_TRUE(RunStartupEvent());
+        // No render thread: the close's waits are all the long command's.
+        ASSERT_TRUE(EngineAdapter::GetInstance()->Stop());
+        if (advance)
+            EngineAdapter::SetSleeper([this](std::uint32_t ms) { (*clock)->Advance(ms); });
+    }
+    // The fake clock goes only after the close has stopped the threads that read it.
+    void TearDown() override
+    {
+        MainWindowFixture::TearDown();
+        EngineAdapter::SetSleeper(nullptr);
+        clock.reset();
+    }
+
+    std::optional<ScopedFakeSysTime> clock;
+    std::atomic<bool> cancelled{false};
+    RecordingTrace* trace = nullptr; // owned by the trace slot
+    std::function<void()> onAudioStop;
+    std::function<void()> onPreferences;
+    bool preferencesSaved = false;
+    int engineObservers = 0;
+    std::vector<Channel*> cellChannels;
+    std::vector<int> cellObservers;
+    std::vector<std::string> seen;
+    std::vector<std::pair<std::string, std::vector<std::string>>> recorded;
+};
+
+} // namespace
+
+TEST_F(MainWindowClose, TheStepsRunInOrderAndLetGoOfEverythingBeforeTheControlRoomGoes)
+{
+    StartWithProbes();
+    EngineAdapter* engine = EngineAdapter::GetInstance();
+    ASSERT_TRUE(PumpUntil([&] { return engine->GetState() == EngineStateRunning; }));
+    frame->GetTimer().Start(MyFrame::kTickMs);
+    // What the close has to let go of is there to begin with.
+    ASSERT_NE(PVTempoSwitcher::GetInstance()->GetAudioInput(), nullptr) << "the probe input";
+    ASSERT_NE(PVTempoSwitcher::GetInstance()->GetTapChannel(), nullptr);
+    ASSERT_NE(TransitionSwitcher::GetInstance()->GetChannel(), nullptr);
+    ASSERT_NE(InformationManager::GetInstance()->GetZone(), nullptr);
+    ASSERT_NE(PVSplashScreen::GetInstance()->GetWidget(), nullptr);
+    for (const char* name : kCells) {
+        Channel* channel = ControlRoom::GetInstance()->FindChannel(Wide(name));
+        ASSERT_NE(channel, nullptr) << name;
+        cellChannels.push_back(channel);
+        cellObservers.push_back(channel->CountObservers());
+    }
+    engineObservers = engine->CountObservers();
+    EXPECT_TRUE(Done().empty());
+
+    onAudioStop = [&] { Record("the tempo switcher stops its input"); };
+    onPreferences = [&] {
+        preferencesSaved = true;
+        Record("the preferences file is written");
+    };
+    EXPECT_TRUE(frame->Close());
+    onAudioStop = nullptr;
+    onPreferences = nullptr;
+    Record("the close has returned");
+    frame = nullptr; // destroyed by its close
+    PumpPending();
+
+    using Points = std::vector<std::pair<std::string, std::vector<std::string>>>;
+    EXPECT_EQ(recorded, (Points{
+                            {"the tempo switcher stops its input",
+                             {"timer stopped", "engine stopped", "engine no longer observed", "cells detached",
+                              "tempo switcher shut down"}},
+                            {"the preferences file is written",
+                             {"transition switcher shut down", "control room shut down", "preferences saved"}},
+                            {"the close has returned", {"zone forgotten", "splash closed"}},
+                        }));
+}
+
+// A close that cannot write the preferences says so in the log, with the
+// file and the reason. The folder turns read-only once the log is open and
+// before the engine starts.
+TEST_F(MainWindowClose, APreferencesSaveThatFailsAtTheCloseIsLoggedWithTheFileAndTheReason)
+{
+    ScopedEnvironment noInput("PAVO_AUDIO_INPUT", "none");
+    ASSERT_TRUE(Boot());
+    const std::string prefs = ConfigFolder() + "/Pavo";
+    SysFileSystem::Install(new ReadOnlyFolderFileSystem(Wide(prefs)));
+    ASSERT_TRUE(RunStartupEvent());
+    EXPECT_TRUE(frame->Close());
+    frame = nullptr; // destroyed by its close
+    PumpPending();
+    const std::string wanted =
+        "Error: the preferences could not be saved to " + prefs + "/Pavo_preferences.xml: " + std::strerror(EACCES);
+    bool logged = false;
+    for (const std::string& line : LogLines(LogFile()))
+        logged = logged || line.find(wanted) != std::string::npos;
+    EXPECT_TRUE(logged) << wanted;
+    SysFileSystem::Install(new WXWSysFileSystem);
+}
+
+namespace {
+
+// Closes the window while the command runs, on the fake clock.
+void CloseDuring(MainWindowClose& test, EndlessCommand* command, bool advance)
+{
+    test.StartOnFakeClock(advance);
+    test.frame->PostLongCommand(command);
+    const std::uint32_t before = (*test.clock)->GetMilliseconds();
+    EXPECT_TRUE(test.frame->Close());
+    test.frame = nullptr; // destroyed by its close
+    PumpPending();
+    EXPECT_TRUE(test.cancelled.load());
+    const std::uint32_t waited = (*test.clock)->GetMilliseconds() - before;
+    EXPECT_LE(waited, EngineAdapter::kStopLimitMs + EngineAdapter::kStopPollMs);
+}
+
+constexpr const wchar_t* kGaveUp = L"ERROR: the project load did not end in time; the window closes without it";
+
+} // namespace
+
+TEST_F(MainWindowClose, ACloseDuringALongCommandCancelsIt)
+{
+    auto* command = new EndlessCommand(true, cancelled);
+    CloseDuring(*this, command, false);
+    EXPECT_FALSE(trace->Has(kGaveUp));
+}
+
+TEST_F(MainWindowClose, ACloseGivesUpALongCommandThatRunsOnAfterTheEnginesStopLimit)
+{
+    auto* command = new EndlessCommand(false, cancelled);
+    const std::uint32_t before = 5000;
+    CloseDuring(*this, command, true);
+    EXPECT_TRUE(trace->Has(kGaveUp));
+    EXPECT_GE((*clock)->GetMilliseconds() - before, EngineAdapter::kStopLimitMs);
+    // The given-up command was kept for its thread, which ends now.
+    command->Release();
+    while (!command->HasFinished())
+        std::this_thread::yield();
+}

@@ -1,0 +1,170 @@
+#include "ui/shell/BootApp.h"
+
+#include "control/KeyboardService.h"
+#include "core/ToolkitLog.h"
+#include "core/system/W32System.h"
+#include "engine/PlatformServices.h"
+#include "gpu/Service.h"
+#include "sources/cameras/CameraEnumerator.h"
+#include "ui/shell/CloseSignals.h"
+#include "ui/window/MyFrame.h"
+
+#include <wx/frame.h>
+#include <wx/log.h>
+#include <wx/window.h>
+
+#include <algorithm>
+
+wxBEGIN_EVENT_TABLE(AbstractBootApp, wxApp)
+    EVT_KEY_DOWN(AbstractBootApp::OnKeyDown)
+    EVT_KEY_UP(AbstractBootApp::OnKeyUp)
+    EVT_CHAR(AbstractBootApp::OnChar)
+    EVT_ACTIVATE_APP(AbstractBootApp::OnActivateApp)
+wxEND_EVENT_TABLE()
+
+namespace {
+
+bool ModifierDown(const wxKeyEvent& event)
+{
+    // Alt is left out on purpose: Alt-combinations reach the controllers.
+    return event.ShiftDown() || event.RawControlDown() || event.MetaDown();
+}
+
+} // namespace
+
+AbstractBootApp::AbstractBootApp() = default;
+
+bool AbstractBootApp::IsTextControl(const wxWindow* window)
+{
+    return window && window->GetClassInfo() && wxString(window->GetClassInfo()->GetClassName()) == L"wxTextCtrl";
+}
+
+bool AbstractBootApp::TextControlHasFocus()
+{
+    return IsTextControl(wxWindow::FindFocus());
+}
+
+void AbstractBootApp::OnKeyDown(wxKeyEvent& event)
+{
+    const bool typing = TextControlHasFocus();
+    const std::int32_t code = event.GetKeyCode();
+    bool added = false;
+    if (std::find(m_heldKeys.begin(), m_heldKeys.end(), code) == m_heldKeys.end()) {
+        m_heldKeys.push_back(code);
+        added = true;
+    }
+    if (!typing && !ModifierDown(event) && added)
+        KeyboardService::GetInstance()->OnKeyDown(event);
+    event.Skip();
+}
+
+void AbstractBootApp::OnKeyUp(wxKeyEvent& event)
+{
+    const bool typing = TextControlHasFocus();
+    const auto held = std::find(m_heldKeys.begin(), m_heldKeys.end(), event.GetKeyCode());
+    if (held != m_heldKeys.end())
+        m_heldKeys.erase(held);
+    if (!typing && !ModifierDown(event))
+        KeyboardService::GetInstance()->OnKeyUp(event);
+    event.Skip();
+}
+
+void AbstractBootApp::OnChar(wxKeyEvent& event)
+{
+    event.Skip();
+}
+
+void AbstractBootApp::OnActivateApp(wxActivateEvent& event)
+{
+    if (!event.GetActive()) {
+        const std::vector<std::int32_t> held = std::move(m_heldKeys);
+        m_heldKeys.clear();
+        if (KeyboardService* keyboard = KeyboardService::PeekInstance())
+            for (const std::int32_t code : held) {
+                wxKeyEvent up(wxEVT_KEY_UP);
+                up.m_keyCode = code;
+                // Letters and digits are named by their character.
+                if (code >= 32 && code < 127)
+                    up.m_uniChar = static_cast<wxChar>(code);
+                keyboard->OnKeyUp(up);
+            }
+    }
+    event.Skip();
+}
+
+bool AbstractBootApp::SendIdleEvents(wxWindow* window, wxIdleEvent& event)
+{
+    ApplicationBase* application = ApplicationBase::Get();
+    return application && application->SendIdleEvents(window, event);
+}
+
+bool AbstractBootApp::ProcessIdle()
+{
+    bool needMore = wxAppConsole::ProcessIdle();
+    wxIdleEvent event;
+    for (wxWindow* window : wxTopLevelWindows)
+        if (!IsScheduledForDestruction(window) && SendIdleEvents(window, event))
+            needMore = true;
+    wxUpdateUIEvent::ResetUpdateTime();
+    return needMore;
+}
+
+BootApp::BootApp() : BootApp(BootOptions{}) {}
+
+BootApp::BootApp(BootOptions options) : m_options(std::move(options))
+{
+    if (!m_options.views)
+        m_options.views = []() -> MainView* { return MyFrame::Make(); };
+}
+
+PVApplication* BootApp::CreateApplication()
+{
+    return PVApplication::CreateInstance(m_options.resourceFolder, m_options.views);
+}
+
+bool BootApp::OnInit()
+{
+    // wxApp::OnInit is left out: its command-line parser refuses "-forcelevel".
+    CloseSignals::Install();
+    std::vector<std::wstring> arguments;
+    for (int i = 0; i < argc; ++i)
+        arguments.push_back(argv[i].ToStdWstring());
+    return Start(arguments);
+}
+
+bool BootApp::Start(const std::vector<std::wstring>& arguments)
+{
+    wxLog* log = m_options.logTarget ? m_options.logTarget() : nullptr;
+    W32System* system = InstallPlatformServices(log ? log : new ToolkitLog);
+    PVApplication* application = CreateApplication();
+    if (!application->InstallServices())
+        return false;
+    std::vector<std::wstring> texts = arguments;
+    std::vector<wchar_t*> pointers;
+    for (std::wstring& text : texts)
+        pointers.push_back(text.data());
+    pointers.push_back(nullptr);
+    if (!application->Init(static_cast<int>(texts.size()), pointers.data())) {
+        application->Terminate();
+        return false;
+    }
+    if (system)
+        system->SetMainWindow(application->GetFrame());
+    return true;
+}
+
+int BootApp::OnExit()
+{
+    if (ApplicationBase* application = ApplicationBase::Get()) {
+        application->UninstallServices();
+        application->Terminate();
+    }
+    ShutdownPlatformServices();
+    // Cameras stay with their enumerator until the visual library, among
+    // the singletons, has let go of them.
+    CameraEnumerator::Uninstall();
+    GPU::Service::Uninstall();
+    ApplicationBase::Uninstall();
+    wxApp::OnExit();
+    return 0;
+}

@@ -1,0 +1,86 @@
+// The shell family: the wxWidgets application that boots the program, the
+// start-up window and the unattended run. It uses the top of ui/ (the
+// application object); the boot also makes the main window of ui/window.
+
+// The wxWidgets application object: it installs the platform services,
+// creates the application object and has it boot, and takes everything down
+// again in a fixed order at exit. It also feeds the key events that no window
+// handled to the keyboard controller source, and routes the toolkit's idle
+// walk through the application object.
+//
+// Contract: user-interface thread.
+#pragma once
+
+#include "ui/PVApplication.h"
+
+#include <wx/app.h>
+
+#include <cstdint>
+#include <functional>
+#include <string>
+#include <vector>
+
+class wxLog;
+class wxWindow;
+
+// What the program and its tests choose at boot.
+struct BootOptions {
+    // The log target of wxWidgets, owned by it once installed; a ToolkitLog
+    // (the program's log, core/ToolkitLog.h) when null.
+    std::function<wxLog*()> logTarget;
+    // The folder that the alias "res" names.
+    std::wstring resourceFolder = L"bin:";
+    // Makes the main window; BootApp makes a MyFrame from the layout when
+    // none is given. Without a window start-up fails.
+    PVApplication::ViewFactory views;
+};
+
+class AbstractBootApp : public wxApp {
+public:
+    AbstractBootApp();
+
+    void OnKeyDown(wxKeyEvent& event);
+    void OnKeyUp(wxKeyEvent& event);
+    // Leaving the program lets go of every held key, whose key-ups would
+    // otherwise never come.
+    void OnActivateApp(wxActivateEvent& event);
+
+    // The application object's idle walk of the window; false without one.
+    bool SendIdleEvents(wxWindow* window, wxIdleEvent& event);
+    bool ProcessIdle() override;
+
+    const std::vector<std::int32_t>& GetHeldKeys() const { return m_heldKeys; }
+
+    // Whether the window is a text-entry control (whose keys are typed text).
+    static bool IsTextControl(const wxWindow* window);
+
+protected:
+    // Whether the window with the keyboard focus is a text-entry control.
+    virtual bool TextControlHasFocus();
+
+private:
+    void OnChar(wxKeyEvent& event);
+
+    std::vector<std::int32_t> m_heldKeys;
+
+    wxDECLARE_EVENT_TABLE();
+};
+
+class BootApp : public AbstractBootApp {
+public:
+    BootApp();
+    explicit BootApp(BootOptions options);
+
+    bool OnInit() override;
+    int OnExit() override;
+
+    // OnInit's work over the given command line (the program's path first).
+    bool Start(const std::vector<std::wstring>& arguments);
+
+protected:
+    // Creates and installs the application object (step 2 of start-up).
+    virtual PVApplication* CreateApplication();
+
+private:
+    BootOptions m_options;
+};
