@@ -1,5 +1,7 @@
 #include "sources/PictureLimits.h"
 
+#include "platform/dshow/FFmpegDemuxer.h"
+
 #include "core/text/TextConversions.h"
 #include "core/Trace.h"
 #include "gpu/GPULevelService.h"
@@ -83,25 +85,12 @@ bool ReadJpegSize(const std::uint8_t* data, int size, std::int32_t& width, std::
     return false;
 }
 
-struct Demuxer {
-    AVFormatContext* context = nullptr;
-    AVCodecContext* decoder = nullptr;
-    AVPacket* packet = av_packet_alloc();
-    AVFrame* picture = av_frame_alloc();
-    ~Demuxer()
-    {
-        av_frame_free(&picture);
-        av_packet_free(&packet);
-        avcodec_free_context(&decoder);
-        avformat_close_input(&context);
-    }
-};
 
 // What FFmpeg reads of the file: false with the claimed size when the
 // container or the first picture claims more than the limit.
 bool ReadPictures(const std::string& utf8, std::int32_t largest, std::int32_t& width, std::int32_t& height)
 {
-    Demuxer demuxer;
+    dshow::FFmpegDemuxer demuxer;
     AVDictionary* options = nullptr;
     av_dict_set(&options, "protocol_whitelist", "file", 0);
     const int opened = avformat_open_input(&demuxer.context, ("file:" + utf8).c_str(), nullptr, &options);

@@ -1,5 +1,7 @@
 #include "platform/dshow/ProgramStreamTimes.h"
 
+#include "platform/dshow/FFmpegDemuxer.h"
+
 extern "C" {
 #include <libavcodec/avcodec.h>
 #include <libavformat/avformat.h>
@@ -22,23 +24,10 @@ constexpr std::int64_t kPastTheEnd = 10000000000;
 // in microseconds: a group of pictures is rarely longer.
 constexpr std::int64_t kDecodedTail = 3000000;
 
-struct Demuxer {
-    AVFormatContext* context = nullptr;
-    AVCodecContext* decoder = nullptr;
-    AVPacket* packet = av_packet_alloc();
-    AVFrame* picture = av_frame_alloc();
-    ~Demuxer()
-    {
-        av_frame_free(&picture);
-        av_packet_free(&packet);
-        avcodec_free_context(&decoder);
-        avformat_close_input(&context);
-    }
-};
 
 // The latest time stamp among the video packets from the end's last stamps
 // on, in stream units; AV_NOPTS_VALUE without one.
-std::int64_t LastPacketStamp(Demuxer& demuxer, int video)
+std::int64_t LastPacketStamp(FFmpegDemuxer& demuxer, int video)
 {
     if (av_seek_frame(demuxer.context, -1, kPastTheEnd, AVSEEK_FLAG_BACKWARD) < 0)
         return AV_NOPTS_VALUE;
@@ -58,7 +47,7 @@ std::int64_t LastPacketStamp(Demuxer& demuxer, int video)
 // time of the last one shown: a picture without a time of its own is shown
 // one frame (and half one per repeated field) after the picture before it.
 // AV_NOPTS_VALUE when no picture with a time came.
-std::int64_t LastPictureStamp(Demuxer& demuxer, int video, std::int64_t from, std::int64_t frame)
+std::int64_t LastPictureStamp(FFmpegDemuxer& demuxer, int video, std::int64_t from, std::int64_t frame)
 {
     const AVStream* stream = demuxer.context->streams[video];
     const AVCodec* codec = avcodec_find_decoder(stream->codecpar->codec_id);
@@ -94,7 +83,7 @@ std::int64_t LastPictureStamp(Demuxer& demuxer, int video, std::int64_t from, st
 
 bool ReadProgramStreamTimes(const std::string& path, ProgramStreamTimes& times)
 {
-    Demuxer demuxer;
+    FFmpegDemuxer demuxer;
     AVDictionary* options = nullptr;
     av_dict_set(&options, "protocol_whitelist", "file", 0);
     const int opened = avformat_open_input(&demuxer.context, ("file:" + path).c_str(), nullptr, &options);
