@@ -1,5 +1,5 @@
 // What the build-time picture tools share: wxWidgets started without a
-// display, the JPEG handler, and the output folder made when missing.
+// display, the JPEG and PNG handlers, and the output folder made when missing.
 #pragma once
 
 #include "tools/ToolArguments.h"
@@ -11,17 +11,33 @@
 
 #include <functional>
 
+// wxWidgets started for a picture tool: no display, no log boxes, the JPEG
+// and PNG handlers. It must live as long as the tool's main.
+class PictureToolStart {
+public:
+    PictureToolStart(int argc, char** argv) : m_initializer(argc, argv)
+    {
+        if (!m_initializer.IsOk())
+            return;
+        wxLog::EnableLogging(false);
+        wxImage::AddHandler(new wxJPEGHandler);
+        wxImage::AddHandler(new wxPNGHandler);
+    }
+    bool IsOk() const { return m_initializer.IsOk(); }
+
+private:
+    wxInitializer m_initializer;
+};
+
 // Parses "NAME OUTDIR" and runs write with the folder; the tool's exit status.
 inline int RunPictureTool(int argc, char** argv, ToolArguments& arguments,
                           const std::function<bool(const wxString& folder)>& write, const char* what)
 {
     if (!arguments.Parse(argc, argv, 1, 1))
         return arguments.Status();
-    wxInitializer initializer(argc, argv);
-    if (!initializer.IsOk())
+    const PictureToolStart start(argc, argv);
+    if (!start.IsOk())
         return arguments.Fail(kExitFailure, "wxWidgets failed to initialise");
-    wxLog::EnableLogging(false);
-    wxImage::AddHandler(new wxJPEGHandler);
 
     const wxString folder = wxString::FromUTF8(arguments.Operands()[0].c_str());
     if (!wxFileName::DirExists(folder) && !wxFileName::Mkdir(folder, wxS_DIR_DEFAULT, wxPATH_MKDIR_FULL))

@@ -5,14 +5,13 @@
 // Demo/Loop.avi is made by the build with the ffmpeg command. Each file is
 // written beside its place and renamed into it, so none is left half
 // written; two runs give the same bytes.
+#include "tools/PictureTool.h"
 #include "tools/ToolArguments.h"
 #include "tools/demo/DemoPdf.h"
 #include "tools/demo/DemoPictures.h"
 #include "tools/demo/DemoProject.h"
 
 #include <wx/image.h>
-#include <wx/init.h>
-#include <wx/log.h>
 #include <wx/mstream.h>
 
 #include <filesystem>
@@ -120,12 +119,9 @@ int main(int argc, char** argv)
     ToolArguments arguments("pavo-make-demo", kUsage);
     if (!arguments.Parse(argc, argv, 1, 1))
         return arguments.Status();
-    wxInitializer initializer(argc, argv);
-    if (!initializer.IsOk())
+    const PictureToolStart start(argc, argv);
+    if (!start.IsOk())
         return arguments.Fail(kExitFailure, "wxWidgets failed to initialise");
-    wxLog::EnableLogging(false);
-    wxImage::AddHandler(new wxJPEGHandler);
-    wxImage::AddHandler(new wxPNGHandler);
 
     std::error_code failure;
     const fs::path root = fs::absolute(arguments.Operands()[0], failure).lexically_normal();

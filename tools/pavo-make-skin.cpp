@@ -2,13 +2,12 @@
 // and writes them into the ZIP resource archive ARCHIVE (entries under
 // "bitmaps/"). Two runs give the same bytes. The build writes the run
 // folder's resources.dat with it.
+#include "tools/PictureTool.h"
 #include "tools/ToolArguments.h"
 #include "tools/skin/SkinArchive.h"
 #include "tools/skin/SkinDrawing.h"
 
 #include <wx/image.h>
-#include <wx/init.h>
-#include <wx/log.h>
 
 #include <filesystem>
 #include <map>
@@ -39,12 +38,9 @@ int main(int argc, char** argv)
     ToolArguments arguments("pavo-make-skin", kUsage);
     if (!arguments.Parse(argc, argv, 1, 1))
         return arguments.Status();
-    wxInitializer initializer(argc, argv);
-    if (!initializer.IsOk())
+    const PictureToolStart start(argc, argv);
+    if (!start.IsOk())
         return arguments.Fail(kExitFailure, "wxWidgets failed to initialise");
-    wxLog::EnableLogging(false);
-    wxImage::AddHandler(new wxJPEGHandler);
-    wxImage::AddHandler(new wxPNGHandler);
     wxImage::AddHandler(new wxGIFHandler);
 
     std::map<std::string, SkinBytes> entries;
