@@ -11,6 +11,7 @@
 #include "LatencyProbe.h"
 
 #include "control/KeyboardService.h"
+#include "tests/support/TopLevelWindows.h"
 
 #include <wx/event.h>
 #include <wx/window.h>
@@ -57,22 +58,7 @@ void Key(wxWindow* window, char key, bool down)
 // The full-screen output window, found by its name; 0 when none is open.
 Window OutputWindow(Display* display)
 {
-    Window root = DefaultRootWindow(display), parent = 0, *children = nullptr;
-    unsigned count = 0;
-    Window found = 0;
-    if (!XQueryTree(display, root, &root, &parent, &children, &count))
-        return 0;
-    for (unsigned i = 0; i < count && !found; ++i) {
-        char* name = nullptr;
-        if (XFetchName(display, children[i], &name) && name) {
-            if (std::string(name) == "VideoOutput")
-                found = children[i];
-            XFree(name);
-        }
-    }
-    if (children)
-        XFree(children);
-    return found;
+    return FindTopLevelWindow(display, [](const std::string& name) { return name == "VideoOutput"; });
 }
 
 // A key event of a one-character key sent to the window as the X server

@@ -288,6 +288,19 @@ struct PlaybackGraph::Shared {
             gst_sample_unref(current);
     }
 
+    // The threads that run a graph's callbacks may be GStreamer's pooled
+    // threads of an earlier graph, handed their task through GLib's own
+    // locks, which the thread sanitizer does not see. Publish, once the set-up
+    // is written, and Seen, at each callback's entry, make that hand-over an
+    // edge it sees.
+    static void Publish() { s_setUps.fetch_add(1, std::memory_order_release); }
+    static Shared* Seen(gpointer data)
+    {
+        s_setUps.load(std::memory_order_acquire);
+        return static_cast<Shared*>(data);
+    }
+    static inline std::atomic<std::uint64_t> s_setUps{0};
+
     static double StreamTime(GstSample* sample)
     {
         GstBuffer* buffer = gst_sample_get_buffer(sample);
@@ -328,13 +341,13 @@ struct PlaybackGraph::Shared {
 
     static GstFlowReturn OnPreroll(GstAppSink* sink, gpointer data)
     {
-        static_cast<Shared*>(data)->Store(gst_app_sink_pull_preroll(sink));
+        Seen(data)->Store(gst_app_sink_pull_preroll(sink));
         return GST_FLOW_OK;
     }
 
     static GstFlowReturn OnSample(GstAppSink* sink, gpointer data)
     {
-        static_cast<Shared*>(data)->Store(gst_app_sink_pull_sample(sink));
+        Seen(data)->Store(gst_app_sink_pull_sample(sink));
         return GST_FLOW_OK;
     }
 
@@ -357,7 +370,7 @@ struct PlaybackGraph::Shared {
     static GstPadProbeReturn OnSinkEvent(GstPad*, GstPadProbeInfo* info, gpointer data)
     {
         GstEvent* event = GST_PAD_PROBE_INFO_EVENT(info);
-        auto* shared = static_cast<Shared*>(data);
+        auto* shared = Seen(data);
         if (event && GST_EVENT_TYPE(event) == GST_EVENT_FLUSH_STOP) {
             std::lock_guard<std::mutex> hold(shared->lock);
             if (shared->current)
@@ -381,7 +394,7 @@ struct PlaybackGraph::Shared {
         if (GST_MESSAGE_TYPE(message) == GST_MESSAGE_ERROR) {
             GError* gerror = nullptr;
             gst_message_parse_error(message, &gerror, nullptr);
-            static_cast<Shared*>(data)->MarkEnd(StreamEnd::Failed,
+            Seen(data)->MarkEnd(StreamEnd::Failed,
                                                 Widen(gerror ? gerror->message : "the stream failed"));
             if (gerror)
                 g_error_free(gerror);
@@ -394,7 +407,7 @@ struct PlaybackGraph::Shared {
     // streams (sound) stay unlinked.
     static void OnPadAdded(GstElement* decoder, GstPad* pad, gpointer data)
     {
-        auto* shared = static_cast<Shared*>(data);
+        auto* shared = Seen(data);
         GstCaps* caps = gst_pad_get_current_caps(pad);
         if (!caps)
             caps = gst_pad_query_caps(pad, nullptr);
@@ -477,7 +490,7 @@ struct PlaybackGraph::Shared {
     // follows it at the frame rate.
     static GstPadProbeReturn OnDecoderInput(GstPad*, GstPadProbeInfo* info, gpointer data)
     {
-        auto* shared = static_cast<Shared*>(data);
+        auto* shared = Seen(data);
         std::lock_guard<std::mutex> hold(shared->lock);
         if (GST_PAD_PROBE_INFO_TYPE(info) & GST_PAD_PROBE_TYPE_EVENT_FLUSH) {
             GstEvent* event = GST_PAD_PROBE_INFO_EVENT(info);
@@ -513,7 +526,7 @@ struct PlaybackGraph::Shared {
     // exposes new ones.
     static void OnPadRemoved(GstElement*, GstPad* pad, gpointer data)
     {
-        auto* shared = static_cast<Shared*>(data);
+        auto* shared = Seen(data);
         std::lock_guard<std::mutex> hold(shared->lock);
         if (shared->linked == pad)
             shared->linked = nullptr;
@@ -523,7 +536,7 @@ struct PlaybackGraph::Shared {
     static void OnNoMorePads(GstElement* decoder, gpointer data)
     {
         {
-            auto* shared = static_cast<Shared*>(data);
+            auto* shared = Seen(data);
             std::lock_guard<std::mutex> hold(shared->lock);
             if (shared->linked)
                 return;
@@ -591,6 +604,7 @@ bool PlaybackGraph::Connect(const std::wstring& path, PlaybackSubtype subtype, s
         std::lock_guard<std::mutex> hold(shared->lock);
         shared->largestSide = largestSide;
     }
+    Shared::Publish();
     GstAppSinkCallbacks callbacks = {};
     callbacks.new_preroll = Shared::OnPreroll;
     callbacks.new_sample = Shared::OnSample;

@@ -28,6 +28,7 @@
 #include <vector>
 
 // Last: Xlib's macros clash with other names.
+#include "tests/support/TopLevelWindows.h"
 #include "tests/support/X11PixelFixture.h"
 
 #include <X11/extensions/XTest.h>
@@ -332,17 +333,22 @@ TEST_F(ProgramTest, ADamagedMappingFileIsNamedAndTheBuiltInMappingIsUsed)
 // saved; a second one before that close ends it at once.
 TEST_F(ProgramTest, ASignalClosesTheProgramNormallyAndASecondEndsItAtOnce)
 {
+    // The demo, its close far off so that only the signal closes it, once
+    // its start-up has ended.
+    auto startUp = [&](ProgramRun& run) {
+        const pid_t pid = Spawn(RunFolder() + "/Demo/Demo.pavo", "600");
+        const auto start = std::chrono::steady_clock::now();
+        while (pid > 0 && Log().find("Application initialized") == std::string::npos &&
+               std::chrono::steady_clock::now() - start < kLookForMarker && waitpid(pid, &run.status, WNOHANG) == 0)
+            std::this_thread::sleep_for(200ms);
+        return pid;
+    };
     for (const int number : {SIGTERM, SIGINT, SIGHUP}) {
         SCOPED_TRACE(number);
         std::filesystem::remove_all(PrefsFolder());
-        // Far off: only the signal closes it.
-        const pid_t pid = Spawn(RunFolder() + "/Demo/Demo.pavo", "600");
-        ASSERT_GT(pid, 0);
         ProgramRun run;
-        const auto start = std::chrono::steady_clock::now();
-        while (Log().find("Application initialized") == std::string::npos &&
-               std::chrono::steady_clock::now() - start < kLookForMarker && waitpid(pid, &run.status, WNOHANG) == 0)
-            std::this_thread::sleep_for(200ms);
+        const pid_t pid = startUp(run);
+        ASSERT_GT(pid, 0);
         kill(pid, number);
         AwaitExit(pid, run);
         ASSERT_TRUE(run.exited) << "it was killed";
@@ -352,13 +358,9 @@ TEST_F(ProgramTest, ASignalClosesTheProgramNormallyAndASecondEndsItAtOnce)
         ExpectPreferences();
     }
 
-    const pid_t pid = Spawn(RunFolder() + "/Demo/Demo.pavo", "600");
-    ASSERT_GT(pid, 0);
     ProgramRun run;
-    const auto start = std::chrono::steady_clock::now();
-    while (Log().find("Application initialized") == std::string::npos &&
-           std::chrono::steady_clock::now() - start < kLookForMarker && waitpid(pid, &run.status, WNOHANG) == 0)
-        std::this_thread::sleep_for(200ms);
+    const pid_t pid = startUp(run);
+    ASSERT_GT(pid, 0);
     kill(pid, SIGTERM);
     kill(pid, SIGTERM);
     AwaitExit(pid, run);
@@ -481,22 +483,8 @@ double LitShare(const Screen& screen, const Area& area)
 // The program's main window, found by its title.
 Window FindMainWindow(Display* display)
 {
-    Window root = DefaultRootWindow(display), parent = 0, *children = nullptr;
-    unsigned count = 0;
-    Window found = 0;
-    if (!XQueryTree(display, root, &root, &parent, &children, &count))
-        return 0;
-    for (unsigned i = 0; i < count && !found; ++i) {
-        char* name = nullptr;
-        if (XFetchName(display, children[i], &name) && name) {
-            if (std::string(name).find("Sorvex Pavo") != std::string::npos)
-                found = children[i];
-            XFree(name);
-        }
-    }
-    if (children)
-        XFree(children);
-    return found;
+    return FindTopLevelWindow(display,
+                              [](const std::string& name) { return name.find("Sorvex Pavo") != std::string::npos; });
 }
 
 // The keys as the X server gets them from a keyboard.
