@@ -253,7 +253,7 @@ void ControlRoom::JoinWaitingAddresses()
             ++member;
             continue;
         }
-        // A source that is there but does not know the spec never will.
+        // A source that is there but does not know the address's channel never will.
         Channel* channel = source->GetChannel(address.spec);
         if (!channel) {
             member = m_members.erase(member);

@@ -17,7 +17,7 @@
 // registers: the item's group takes the channel as a member, and a single
 // item that waits gets a group of its own as its channel, so that its name
 // is mapped from the start. A source that leaves gives its channels back to
-// waiting. An address whose source is there but refuses the spec is passed
+// waiting. An address whose source is there but refuses its channel spec is passed
 // over, as before.
 //
 // Lookups and lists: user-interface thread only. Variable values may be read

@@ -26,7 +26,7 @@ class wxKeyEvent;
 
 class KeyboardChannel : public Channel {
 public:
-    // Named after the spec it was asked for; follows the key keyName.
+    // Named after the channel spec it was asked for; follows the key keyName.
     KeyboardChannel(const std::wstring& spec, const std::wstring& keyName, bool toggle)
         : Channel(spec), m_key(keyName), m_toggle(toggle)
     {

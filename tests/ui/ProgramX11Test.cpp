@@ -124,12 +124,14 @@ struct ProgramRun {
 // A sanitized program on a busy machine takes minutes, not seconds, to
 // start and show its first pictures, and its program time runs from a clock
 // that starts late in that start; its runs are given that much longer.
+// The keys run closes itself within the wait that follows its last key,
+// however quickly the keys were played.
 #if defined(__SANITIZE_THREAD__) || defined(__SANITIZE_ADDRESS__)
 constexpr auto kLookForMarker = 180s;
-constexpr auto kAwaitExit = 240s;
+constexpr auto kAwaitExit = 300s;
 constexpr const char* kDemoCloseAfter = "120";
 constexpr const char* kDamagedCloseAfter = "90";
-constexpr const char* kKeysCloseAfter = "300";
+constexpr const char* kKeysCloseAfter = "200";
 #else
 constexpr auto kLookForMarker = 55s;
 constexpr auto kAwaitExit = 120s;
