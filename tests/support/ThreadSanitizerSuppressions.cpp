@@ -1,6 +1,6 @@
-// The suppressions every program of a thread-sanitized build starts with:
-// the test programs and the tools they run, which draw through the same
-// software rasteriser.
+// The options and suppressions every program of a thread-sanitized build
+// starts with: the test programs and the tools they run, which draw through
+// the same software rasteriser.
 //
 // ThreadSanitizer sees the uninstrumented libraries beneath the toolkit and
 // the GPU layer only where they call its interceptors (malloc, free,
@@ -9,6 +9,21 @@
 // (SanitizerSuppressionsTest shows it), and so are a race and a lock-order
 // cycle of ours in an app sink's callback on a streaming thread
 // (StreamingThreadFaultsTest).
+
+// The sanitizer keeps the address range of every race it meets, before it
+// looks the race up in the entries below, and searches that list from end
+// to end at every later race, so that a range reported once is not reported
+// again. The decoders and GStreamer's elements copy each picture between
+// threads through locks it cannot see: every buffer is a new range, and a
+// program that plays a few movies soon spends nearly all its time in that
+// search, its streaming threads slowed tenfold and more until the waits for
+// their pictures run out. Without the list each race is still checked, and
+// a race of ours still reported, once for each pair of stacks that meets it.
+extern "C" const char* __tsan_default_options()
+{
+    return "suppress_equal_addresses=0";
+}
+
 extern "C" const char* __tsan_default_suppressions()
 {
     // wxWidgets destroys the internal mutex of each detached thread it ran
