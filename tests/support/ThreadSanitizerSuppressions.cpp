@@ -76,6 +76,11 @@ extern "C" const char* __tsan_default_suppressions()
            // and filesrc's reads into buffers that another thread copies, and
            // its open and stat of the file on two threads.
            "race:libgstcoreelements.so\n"
+           // The video library's scaler and converter write into pooled
+           // buffers, which come back to the pool through reference counts
+           // the sanitizer cannot see: a player read the picture a buffer held
+           // before it let that sample go, and the next picture is written there.
+           "race:libgstvideo-1.0.so\n"
            // libavutil's exported functions have names: the reference-counted
            // buffers and frames that the decoder's threads pass on (freed by
            // the last unreference, copied when made writable, pooled).
