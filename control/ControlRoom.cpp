@@ -143,7 +143,7 @@ bool ControlRoom::LoadMapping(const std::wstring& className)
 
     for (const XmlElement* item = mappingClass->FirstChildElement(); item; item = item->NextSiblingElement()) {
         if (item->ValueText() != L"ITEM") {
-            TraceDebug(L"Bad node %ls", item->ValueText());
+            TraceDebug(L"Bad node %ls", item->Value());
             continue;
         }
         MapItem(item);
@@ -204,7 +204,7 @@ void ControlRoom::MapItem(const XmlElement* item)
                 continue;
             }
             ChannelAddress address;
-            if (!ChannelAddress::Parse(a->ValueText(), address))
+            if (!ChannelAddress::Parse(a->Value(), address))
                 continue;
             ControllerSource* source = service->FindSource(address);
             if (!source) {
@@ -216,7 +216,7 @@ void ControlRoom::MapItem(const XmlElement* item)
                     AddExtraChannel(group);
                     channel = group;
                 }
-                m_members.push_back({a->ValueText(), group, nullptr, nullptr});
+                m_members.push_back({a->Value(), group, nullptr, nullptr});
                 continue;
             }
             Channel* found = source->GetChannel(address.spec);
@@ -224,7 +224,7 @@ void ControlRoom::MapItem(const XmlElement* item)
                 continue;
             if (multi) {
                 group->AddChannel(found);
-                m_members.push_back({a->ValueText(), group, source, found});
+                m_members.push_back({a->Value(), group, source, found});
             } else {
                 channel = found;
             }

@@ -79,7 +79,7 @@ VisualSource* FindVisual(const Path& base, const XmlElement* source, const std::
         if (const wchar_t* relative = path.GetRelativePath(recorded, L'/'))
             text = relative;
     }
-    Path file(document->ValueText());
+    Path file(document->Value());
     std::unique_ptr<Dir> folder(file.GetParentDir());
     Path candidate(folder->GetPath().GetGivenPath() + L"/" + text);
     // The stored file itself, spelt another way, failed already.
@@ -168,7 +168,7 @@ void Cell::Save(XmlNode* parent) const
 void Cell::Load(const Path& base, const XmlElement* element)
 {
     for (const XmlElement* child = element->FirstChildElement(); child; child = child->NextSiblingElement()) {
-        const std::wstring& name = child->ValueText();
+        const std::wstring_view name = child->ValueText();
         if (name == kSource) {
             LoadSource(base, child);
         } else if (name == kEffect) {
@@ -189,12 +189,12 @@ void Cell::LoadSource(const Path& base, const XmlElement* source)
 {
     for (const XmlAttribute* a = source->FirstAttribute(); a; a = a->Next()) {
         if (a->NameText() == kPath) {
-            if (VisualSource* visual = FindVisual(base, source, a->ValueText())) {
+            if (VisualSource* visual = FindVisual(base, source, a->Value())) {
                 SetVisual(visual);
             } else {
                 ClearVisual();
                 m_missingPath = a->ValueText();
-                TraceDebug(L"Failed to load visual %ls", a->ValueText());
+                TraceDebug(L"Failed to load visual %ls", a->Value());
             }
         } else if (a->NameText() == kInterlaced) {
             if (m_visual) {

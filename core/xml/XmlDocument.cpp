@@ -79,7 +79,13 @@ XmlDocument::XmlDocument() : XmlNode(Document) {}
 
 XmlDocument::XmlDocument(const std::wstring& fileName) : XmlNode(Document)
 {
-    m_value = fileName;
+    m_value.Assign(fileName);
+}
+
+// The children refer to the storage, so they go first.
+XmlDocument::~XmlDocument()
+{
+    Clear();
 }
 
 std::wstring XmlDocument::ErrorText() const
@@ -144,8 +150,9 @@ bool XmlDocument::LoadFile(const wchar_t* fileName, XmlEncoding encoding)
 {
     const std::wstring name = fileName ? fileName : L""; // fileName may be our own value
     Clear();
+    m_storage.Clear();
     ClearError();
-    m_value = name;
+    m_value.Assign(name);
     if (const XmlErrorId refused = CheckReadable(name); refused != XmlNoError) {
         SetError(refused, nullptr, nullptr);
         return false;
@@ -172,7 +179,13 @@ bool XmlDocument::LoadFile(const wchar_t* fileName, XmlEncoding encoding)
     }
     text.resize(out);
 
-    Parse(text.c_str(), nullptr, encoding);
+    // Read from the storage's own copy, which long values may be left in;
+    // it is let go at once when none was.
+    const wchar_t* own = m_storage.Adopt(std::move(text));
+    XmlParsingData data(own, TabSize());
+    data.ownText = true;
+    ParseText(own, &data, encoding);
+    m_storage.DropInputUnlessKept();
     return !Error();
 }
 

@@ -8,6 +8,7 @@
 #pragma once
 
 #include "core/xml/XmlNode.h"
+#include "core/xml/XmlStorage.h"
 
 // The first error met while reading is kept; later ones change nothing.
 enum XmlErrorId : std::int32_t {
@@ -35,6 +36,7 @@ class XmlDocument : public XmlNode {
 public:
     XmlDocument();
     explicit XmlDocument(const std::wstring& fileName);
+    ~XmlDocument() override;
 
     // The largest file LoadFile reads: far above any project or settings
     // file, while a file past it would take gigabytes once decoded and parsed.
@@ -55,8 +57,9 @@ public:
     bool SaveFile() const;
     bool SaveFile(const wchar_t* fileName) const;
 
-    // Reads a whole document from zero-terminated text; success is !Error().
-    // Returns the position after the last node read, or null.
+    // Reads a whole document from zero-terminated text, after what it holds
+    // already; success is !Error(). Returns the position after the last
+    // node read, or null. The text is copied; the caller keeps it.
     const wchar_t* Parse(const wchar_t* text, XmlParsingData* data = nullptr,
                          XmlEncoding encoding = XmlEncodingUnknown) override;
 
@@ -82,7 +85,15 @@ public:
     XmlNode* Clone() const override;
     void PrintTo(XmlOutput& out, int depth) const override;
 
+    // Where the texts of the nodes read into this document are kept; freed
+    // when the document is emptied and read again, or deleted.
+    XmlStorage& Storage() { return m_storage; }
+
 private:
+    // Parse without emptying the storage first: LoadFile's text is in it.
+    const wchar_t* ParseText(const wchar_t* text, XmlParsingData* data, XmlEncoding encoding);
+
+    XmlStorage m_storage;
     bool m_error = false;
     int m_errorId = XmlNoError;
     std::wstring m_errorDesc;

@@ -51,20 +51,35 @@ const XmlAttribute* XmlAttribute::Next() const
 
 XmlAttributeSet::~XmlAttributeSet()
 {
+    Clear(false);
+}
+
+void XmlAttributeSet::Clear(bool stored)
+{
     while (XmlAttribute* a = m_first) {
         m_first = a->m_next;
-        delete a;
+        if (stored)
+            a->~XmlAttribute();
+        else
+            delete a;
     }
 }
 
 void XmlAttributeSet::Add(XmlAttribute* attribute)
 {
+    XmlAttribute* last = m_first;
+    while (last && last->m_next)
+        last = last->m_next;
+    AddAfter(last, attribute);
+}
+
+void XmlAttributeSet::AddAfter(XmlAttribute* last, XmlAttribute* attribute)
+{
     attribute->m_next = nullptr;
-    if (m_last)
-        m_last->m_next = attribute;
+    if (last)
+        last->m_next = attribute;
     else
         m_first = attribute;
-    m_last = attribute;
 }
 
 XmlAttribute* XmlAttributeSet::First()
@@ -82,7 +97,7 @@ const XmlAttribute* XmlAttributeSet::Find(const wchar_t* name) const
     if (!name)
         return nullptr;
     for (const XmlAttribute* a = m_first; a; a = a->m_next)
-        if (a->m_name == name)
+        if (a->m_name.View() == name)
             return a;
     return nullptr;
 }
@@ -99,6 +114,21 @@ XmlNode::~XmlNode()
     Clear();
 }
 
+void XmlNode::operator delete(XmlNode* node, std::destroying_delete_t)
+{
+    const bool stored = node->m_stored;
+    node->~XmlNode();
+    if (!stored)
+        ::operator delete(node);
+}
+
+void XmlNode::MoveParsedTo(XmlNode& target)
+{
+    target.m_value.Take(m_value);
+    target.m_row = m_row;
+    target.m_column = m_column;
+}
+
 void XmlNode::Clear()
 {
     XmlNode* node = m_firstChild;
@@ -108,7 +138,6 @@ void XmlNode::Clear()
         node = next;
     }
     m_firstChild = nullptr;
-    m_lastChild = nullptr;
 }
 
 XmlNode* XmlNode::LinkEndChild(XmlNode* node)
@@ -116,13 +145,15 @@ XmlNode* XmlNode::LinkEndChild(XmlNode* node)
     if (!node)
         return nullptr;
     node->m_parent = this;
-    node->m_previous = m_lastChild;
     node->m_next = nullptr;
-    if (m_lastChild)
-        m_lastChild->m_next = node;
-    else
+    if (m_firstChild) {
+        XmlNode* last = m_firstChild->m_previous;
+        node->m_previous = last;
+        last->m_next = node;
+    } else {
         m_firstChild = node;
-    m_lastChild = node;
+    }
+    m_firstChild->m_previous = node;
     return node;
 }
 
@@ -137,7 +168,7 @@ const XmlNode* XmlNode::FirstChild(const wchar_t* name) const
     if (!name)
         return nullptr;
     for (const XmlNode* n = m_firstChild; n; n = n->m_next)
-        if (n->m_value == name)
+        if (n->m_value.View() == name)
             return n;
     return nullptr;
 }
@@ -147,7 +178,7 @@ const XmlNode* XmlNode::NextSibling(const wchar_t* name) const
     if (!name)
         return nullptr;
     for (const XmlNode* n = m_next; n; n = n->m_next)
-        if (n->m_value == name)
+        if (n->m_value.View() == name)
             return n;
     return nullptr;
 }
@@ -249,7 +280,7 @@ XmlText* XmlNode::ToText()
 
 void XmlNode::CopyTo(XmlNode* target) const
 {
-    target->m_value = m_value;
+    target->m_value.Assign(m_value.View());
     target->m_userData = m_userData;
 }
 
@@ -269,13 +300,12 @@ void XmlElement::SetAttribute(const wchar_t* name, const wchar_t* value)
         existing->SetValue(value);
         return;
     }
-    auto* added = new (std::nothrow) XmlAttribute(name, value ? value : L"");
+    XmlAttribute* added = MakeAttribute(name, value ? value : L"");
     if (!added) {
         if (XmlDocument* document = GetDocument())
             document->SetError(XmlErrorOutOfMemory, nullptr, nullptr);
         return;
     }
-    added->SetDocument(GetDocument());
     m_attributes.Add(added);
 }
 
@@ -291,6 +321,31 @@ void XmlElement::SetDoubleAttribute(const wchar_t* name, double value)
     wchar_t buffer[64];
     FormatWide(buffer, 64, L"%f", value);
     SetAttribute(name, buffer);
+}
+
+XmlAttribute* XmlElement::MakeAttribute(std::wstring_view name, std::wstring_view value, XmlStorage* storage)
+{
+    if (m_stored && !storage) {
+        XmlDocument* document = GetDocument();
+        if (!document)
+            return nullptr; // a stored element always has its document above it
+        storage = &document->Storage();
+    }
+    try {
+        if (!m_stored)
+            return new XmlAttribute(name, value);
+        return ::new (storage->Place(sizeof(XmlAttribute))) XmlAttribute(name, value);
+    } catch (const std::bad_alloc&) {
+        return nullptr;
+    }
+}
+
+void XmlElement::DestroyAttribute(XmlAttribute* attribute)
+{
+    if (m_stored)
+        attribute->~XmlAttribute();
+    else
+        delete attribute;
 }
 
 const wchar_t* XmlElement::GetText() const
@@ -313,7 +368,7 @@ const XmlAttribute* XmlElement::FirstAttribute() const
 
 XmlNode* XmlElement::Clone() const
 {
-    auto* copy = new (std::nothrow) XmlElement(m_value);
+    auto* copy = new (std::nothrow) XmlElement(m_value.View());
     if (!copy)
         return nullptr;
     CopyTo(copy);
@@ -326,7 +381,7 @@ XmlNode* XmlElement::Clone() const
 
 XmlNode* XmlText::Clone() const
 {
-    auto* copy = new (std::nothrow) XmlText(m_value);
+    auto* copy = new (std::nothrow) XmlText(m_value.View());
     if (!copy)
         return nullptr;
     CopyTo(copy);

@@ -5,12 +5,22 @@
 // (case-sensitive) name. Reading text into the tree is XmlParser.cpp,
 // writing it out XmlPrinter.cpp, files XmlDocument.
 //
+// What a document reads, its nodes, attributes and texts, lives in the
+// document's XmlStorage and goes with it, so that a node costs a few dozen
+// bytes and each text is held once; nodes made and texts set through these
+// functions are the nodes' own. A node cannot move to another tree.
+//
 // Contract: a tree is used by one thread at a time; nothing is shared between
 // trees, so different threads may each work on their own.
 #pragma once
 
+#include "core/xml/XmlStorage.h"
+#include "core/xml/XmlString.h"
+
 #include <cstdint>
+#include <new>
 #include <string>
+#include <string_view>
 
 class VexFile;
 class XmlOutput;
@@ -60,15 +70,15 @@ protected:
 class XmlAttribute : public XmlBase {
 public:
     XmlAttribute() = default;
-    XmlAttribute(const std::wstring& name, const std::wstring& value) : m_name(name), m_value(value) {}
+    XmlAttribute(std::wstring_view name, std::wstring_view value) : m_name(name), m_value(value) {}
 
     const wchar_t* Name() const { return m_name.c_str(); }
     const wchar_t* Value() const { return m_value.c_str(); }
-    const std::wstring& NameText() const { return m_name; }
-    const std::wstring& ValueText() const { return m_value; }
-    void SetName(const std::wstring& name) { m_name = name; }
-    void SetValue(const wchar_t* value) { m_value = value ? value : L""; }
-    void SetValue(const std::wstring& value) { m_value = value; }
+    std::wstring_view NameText() const { return m_name.View(); }
+    std::wstring_view ValueText() const { return m_value.View(); }
+    void SetName(std::wstring_view name) { m_name.Assign(name); }
+    void SetValue(const wchar_t* value) { m_value.Assign(value ? value : L""); }
+    void SetValue(std::wstring_view value) { m_value.Assign(value); }
     // The value read as an integer with base prefixes (0x hexadecimal,
     // 0 octal), 0 when it has no digits, clamped to the 32-bit range.
     int IntValue() const;
@@ -79,25 +89,23 @@ public:
     XmlAttribute* Next();
     const XmlAttribute* Next() const;
 
-    // The document that parse errors are reported to.
-    void SetDocument(XmlDocument* document) { m_document = document; }
-
     void PrintTo(XmlOutput& out, int depth) const override;
     // name=value, the value in single or double quotes or unquoted.
     const wchar_t* Parse(const wchar_t* p, XmlParsingData* data, XmlEncoding encoding) override;
 
 private:
     friend class XmlAttributeSet;
+    friend class XmlElement;
 
-    XmlDocument* m_document = nullptr;
-    std::wstring m_name;
-    std::wstring m_value;
+    XmlString m_name;
+    XmlString m_value;
     XmlAttribute* m_next = nullptr;
 };
 
 // An element's attributes in the order they were added: a list from the
-// first, with the last kept for appending. Owns its attributes. Two
-// pointers, so that an element without attributes costs no more.
+// first. Owns its attributes. One pointer, so that an element without
+// attributes costs no more; appending walks the list, as the look-up for a
+// name that comes before it does, and the reader keeps its own last.
 class XmlAttributeSet {
 public:
     XmlAttributeSet() = default;
@@ -105,7 +113,13 @@ public:
     XmlAttributeSet(const XmlAttributeSet&) = delete;
     XmlAttributeSet& operator=(const XmlAttributeSet&) = delete;
 
+    // Deletes every attribute; `stored` when they were made in a
+    // document's storage, which frees them.
+    void Clear(bool stored);
     void Add(XmlAttribute* attribute); // at the end, taking ownership
+    // The same after `last`, the set's last attribute (null when it is
+    // empty), without the walk.
+    void AddAfter(XmlAttribute* last, XmlAttribute* attribute);
     XmlAttribute* First();
     const XmlAttribute* First() const;
     XmlAttribute* Find(const wchar_t* name);
@@ -113,7 +127,6 @@ public:
 
 private:
     XmlAttribute* m_first = nullptr;
-    XmlAttribute* m_last = nullptr;
 };
 
 class XmlNode : public XmlBase {
@@ -128,6 +141,9 @@ public:
     };
 
     ~XmlNode() override;
+    // A node read into a document lives in the document's storage: deleting
+    // it runs its destructor and leaves the memory to the storage.
+    void operator delete(XmlNode* node, std::destroying_delete_t);
 
     // A deep copy with the same value and user data, not linked anywhere;
     // null when it cannot be made.
@@ -137,17 +153,17 @@ public:
     // The tag of an element, the text of a text, comment or unknown node,
     // the file name of a document.
     const wchar_t* Value() const { return m_value.c_str(); }
-    const std::wstring& ValueText() const { return m_value; }
-    void SetValue(const std::wstring& value) { m_value = value; }
+    std::wstring_view ValueText() const { return m_value.View(); }
+    void SetValue(std::wstring_view value) { m_value.Assign(value); }
 
     XmlNode* Parent() { return m_parent; }
     const XmlNode* Parent() const { return m_parent; }
     XmlNode* FirstChild() { return m_firstChild; }
     const XmlNode* FirstChild() const { return m_firstChild; }
-    XmlNode* LastChild() { return m_lastChild; }
-    const XmlNode* LastChild() const { return m_lastChild; }
-    XmlNode* PreviousSibling() { return m_previous; }
-    const XmlNode* PreviousSibling() const { return m_previous; }
+    XmlNode* LastChild() { return m_firstChild ? m_firstChild->m_previous : nullptr; }
+    const XmlNode* LastChild() const { return m_firstChild ? m_firstChild->m_previous : nullptr; }
+    XmlNode* PreviousSibling() { return IsFirstChild() ? nullptr : m_previous; }
+    const XmlNode* PreviousSibling() const { return IsFirstChild() ? nullptr : m_previous; }
     XmlNode* NextSibling() { return m_next; }
     const XmlNode* NextSibling() const { return m_next; }
 
@@ -188,24 +204,36 @@ protected:
     // Value and user data into a fresh node of the same kind.
     void CopyTo(XmlNode* target) const;
     // The node that the markup at p begins (not yet parsed, its parent set to
-    // this node), or null when p is no markup or the node cannot be made.
-    XmlNode* Identify(const wchar_t* p, XmlEncoding encoding);
+    // this node, made in the storage of the document being read), or null
+    // when p is no markup or the node cannot be made.
+    XmlNode* Identify(const wchar_t* p, XmlParsingData* data, XmlEncoding encoding);
+    // A node of type T made in storage, or on the heap when there is none;
+    // null when memory runs out.
+    template <class T>
+    static T* Make(XmlStorage* storage);
+    // A parsed node's value and place into a node made for it.
+    void MoveParsedTo(XmlNode& target);
     // Makes this node the parent of a node that is not linked yet, so that
     // it finds its document while it parses.
     void Adopt(XmlNode* node) { node->m_parent = this; }
 
+    bool IsFirstChild() const { return m_parent && m_parent->m_firstChild == this; }
+
     XmlNode* m_parent = nullptr;
-    NodeType m_type;
     XmlNode* m_firstChild = nullptr;
-    XmlNode* m_lastChild = nullptr;
-    std::wstring m_value;
+    XmlString m_value;
+    // The siblings run from the parent's first child; the first child's
+    // previous is the last child, so that appending needs no pointer more.
     XmlNode* m_previous = nullptr;
     XmlNode* m_next = nullptr;
+    NodeType m_type;
+    bool m_stored = false; // made in its document's storage
 };
 
 class XmlElement : public XmlNode {
 public:
-    explicit XmlElement(const std::wstring& name) : XmlNode(Element) { m_value = name; }
+    explicit XmlElement(std::wstring_view name) : XmlNode(Element) { m_value.Assign(name); }
+    ~XmlElement() override { m_attributes.Clear(m_stored); }
 
     // The value of the attribute with that exact name, null when there is none.
     const wchar_t* Attribute(const wchar_t* name) const;
@@ -227,14 +255,22 @@ public:
     const wchar_t* Parse(const wchar_t* p, XmlParsingData* data, XmlEncoding encoding) override;
 
 private:
+    friend class XmlNode;
+    XmlElement() : XmlNode(Element) {}
+
     const wchar_t* ReadContent(const wchar_t* p, XmlParsingData* data, XmlEncoding encoding);
+    // An attribute of this element: in the document's storage when the
+    // element is (the reader passes the storage, which it has at hand), else
+    // on the heap; null when memory runs out.
+    XmlAttribute* MakeAttribute(std::wstring_view name, std::wstring_view value, XmlStorage* storage = nullptr);
+    void DestroyAttribute(XmlAttribute* attribute);
 
     XmlAttributeSet m_attributes;
 };
 
 class XmlText : public XmlNode {
 public:
-    explicit XmlText(const std::wstring& text) : XmlNode(Text) { m_value = text; }
+    explicit XmlText(std::wstring_view text) : XmlNode(Text) { m_value.Assign(text); }
 
     // Read from, and written as, a CDATA section.
     bool IsCData() const { return m_cdata; }
@@ -245,13 +281,17 @@ public:
     const wchar_t* Parse(const wchar_t* p, XmlParsingData* data, XmlEncoding encoding) override;
 
 private:
+    friend class XmlNode;
+    friend class XmlElement;
+    XmlText() : XmlNode(Text) {}
+
     bool m_cdata = false;
 };
 
 class XmlComment : public XmlNode {
 public:
     XmlComment() : XmlNode(Comment) {}
-    explicit XmlComment(const std::wstring& text) : XmlNode(Comment) { m_value = text; }
+    explicit XmlComment(std::wstring_view text) : XmlNode(Comment) { m_value.Assign(text); }
 
     XmlNode* Clone() const override;
     void PrintTo(XmlOutput& out, int depth) const override;
@@ -290,3 +330,17 @@ private:
     std::wstring m_encoding;
     std::wstring m_standalone;
 };
+
+template <class T>
+T* XmlNode::Make(XmlStorage* storage)
+{
+    if (!storage)
+        return new (std::nothrow) T;
+    try {
+        T* node = ::new (storage->Place(sizeof(T))) T;
+        node->m_stored = true;
+        return node;
+    } catch (const std::bad_alloc&) {
+        return nullptr;
+    }
+}

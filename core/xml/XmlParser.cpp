@@ -11,8 +11,10 @@
 #include <cstdint>
 #include <cstring>
 #include <functional>
+#include <memory>
 #include <cwchar>
 #include <new>
+#include <optional>
 #include <string_view>
 #include <vector>
 
@@ -70,17 +72,15 @@ bool StartsWith(const wchar_t* p, const wchar_t* marker, bool ignoreCase = false
     return true;
 }
 
-// The name at p into name; the position after it, or null when no name begins there.
-const wchar_t* ReadName(const wchar_t* p, std::wstring& name)
+// The name at p; empty when no name begins there.
+std::wstring_view ReadName(const wchar_t* p)
 {
-    name.clear();
     if (!IsNameStart(*p))
-        return nullptr;
+        return {};
     const wchar_t* start = p;
     while (IsNameChar(*p))
         ++p;
-    name.assign(start, p);
-    return p;
+    return {start, static_cast<std::size_t>(p - start)};
 }
 
 int HexDigit(wchar_t c)
@@ -149,12 +149,40 @@ const wchar_t* ReadChar(const wchar_t* p, wchar_t& out)
 enum class Trim { No, Yes };
 enum class AtEnd { Consume, Keep };
 
+// Characters written into room made for them. What is read is never longer
+// than what is written (references and runs of white space only shrink), so
+// room for the written text up to its end marker is enough; the bound is
+// kept all the same, so that no input can write past it.
+class TextOut {
+public:
+    TextOut(wchar_t* start, std::size_t room) : m_start(start), m_at(start), m_end(start + room) {}
+
+    void Put(wchar_t c)
+    {
+        if (m_at < m_end)
+            *m_at++ = c;
+    }
+    void Put(const wchar_t* from, const wchar_t* to)
+    {
+        const std::size_t count = std::min<std::size_t>(static_cast<std::size_t>(to - from),
+                                                        static_cast<std::size_t>(m_end - m_at));
+        std::wmemcpy(m_at, from, count);
+        m_at += count;
+    }
+    std::size_t Used() const { return static_cast<std::size_t>(m_at - m_start); }
+
+private:
+    wchar_t* m_start;
+    wchar_t* m_at;
+    wchar_t* m_end;
+};
+
 // Reads into out up to the end marker. With trimming, leading and trailing
 // white space goes and each inner run becomes one blank; white space is
 // judged as written, so a reference to a line feed stays a line feed. The
 // position after the marker (at it with AtEnd::Keep), the end of the text
 // when the marker never comes, or null on a malformed reference.
-const wchar_t* ReadTextPieces(const wchar_t* p, std::wstring& out, Trim trim, const wchar_t* end, AtEnd atEnd)
+const wchar_t* ReadTextPieces(const wchar_t* p, TextOut& out, Trim trim, const wchar_t* end, AtEnd atEnd)
 {
     const wchar_t first = end[0];
     const bool trimming = trim == Trim::Yes;
@@ -164,7 +192,7 @@ const wchar_t* ReadTextPieces(const wchar_t* p, std::wstring& out, Trim trim, co
         if (trimming && IsWhite(*p)) {
             const wchar_t* next = Skip(p);
             if (*next && !StartsWith(next, end))
-                out += L' ';
+                out.Put(L' ');
             p = next;
             continue;
         }
@@ -173,7 +201,7 @@ const wchar_t* ReadTextPieces(const wchar_t* p, std::wstring& out, Trim trim, co
             p = ReadChar(p, c);
             if (!p)
                 return nullptr;
-            out += c;
+            out.Put(c);
             continue;
         }
         // A run of plain characters goes in at once.
@@ -182,25 +210,85 @@ const wchar_t* ReadTextPieces(const wchar_t* p, std::wstring& out, Trim trim, co
             ++p;
         if (p == run)
             ++p;
-        out.append(run, p);
+        out.Put(run, p);
     }
     if (*p && atEnd == AtEnd::Consume)
         p += std::wcslen(end);
     return p;
 }
 
-// ReadTextPieces, the text kept once at about its length: room for all of
-// it is made at once (what is read is never longer than what is written,
-// and a long text grown piece by piece would hold up to twice its length),
-// and what references and condensed white space left unused is given back.
-const wchar_t* ReadText(const wchar_t* p, std::wstring& out, Trim trim, const wchar_t* end,
+// The storage of the document being read; null when a node is read on its
+// own, and keeps its texts itself.
+XmlStorage* StorageOf(XmlParsingData* data)
+{
+    return data && data->document ? &data->document->Storage() : nullptr;
+}
+
+// A tag or attribute name: the document keeps each distinct one once.
+void StoreName(XmlString& target, std::wstring_view name, XmlParsingData* data)
+{
+    if (XmlStorage* storage = StorageOf(data))
+        target.Refer(storage->Intern(name));
+    else
+        target.Assign(name);
+}
+
+void StoreCopy(XmlString& target, std::wstring_view text, XmlParsingData* data)
+{
+    if (XmlStorage* storage = StorageOf(data))
+        target.Refer(storage->Keep(text));
+    else
+        target.Assign(text);
+}
+
+// A quoted value of at least this many characters is left in place when it can be.
+constexpr std::size_t kInPlaceChars = 256;
+
+// A long quoted value without references, read from a text the document
+// owns, is left where it is: its opening quote becomes its length and its
+// closing quote its terminator, so that a value of many megabytes is not held
+// twice. Its rows and columns are counted first; the two characters that
+// change count as any character would (a length of 256 or more is no line
+// feed or tab). Null when the value is not such a one.
+const wchar_t* ReadInPlace(const wchar_t* quote, XmlString& target, XmlParsingData* data)
+{
+    if (!data || !data->ownText || !data->document)
+        return nullptr;
+    const wchar_t* start = quote + 1;
+    const wchar_t* close = std::wcschr(start, *quote);
+    if (!close)
+        return nullptr;
+    const auto size = static_cast<std::size_t>(close - start);
+    if (size < kInPlaceChars || std::wmemchr(start, L'&', size))
+        return nullptr;
+    data->Stamp(close + 1);
+    auto* text = const_cast<wchar_t*>(start);
+    XmlString::SetLength(text, size);
+    text[size] = L'\0';
+    target.Refer({text, size});
+    data->document->Storage().KeepInput();
+    return close + 1;
+}
+
+// ReadTextPieces into target, the text kept once at its length: written
+// straight into the document's storage (a long text grown piece by piece
+// would hold up to twice its length, and a copy would hold it twice).
+const wchar_t* ReadText(const wchar_t* p, XmlString& target, Trim trim, const wchar_t* end, XmlParsingData* data,
                         AtEnd atEnd = AtEnd::Consume)
 {
     const wchar_t* stop = std::wcsstr(p, end);
-    out.reserve(out.size() + static_cast<std::size_t>(stop ? stop - p : std::wcslen(p)));
+    const std::size_t most = stop ? static_cast<std::size_t>(stop - p) : std::wcslen(p);
+    if (XmlStorage* storage = StorageOf(data)) {
+        wchar_t* start = storage->Reserve(most);
+        TextOut out(start, most);
+        p = ReadTextPieces(p, out, trim, end, atEnd);
+        target.Refer(storage->Commit(start, out.Used()));
+        return p;
+    }
+    std::unique_ptr<wchar_t[]> buffer(new wchar_t[most + 1]);
+    TextOut out(buffer.get(), most);
     p = ReadTextPieces(p, out, trim, end, atEnd);
-    if (out.capacity() - out.size() > out.size() / 4 + 16)
-        out.shrink_to_fit();
+    target.Assign({buffer.get(), out.Used()});
     return p;
 }
 
@@ -302,7 +390,8 @@ private:
 // --- locations ---
 
 XmlParsingData::XmlParsingData(const wchar_t* start, int tabSize)
-    : m_start(start), m_at(start), m_tabSize(tabSize > 0 ? tabSize : 1)
+    : m_start(start), m_end(start ? start + std::wcslen(start) : nullptr), m_at(start),
+      m_tabSize(tabSize > 0 ? tabSize : 1)
 {
 }
 
@@ -315,7 +404,7 @@ void XmlParsingData::Stamp(const wchar_t* p)
         m_row = 1;
         m_column = 1;
     }
-    for (; m_at < p && *m_at; ++m_at) {
+    for (const wchar_t* end = p < m_end ? p : m_end; m_at < end; ++m_at) {
         const wchar_t c = *m_at;
         if (c == L'\n' || (c == L'\r' && m_at[1] != L'\n')) {
             ++m_row;
@@ -332,20 +421,29 @@ void XmlParsingData::Stamp(const wchar_t* p)
 
 const wchar_t* XmlDocument::Parse(const wchar_t* text, XmlParsingData* data, XmlEncoding encoding)
 {
+    // Nothing refers to the storage while the document holds no node.
+    if (!FirstChild())
+        m_storage.Clear();
+    return ParseText(text, data, encoding);
+}
+
+const wchar_t* XmlDocument::ParseText(const wchar_t* text, XmlParsingData* data, XmlEncoding encoding)
+{
     ClearError();
     if (!text || !*text) {
         SetError(XmlErrorDocumentEmpty, nullptr, nullptr);
         return nullptr;
     }
-    XmlParsingData local(text, TabSize());
+    // Made only when needed: it measures the whole text.
+    std::optional<XmlParsingData> local;
     if (!data)
-        data = &local;
+        data = &local.emplace(text, TabSize());
     data->document = this;
     SetLocation(data, text);
     const wchar_t* p = Skip(text);
     try {
         while (*p) {
-            XmlNode* node = Identify(p, encoding);
+            XmlNode* node = Identify(p, data, encoding);
             if (!node)
                 break;
             LinkEndChild(node);
@@ -373,27 +471,28 @@ const wchar_t* XmlDocument::Parse(const wchar_t* text, XmlParsingData* data, Xml
     return nullptr;
 }
 
-XmlNode* XmlNode::Identify(const wchar_t* p, XmlEncoding)
+XmlNode* XmlNode::Identify(const wchar_t* p, XmlParsingData* data, XmlEncoding)
 {
     p = Skip(p);
     if (*p != L'<')
         return nullptr;
+    XmlStorage* storage = StorageOf(data);
     XmlNode* node;
     if (StartsWith(p, L"<?xml", true)) {
-        node = new (std::nothrow) XmlDeclaration;
+        node = Make<XmlDeclaration>(storage);
     } else if (StartsWith(p, L"<!--")) {
-        node = new (std::nothrow) XmlComment;
+        node = Make<XmlComment>(storage);
     } else if (StartsWith(p, L"<![CDATA[")) {
-        auto* text = new (std::nothrow) XmlText(L"");
+        auto* text = Make<XmlText>(storage);
         if (text)
             text->SetCData(true);
         node = text;
     } else if (StartsWith(p, L"<!")) {
-        node = new (std::nothrow) XmlUnknown;
+        node = Make<XmlUnknown>(storage);
     } else if (IsNameStart(p[1])) {
-        node = new (std::nothrow) XmlElement(L"");
+        node = Make<XmlElement>(storage);
     } else {
-        node = new (std::nothrow) XmlUnknown;
+        node = Make<XmlUnknown>(storage);
     }
     if (!node) {
         Fail(this, XmlErrorOutOfMemory, p, nullptr);
@@ -407,10 +506,10 @@ XmlNode* XmlNode::Identify(const wchar_t* p, XmlEncoding)
 
 const wchar_t* XmlElement::Parse(const wchar_t* p, XmlParsingData* data, XmlEncoding encoding)
 {
-    XmlParsingData local(p, 4);
+    std::optional<XmlParsingData> local;
     if (!data) {
-        local.document = GetDocument();
-        data = &local;
+        data = &local.emplace(p, 4);
+        data->document = GetDocument();
     }
     DepthGuard depth(*data);
     p = Skip(p);
@@ -424,14 +523,15 @@ const wchar_t* XmlElement::Parse(const wchar_t* p, XmlParsingData* data, XmlEnco
         return nullptr;
     }
     p = Skip(p + 1);
-    const wchar_t* afterName = ReadName(p, m_value);
-    if (!afterName) {
+    const std::wstring_view name = ReadName(p);
+    if (name.empty()) {
         Fail(this, XmlErrorElementName, p, data);
         return nullptr;
     }
-    p = afterName;
-    const std::wstring endTag = L"</" + m_value + L">";
+    StoreName(m_value, name, data);
+    p += name.size();
     AttributeNames names;
+    XmlAttribute* last = nullptr;
 
     for (;;) {
         if (!*p) {
@@ -455,8 +555,9 @@ const wchar_t* XmlElement::Parse(const wchar_t* p, XmlParsingData* data, XmlEnco
             p = ReadContent(p + 1, data, encoding);
             if (!p)
                 return nullptr;
-            if (StartsWith(p, endTag.c_str()))
-                return p + endTag.size();
+            // "</" is there; the name and '>' must follow.
+            if (std::wcsncmp(p + 2, name.data(), name.size()) == 0 && p[2 + name.size()] == L'>')
+                return p + 3 + name.size();
             Fail(this, XmlErrorEndTag, p, data);
             return nullptr;
         }
@@ -464,26 +565,26 @@ const wchar_t* XmlElement::Parse(const wchar_t* p, XmlParsingData* data, XmlEnco
         while (IsNameChar(*nameEnd))
             ++nameEnd;
         names.Expect({p, static_cast<std::size_t>(nameEnd - p)});
-        auto* attribute = new (std::nothrow) XmlAttribute;
+        XmlAttribute* attribute = MakeAttribute({}, {}, StorageOf(data));
         if (!attribute) {
             Fail(this, XmlErrorOutOfMemory, p, data);
             return nullptr;
         }
-        attribute->SetDocument(data->document);
         const wchar_t* next = attribute->Parse(p, data, encoding);
         if (!next || !*next) {
             Fail(this, XmlErrorElement, p, data);
-            delete attribute;
+            DestroyAttribute(attribute);
             return nullptr;
         }
         if (XmlAttribute* earlier = names.FindOrAdd(attribute)) {
             // The later value wins, and the element is in error.
             earlier->SetValue(attribute->ValueText());
-            delete attribute;
+            DestroyAttribute(attribute);
             Fail(this, XmlErrorAttributes, p, data);
             return nullptr;
         }
-        m_attributes.Add(attribute);
+        m_attributes.AddAfter(last, attribute);
+        last = attribute;
         p = next;
     }
 }
@@ -500,7 +601,7 @@ const wchar_t* XmlElement::ReadContent(const wchar_t* p, XmlParsingData* data, X
         if (StartsWith(p, L"</"))
             return p;
         if (*p == L'<') {
-            XmlNode* node = Identify(p, encoding);
+            XmlNode* node = Identify(p, data, encoding);
             if (!node)
                 return nullptr;
             LinkEndChild(node);
@@ -512,17 +613,20 @@ const wchar_t* XmlElement::ReadContent(const wchar_t* p, XmlParsingData* data, X
             p = next;
             continue;
         }
-        auto* text = new (std::nothrow) XmlText(L"");
-        if (!text) {
-            Fail(this, XmlErrorOutOfMemory, p, data);
-            return nullptr;
-        }
-        Adopt(text);
-        const wchar_t* next = text->Parse(p, data, encoding);
-        if (text->ValueText().empty())
-            delete text;
-        else
+        // Read first and made only when it holds something: most texts
+        // between elements are white space that reads as nothing.
+        XmlText read;
+        Adopt(&read);
+        const wchar_t* next = read.Parse(p, data, encoding);
+        if (!read.ValueText().empty()) {
+            XmlText* text = Make<XmlText>(StorageOf(data));
+            if (!text) {
+                Fail(this, XmlErrorOutOfMemory, p, data);
+                return nullptr;
+            }
+            read.MoveParsedTo(*text);
             LinkEndChild(text);
+        }
         if (!next) {
             Fail(this, XmlErrorElementValue, p, data);
             return nullptr;
@@ -536,33 +640,34 @@ const wchar_t* XmlElement::ReadContent(const wchar_t* p, XmlParsingData* data, X
 const wchar_t* XmlAttribute::Parse(const wchar_t* p, XmlParsingData* data, XmlEncoding)
 {
     auto fail = [&](const wchar_t* at) -> const wchar_t* {
-        if (m_document)
-            m_document->SetError(XmlErrorAttributes, at, data);
+        if (data && data->document)
+            data->document->SetError(XmlErrorAttributes, at, data);
         return nullptr;
     };
     p = Skip(p);
     if (!*p)
         return nullptr;
     SetLocation(data, p);
-    const wchar_t* afterName = ReadName(p, m_name);
-    if (!afterName || !*afterName)
+    const std::wstring_view name = ReadName(p);
+    if (name.empty() || !p[name.size()])
         return fail(p);
-    p = Skip(afterName);
+    StoreName(m_name, name, data);
+    p = Skip(p + name.size());
     if (*p != L'=')
         return fail(p);
     p = Skip(p + 1);
     if (!*p)
         return fail(p);
-    m_value.clear();
-    if (*p == L'\'')
-        return ReadText(p + 1, m_value, Trim::No, L"'");
-    if (*p == L'"')
-        return ReadText(p + 1, m_value, Trim::No, L"\"");
+    if (*p == L'\'' || *p == L'"') {
+        if (const wchar_t* next = ReadInPlace(p, m_value, data))
+            return next;
+        return ReadText(p + 1, m_value, Trim::No, *p == L'"' ? L"\"" : L"'", data);
+    }
     // Unquoted: taken as written, up to white space, '/' or '>'.
     const wchar_t* start = p;
     while (*p && !IsWhite(*p) && *p != L'/' && *p != L'>')
         ++p;
-    m_value.assign(start, p);
+    StoreCopy(m_value, {start, static_cast<std::size_t>(p - start)}, data);
     return p;
 }
 
@@ -570,10 +675,10 @@ const wchar_t* XmlAttribute::Parse(const wchar_t* p, XmlParsingData* data, XmlEn
 
 const wchar_t* XmlText::Parse(const wchar_t* p, XmlParsingData* data, XmlEncoding)
 {
-    m_value.clear();
+    m_value.Clear();
     SetLocation(data, p);
     if (!m_cdata)
-        return ReadText(p, m_value, Trim::Yes, L"<", AtEnd::Keep);
+        return ReadText(p, m_value, Trim::Yes, L"<", data, AtEnd::Keep);
     if (!StartsWith(p, L"<![CDATA[")) {
         Fail(this, XmlErrorCData, p, data);
         return nullptr;
@@ -582,7 +687,7 @@ const wchar_t* XmlText::Parse(const wchar_t* p, XmlParsingData* data, XmlEncodin
     const wchar_t* start = p;
     while (*p && !StartsWith(p, L"]]>"))
         ++p;
-    m_value.assign(start, p);
+    StoreCopy(m_value, {start, static_cast<std::size_t>(p - start)}, data);
     return *p ? p + 3 : p;
 }
 
@@ -594,8 +699,7 @@ const wchar_t* XmlComment::Parse(const wchar_t* p, XmlParsingData* data, XmlEnco
         Fail(this, XmlErrorComment, p, data);
         return nullptr;
     }
-    m_value.clear();
-    const wchar_t* next = ReadText(p + 4, m_value, Trim::No, L"-->");
+    const wchar_t* next = ReadText(p + 4, m_value, Trim::No, L"-->", data);
     if (!next)
         Fail(this, XmlErrorComment, p, data);
     return next;
@@ -613,7 +717,7 @@ const wchar_t* XmlUnknown::Parse(const wchar_t* p, XmlParsingData* data, XmlEnco
     const wchar_t* start = p;
     while (*p && *p != L'>')
         ++p;
-    m_value.assign(start, p);
+    StoreCopy(m_value, {start, static_cast<std::size_t>(p - start)}, data);
     return *p ? p + 1 : p;
 }
 
@@ -642,13 +746,12 @@ const wchar_t* XmlDeclaration::Parse(const wchar_t* p, XmlParsingData* data, Xml
             field = &m_standalone;
         if (field) {
             XmlAttribute attribute;
-            attribute.SetDocument(GetDocument());
             const wchar_t* next = attribute.Parse(p, data, encoding);
             if (!next) {
                 Fail(this, XmlErrorDeclaration, p, data);
                 return nullptr;
             }
-            *field = attribute.ValueText();
+            field->assign(attribute.ValueText());
             p = next;
             continue;
         }

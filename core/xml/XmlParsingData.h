@@ -22,9 +22,13 @@ public:
     // Kept here so that a node need not walk up its parents for it: that walk,
     // once per attribute, made reading cost the file's size times its depth.
     XmlDocument* document = nullptr;
+    // The text is the document's own and may be written: a long value is then
+    // left where it is instead of being copied.
+    bool ownText = false;
 
 private:
     const wchar_t* m_start;
+    const wchar_t* m_end; // the terminator: a value left in place ends in one of its own
     const wchar_t* m_at;
     int m_tabSize;
     int m_row = 1;

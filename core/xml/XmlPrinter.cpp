@@ -10,6 +10,7 @@
 #include "core/xml/XmlDocument.h"
 
 #include <string>
+#include <string_view>
 
 class XmlOutput {
 public:
@@ -19,7 +20,7 @@ public:
 
     void Put(wchar_t c) { m_text.push_back(c); }
     void Put(const wchar_t* text) { m_text.append(text); }
-    void Put(const std::wstring& text) { m_text.append(text); }
+    void Put(std::wstring_view text) { m_text.append(text); }
     // Indentation stops growing at kMaxIndent levels: every line of a deeper
     // element would otherwise carry four blanks per level, and a file of deep
     // nesting would be written many times larger than it was read.
@@ -31,7 +32,7 @@ public:
     // Characters below 32 become hexadecimal references, the five markup
     // characters their entities; '&' is always escaped, so a text that holds
     // "&#x" reads back as written.
-    void PutEscaped(const std::wstring& text)
+    void PutEscaped(std::wstring_view text)
     {
         static const wchar_t kHex[] = L"0123456789ABCDEF";
         for (wchar_t c : text) {
@@ -92,7 +93,7 @@ void XmlElement::PrintTo(XmlOutput& out, int depth) const
 {
     out.Indent(depth);
     out.Put(L'<');
-    out.Put(m_value);
+    out.Put(m_value.View());
     for (const XmlAttribute* a = m_attributes.First(); a; a = a->Next()) {
         out.Put(L' ');
         a->PrintTo(out, depth);
@@ -101,11 +102,11 @@ void XmlElement::PrintTo(XmlOutput& out, int depth) const
         out.Put(L" />");
         return;
     }
-    if (m_firstChild == m_lastChild && m_firstChild->ToText()) {
+    if (!m_firstChild->NextSibling() && m_firstChild->ToText()) {
         out.Put(L'>');
         m_firstChild->PrintTo(out, depth + 1);
         out.Put(L"</");
-        out.Put(m_value);
+        out.Put(m_value.View());
         out.Put(L'>');
         return;
     }
@@ -119,30 +120,30 @@ void XmlElement::PrintTo(XmlOutput& out, int depth) const
     out.Put(L'\n');
     out.Indent(depth);
     out.Put(L"</");
-    out.Put(m_value);
+    out.Put(m_value.View());
     out.Put(L'>');
 }
 
 void XmlAttribute::PrintTo(XmlOutput& out, int) const
 {
-    const wchar_t quote = m_value.find(L'"') == std::wstring::npos ? L'"' : L'\'';
-    out.PutEscaped(m_name);
+    const wchar_t quote = m_value.View().find(L'"') == std::wstring_view::npos ? L'"' : L'\'';
+    out.PutEscaped(m_name.View());
     out.Put(L'=');
     out.Put(quote);
-    out.PutEscaped(m_value);
+    out.PutEscaped(m_value.View());
     out.Put(quote);
 }
 
 void XmlText::PrintTo(XmlOutput& out, int depth) const
 {
     if (!m_cdata) {
-        out.PutEscaped(m_value);
+        out.PutEscaped(m_value.View());
         return;
     }
     out.Put(L'\n');
     out.Indent(depth);
     out.Put(L"<![CDATA[");
-    out.Put(m_value);
+    out.Put(m_value.View());
     out.Put(L"]]>\n");
 }
 
@@ -150,7 +151,7 @@ void XmlComment::PrintTo(XmlOutput& out, int depth) const
 {
     out.Indent(depth);
     out.Put(L"<!--");
-    out.Put(m_value);
+    out.Put(m_value.View());
     out.Put(L"-->");
 }
 
@@ -158,7 +159,7 @@ void XmlUnknown::PrintTo(XmlOutput& out, int depth) const
 {
     out.Indent(depth);
     out.Put(L'<');
-    out.Put(m_value);
+    out.Put(m_value.View());
     out.Put(L'>');
 }
 

@@ -286,6 +286,40 @@ TEST_F(XmlFileTest, AParseErrorKeepsWhatWasReadBeforeIt)
     EXPECT_TRUE(doc.LoadFile(Wide(kData + "shader.xml").c_str())) << "a later load starts without the old error";
 }
 
+// A loaded file's long values stay in the file's text (its quotes hold the
+// value's length and end): the tree, its save and the places of errors
+// after such a value are those of the same text read from a string.
+TEST_F(XmlFileTest, LongValuesLeftInTheFilesTextReadAsFromAString)
+{
+    const std::wstring longValue(300, L'x');
+    const std::wstring withReference = std::wstring(299, L'y') + L"&amp;";
+    const std::wstring good = L"<r a=\"" + longValue + L"\"\n   b='" + withReference + L"' c=\"" +
+                              std::wstring(255, L'z') + L"\">\n\t<e k=\"" + longValue + L"\"/>\n</r>";
+    const std::wstring bad = good.substr(0, good.size() - 4) + L"<e d='1' d='2'/></r>";
+    for (const std::wstring* text : {&good, &bad}) {
+        SCOPED_TRACE(text == &good ? "good" : "bad");
+        WriteBytes(dir.File("long.xml"), Encode(*text, Encoding::Utf8WithMark));
+        XmlDocument loaded, parsed;
+        loaded.LoadFile(dir.WideFile("long.xml").c_str());
+        parsed.Parse(text->c_str());
+        EXPECT_EQ(loaded.ErrorId(), parsed.ErrorId());
+        EXPECT_EQ(loaded.ErrorRow(), parsed.ErrorRow());
+        EXPECT_EQ(loaded.ErrorColumn(), parsed.ErrorColumn());
+        ASSERT_NE(loaded.FirstChildElement(), nullptr);
+        EXPECT_EQ(DumpTree(loaded.FirstChildElement()), DumpTree(parsed.FirstChildElement()));
+        EXPECT_EQ(loaded.FirstChildElement()->Attribute(L"a"), longValue);
+        EXPECT_EQ(loaded.FirstChildElement()->FirstChildElement()->Row(), 3);
+    }
+    XmlDocument loaded;
+    WriteBytes(dir.File("long.xml"), Encode(good, Encoding::Utf8WithMark));
+    ASSERT_TRUE(loaded.LoadFile(dir.WideFile("long.xml").c_str()));
+    ASSERT_TRUE(loaded.SaveFile(dir.WideFile("saved.xml").c_str()));
+    XmlDocument parsed;
+    parsed.Parse(good.c_str());
+    ASSERT_TRUE(parsed.SaveFile(dir.WideFile("expected.xml").c_str()));
+    EXPECT_EQ(ReadBytes(dir.File("saved.xml")), ReadBytes(dir.File("expected.xml")));
+}
+
 // A file system whose files for writing are made by the test.
 class InjectingFileSystem : public WXWSysFileSystem {
 public:

@@ -142,3 +142,42 @@ TEST(XmlNodeTest, GetTextGivesTheFirstChildsTextOnly)
 }
 
 } // namespace
+
+// What a document reads lives in its storage, what is set afterwards in the
+// nodes' own buffers: the two mix in one tree through every change, a copy
+// outlives the document, and reading the document again starts afresh.
+TEST(XmlNodeTest, ATreeReadFromTextTakesChangesAndItsCopiesOutliveIt)
+{
+    auto doc = std::make_unique<XmlDocument>();
+    doc->Parse(L"<r a='1'>\n  <c k='v' z='&#0;'>text</c>\n  <c/>\n  <c>more</c>\n</r>");
+    ASSERT_FALSE(doc->Error()) << doc->ErrorText();
+    XmlElement* root = doc->FirstChildElement();
+    XmlElement* first = root->FirstChildElement();
+    ASSERT_NE(first, nullptr);
+    EXPECT_EQ(first->FirstAttribute()->Next()->ValueText(), std::wstring_view(L"\0", 1)) << "a reference to 0 is kept";
+
+    // The white space between the elements makes no nodes.
+    XmlNode* last = root->LastChild();
+    EXPECT_EQ(DumpTree(last), L"E'c'[T'more']");
+    EXPECT_EQ(last->PreviousSibling()->PreviousSibling(), first);
+    EXPECT_EQ(first->PreviousSibling(), nullptr);
+
+    first->SetAttribute(L"k", L"changed");
+    first->SetAttribute(L"z", L"zero");
+    first->SetAttribute(L"added", 7);
+    first->SetValue(L"renamed");
+    first->FirstChild()->SetValue(L"new text");
+    last->Clear();
+    root->LinkEndChild(new XmlElement(L"tail"))->ToElement()->SetAttribute(L"x", L"y");
+    const std::wstring changed = L"E'r' a='1'[E'renamed' k='changed' z='zero' added='7'[T'new text'],E'c',E'c',E'tail' x='y']";
+    EXPECT_EQ(DumpTree(root), changed);
+
+    std::unique_ptr<XmlNode> copy(root->Clone());
+    doc->Parse(L"<other/>");
+    EXPECT_EQ(DumpTree(copy.get()), changed) << "parsing again keeps the copy";
+    doc->Clear();
+    doc->Parse(L"<again b='2'/>");
+    EXPECT_EQ(DumpTree(doc->FirstChildElement()), L"E'again' b='2'");
+    doc.reset();
+    EXPECT_EQ(DumpTree(copy.get()), changed) << "the copy outlives the document";
+}

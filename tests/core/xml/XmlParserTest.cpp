@@ -220,9 +220,9 @@ TEST(XmlParserTest, ARepeatedAttributeIsRefusedWherePerElementItStands)
     EXPECT_STREQ(doc.FirstChildElement(L"a")->Attribute(L"x"), L"3");
 }
 
-// A long value, text or comment is held once at about its length, whatever
-// its references: grown a piece at a time, a text just past a step of the
-// string's growth would hold twice its length.
+// A long value, text or comment is held once, at about its length, whatever
+// its references: the room made for it before its references are decoded is
+// given back.
 TEST(XmlParserTest, LongTextsAreKeptAtAboutTheirLength)
 {
     const std::size_t pieces = (3u << 18) / 4 + 3; // just past 3 * 2^18 characters, four per piece
@@ -231,26 +231,27 @@ TEST(XmlParserTest, LongTextsAreKeptAtAboutTheirLength)
         body += L"abc&amp;";
         expected += L"abc&";
     }
-    using Reader = const std::wstring& (*)(const XmlDocument&);
+    using Reader = std::wstring_view (*)(const XmlDocument&);
     const struct {
         const char* name;
         std::wstring text;
         Reader read;
     } cases[] = {
         {"attribute", L"<a v='" + body + L"'/>",
-         [](const XmlDocument& d) -> const std::wstring& { return d.FirstChildElement()->FirstAttribute()->ValueText(); }},
+         [](const XmlDocument& d) { return d.FirstChildElement()->FirstAttribute()->ValueText(); }},
         {"text", L"<a>" + body + L"</a>",
-         [](const XmlDocument& d) -> const std::wstring& { return d.FirstChildElement()->FirstChild()->ValueText(); }},
+         [](const XmlDocument& d) { return d.FirstChildElement()->FirstChild()->ValueText(); }},
         {"comment", L"<!--" + body + L"-->",
-         [](const XmlDocument& d) -> const std::wstring& { return d.FirstChild()->ValueText(); }},
+         [](const XmlDocument& d) { return d.FirstChild()->ValueText(); }},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         XmlDocument doc;
         doc.Parse(c.text.c_str());
         ASSERT_FALSE(doc.Error()) << doc.ErrorText();
-        const std::wstring& read = c.read(doc);
+        const std::wstring_view read = c.read(doc);
         EXPECT_EQ(read, expected);
-        EXPECT_LE(read.capacity(), read.size() + read.size() / 4 + 16);
+        // The text, and the block of a few short texts that its names took.
+        EXPECT_LE(doc.Storage().Bytes(), (read.size() + read.size() / 4) * sizeof(wchar_t) + (128 << 10));
     }
 }

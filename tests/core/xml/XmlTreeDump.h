@@ -10,10 +10,10 @@ inline std::wstring DumpTree(const XmlNode* node)
 {
     static const wchar_t kKinds[] = L"DECUTX";
     std::wstring out(1, kKinds[node->Type()]);
-    out += L"'" + node->ValueText() + L"'";
+    out += L"'" + std::wstring(node->ValueText()) + L"'";
     if (const XmlElement* e = node->ToElement())
         for (const XmlAttribute* a = e->FirstAttribute(); a; a = a->Next())
-            out += L" " + a->NameText() + L"='" + a->ValueText() + L"'";
+            out += L" " + std::wstring(a->NameText()) + L"='" + std::wstring(a->ValueText()) + L"'";
     if (const XmlText* t = node->ToText(); t && t->IsCData())
         out += L" cdata";
     if (node->Type() == XmlNode::Declaration) {

@@ -254,7 +254,7 @@ const std::map<std::wstring, std::wstring>& KnownParents()
 
 void ExpectKnownNames(const XmlElement* element, const std::wstring& parent)
 {
-    const std::wstring name = element->ValueText();
+    const std::wstring name(element->ValueText());
     SCOPED_TRACE(name);
     const auto attributes = KnownAttributes().find(name);
     ASSERT_NE(attributes, KnownAttributes().end()) << "unknown element";
