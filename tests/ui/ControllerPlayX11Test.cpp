@@ -9,6 +9,7 @@
 
 #include "control/Channel.h"
 #include "control/ControlRoom.h"
+#include "control/TempoService.h"
 #include "control/midi/ControllerIdentity.h"
 #include "control/midi/DravonStager.h"
 #include "core/FourCC.h"
@@ -18,6 +19,7 @@
 #include "engine/EngineAdapter.h"
 #include "engine/project/Project.h"
 #include "gpu/display/DisplayerService.h"
+#include "tests/support/FakeTempoSource.h"
 #include "tests/support/LogFile.h"
 #include "tests/support/MixProjectFiles.h"
 #include "tests/support/ScriptedController.h"
@@ -132,7 +134,10 @@ constexpr std::chrono::seconds kBound(60);
 struct ControllerPlay : MainWindowFixture {
     // Boots the program on the project with the controller plugged in and
     // waits until the project plays; the feedback that the mapping's
-    // defaults cause at the first ticks has gone out by then.
+    // defaults cause at the first ticks has gone out by then. The beat is
+    // then held still: every few beats the automation refreshes the
+    // feedback, and a beat that the test tone or the clock brought between
+    // a test's ticks would send a burst of its own.
     void StartUp()
     {
         MixProject project;
@@ -154,6 +159,8 @@ struct ControllerPlay : MainWindowFixture {
         ASSERT_TRUE(TickUntil([&] { return !frame->IsLoadPending() && !frame->GetLongCommand(); }, kBound));
         engine = EngineAdapter::GetInstance();
         ASSERT_TRUE(PumpUntil([&] { return engine->GetState() == EngineStateRunning; }, kBound));
+        noBeat.beat = false;
+        TempoService::GetInstance()->SetTempoSource(&noBeat);
         Ticks(3);
         pads.ClearSent();
     }
@@ -221,6 +228,9 @@ struct ControllerPlay : MainWindowFixture {
     Channel* Mapped(const wchar_t* name) const { return ControlRoom::GetInstance()->FindChannel(name); }
 
     ScriptedController pads;
+    // Read by the render thread too: set before it is attached, and gone
+    // only after the exit handler has stopped the engine.
+    FakeTempoSource noBeat;
     EngineAdapter* engine = nullptr;
 };
 
