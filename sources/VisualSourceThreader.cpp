@@ -7,21 +7,23 @@
 namespace {
 
 // Takes the semaphore, in steps on the user-interface thread.
-void Take(wxSemaphore& semaphore)
+void Take(ThreaderSemaphore& semaphore)
 {
     WaitServingMainThread([&](int timeoutMs) {
-        if (timeoutMs < 0)
-            return semaphore.Wait() == wxSEMA_NO_ERROR;
-        return semaphore.WaitTimeout(static_cast<unsigned long>(timeoutMs)) == wxSEMA_NO_ERROR;
+        if (timeoutMs < 0) {
+            semaphore.Wait();
+            return true;
+        }
+        return semaphore.WaitFor(timeoutMs);
     });
 }
 
 // Takes the semaphore in steps until limitMs of the system clock have
 // passed since begin; the user-interface thread serves its work between.
-bool TakeWithin(wxSemaphore& semaphore, std::uint32_t begin, std::uint32_t limitMs)
+bool TakeWithin(ThreaderSemaphore& semaphore, std::uint32_t begin, std::uint32_t limitMs)
 {
     for (;;) {
-        if (semaphore.WaitTimeout(kMainThreadWaitStepMs) == wxSEMA_NO_ERROR)
+        if (semaphore.WaitFor(kMainThreadWaitStepMs))
             return true;
         if (ReadSysMilliseconds() - begin >= limitMs)
             return false;

@@ -18,8 +18,7 @@
 #pragma once
 
 #include "core/system/SysThread.h"
-
-#include <wx/thread.h>
+#include "sources/ThreaderSemaphore.h"
 
 #include <atomic>
 #include <cstdint>
@@ -69,7 +68,7 @@ private:
     // after it took go: the semaphores order every access.
     ThreaderCommand m_code = ThreaderNone;
     double m_argument = 0;
-    wxSemaphore m_go{0, 0};
-    wxSemaphore m_ready{0, 0};
+    ThreaderSemaphore m_go;
+    ThreaderSemaphore m_ready;
     std::atomic<bool> m_abandoned{false};
 };
