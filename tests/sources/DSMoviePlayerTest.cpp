@@ -30,6 +30,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <iostream>
 #include <iterator>
 #include <memory>
 #include <string>
@@ -90,6 +91,10 @@ struct DSMoviePlayerTest : SourcesFixture {
         Path path(Wide(file).c_str());
         std::unique_ptr<DSMoviePlayer> player(dynamic_cast<DSMoviePlayer*>(loader->CreateSource(path)));
         opened = player && player->OpenIfNeeded();
+        // What the player said, for a test that expected the open to work.
+        if (!opened)
+            for (const std::wstring& line : trace->Tagged())
+                std::cerr << "not opened: " << ::testing::PrintToString(line) << '\n';
         return player;
     }
 
