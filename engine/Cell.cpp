@@ -11,7 +11,6 @@
 #include "sources/VisualSource.h"
 
 #include <algorithm>
-#include <filesystem>
 #include <memory>
 #include <type_traits>
 #include <variant>
@@ -83,8 +82,7 @@ VisualSource* FindVisual(const Path& base, const XmlElement* source, const std::
     std::unique_ptr<Dir> folder(file.GetParentDir());
     Path candidate(folder->GetPath().GetGivenPath() + L"/" + text);
     // The stored file itself, spelt another way, failed already.
-    if (std::filesystem::path(candidate.GetFullPath()).lexically_normal() ==
-        std::filesystem::path(path.GetFullPath()).lexically_normal())
+    if (Path::LexicallyNormal(candidate.GetFullPath()) == Path::LexicallyNormal(path.GetFullPath()))
         return nullptr;
     return library->LoadVisual(candidate);
 }

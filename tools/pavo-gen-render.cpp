@@ -253,6 +253,14 @@ private:
     std::vector<std::int16_t> m_window = std::vector<std::int16_t>(kWindow);
 };
 
+// A path as wide text, decoded as the toolkit decodes file names: the
+// standard library's own conversion goes through the "C" locale and throws
+// on any name beyond ASCII.
+std::wstring WideName(const std::filesystem::path& path)
+{
+    return wxString(path.c_str(), *wxConvFileName).ToStdWstring();
+}
+
 // The generator files to render: the one named, or the folder's "*.xml"
 // files in name order.
 bool ListFiles(const std::filesystem::path& input, std::filesystem::path& folder, std::vector<std::wstring>& files,
@@ -263,7 +271,7 @@ bool ListFiles(const std::filesystem::path& input, std::filesystem::path& folder
         folder = input;
         for (const auto& entry : std::filesystem::directory_iterator(input, code))
             if (entry.is_regular_file() && entry.path().extension() == ".xml")
-                files.push_back(entry.path().filename().wstring());
+                files.push_back(WideName(entry.path().filename()));
         std::sort(files.begin(), files.end());
         if (files.empty())
             error = "no generator file in " + input.string();
@@ -274,7 +282,7 @@ bool ListFiles(const std::filesystem::path& input, std::filesystem::path& folder
         return false;
     }
     folder = input.parent_path().empty() ? std::filesystem::path(".") : input.parent_path();
-    files.push_back(input.filename().wstring());
+    files.push_back(WideName(input.filename()));
     return true;
 }
 
@@ -328,8 +336,8 @@ int Run(const Arguments& a, PrintingTrace& trace)
     options.level = a.level;
     options.size = IntSize(a.width, a.height);
     if (!a.resources.empty())
-        options.resourceFolder = std::filesystem::absolute(a.resources).wstring();
-    if (!harness.Open(options, std::filesystem::absolute(folder).wstring(), error))
+        options.resourceFolder = WideName(std::filesystem::absolute(a.resources));
+    if (!harness.Open(options, WideName(std::filesystem::absolute(folder)), error))
         return Fail(kExitFailure, error);
 
     // The random phases the modules draw are the same at every run.

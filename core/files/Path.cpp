@@ -3,8 +3,9 @@
 #include "core/SimpleList.h"
 #include "core/Trace.h"
 
-#include <filesystem>
-#include <system_error>
+#include <wx/filefn.h>
+
+#include <vector>
 
 namespace {
 
@@ -95,14 +96,61 @@ std::wstring Path::Resolve() const
 std::wstring Path::GetAbsolutePath() const
 {
     const std::wstring resolved = Resolve();
-    if (resolved.empty())
-        return resolved;
-    std::error_code error;
-    const std::filesystem::path absolute = std::filesystem::absolute(std::filesystem::path(resolved), error);
+    if (resolved.empty() || resolved.front() == L'/')
+        return LexicallyNormal(resolved);
     // Without a working folder (it was deleted) the path stays as it is.
-    if (error)
+    const std::wstring folder = wxGetCwd().ToStdWstring();
+    if (folder.empty())
         return resolved;
-    return absolute.lexically_normal().wstring();
+    return LexicallyNormal(folder + L"/" + resolved);
+}
+
+std::wstring Path::LexicallyNormal(std::wstring_view text)
+{
+    if (text.empty())
+        return {};
+    const bool rooted = text.front() == L'/';
+    std::vector<std::wstring_view> steps;
+    // A separator at the end, or a last "." or ".." that was taken out,
+    // leaves the text ending in a separator.
+    bool endsInSeparator = text.back() == L'/';
+    for (std::size_t begin = 0; begin < text.size();) {
+        std::size_t end = text.find(L'/', begin);
+        if (end == std::wstring_view::npos)
+            end = text.size();
+        const std::wstring_view step = text.substr(begin, end - begin);
+        begin = end + 1;
+        if (step.empty())
+            continue;
+        const bool last = end == text.size();
+        if (step == L".") {
+            endsInSeparator = endsInSeparator || last;
+            continue;
+        }
+        if (step == L"..") {
+            if (!steps.empty() && steps.back() != L"..") {
+                steps.pop_back();
+                endsInSeparator = endsInSeparator || last;
+                continue;
+            }
+            // Nothing is above the root.
+            if (rooted)
+                continue;
+        }
+        steps.push_back(step);
+    }
+    std::wstring normal = rooted ? L"/" : L"";
+    for (std::size_t i = 0; i < steps.size(); ++i) {
+        if (i > 0)
+            normal += L'/';
+        normal += steps[i];
+    }
+    if (steps.empty())
+        return rooted ? normal : L".";
+    // A last ".." names a folder already.
+    if (endsInSeparator && steps.back() != L"..")
+        normal += L'/';
+    return normal;
 }
 
 const std::wstring& Path::GetFullPath()

@@ -20,6 +20,7 @@
 #include "core/files/SysFileSystem.h"
 
 #include <string>
+#include <string_view>
 
 class Dir;
 
@@ -60,6 +61,11 @@ public:
     // and ".." steps taken out, so that it names the same file after the
     // working folder changes. Empty stays empty.
     std::wstring GetAbsolutePath() const;
+    // The text with doubled separators and its "." and ".." steps taken out,
+    // as std::filesystem's lexically_normal does, but on the wide text
+    // itself: the standard library converts wide paths through the "C"
+    // locale and throws on any character beyond ASCII.
+    static std::wstring LexicallyNormal(std::wstring_view text);
 
     // The text the path was made from.
     const std::wstring& GetGivenPath() const { return m_given; }

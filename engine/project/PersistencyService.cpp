@@ -6,6 +6,8 @@
 #include "core/xml/XmlDocument.h"
 #include "core/xml/XmlFailure.h"
 
+#include <wx/string.h>
+
 #include <cstdint>
 #include <filesystem>
 #include <system_error>
@@ -63,9 +65,12 @@ bool PersistencyService::Load(Path& path)
     XmlDocument document(file);
     if (!document.LoadFile()) {
         TraceDebug(L"Could not load sav file");
+        // The name as the file system spells it: the standard library's own
+        // conversion of a wide path throws beyond ASCII.
+        const wxCharBuffer name = wxString(file).fn_str();
         std::error_code error;
-        const std::uintmax_t bytes = std::filesystem::file_size(path.Resolve(), error);
-        const bool hasContent = !error && bytes > 0;
+        const std::uintmax_t bytes = name.data() ? std::filesystem::file_size(name.data(), error) : 0;
+        const bool hasContent = name.data() && !error && bytes > 0;
         return Fail(file, DescribeXmlFailure(document, hasContent));
     }
     const XmlElement* root = document.FirstChildElement(kRoot);

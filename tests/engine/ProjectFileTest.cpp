@@ -132,6 +132,24 @@ TEST_F(ProjectFileTest, AnOldFileWithForeignPathsFindsMediaBesideIt)
     EXPECT_EQ(CellAt(0, 2)->GetMissingSourcePath(), L"D:/Elsewhere/c.png");
 }
 
+// Paths beyond ASCII are compared as wide texts: no locale conversion of
+// them can fail the load (the standard library's throws on them).
+TEST_F(ProjectFileTest, MissingMediaNamedBeyondAsciiLeaveTheirCellsEmpty)
+{
+    MakeFile("show/b.png");
+    WriteText("show/set1.pavo", L"<PAVO PATH=\"C:/Caf\u00e9/set1.pavo\" VERSION=\"1.5\"><PROJECT><BANK>"
+                                L"<CELL><Source PATH=\"C:/Caf\u00e9/N\u00fcrnberg.png\" /></CELL>"
+                                L"<CELL><Source PATH=\"/nowhere/\U0001F600/./x.png\" /></CELL>"
+                                L"<CELL><Source PATH=\"C:/Caf\u00e9/b.png\" /></CELL>"
+                                L"</BANK></PROJECT></PAVO>");
+    ASSERT_TRUE(Load("show/set1.pavo"));
+    EXPECT_EQ(VisualPath(0, 0), L"");
+    EXPECT_EQ(CellAt(0, 0)->GetMissingSourcePath(), L"C:/Caf\u00e9/N\u00fcrnberg.png");
+    EXPECT_EQ(VisualPath(0, 1), L"");
+    EXPECT_EQ(CellAt(0, 1)->GetMissingSourcePath(), L"/nowhere/\U0001F600/./x.png");
+    EXPECT_EQ(VisualPath(0, 2), Wide(dir.File("show/b.png")));
+}
+
 TEST_F(ProjectFileTest, AProjectWhoseMediaWereRemovedLosesNothingWhenSavedAgain)
 {
     const std::wstring movie = MakeFile("show/media/take.avi");
@@ -233,6 +251,20 @@ TEST_F(ProjectFileTest, AProjectThatDoesNotLoadSaysWhatIsWrongWithIt)
         EXPECT_EQ(PersistencyService::GetInstance()->GetLoadError(), c.reason);
         EXPECT_TRUE(trace->Has(L"Could not load the project " + Wide(dir.File("show/case.pavo")) + L": " + c.reason));
     }
+}
+
+TEST_F(ProjectFileTest, ADamagedProjectNamedBeyondAsciiIsNamedAndSaysWhy)
+{
+    std::filesystem::create_directories(dir.File("show"));
+    WriteBytes(dir.File("show/Caf\xC3\xA9.pavo"), {'a', ' ', 's', 'e', 't'});
+    const std::wstring file = Wide(dir.File("show")) + L"/Caf\u00e9.pavo";
+    Project::DestroyInstance();
+    Project::GetInstance();
+    Path path(file);
+    EXPECT_FALSE(PersistencyService::GetInstance()->Load(path));
+    const std::wstring& reason = PersistencyService::GetInstance()->GetLoadError();
+    EXPECT_NE(reason.find(L"it is not an XML file"), std::wstring::npos) << testing::PrintToString(reason);
+    EXPECT_TRUE(trace->HasPrefix(L"Could not load the project " + file + L": "));
 }
 
 struct RefusedSaveTest : ProjectFileTest {

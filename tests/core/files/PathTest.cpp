@@ -144,3 +144,42 @@ TEST_F(PathFixture, AnAliasLoopEndsWithATraceLine)
 }
 
 } // namespace
+
+TEST(PathNormal, StepsAndSeparatorsAreTakenOutOfTheWideTextItself)
+{
+    struct Case {
+        const wchar_t* text;
+        const wchar_t* normal;
+    };
+    const Case cases[] = {
+        {L"", L""},
+        {L"/", L"/"},
+        {L"//a///b", L"/a/b"},
+        {L"/a/./b/", L"/a/b/"},
+        {L"/a/b/..", L"/a/"},
+        {L"/a/b/../c", L"/a/c"},
+        {L"/../a", L"/a"},
+        {L"a/..", L"."},
+        {L"./a/.", L"a/"},
+        {L"../../a", L"../../a"},
+        {L"a/../../b", L"../b"},
+        {L"../", L".."},
+        // Beyond ASCII, and what no locale can write: kept as they are.
+        {L"/Sets/Caf\u00e9/../N\u00fcrnberg.pavo", L"/Sets/N\u00fcrnberg.pavo"},
+        {L"/m/\U0001F600/./x.avi", L"/m/\U0001F600/x.avi"},
+        {L"/m/a\xD800" L"b/../c", L"/m/c"},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(Path::LexicallyNormal(c.text), c.normal) << testing::PrintToString(std::wstring(c.text));
+}
+
+TEST_F(PathFixture, AnAbsolutePathBeyondAsciiIsMadeWithoutTheCLocale)
+{
+    EXPECT_EQ(Path(L"/Sets/Caf\u00e9/./Demo.pavo").GetAbsolutePath(), L"/Sets/Caf\u00e9/Demo.pavo");
+    EXPECT_EQ(Path(L"prefs:../Caf\u00e9.pavo").GetAbsolutePath(), L"/home/vj/.config/Caf\u00e9.pavo");
+    const std::wstring relative = Path(L"Caf\u00e9/x/../Demo.pavo").GetAbsolutePath();
+    ASSERT_FALSE(relative.empty());
+    EXPECT_EQ(relative.front(), L'/');
+    EXPECT_NE(relative.find(L"/Caf\u00e9/Demo.pavo"), std::wstring::npos) << testing::PrintToString(relative);
+    EXPECT_EQ(Path(L"").GetAbsolutePath(), L"");
+}
