@@ -64,6 +64,22 @@ std::uint32_t Hash(std::wstring_view name)
     return static_cast<std::uint32_t>(std::hash<std::wstring_view>{}(name));
 }
 
+// A block of `bytes` appended to `blocks`. The list grows by doubling before
+// the block is taken, so that a failure leaks nothing and its old arrays
+// leave no trail of holes.
+template <typename T>
+T* AddBlock(std::vector<T*>& blocks, std::size_t bytes)
+{
+    blocks.push_back(nullptr);
+    auto* block = static_cast<T*>(std::malloc(bytes));
+    if (!block) {
+        blocks.pop_back();
+        throw std::bad_alloc();
+    }
+    blocks.back() = block;
+    return block;
+}
+
 } // namespace
 
 XmlStorage::~XmlStorage()
@@ -106,15 +122,7 @@ wchar_t* XmlStorage::NewBlock(std::size_t chars)
 {
     if (chars > std::numeric_limits<std::size_t>::max() / sizeof(wchar_t))
         throw std::bad_alloc();
-    // The list grows by doubling before the block is taken, so that a
-    // failure leaks nothing and its old arrays leave no trail of holes.
-    m_blocks.push_back(nullptr);
-    auto* block = static_cast<wchar_t*>(std::malloc(chars * sizeof(wchar_t)));
-    if (!block) {
-        m_blocks.pop_back();
-        throw std::bad_alloc();
-    }
-    m_blocks.back() = block;
+    wchar_t* block = AddBlock(m_blocks, chars * sizeof(wchar_t));
     m_bytes += chars * sizeof(wchar_t);
     return block;
 }
@@ -172,14 +180,7 @@ void* XmlStorage::Place(std::size_t bytes)
     if (bytes > kObjectBlockBytes)
         throw std::bad_alloc();
     if (static_cast<std::size_t>(m_objectEnd - m_objectAt) < bytes) {
-        m_objectBlocks.push_back(nullptr);
-        void* block = std::malloc(kObjectBlockBytes);
-        if (!block) {
-            m_objectBlocks.pop_back();
-            throw std::bad_alloc();
-        }
-        m_objectBlocks.back() = block;
-        m_objectAt = static_cast<unsigned char*>(block);
+        m_objectAt = static_cast<unsigned char*>(AddBlock(m_objectBlocks, kObjectBlockBytes));
         m_objectEnd = m_objectAt + kObjectBlockBytes;
     }
     void* place = m_objectAt;
