@@ -50,8 +50,9 @@ TEST_F(HarnessFixture, EveryRunnableEffectStartsRunsFiveFramesAndStops)
                     AllocationCount allocations;
                     harness.RunFrame(*processor, frame / 30.0, output, input, int(parameters.size()),
                                      parameters.data());
-                    if (frame >= 2)
+                    if (frame >= 2) {
                         EXPECT_EQ(allocations.Get(), 0) << "allocations in frame " << frame;
+                    }
                     EXPECT_FALSE(Renderer()->IsInsideScene());
                 }
             processor->StopForward();

@@ -59,8 +59,9 @@ TEST_F(TransitionBlendTest, LaterFramesAllocateNothing)
                     Renderer()->BeginFrame();
                     EXPECT_TRUE(linear.Render(Renderer(), output, a, b, position, Vector2(0, 0), Vector2(1, 1)));
                     Renderer()->EndFrame();
-                    if (counted)
+                    if (counted) {
                         EXPECT_EQ(allocations.Get(), 0) << "at " << position;
+                    }
                 }
         }
     }
