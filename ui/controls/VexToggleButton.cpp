@@ -1,5 +1,6 @@
 #include "ui/controls/VexToggleButton.h"
 
+#include "core/Trace.h"
 #include "core/files/Path.h"
 #include "core/text/WideFormat.h"
 #include "ui/InformationManager.h"
@@ -56,10 +57,18 @@ float VexToggleButton::GetValue() const
 
 void VexToggleButton::SetValue(float value, bool markChanged)
 {
+    // A switch moved by a key or the controller is written down, as a click is.
+    if ((value > 0.5f) != m_on)
+        LogSwitch(value > 0.5f);
     m_on = value > 0.5f;
     if (markChanged)
         SetChanged();
     Refresh(false);
+}
+
+void VexToggleButton::LogSwitch(bool on) const
+{
+    TraceLog(L"%ls is switched %ls", wxWindow::GetName().ToStdWstring(), on ? L"on" : L"off");
 }
 
 void VexToggleButton::Draw(wxDC& dc)
@@ -82,6 +91,7 @@ void VexToggleButton::OnLeftDown(wxMouseEvent&)
 {
     if (!IsEnabled())
         return;
+    LogSwitch(!m_on);
     m_on = !m_on;
     Refresh(false);
     SetChanged();
