@@ -6,12 +6,17 @@
 
 #include "core/FourCC.h"
 #include "sources/dshow/DSMoviePlayer.h"
+#include "sources/VisualHandler.h"
 #include "sources/ffmpeg/FFMPEGMovieLoader.h"
+#include "tests/support/FakeVisualSource.h"
 #include "tests/support/PlaybackTestClock.h"
 #include "tests/support/TestMedia.h"
 
+#include <chrono>
 #include <cmath>
+#include <condition_variable>
 #include <filesystem>
+#include <mutex>
 #include <thread>
 #include <utility>
 #include <vector>
@@ -59,8 +64,8 @@ TEST_F(FolderPlayerTest, StillsAlternateForTheSlideshowTimeForever)
         EXPECT_EQ(player->GetPlayState(), PlayStatePlaying);
         EXPECT_EQ(player->GetDuration(), c.shownFor);
 
-        // A still goes in the first step after its time is up.
-        const double period = c.shownFor + 0.125;
+        // A still goes in the step that reaches its time.
+        const double period = c.shownFor;
         const auto shown = Play(*this, period * 6 + 0.05);
         ASSERT_EQ(shown.size(), 7u);
         for (std::size_t i = 0; i < shown.size(); ++i) {
@@ -81,6 +86,91 @@ TEST_F(FolderPlayerTest, StillsAlternateForTheSlideshowTimeForever)
     EXPECT_EQ(FolderPlayer::GetSlideshowTime(), 3) << "the preference's default";
 }
 
+// Stills that load only when the test lets them through: a load that costs
+// program time, as a large picture does on a busy machine.
+class HeldStillLoader : public VisualHandler {
+public:
+    HeldStillLoader() : VisualHandler(MakeFourCC("HELD"), L"held still loader") {}
+    VisualSource* CreateSource(Path& path) override
+    {
+        std::unique_lock<std::mutex> lock(m_mutex);
+        ++m_waiting;
+        m_changed.notify_all();
+        m_changed.wait(lock, [&] { return m_through > 0; });
+        --m_through;
+        --m_waiting;
+        auto* still = new FakeVisualSource(VisualKindStill);
+        still->SetPath(path);
+        return still;
+    }
+    // After the picture loaders, which refuse these files' bytes.
+    bool Accepts(MediaKind kind) override { return kind == MediaBmp; }
+
+    void LetThrough(int loads)
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        m_through += loads;
+        m_changed.notify_all();
+    }
+    bool IsWaiting()
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        return m_waiting > 0;
+    }
+    // Until a load waits; bounded only for a broken player.
+    bool AwaitLoad()
+    {
+        std::unique_lock<std::mutex> lock(m_mutex);
+        return m_changed.wait_for(lock, std::chrono::seconds(20), [&] { return m_waiting > 0; });
+    }
+
+private:
+    std::mutex m_mutex;
+    std::condition_variable m_changed;
+    int m_waiting = 0;
+    int m_through = 0;
+};
+
+// Each next still loads while the one before shows, for three quarters of
+// a second of the program clock: the slides still change at their time.
+TEST_F(FolderPlayerTest, AStillShowsForItsTimeWhateverItsSuccessorTakesToLoad)
+{
+    auto* held = new HeldStillLoader;
+    for (const char* name : {"a.bmp", "b.bmp", "c.bmp"})
+        WriteBytes(dir.File(name), Bytes{'n', 'o', 't'});
+    constexpr double kLoadCost = 0.75;
+    for (const int seconds : {1, 3, 10}) {
+        SCOPED_TRACE(seconds);
+        settings->seconds = seconds;
+        held->LetThrough(1); // the first file, opened with the folder
+        ASSERT_NE(OpenFolder(), nullptr);
+        ASSERT_TRUE(player->Acquire(true));
+        std::vector<double> changes{Now()};
+        double loadAsked = Now();
+        while (changes.size() < 5) {
+            // A load that has cost its time ends before the step.
+            if (held->IsWaiting() && Now() - loadAsked >= kLoadCost) {
+                held->LetThrough(1);
+                player->WaitForLoadAhead();
+            }
+            VisualSource* before = player->GetCurrentVisual();
+            (*clock)->Advance(125);
+            player->Tick(Now(), false);
+            if (player->GetCurrentVisual() != before) {
+                changes.push_back(Now());
+                ASSERT_TRUE(held->AwaitLoad()) << "the next one is loaded ahead";
+                loadAsked = Now();
+            }
+            ASSERT_LT(Now() - changes.back(), seconds + 5) << "no change";
+        }
+        for (std::size_t i = 1; i < changes.size(); ++i)
+            EXPECT_EQ(changes[i] - changes[i - 1], seconds) << i;
+        held->LetThrough(1);
+        player->Release();
+        player.reset();
+    }
+}
+
 TEST_F(FolderPlayerTest, MoviesHandOverAtTheirFirstWrapOrAtTheirEnd)
 {
     for (PlayMode mode : {PlayModeLoop, PlayModeOnce}) {
@@ -92,7 +182,8 @@ TEST_F(FolderPlayerTest, MoviesHandOverAtTheirFirstWrapOrAtTheirEnd)
         ASSERT_NE(OpenFolder(), nullptr);
         ASSERT_TRUE(player->Acquire(true));
         EXPECT_EQ(player->GetDuration(), 2);
-        FolderMovie* movie = movies->last;
+        auto* movie = dynamic_cast<FolderMovie*>(player->GetCurrentVisual());
+        ASSERT_NE(movie, nullptr);
         EXPECT_EQ(movie->GetReferenceCount(), 1);
         EXPECT_EQ(movie->CountObservers(), 1);
 
@@ -118,11 +209,12 @@ TEST_F(FolderPlayerTest, OneMovieRestartsWithANewPlayerEachTimeItEnds)
     player->AddObserver(&rounds);
     ASSERT_TRUE(player->Acquire(true));
     const auto shown = Play(*this, 5.2);
+    player->WaitForLoadAhead();
     EXPECT_EQ(shown.size(), 5u);
-    EXPECT_EQ(movies->created, 5);
+    EXPECT_EQ(movies->created, 6) << "the next one loaded ahead";
     EXPECT_EQ(FolderMovie::deleted, 4);
     EXPECT_EQ(rounds.updates, 4);
-    EXPECT_EQ(movies->last->GetPlayState(), PlayStatePlaying);
+    EXPECT_EQ(dynamic_cast<FolderMovie*>(player->GetCurrentVisual())->GetPlayState(), PlayStatePlaying);
     player->RemoveObserver(&rounds);
 }
 
@@ -180,7 +272,8 @@ TEST_F(FolderPlayerTest, SpeedAndTextReachEveryMovieItStarts)
     player->SetText(L"first");
     EXPECT_TRUE(player->AcceptsText());
     ASSERT_TRUE(player->Acquire(true));
-    FolderMovie* first = movies->last;
+    auto* first = dynamic_cast<FolderMovie*>(player->GetCurrentVisual());
+    ASSERT_NE(first, nullptr);
     EXPECT_EQ(first->GetSpeed(), 2);
     EXPECT_EQ(first->text, L"first");
 
@@ -195,9 +288,11 @@ TEST_F(FolderPlayerTest, SpeedAndTextReachEveryMovieItStarts)
 
     // At half speed the two seconds take four.
     Play(*this, 4.5);
-    ASSERT_NE(movies->last, first);
-    EXPECT_EQ(movies->last->GetSpeed(), 0.5f);
-    EXPECT_EQ(movies->last->text, L"second");
+    auto* second = dynamic_cast<FolderMovie*>(player->GetCurrentVisual());
+    ASSERT_NE(second, first);
+    ASSERT_NE(second, nullptr);
+    EXPECT_EQ(second->GetSpeed(), 0.5f);
+    EXPECT_EQ(second->text, L"second");
     EXPECT_EQ(Current(), L"b.mov");
 }
 
@@ -208,7 +303,8 @@ TEST_F(FolderPlayerTest, PositionsFromAnotherThreadReachTheMovieOnTheSteppingThr
     MovieFile("a.mov");
     ASSERT_NE(OpenFolder(), nullptr);
     ASSERT_TRUE(player->Acquire(true));
-    FolderMovie* movie = movies->last;
+    auto* movie = dynamic_cast<FolderMovie*>(player->GetCurrentVisual());
+    ASSERT_NE(movie, nullptr);
     const std::size_t atStart = movie->GetShown().size();
 
     std::thread sender([&] {
@@ -221,7 +317,7 @@ TEST_F(FolderPlayerTest, PositionsFromAnotherThreadReachTheMovieOnTheSteppingThr
         Step(30);
     sender.join();
     Step(30);
-    EXPECT_EQ(movies->last, movie);
+    EXPECT_EQ(player->GetCurrentVisual(), movie);
 
     const auto shown = movie->GetShown();
     ASSERT_GT(shown.size(), atStart);
@@ -281,11 +377,13 @@ TEST_F(FolderPlayerTest, FilesRemovedWhilePlayingKeepTheCurrentPicture)
     Picture("b.png", wxBITMAP_TYPE_PNG);
     ASSERT_NE(OpenFolder(), nullptr);
     ASSERT_TRUE(player->Acquire(true));
+    // The next picture is loaded ahead: it still shows, and then stays.
+    player->WaitForLoadAhead();
     std::filesystem::remove(dir.File("a.png"));
     std::filesystem::remove(dir.File("b.png"));
     const auto shown = Play(*this, 5);
-    EXPECT_EQ(shown.size(), 1u);
-    EXPECT_EQ(Current(), L"a.png");
+    EXPECT_EQ(shown.size(), 2u);
+    EXPECT_EQ(Current(), L"b.png");
     ASSERT_NE(player->GetFrame(), nullptr);
     EXPECT_EQ(player->GetFrame()->GetWidth(), 16);
 
