@@ -57,8 +57,9 @@ float VexToggleButton::GetValue() const
 
 void VexToggleButton::SetValue(float value, bool markChanged)
 {
-    // A switch moved by a key or the controller is written down, as a click is.
-    if ((value > 0.5f) != m_on)
+    // A switch that follows a key or the controller (its mapping item sets
+    // it without a mark) is written down: the log tells what the keys did.
+    if (!markChanged && (value > 0.5f) != m_on)
         LogSwitch(value > 0.5f);
     m_on = value > 0.5f;
     if (markChanged)
@@ -91,7 +92,6 @@ void VexToggleButton::OnLeftDown(wxMouseEvent&)
 {
     if (!IsEnabled())
         return;
-    LogSwitch(!m_on);
     m_on = !m_on;
     Refresh(false);
     SetChanged();

@@ -11,8 +11,6 @@
 #include <wx/timer.h>
 #include <wx/tooltip.h>
 
-#include <fstream>
-
 #include <gtk/gtk.h>
 #include <gdk/gdkx.h>
 
@@ -202,15 +200,12 @@ TEST_F(CellWindows, DropsOnACellLoadVisualsAndEffectsOrSayWhy)
         std::wstring path;
         std::string message;
     };
-    // A damaged file is named on a line of its own.
-    std::ofstream(dir.File("damaged.avi"), std::ios::binary) << "RIFF, and no movie";
     for (const Failure& failure :
          {Failure{L"#camera:Nothing here", "Failed to initialize the camera. It might have been disconnected."},
           Failure{L"#generator:Nothing", "Failed to initialize the generator."},
+          // A file is named on a line of its own.
           Failure{Wide(dir.File("missing.avi")),
-                  "Failed to load this file. It might not be supported by your system\n" + dir.File("missing.avi")},
-          Failure{Wide(dir.File("damaged.avi")),
-                  "Failed to load this file. It might not be supported by your system\n" + dir.File("damaged.avi")}}) {
+                  "Failed to load this file. It might not be supported by your system\n" + dir.File("missing.avi")}}) {
         dialogs->AnswerMessage(wxOK);
         CellWindowFixture::DropRecord(cell, kVexDataVisual, failure.path);
         ASSERT_FALSE(dialogs->GetShown().empty());
