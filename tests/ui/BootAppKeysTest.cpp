@@ -156,12 +156,14 @@ TEST_F(BootAppKeysTest, AMappedKeyIsTakenBeforeTheFocusedWindowSeesIt)
         wxEvtHandler focused;
         std::vector<wxEventType> seen;
         for (const wxEventType type : {wxEVT_CHAR_HOOK, wxEVT_KEY_DOWN, wxEVT_KEY_UP})
-            focused.Bind(type, [&seen](wxKeyEvent& event) { seen.push_back(event.GetEventType()); });
+            focused.Bind(wxEventTypeTag<wxKeyEvent>(type),
+                         [&seen](wxKeyEvent& event) { seen.push_back(event.GetEventType()); });
         wxKeyEvent hook = Key(wxEVT_CHAR_HOOK, c.code, c.modifiers);
         wxKeyEvent up = Key(wxEVT_KEY_UP, c.code, c.modifiers);
         focused.ProcessEvent(hook);
-        if (c.code == 'A')
+        if (c.code == 'A') {
             EXPECT_EQ(keyA->GetValue(), c.taken ? 1.0f : 0.0f);
+        }
         focused.ProcessEvent(up);
         EXPECT_EQ(seen.empty(), c.taken);
         EXPECT_EQ(keyA->GetValue(), 0.0f);
