@@ -17,9 +17,9 @@ GPU::Color AudioShapeGenerator::CurrentColour(const GeneratorColor& colour)
 
 bool AudioShapeGenerator::AdoptSurface(std::unique_ptr<GPU::TexturedRectangle> surface, const GeneratorColor& colour)
 {
-    GPU::Mapping* mapping = surface->GetMapping();
-    if (!mapping || mapping->errorFlag || !surface->GetMesh())
+    if (!GPU::IsSound(surface.get()))
         return false;
+    GPU::Mapping* mapping = surface->GetMapping();
     mapping->SetColorOperation(0, GPU::ColorOperation(GPU::kColorModulate, GPU::kColorArgTexture,
                                                       GPU::kColorArgCurrent, 0));
     mapping->SetAlphaOperation(0, GPU::AlphaOperation(GPU::kAlphaSelectArg1, GPU::kAlphaArgCurrent, 0, 0));

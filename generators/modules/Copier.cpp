@@ -79,7 +79,7 @@ bool CopierProcessor::Start(double)
         return false;
     std::unique_ptr<GPU::GPUSurface> quad(new (std::nothrow) GPU::GPUSurface(
         m_renderer, 1, GPU::MeshArraysConfiguration(true, false, {2}), Vector2(1, 1)));
-    if (!quad || !quad->GetMesh() || !quad->GetMapping() || quad->GetMesh()->errorFlag)
+    if (!GPU::IsSound(quad.get()))
         return false;
     quad->SetColor(GPU::Color(1, 1, 1, m_factor.value));
     quad->GetMapping()->SetColorOperation(

@@ -95,7 +95,7 @@ bool DeformatorProcessor::Start(double)
     std::unique_ptr<GPU::GPUGrid> grid(new (std::nothrow) GPU::GPUGrid(
         m_renderer, 1, GPU::MeshArraysConfiguration(true, false, {2}), IntSize(int(columns), int(rows)),
         Vector2(1, 1)));
-    if (!grid || !grid->GetMesh() || !grid->GetMapping() || grid->GetMesh()->errorFlag)
+    if (!GPU::IsSound(grid.get()))
         return false;
     grid->SetColor(GPU::Color(1, 1, 1, m_transparency.value));
     grid->GetMapping()->SetColorOperation(
