@@ -36,6 +36,8 @@ packages=(
   # movies demuxed, decoded and converted by FFmpeg (their sound resampled by
   # libswresample); the ffmpeg command makes the test and benchmark media
   libavformat-dev libavcodec-dev libavutil-dev libswscale-dev libswresample-dev ffmpeg
+  # WAV files given as the audio input, to the beat tracker and to the generator renderer
+  libsndfile1-dev
 )
 
 missing=()

@@ -1,6 +1,8 @@
 #include "platform/audio/WavFile.h"
 
-#include <cstdint>
+#include <sndfile.h>
+
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 
@@ -10,80 +12,111 @@ namespace {
 
 // Files above this are refused rather than read whole into memory.
 constexpr long kMaxWavBytes = 512L * 1024 * 1024;
+constexpr int kMaxChannels = 64;
+constexpr int kLowestRate = 1000, kHighestRate = 384000;
 
-std::uint32_t Le32(const unsigned char* p) { return p[0] | (p[1] << 8) | (p[2] << 16) | (std::uint32_t(p[3]) << 24); }
-std::uint16_t Le16(const unsigned char* p) { return std::uint16_t(p[0] | (p[1] << 8)); }
+// The bytes in memory as libsndfile's file.
+struct MemoryFile {
+    const unsigned char* data;
+    sf_count_t size;
+    sf_count_t at = 0;
+
+    static sf_count_t Length(void* file) { return static_cast<MemoryFile*>(file)->size; }
+    static sf_count_t Seek(sf_count_t offset, int whence, void* file)
+    {
+        auto* f = static_cast<MemoryFile*>(file);
+        const sf_count_t to = whence == SEEK_SET ? offset : whence == SEEK_CUR ? f->at + offset : f->size + offset;
+        if (to < 0 || to > f->size)
+            return -1;
+        f->at = to;
+        return to;
+    }
+    static sf_count_t Read(void* into, sf_count_t count, void* file)
+    {
+        auto* f = static_cast<MemoryFile*>(file);
+        const sf_count_t taken = std::min(count, f->size - f->at);
+        std::memcpy(into, f->data + f->at, std::size_t(taken));
+        f->at += taken;
+        return taken;
+    }
+    static sf_count_t Write(const void*, sf_count_t, void*) { return 0; }
+    static sf_count_t Tell(void* file) { return static_cast<MemoryFile*>(file)->at; }
+};
+
+// libsndfile's refusal of a file, in the reader's own words.
+std::string RefusalOf(const char* libraryError)
+{
+    static const struct {
+        const char* said;
+        const char* reason;
+    } kReasons[] = {
+        {"'fmt '", "damaged format chunk"},
+        {"'data'", "no data chunk"},
+        {"unimplemented format", "not PCM"},
+        {"Too many channels", "implausible channel count or sample rate"},
+        {"SF_INFO struct incomplete", "implausible channel count or sample rate"},
+    };
+    const std::string said = libraryError ? libraryError : "";
+    for (const auto& r : kReasons)
+        if (said.find(r.said) != std::string::npos)
+            return r.reason;
+    return "damaged file (" + said + ")";
+}
 
 } // namespace
 
 bool ParseWav(const unsigned char* data, std::size_t size, WavSamples& out, std::string& error)
 {
+    // libsndfile reads other kinds of sound files too; only WAV is taken.
     if (size < 12 || std::memcmp(data, "RIFF", 4) != 0 || std::memcmp(data + 8, "WAVE", 4) != 0) {
         error = "not a RIFF WAVE file";
         return false;
     }
-    unsigned channels = 0, rate = 0, bits = 0;
-    const unsigned char* samples = nullptr;
-    std::size_t sampleBytes = 0;
-    std::size_t pos = 12;
-    while (pos + 8 <= size) {
-        const unsigned char* chunk = data + pos;
-        const std::uint32_t length = Le32(chunk + 4);
-        const std::size_t available = size - pos - 8;
-        if (std::memcmp(chunk, "fmt ", 4) == 0) {
-            if (length < 16 || length > available) {
-                error = "damaged format chunk";
-                return false;
-            }
-            unsigned tag = Le16(chunk + 8);
-            channels = Le16(chunk + 10);
-            rate = Le32(chunk + 12);
-            bits = Le16(chunk + 22);
-            // The extensible form names its real format in the first two bytes of the sub-format.
-            if (tag == 0xFFFE && length >= 40)
-                tag = Le16(chunk + 32);
-            if (tag != 1) {
-                error = "not PCM";
-                return false;
-            }
-        } else if (std::memcmp(chunk, "data", 4) == 0) {
-            samples = chunk + 8;
-            sampleBytes = length > available ? available : length; // a cut file plays what it has
-        }
-        if (length > available)
-            break;
-        pos += 8 + length + (length & 1);
-    }
-    if (channels == 0 || rate == 0) {
-        error = "no format chunk";
+    MemoryFile file{data, sf_count_t(size)};
+    SF_VIRTUAL_IO io{MemoryFile::Length, MemoryFile::Seek, MemoryFile::Read, MemoryFile::Write, MemoryFile::Tell};
+    SF_INFO info{};
+    SNDFILE* sound = sf_open_virtual(&io, SFM_READ, &info, &file);
+    if (!sound) {
+        error = RefusalOf(sf_strerror(nullptr));
         return false;
     }
-    if (bits != 8 && bits != 16) {
+    const int encoding = info.format & SF_FORMAT_SUBMASK;
+    if (encoding == SF_FORMAT_PCM_24 || encoding == SF_FORMAT_PCM_32)
         error = "only 8- and 16-bit samples are played";
-        return false;
-    }
-    if (channels > 64 || rate < 1000 || rate > 384000) {
+    else if (encoding != SF_FORMAT_PCM_16 && encoding != SF_FORMAT_PCM_U8)
+        error = "not PCM";
+    else if (info.channels > kMaxChannels || info.samplerate < kLowestRate || info.samplerate > kHighestRate)
         error = "implausible channel count or sample rate";
+    else if (info.frames <= 0)
+        error = "no samples";
+    else
+        error.clear();
+    if (!error.empty()) {
+        sf_close(sound);
         return false;
     }
-    if (!samples) {
-        error = "no data chunk";
-        return false;
+    // Frames of every channel, averaged into one; a cut file gives what it has.
+    const std::size_t channels = std::size_t(info.channels);
+    std::vector<float> frames(std::size_t(info.frames) * channels);
+    sf_count_t read = 0;
+    while (read < info.frames) {
+        const sf_count_t got = sf_readf_float(sound, frames.data() + std::size_t(read) * channels, info.frames - read);
+        if (got <= 0)
+            break;
+        read += got;
     }
-    const std::size_t frameBytes = channels * bits / 8;
-    const std::size_t frames = sampleBytes / frameBytes;
-    if (frames == 0) {
+    sf_close(sound);
+    if (read == 0) {
         error = "no samples";
         return false;
     }
-    out.sampleRate = rate;
-    out.mono.assign(frames, 0.0f);
-    for (std::size_t f = 0; f < frames; ++f) {
-        const unsigned char* p = samples + f * frameBytes;
+    out.sampleRate = unsigned(info.samplerate);
+    out.mono.assign(std::size_t(read), 0.0f);
+    for (std::size_t f = 0; f < out.mono.size(); ++f) {
         float sum = 0;
-        for (unsigned c = 0; c < channels; ++c)
-            sum += bits == 16 ? std::int16_t(Le16(p + 2 * c)) / 32768.0f : (int(p[c]) - 128) / 128.0f;
-        out.mono[f] = sum / channels;
+        for (std::size_t c = 0; c < channels; ++c)
+            sum += frames[f * channels + c];
+        out.mono[f] = sum / float(channels);
     }
     return true;
 }
