@@ -3,6 +3,7 @@
 #include <sndfile.h>
 
 #include <algorithm>
+#include <cstdint>
 #include <cstdio>
 #include <cstring>
 
@@ -12,72 +13,120 @@ namespace {
 
 // Files above this are refused rather than read whole into memory.
 constexpr long kMaxWavBytes = 512L * 1024 * 1024;
-constexpr int kMaxChannels = 64;
-constexpr int kLowestRate = 1000, kHighestRate = 384000;
+constexpr unsigned kMaxChannels = 64;
+constexpr unsigned kLowestRate = 1000, kHighestRate = 384000;
 
-// The bytes in memory as libsndfile's file.
-struct MemoryFile {
-    const unsigned char* data;
-    sf_count_t size;
+std::uint32_t Le32(const unsigned char* p) { return p[0] | (p[1] << 8) | (p[2] << 16) | (std::uint32_t(p[3]) << 24); }
+std::uint16_t Le16(const unsigned char* p) { return std::uint16_t(p[0] | (p[1] << 8)); }
+void PutLe32(std::vector<unsigned char>& bytes, std::uint32_t v)
+{
+    for (int shift = 0; shift < 32; shift += 8)
+        bytes.push_back(static_cast<unsigned char>(v >> shift));
+}
+
+// What libsndfile is given to decode: a WAV file of the format chunk and
+// the data chunk alone, its header made here and its samples those of the
+// bytes read, not copied.
+struct CompactWav {
+    std::vector<unsigned char> header;
+    const unsigned char* samples = nullptr;
+    std::size_t sampleBytes = 0;
     sf_count_t at = 0;
 
-    static sf_count_t Length(void* file) { return static_cast<MemoryFile*>(file)->size; }
+    sf_count_t Size() const { return sf_count_t(header.size() + sampleBytes); }
+    static sf_count_t Length(void* file) { return static_cast<CompactWav*>(file)->Size(); }
     static sf_count_t Seek(sf_count_t offset, int whence, void* file)
     {
-        auto* f = static_cast<MemoryFile*>(file);
-        const sf_count_t to = whence == SEEK_SET ? offset : whence == SEEK_CUR ? f->at + offset : f->size + offset;
-        if (to < 0 || to > f->size)
+        auto* f = static_cast<CompactWav*>(file);
+        const sf_count_t to = whence == SEEK_SET ? offset : whence == SEEK_CUR ? f->at + offset : f->Size() + offset;
+        if (to < 0 || to > f->Size())
             return -1;
         f->at = to;
         return to;
     }
     static sf_count_t Read(void* into, sf_count_t count, void* file)
     {
-        auto* f = static_cast<MemoryFile*>(file);
-        const sf_count_t taken = std::min(count, f->size - f->at);
-        std::memcpy(into, f->data + f->at, std::size_t(taken));
-        f->at += taken;
-        return taken;
+        auto* f = static_cast<CompactWav*>(file);
+        auto* out = static_cast<unsigned char*>(into);
+        sf_count_t done = 0;
+        while (done < count && f->at < f->Size()) {
+            const bool inHeader = f->at < sf_count_t(f->header.size());
+            const unsigned char* from = inHeader ? f->header.data() + f->at : f->samples + (f->at - f->header.size());
+            const sf_count_t left = inHeader ? sf_count_t(f->header.size()) - f->at : f->Size() - f->at;
+            const sf_count_t taken = std::min(count - done, left);
+            std::memcpy(out + done, from, std::size_t(taken));
+            done += taken;
+            f->at += taken;
+        }
+        return done;
     }
     static sf_count_t Write(const void*, sf_count_t, void*) { return 0; }
-    static sf_count_t Tell(void* file) { return static_cast<MemoryFile*>(file)->at; }
+    static sf_count_t Tell(void* file) { return static_cast<CompactWav*>(file)->at; }
 };
-
-// libsndfile's refusal of a file, in the reader's own words.
-std::string RefusalOf(const char* libraryError)
-{
-    static const struct {
-        const char* said;
-        const char* reason;
-    } kReasons[] = {
-        {"'fmt '", "damaged format chunk"},
-        {"'data'", "no data chunk"},
-        {"unimplemented format", "not PCM"},
-        {"Too many channels", "implausible channel count or sample rate"},
-        {"SF_INFO struct incomplete", "implausible channel count or sample rate"},
-    };
-    const std::string said = libraryError ? libraryError : "";
-    for (const auto& r : kReasons)
-        if (said.find(r.said) != std::string::npos)
-            return r.reason;
-    return "damaged file (" + said + ")";
-}
 
 } // namespace
 
 bool ParseWav(const unsigned char* data, std::size_t size, WavSamples& out, std::string& error)
 {
-    // libsndfile reads other kinds of sound files too; only WAV is taken.
     if (size < 12 || std::memcmp(data, "RIFF", 4) != 0 || std::memcmp(data + 8, "WAVE", 4) != 0) {
         error = "not a RIFF WAVE file";
         return false;
     }
-    MemoryFile file{data, sf_count_t(size)};
-    SF_VIRTUAL_IO io{MemoryFile::Length, MemoryFile::Seek, MemoryFile::Read, MemoryFile::Write, MemoryFile::Tell};
+    // The chunks are walked here rather than by libsndfile, which gives up
+    // after a few thousand chunks before the data; any number may come first.
+    const unsigned char* format = nullptr;
+    std::uint32_t formatLength = 0;
+    CompactWav file;
+    std::size_t pos = 12;
+    while (pos + 8 <= size) {
+        const unsigned char* chunk = data + pos;
+        const std::uint32_t length = Le32(chunk + 4);
+        const std::size_t available = size - pos - 8;
+        if (std::memcmp(chunk, "fmt ", 4) == 0) {
+            if (length < 16 || length > available) {
+                error = "damaged format chunk";
+                return false;
+            }
+            format = chunk + 8;
+            formatLength = length;
+        } else if (std::memcmp(chunk, "data", 4) == 0) {
+            file.samples = chunk + 8;
+            file.sampleBytes = length > available ? available : length; // a cut file plays what it has
+        }
+        if (length > available)
+            break;
+        pos += 8 + length + (length & 1);
+    }
+    const unsigned channels = format ? Le16(format + 2) : 0;
+    const unsigned rate = format ? Le32(format + 4) : 0;
+    if (channels == 0 || rate == 0) {
+        error = "no format chunk";
+        return false;
+    }
+    if (channels > kMaxChannels || rate < kLowestRate || rate > kHighestRate) {
+        error = "implausible channel count or sample rate";
+        return false;
+    }
+    if (!file.samples) {
+        error = "no data chunk";
+        return false;
+    }
+    const std::uint32_t evenFormat = formatLength + (formatLength & 1);
+    file.header = {'R', 'I', 'F', 'F'};
+    PutLe32(file.header, std::uint32_t(4 + 8 + evenFormat + 8 + file.sampleBytes));
+    file.header.insert(file.header.end(), {'W', 'A', 'V', 'E', 'f', 'm', 't', ' '});
+    PutLe32(file.header, formatLength);
+    file.header.insert(file.header.end(), format, format + formatLength);
+    file.header.resize(file.header.size() + (evenFormat - formatLength), 0);
+    file.header.insert(file.header.end(), {'d', 'a', 't', 'a'});
+    PutLe32(file.header, std::uint32_t(file.sampleBytes));
+
+    SF_VIRTUAL_IO io{CompactWav::Length, CompactWav::Seek, CompactWav::Read, CompactWav::Write, CompactWav::Tell};
     SF_INFO info{};
     SNDFILE* sound = sf_open_virtual(&io, SFM_READ, &info, &file);
     if (!sound) {
-        error = RefusalOf(sf_strerror(nullptr));
+        // The chunks are sound: what libsndfile refuses is their encoding.
+        error = "not PCM";
         return false;
     }
     const int encoding = info.format & SF_FORMAT_SUBMASK;
@@ -85,38 +134,32 @@ bool ParseWav(const unsigned char* data, std::size_t size, WavSamples& out, std:
         error = "only 8- and 16-bit samples are played";
     else if (encoding != SF_FORMAT_PCM_16 && encoding != SF_FORMAT_PCM_U8)
         error = "not PCM";
-    else if (info.channels > kMaxChannels || info.samplerate < kLowestRate || info.samplerate > kHighestRate)
-        error = "implausible channel count or sample rate";
     else if (info.frames <= 0)
         error = "no samples";
     else
         error.clear();
-    if (!error.empty()) {
-        sf_close(sound);
-        return false;
-    }
-    // Frames of every channel, averaged into one; a cut file gives what it has.
-    const std::size_t channels = std::size_t(info.channels);
-    std::vector<float> frames(std::size_t(info.frames) * channels);
+    // Every channel's samples, averaged into one.
+    const std::size_t stride = std::size_t(std::max(info.channels, 1));
+    std::vector<float> frames(error.empty() ? std::size_t(info.frames) * stride : 0);
     sf_count_t read = 0;
-    while (read < info.frames) {
-        const sf_count_t got = sf_readf_float(sound, frames.data() + std::size_t(read) * channels, info.frames - read);
+    while (error.empty() && read < info.frames) {
+        const sf_count_t got = sf_readf_float(sound, frames.data() + std::size_t(read) * stride, info.frames - read);
         if (got <= 0)
             break;
         read += got;
     }
     sf_close(sound);
-    if (read == 0) {
+    if (error.empty() && read == 0)
         error = "no samples";
+    if (!error.empty())
         return false;
-    }
-    out.sampleRate = unsigned(info.samplerate);
+    out.sampleRate = rate;
     out.mono.assign(std::size_t(read), 0.0f);
     for (std::size_t f = 0; f < out.mono.size(); ++f) {
         float sum = 0;
-        for (std::size_t c = 0; c < channels; ++c)
-            sum += frames[f * channels + c];
-        out.mono[f] = sum / float(channels);
+        for (std::size_t c = 0; c < stride; ++c)
+            sum += frames[f * stride + c];
+        out.mono[f] = sum / float(stride);
     }
     return true;
 }
