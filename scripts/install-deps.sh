@@ -38,6 +38,10 @@ packages=(
   libavformat-dev libavcodec-dev libavutil-dev libswscale-dev libswresample-dev ffmpeg
   # WAV files given as the audio input, to the beat tracker and to the generator renderer
   libsndfile1-dev
+  # the mixing benchmark's GStreamer pipeline of the same stages: frei0r's
+  # invert and temporal blur (its compositor and video balance are in base),
+  # and gst-launch-1.0 to try such a pipeline by hand
+  frei0r-plugins gstreamer1.0-tools
 )
 
 missing=()
