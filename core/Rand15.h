@@ -1,5 +1,6 @@
-// The system's one random source: 0..32767, as the C library of the original
-// platform gave. Thread-safe. Tests seed it or script the values it returns.
+// The system's one random source: 15 bits, 0..32767, whatever the C
+// library's RAND_MAX is, so that a seed gives the same values everywhere.
+// Thread-safe. Tests seed it or script the values it returns.
 #pragma once
 
 #include <vector>

@@ -9,6 +9,11 @@
 // destructor runs while the mutex is held, so it must not call back into the
 // same list. Iterators pre-fetch the next node, so the current item may be
 // removed during a walk; the pre-fetched one may not.
+//
+// CreateIterator makes its iterator on the heap. A walk on the render path
+// (every frame) allocates nothing: it holds the iterator itself,
+//     for (T_SimpleListIterator<T> it(&list, false); !it.IsDone(); it.Next())
+// (true for a walk from the tail).
 #pragma once
 
 #include <mutex>

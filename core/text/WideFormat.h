@@ -1,6 +1,7 @@
 // printf-style formatting into a caller's buffer, in the C locale whatever
-// the process locale is. The formats are the ones every Part writes ("%ls",
-// "%d", "%08X", "%f", "%3.3f", ...); the arguments are typed, so that:
+// the process locale is. The formats are the ones the traces, messages and
+// file texts of this program use ("%ls", "%d", "%08X", "%f", "%3.3f", ...);
+// the arguments are typed, so that:
 //   - "%s", "%S" and "%ls" print a wide string, "%hs" (or a narrow argument
 //     under "%s") an 8-bit one, taken as Latin-1;
 //   - "%X" and "%x" with a pointer argument print the whole pointer;

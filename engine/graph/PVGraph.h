@@ -28,6 +28,9 @@
 #include "core/Singleton.h"
 #include "engine/CellParams.h"
 #include "engine/graph/Graph.h"
+// Complete where the event list is destroyed: the list's clean-up is written
+// for owning lists too and would otherwise delete an incomplete type.
+#include "engine/graph/PVGraphEvent.h"
 
 #include <cstdint>
 
@@ -35,7 +38,6 @@ class Effect;
 class PVBlenderElement;
 class PVFXElement;
 class PVGraphElementFactory;
-class PVGraphEvent;
 class PVMainOutElement;
 class PVMasterFXElement;
 class PVPreviewElement;

@@ -4,17 +4,21 @@
 // code from its main loop: GLib's frames are then on the stack beneath ours.
 // (The leak checker's counterpart is tests/platform/LeakReportsTest.cpp.)
 //
-// This test is faulty on purpose, so it is disabled. Run it by hand in a
-// ThreadSanitizer build (make tsan):
-//   cd build-tsan && tests/core/core_unit_tests --gtest_also_run_disabled_tests
-//       --gtest_filter='SanitizerSuppressions.*Race*'
-// It must print "WARNING: ThreadSanitizer: data race" on `g_counter`; the
-// program then exits with a failure.
+// The planting test is faulty on purpose, so it is disabled; in a
+// ThreadSanitizer build (make tsan) the enabled test runs it in a child
+// process and reads the child's report, which must be a data race on
+// `g_counter` through the GLib callback. In other builds there is no
+// report to read and the test is skipped.
+#include "tests/support/TempDir.h"
+#include "tests/support/ToolCommand.h"
+
 #include <glib.h>
 
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <filesystem>
+#include <string>
 #include <thread>
 
 namespace {
@@ -51,6 +55,23 @@ TEST(SanitizerSuppressions, DISABLED_ARaceUnderAGLibCallbackIsReported)
     RunFromTheMainLoop(TouchTheCounter);
     other.join();
     EXPECT_EQ(g_counter, 2);
+}
+
+TEST(SanitizerSuppressions, ARaceOfOursUnderAGLibCallbackIsReported)
+{
+#ifndef __SANITIZE_THREAD__
+    GTEST_SKIP() << "the report comes from a thread-sanitized build";
+#endif
+    TempDir dir;
+    const std::string output = dir.File("report.txt");
+    const int status = RunTool(std::filesystem::read_symlink("/proc/self/exe").string(),
+                               "--gtest_also_run_disabled_tests "
+                               "--gtest_filter=SanitizerSuppressions.DISABLED_ARaceUnderAGLibCallbackIsReported",
+                               output);
+    const std::string report = ReadToolOutput(output);
+    EXPECT_NE(status, 0) << report;
+    EXPECT_NE(report.find("WARNING: ThreadSanitizer: data race"), std::string::npos) << report;
+    EXPECT_NE(report.find("TouchTheCounter"), std::string::npos) << report;
 }
 
 } // namespace

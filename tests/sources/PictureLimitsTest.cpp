@@ -48,8 +48,9 @@ TEST_F(PictureLimitsTest, EveryBackEndRefusesAMovieWhosePicturesClaimMoreThanThe
         TempDir dir;
         const std::string lying = dir.File("lying.avi");
         ASSERT_TRUE(TestMedia::WriteMjpegClaimingSize(movie, lying, c.width, c.height));
-        if (c.container)
+        if (c.container) {
             ASSERT_TRUE(TestMedia::WriteAviClaimingSize(lying, lying, c.width, c.height));
+        }
         trace->Clear();
         const std::wstring path = Wide(lying);
         std::unique_ptr<VisualSource> players[] = {std::make_unique<FFMPEGMoviePlayer>(path, true),

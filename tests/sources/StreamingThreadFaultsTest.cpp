@@ -4,24 +4,26 @@
 // sink calls it with GStreamer's and the decoder's frames beneath ours,
 // must still be reported.
 //
-// These tests are faulty on purpose, so they are disabled. Run them by hand
-// in a ThreadSanitizer build (make tsan):
-//   cd build-tsan && tests/sources/sources_unit_tests --gtest_also_run_disabled_tests
-//       --gtest_filter='StreamingThreadFaults.*'
-// Each must print a "WARNING: ThreadSanitizer:" report, a data race on
-// `g_samples` or a lock-order inversion between `g_first` and `g_second`,
-// whose stack runs through the test's listener or callback; the program
-// then exits with a failure.
+// The four planting tests are faulty on purpose, so they are disabled; in
+// a ThreadSanitizer build (make tsan) the enabled test runs each in a child
+// process and reads the child's report: a data race on `g_samples` or a
+// lock-order inversion between `g_first` and `g_second`, whose stack runs
+// through the test's listener or callback. In other builds there is no
+// report to read and the test is skipped.
 #include "platform/dshow/CaptureDevices.h"
 #include "platform/dshow/CaptureGraph.h"
 #include "platform/dshow/PlaybackGraph.h"
+#include "tests/support/TempDir.h"
 #include "tests/support/TestMedia.h"
+#include "tests/support/ToolCommand.h"
 
 #include <gtest/gtest.h>
 
 #include <atomic>
 #include <chrono>
+#include <filesystem>
 #include <mutex>
+#include <string>
 #include <thread>
 
 namespace {
@@ -129,6 +131,38 @@ TEST(StreamingThreadFaults, DISABLED_ALockOrderInversionInACaptureCallbackIsRepo
 {
     CaptureWithCallback(LockInOrder, [] {});
     LockInReverse();
+}
+
+TEST(StreamingThreadFaults, EachPlantedFaultIsReportedThroughOurFrames)
+{
+#ifndef __SANITIZE_THREAD__
+    GTEST_SKIP() << "the reports come from a thread-sanitized build";
+#endif
+    struct Planted {
+        const char* test;
+        const char* warning;
+        const char* frame;  // a function of ours the report's stacks run through
+    };
+    const Planted planted[] = {
+        {"ARaceInASampleListenerIsReported", "WARNING: ThreadSanitizer: data race", "CountUnordered"},
+        {"ALockOrderInversionInASampleListenerIsReported", "WARNING: ThreadSanitizer: lock-order-inversion",
+         "LockInOrder"},
+        {"ARaceInACaptureCallbackIsReported", "WARNING: ThreadSanitizer: data race", "CountUnordered"},
+        {"ALockOrderInversionInACaptureCallbackIsReported", "WARNING: ThreadSanitizer: lock-order-inversion",
+         "LockInOrder"},
+    };
+    TempDir dir;
+    for (const Planted& p : planted) {
+        SCOPED_TRACE(p.test);
+        const std::string output = dir.File(std::string(p.test) + ".txt");
+        const std::string filter = std::string("--gtest_filter=StreamingThreadFaults.DISABLED_") + p.test;
+        const int status = RunTool(std::filesystem::read_symlink("/proc/self/exe").string(),
+                                   "--gtest_also_run_disabled_tests " + filter, output);
+        const std::string report = ReadToolOutput(output);
+        EXPECT_NE(status, 0) << report;
+        EXPECT_NE(report.find(p.warning), std::string::npos) << report;
+        EXPECT_NE(report.find(p.frame), std::string::npos) << report;
+    }
 }
 
 } // namespace

@@ -289,10 +289,12 @@ TEST_F(CellParamPanelTest, ShowingACellEnablesWhatItsVisualGpuLevelAndEffectAllo
 
         EXPECT_EQ(Enabled(), row.enabled);
         for (int i = 0; i < 6; ++i)
-            if (row.labels[i])
+            if (row.labels[i]) {
                 EXPECT_EQ(Label(labelIds[i]), row.labels[i]) << labelIds[i];
-        if (row.editorMode >= 0)
+            }
+        if (row.editorMode >= 0) {
             EXPECT_EQ(Find<PVMaskingControl>("ID_CP_MASKING")->GetMode(), row.editorMode);
+        }
     }
     EXPECT_TRUE(calls.empty()) << "showing a cell edits nothing";
 }

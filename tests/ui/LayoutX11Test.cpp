@@ -187,8 +187,9 @@ TEST_F(LayoutX11Test, EveryLookedUpNameIsThereWithItsClass)
             ASSERT_NE(wanted, nullptr) << row.className << " is not registered";
             EXPECT_TRUE(window->IsKindOf(wanted)) << Describe(window) << " is no " << row.className;
             // The on-screen controls name their channels after the window's name.
-            if (std::string(row.name).rfind("ID_", 0) == 0)
+            if (std::string(row.name).rfind("ID_", 0) == 0) {
                 EXPECT_EQ(window->GetName().utf8_string(), row.name);
+            }
         }
     }
 }

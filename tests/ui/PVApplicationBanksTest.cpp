@@ -91,8 +91,9 @@ TEST_F(BankFileTest, OnlyAnExactPavobEndingIsKept)
     for (const auto& c : cases) {
         Exported(c.chosen);
         EXPECT_TRUE(std::filesystem::exists(dir.File(c.written))) << c.chosen;
-        if (std::string(c.chosen) != c.written)
+        if (std::string(c.chosen) != c.written) {
             EXPECT_FALSE(std::filesystem::exists(dir.File(c.chosen))) << c.chosen;
+        }
     }
 }
 
@@ -178,7 +179,8 @@ TEST_F(BankFileTest, ImportsOfPartialForeignAndDamagedFiles)
         EXPECT_EQ(app->IsModified(), c.modified) << c.name;
         EXPECT_EQ(view.calls, c.repaints ? std::vector<std::string>{"RefreshAll"} : std::vector<std::string>{})
             << c.name;
-        if (!c.logged.empty())
+        if (!c.logged.empty()) {
             EXPECT_TRUE(trace->Has(c.logged + file)) << c.name;
+        }
     }
 }

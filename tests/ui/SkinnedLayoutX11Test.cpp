@@ -154,8 +154,9 @@ TEST_F(SkinnedLayout, TheLoaderMakesEveryControlByItsClassName)
         EXPECT_TRUE(made && made->IsKindOf(wxCLASSINFO(wxWindow))) << info->GetClassName();
         // GTK's choice cannot be destroyed before its window is made. Not
         // wxDynamicCast: its static cast is undefined for the other classes.
-        if (auto* choice = dynamic_cast<wxChoice*>(made.get()))
+        if (auto* choice = dynamic_cast<wxChoice*>(made.get())) {
             EXPECT_TRUE(choice->Create(frame, wxID_ANY, wxDefaultPosition, wxDefaultSize, 0, nullptr));
+        }
     }
 }
 

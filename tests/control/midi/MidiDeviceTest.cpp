@@ -1,6 +1,7 @@
 #include "control/midi/MidiDevice.h"
 
 #include "tests/control/midi/MidiFixture.h"
+#include "tests/support/AllocationCounter.h"
 
 #include <gtest/gtest.h>
 
@@ -291,8 +292,11 @@ TEST(MidiDeviceReceivers, QueuedEventsDieWithTheDevice)
 {
     auto* device = new BareMidiDevice;
     device->Get(L"0:cc:1");
-    device->Push(0xB0, 1, 1);
-    delete device; // the sanitizers see a leak or a double delete here
+    auto* event = new MidiEvent{0xB0, 1, 1};
+    device->PushEvent(event);
+    AllocationCount count;
+    delete device;
+    EXPECT_EQ(count.TimesFreed(event), 1);
 }
 
 } // namespace

@@ -27,7 +27,13 @@ struct GifBuilder {
         bytes.insert(bytes.end(), {0x81, 0, 0});
         bytes.insert(bytes.end(), {0, 0, 0, 255, 0, 0, 0, 255, 0, 0, 0, 255});
     }
-    void Text(const char* text) { bytes.insert(bytes.end(), text, text + std::char_traits<char>::length(text)); }
+    // Byte by byte: a range insert into the empty vector of the constructor
+    // makes GCC 12 warn of a memmove overflow that cannot happen.
+    void Text(const char* text)
+    {
+        for (; *text; ++text)
+            bytes.push_back(static_cast<unsigned char>(*text));
+    }
     void Word(int value)
     {
         bytes.push_back(static_cast<unsigned char>(value & 0xFF));

@@ -91,8 +91,9 @@ struct MeshBatchTest : GeneratorGpuFixture {
         mapping->SetTexture(0, skin->GetTextureToRead());
         std::unique_ptr<GPU::GraphicalObject> shape = scene.shape(renderer.get(), mapping.get());
         MeshBatch batch;
-        if (batched)
+        if (batched) {
             EXPECT_TRUE(batch.Build(renderer.get(), shape.get(), kCopies));
+        }
 
         renderer->BeginFrame();
         EXPECT_EQ(renderer->BeginSceneOnTexture(target.GetRenderTarget()), GPU::kSuccess);

@@ -324,8 +324,9 @@ TEST_F(TransitionMenu, ListsTheLibraryWithTheCurrentTransitionChecked)
         EXPECT_EQ(item->GetId(), i + 1);
         EXPECT_EQ(item->GetItemLabelText(), items[i].label);
         EXPECT_EQ(item->IsCheckable(), items[i].checked) << items[i].label;
-        if (item->IsCheckable())
+        if (item->IsCheckable()) {
             EXPECT_TRUE(item->IsChecked()) << items[i].label;
+        }
     }
 }
 

@@ -126,10 +126,12 @@ TEST_F(MainWindowCommands, NewOpenAndRecentProjectsGoOnlyPastTheSavePrompt)
             // Cancel changes nothing; No discards the changes (new) or posts the load.
             const bool wentOn = answer == wxNO;
             EXPECT_EQ(frame->IsLoadPending(), wentOn && !c.pending.empty());
-            if (wentOn && !c.pending.empty())
+            if (wentOn && !c.pending.empty()) {
                 EXPECT_EQ(frame->GetPendingProjectPath(), c.pending);
-            if (c.pending.empty())
+            }
+            if (c.pending.empty()) {
                 EXPECT_EQ(PVApplication::GetInstance()->IsModified(), !wentOn);
+            }
             if (frame->IsLoadPending())
                 Dialogs().AnswerMessage(wxOK); // the file does not exist
             Tick();
