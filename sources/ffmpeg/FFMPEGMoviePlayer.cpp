@@ -4,6 +4,7 @@
 #include "core/files/SysFileSystem.h"
 #include "core/text/TextConversions.h"
 #include "core/Trace.h"
+#include "sources/MovieFileWatch.h"
 #include "sources/PictureLimits.h"
 
 extern "C" {
@@ -220,6 +221,7 @@ bool FFMPEGMoviePlayer::OpenLocked()
     }
     SetDuration(duration);
     FreeBuffers();
+    m_fileWatch.Remember(path);
     return true;
 }
 
@@ -543,6 +545,7 @@ bool FFMPEGMoviePlayer::GetNextPicture()
 
 void FFMPEGMoviePlayer::OnEndOfFile()
 {
+    m_fileWatch.CheckChanged(L"FFMPEG");
     if (m_lastDecodedTime < m_largestTime || m_lastDecodedTime - m_firstFrameTime <= kShortestCorrected)
         return;
     const double length = double(m_frameLength + m_lastDecodedTime - m_firstFrameTime) / kMicroseconds;
