@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
+#include <string>
 
 namespace platform_audio {
 
@@ -23,6 +24,7 @@ bool ParseWav(const unsigned char* data, std::size_t size, WavSamples& out, std:
         return false;
     }
     unsigned channels = 0, rate = 0, bits = 0;
+    bool format = false;
     const unsigned char* samples = nullptr;
     std::size_t sampleBytes = 0;
     std::size_t pos = 12;
@@ -35,6 +37,7 @@ bool ParseWav(const unsigned char* data, std::size_t size, WavSamples& out, std:
                 error = "damaged format chunk";
                 return false;
             }
+            format = true;
             unsigned tag = Le16(chunk + 8);
             channels = Le16(chunk + 10);
             rate = Le32(chunk + 12);
@@ -54,16 +57,24 @@ bool ParseWav(const unsigned char* data, std::size_t size, WavSamples& out, std:
             break;
         pos += 8 + length + (length & 1);
     }
-    if (channels == 0 || rate == 0) {
+    if (!format) {
         error = "no format chunk";
+        return false;
+    }
+    if (channels == 0 || rate == 0) {
+        error = channels == 0 ? "the format chunk names 0 channels" : "the format chunk names a sample rate of 0";
         return false;
     }
     if (bits != 8 && bits != 16) {
         error = "only 8- and 16-bit samples are played";
         return false;
     }
-    if (channels > 64 || rate < 1000 || rate > 384000) {
-        error = "implausible channel count or sample rate";
+    if (channels > 64) {
+        error = "implausible channel count: " + std::to_string(channels);
+        return false;
+    }
+    if (rate < 1000 || rate > 384000) {
+        error = "implausible sample rate: " + std::to_string(rate) + " Hz";
         return false;
     }
     if (!samples) {

@@ -33,7 +33,24 @@ ImageSource::~ImageSource() = default;
 bool ImageSource::Open()
 {
     WXWImageAdapter* adapter = WXWImageAdapter::GetInstance();
-    return adapter && adapter->LoadPicture(this, m_imagePath);
+    if (!adapter || !adapter->LoadPicture(this, m_imagePath))
+        return false;
+    // The thumbnail is made from this decoding: a cell that draws the
+    // picture later never decodes it again on the user-interface thread.
+    if (!m_thumbnailFrame)
+        MakeThumbnailFrame();
+    return true;
+}
+
+void ImageSource::MakeThumbnailFrame()
+{
+    std::int32_t width = m_frame->GetWidth();
+    std::int32_t height = m_frame->GetHeight();
+    if (VisualSizer* sizer = VisualSourceService::GetInstance()->GetSnapshotSizer())
+        sizer->Adjust(width, height);
+    m_thumbnailFrame.reset(PixelBuffer::Create(width, height, PixelKindBgra32, true));
+    if (m_thumbnailFrame)
+        BlitterService::Get()->Convert(m_frame.get(), m_thumbnailFrame.get());
 }
 
 bool ImageSource::CreateFrame(std::int32_t width, std::int32_t height, PixelKind kind)
@@ -53,15 +70,8 @@ PixelBuffer* ImageSource::GetThumbnailFrame()
     const bool openedHere = !m_frame;
     if (openedHere)
         OpenIfNeeded();
-    if (m_frame) {
-        std::int32_t width = m_frame->GetWidth();
-        std::int32_t height = m_frame->GetHeight();
-        if (VisualSizer* sizer = VisualSourceService::GetInstance()->GetSnapshotSizer())
-            sizer->Adjust(width, height);
-        m_thumbnailFrame.reset(PixelBuffer::Create(width, height, PixelKindBgra32, true));
-        if (m_thumbnailFrame)
-            BlitterService::Get()->Convert(m_frame.get(), m_thumbnailFrame.get());
-    }
+    if (m_frame && !m_thumbnailFrame)
+        MakeThumbnailFrame();
     if (openedHere)
         CloseIfOpen();
     return m_thumbnailFrame.get();

@@ -2,7 +2,8 @@
 // its slideshow settings. It uses the top of sources/ only.
 
 // A still picture file (JPEG, BMP, GIF or PNG), decoded once when it opens
-// into a 32-bit frame at the still-image output size and shown unchanged.
+// into a 32-bit frame at the still-image output size and shown unchanged;
+// its thumbnail frame is made from that decoding.
 // The bytes come blue, green, red, alpha; the picture's own alpha is kept
 // (255 where it has none). The thumbnail is the frame scaled by the snapshot
 // sizer, cached in the same hidden file beside the picture as a movie's.
@@ -60,6 +61,9 @@ public:
     MediaKind GetImageType() const { return m_imageType; }
 
 private:
+    // The thumbnail frame from the frame, scaled by the snapshot sizer.
+    void MakeThumbnailFrame();
+
     std::unique_ptr<PixelBuffer> m_frame;
     std::unique_ptr<PixelBuffer> m_thumbnailFrame;
     std::int32_t m_width = 0;
