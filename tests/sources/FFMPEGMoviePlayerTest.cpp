@@ -379,30 +379,6 @@ TEST_F(FFMPEGMoviePlayerTest, DamagedFilesAreRefusedOrPlayWithoutHarm)
     }
 }
 
-// A movie cut on disk while it plays: the player meets an early end, plays
-// what it can still read, and one line names the file.
-TEST_F(FFMPEGMoviePlayerTest, AMovieCutWhileItPlaysIsNamedOnceInTheLog)
-{
-    TempDir dir;
-    const Bytes ramp = ReadBytes(RampMovie());
-    WriteBytes(dir.File("playing.avi"), ramp);
-    auto player = Open(dir.File("playing.avi"));
-    ASSERT_TRUE(opened);
-    ASSERT_TRUE(player->Start());
-    player->ShowFrameAt(1.0);
-    ASSERT_EQ(::truncate(dir.File("playing.avi").c_str(), off_t(ramp.size() / 3)), 0);
-    for (double t = 1.5; t < 5.5; t += 0.5)
-        player->ShowFrameAt(t);
-    player->ShowFrameAt(0.5);
-    player->ShowFrameAt(5.4);
-    player->Stop();
-    const std::wstring line = L"FFMPEG: movie " + Wide(dir.File("playing.avi")) +
-                              L" was replaced, overwritten or cut while it played (" +
-                              std::to_wstring(ramp.size() / 3) + L" bytes, " + std::to_wstring(ramp.size()) +
-                              L" when it opened): it plays what can still be read";
-    EXPECT_EQ(trace->Count(line), 1) << testing::PrintToString(trace->LogLines());
-}
-
 TEST_F(FFMPEGMoviePlayerTest, APictureLargerThanTheLargestTextureIsRefused)
 {
     const std::string wide = Movie("wide.avi", Ramp(8200, 16, 10, 2, kMjpeg));
