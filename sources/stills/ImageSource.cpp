@@ -1,9 +1,5 @@
 #include "sources/stills/ImageSource.h"
 
-#include "core/pixels/BlitterService.h"
-#include "gpu/display/VisualSizer.h"
-#include "sources/ThumbnailFile.h"
-#include "sources/VisualSourceService.h"
 #include "sources/stills/WXWImageAdapter.h"
 
 #include <wx/image.h>
@@ -38,19 +34,8 @@ bool ImageSource::Open()
     // The thumbnail is made from this decoding: a cell that draws the
     // picture later never decodes it again on the user-interface thread.
     if (!m_thumbnailFrame)
-        MakeThumbnailFrame();
+        m_thumbnailFrame.reset(MakeThumbnailOf(*m_frame));
     return true;
-}
-
-void ImageSource::MakeThumbnailFrame()
-{
-    std::int32_t width = m_frame->GetWidth();
-    std::int32_t height = m_frame->GetHeight();
-    if (VisualSizer* sizer = VisualSourceService::GetInstance()->GetSnapshotSizer())
-        sizer->Adjust(width, height);
-    m_thumbnailFrame.reset(PixelBuffer::Create(width, height, PixelKindBgra32, true));
-    if (m_thumbnailFrame)
-        BlitterService::Get()->Convert(m_frame.get(), m_thumbnailFrame.get());
 }
 
 bool ImageSource::CreateFrame(std::int32_t width, std::int32_t height, PixelKind kind)
@@ -71,7 +56,7 @@ PixelBuffer* ImageSource::GetThumbnailFrame()
     if (openedHere)
         OpenIfNeeded();
     if (m_frame && !m_thumbnailFrame)
-        MakeThumbnailFrame();
+        m_thumbnailFrame.reset(MakeThumbnailOf(*m_frame));
     if (openedHere)
         CloseIfOpen();
     return m_thumbnailFrame.get();
@@ -79,18 +64,6 @@ PixelBuffer* ImageSource::GetThumbnailFrame()
 
 bool ImageSource::GetThumbnailImage(wxImage& image)
 {
-    if (m_thumbnailPath.empty()) {
-        m_thumbnailPath = MakeThumbnailFilePath(m_imagePath.GetFullPath());
-        if (m_thumbnailPath.empty())
-            return false;
-    }
-    if (LoadThumbnailFile(m_thumbnailPath, image))
-        return true;
-    PixelBuffer* frame = GetThumbnailFrame();
-    if (!frame || !CopyToImage(*frame, image))
-        return false;
-    // Once on disk, the file is the cache.
-    m_thumbnailFrame.reset();
-    SaveThumbnailFile(m_thumbnailPath, image);
-    return true;
+    bool saved = false;
+    return GetThumbnailThroughFile(m_imagePath.GetFullPath(), image, saved);
 }

@@ -268,9 +268,30 @@ bool MyFrame::InitUI()
     MRUList::GetInstance()->Load();
     m_recentListLoaded = true;
     BuildRecentFilesMenu();
-    PVApplication* application = PVApplication::GetInstance();
-    const wxFont font = application->GetGuiFont();
+    const wxFont font = PVApplication::GetInstance()->GetGuiFont();
+    EffectLibrary* effects = FillLibraries();
+    SetUpFileBrowser(font);
 
+    Splash(L"Initialize UI Controller sources");
+    SetUpControllerChannels();
+    SetUpControllers();
+    SetUpDecks(font);
+
+    Splash(L"Initializing skinning");
+    SetUpSkin();
+    for (const char* name : {"ID_MASTER_FX1_NAME", "ID_MASTER_FX2_NAME", "ID_MASTER_MIX_TEXT"})
+        if (wxWindow* label = FindWindow(XRCID(name)))
+            label->SetFont(font);
+    SetUpBrowsers(effects);
+    SetUpPanelAndDisplays(font);
+
+    Splash(L"Firing engine");
+    Disable();
+    return true;
+}
+
+EffectLibrary* MyFrame::FillLibraries()
+{
     Splash(L"Initialize project");
     Project::GetInstance();
     m_progressWheel = Find<VexProgressWheel>("ID_PROGRESS_WHEEL");
@@ -287,7 +308,11 @@ bool MyFrame::InitUI()
 
     Splash(L"Initialize generator library");
     GeneratorLibrary::GetInstance()->Load();
+    return effects;
+}
 
+void MyFrame::SetUpFileBrowser(const wxFont& font)
+{
     if (auto* browser = Find<VexFileBrowser>("ID_DIRCTRL")) {
         wxTreeCtrl* tree = browser->GetTreeCtrl();
         tree->SetFont(font);
@@ -298,12 +323,12 @@ bool MyFrame::InitUI()
         tree->Bind(wxEVT_TREE_SEL_CHANGED, [](wxTreeEvent&) {});
         tree->Bind(wxEVT_TREE_END_DRAG, [](wxTreeEvent&) {});
         browser->SetPath(Preferences::GetInstance()->GetLastPath());
-        application->SetLastFolder(browser->GetPath().ToStdWstring());
+        PVApplication::GetInstance()->SetLastFolder(browser->GetPath().ToStdWstring());
     }
+}
 
-    Splash(L"Initialize UI Controller sources");
-    SetUpControllerChannels();
-
+void MyFrame::SetUpControllers()
+{
     Splash(L"Looking for controller");
     // The keyboard is a source before the mapping is read, so that its keys
     // are mapped and the first press already counts.
@@ -311,7 +336,10 @@ bool MyFrame::InitUI()
     ControlRoom::GetInstance()->Setup();
     PVTempoSwitcher::GetInstance()->Initialize();
     TransitionSwitcher::GetInstance()->Initialize();
+}
 
+void MyFrame::SetUpDecks(const wxFont& font)
+{
     Splash(L"Initialize deck cell mapping");
     for (std::int32_t deck = 0; deck < 2; ++deck)
         for (const char* name : kDeckCells[deck])
@@ -329,13 +357,10 @@ bool MyFrame::InitUI()
     for (int deck = 0; deck < 2; ++deck)
         if (m_bankSelectors[deck])
             m_bankSelectors[deck]->SetDeck(deck);
+}
 
-    Splash(L"Initializing skinning");
-    SetUpSkin();
-    for (const char* name : {"ID_MASTER_FX1_NAME", "ID_MASTER_FX2_NAME", "ID_MASTER_MIX_TEXT"})
-        if (wxWindow* label = FindWindow(XRCID(name)))
-            label->SetFont(font);
-
+void MyFrame::SetUpBrowsers(EffectLibrary* effects)
+{
     Splash(L"Initializing tree browsers");
     if (auto* tree = Find<VexEffectLibrary>("ID_EFFECT_TREE"))
         tree->Init(effects);
@@ -356,7 +381,10 @@ bool MyFrame::InitUI()
         UpdateDeckEffectPanel(deck);
     }
     UpdateMasterEffectPanel();
+}
 
+void MyFrame::SetUpPanelAndDisplays(const wxFont& font)
+{
     Splash(L"Initializing cell panel");
     m_cellPanel = Find<CellParamPanel>("ID_CP_PANEL");
     if (m_cellPanel)
@@ -371,10 +399,6 @@ bool MyFrame::InitUI()
                                                        FindWindow(XRCID("ID_DECKB_PREVIEW")));
     if (wxWindow* notebook = FindWindow(XRCID("ID_NOTEBOOK")))
         notebook->SetFont(font);
-
-    Splash(L"Firing engine");
-    Disable();
-    return true;
 }
 
 void MyFrame::SetUpControllerChannels()
@@ -499,11 +523,11 @@ void MyFrame::UpdateDeckEffectPanel(int deck)
         const wchar_t* name = effect ? effect->GetParameterName(parameter - 1) : nullptr;
         const bool shown = name && *name;
         if (label) {
-            label->SetLabel(shown ? wxString(name) : wxString("--"));
-            label->Enable(shown);
+            ShowParameterName(label, shown ? name : nullptr, knob);
+            EnableControl(label, shown);
         }
         if (knob) {
-            knob->Enable(shown);
+            EnableControl(knob, shown);
             if (shown)
                 knob->SetValue(parameter == 1 ? cell->GetParams().fxParam1 : cell->GetParams().fxParam2, false);
         }
@@ -621,6 +645,53 @@ void MyFrame::GiveKeysToTheDecks()
     // plays with; deck A's cells pass every key on to the keyboard mapping.
     if (wxWindow* deckA = FindWindow(XRCID("ID_DECKA_PANEL")))
         deckA->SetFocus();
+}
+
+void MyFrame::ShowParameterName(wxStaticText* label, const wchar_t* name, const wxWindow* knob)
+{
+    const wxString text = name && *name ? wxString(name) : wxString("--");
+    label->SetLabel(text);
+    const int width = label->GetSize().x;
+    label->Wrap(width);
+    if (text == "--")
+        label->UnsetToolTip();
+    else
+        label->SetToolTip(text);
+    // Its one or two lines centred on the knob's middle.
+    if (knob) {
+        const int lines = label->GetLabel().Freq(L'\n') > 0 ? 2 : 1;
+        const int height = lines * label->GetCharHeight() + 2;
+        label->SetSize(label->GetPosition().x, knob->GetPosition().y + (knob->GetSize().y - height) / 2, width,
+                       height);
+    }
+}
+
+void MyFrame::EnableControl(wxWindow* control, bool enable)
+{
+    if (!control)
+        return;
+    if (!enable)
+        for (wxWindow* focus = FindFocus(); focus; focus = focus->GetParent())
+            if (focus == control) {
+                GiveKeysToTheDecks();
+                break;
+            }
+    control->Enable(enable);
+    // The toolkit may have had the focus in a part of the control that it
+    // does not tell: it drops it as the control is disabled.
+    if (!enable)
+        KeepFocusOffDisabledControls();
+}
+
+void MyFrame::KeepFocusOffDisabledControls()
+{
+    // A disabled window (a dialog above it, a load) gives nobody the focus.
+    if (!IsEnabled())
+        return;
+    wxWindow* focus = FindFocus();
+    const bool disabled = focus && !focus->IsEnabled() && wxGetTopLevelParent(focus) == this;
+    if (disabled || !monitors::HasKeyboardFocus(this))
+        GiveKeysToTheDecks();
 }
 
 void MyFrame::OpenProjectFile(const std::wstring& path)

@@ -43,6 +43,7 @@
 
 class Bank;
 class CellParamPanel;
+class EffectLibrary;
 class LongCommand;
 class PVVolumeSlider;
 class UIControllerSource;
@@ -56,6 +57,7 @@ class wxBitmap;
 class wxDialog;
 class wxKeyEvent;
 class wxScrollEvent;
+class wxStaticText;
 
 // Posted by PostStartupEvent; its text is the start file.
 wxDECLARE_EVENT(StartupEvent, wxCommandEvent);
@@ -116,6 +118,16 @@ public:
 
     // Puts the keyboard focus where the played keys reach the mapping.
     void GiveKeysToTheDecks();
+    // Enables or disables the control; one that is disabled with the
+    // keyboard focus in it first gives the focus to the decks: a disabled
+    // control that keeps the focus takes the performer's keys to nowhere.
+    void EnableControl(wxWindow* control, bool enable);
+    // The tick's check for the same, whatever disabled the focused control.
+    void KeepFocusOffDisabledControls();
+    // An effect parameter's name beside its knob ("--" for none), broken
+    // onto a second line where it is wider than the label, centred on the
+    // knob, and whole in the label's tooltip.
+    static void ShowParameterName(wxStaticText* label, const wchar_t* name, const wxWindow* knob);
     void OnStartup(wxCommandEvent& event);
 
     // MyFrameTick.cpp.
@@ -196,6 +208,10 @@ public:
     void OnVolumeSlider(wxScrollEvent& event);
     // The output is full screen and covers the only monitor.
     bool IsSoleScreenFullScreen() const;
+    // While the output is full screen on the only monitor nothing of this
+    // window may open over it: the menus rest and messages wait (the log has
+    // them at once). Run at each change of the output and each tick.
+    void KeepTheOutputUncovered();
     // The site's address, empty when none is set.
     static std::wstring GetSiteAddress();
 
@@ -210,6 +226,18 @@ public:
     UIControllerSource* GetControllerSource() const { return m_controllerSource.get(); }
 
 private:
+    // The steps of InitUI, each under its own splash lines: the project and
+    // the effect, transition and generator libraries (the effects given
+    // back); the file browser; the controllers after the window's own
+    // channels; the deck cells, the information zone and the bank
+    // selectors; the library trees and the master effect list; the cell
+    // panel, the monitors and the previews.
+    EffectLibrary* FillLibraries();
+    void SetUpFileBrowser(const wxFont& font);
+    void SetUpControllers();
+    void SetUpDecks(const wxFont& font);
+    void SetUpBrowsers(EffectLibrary* effects);
+    void SetUpPanelAndDisplays(const wxFont& font);
     void SetUpControllerChannels();
     void SetUpSkin();
     void SetUpDisplays();
@@ -237,6 +265,7 @@ private:
 
     bool m_built = false;
     bool m_initialised = false;
+    bool m_outputCovered = false;
     std::wstring m_projectPath;
     wxTimer m_timer;
     CellParamPanel* m_cellPanel = nullptr;
