@@ -240,7 +240,7 @@ bool FFMPEGMoviePlayer::ReadFirstPicture()
     }
     SetDuration(duration);
     FreeBuffers();
-    m_fileWatch.Remember(path);
+    m_fileWatch.Remember(GetMediaPath());
     return true;
 }
 
