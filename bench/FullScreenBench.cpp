@@ -1,8 +1,9 @@
 // Output pictures a second of the whole program at full screen: the demo's
 // program boots over the build's run folder, plays a project of its own and
-// shows the mix, at 1280 by 720, in the full-screen output window that
-// covers a virtual X screen of 1280 by 720 (a server of its own, started
-// here). Two scenes:
+// shows the mix in the full-screen output window that covers a virtual X
+// screen of the same size (a server of its own, started here): at 1280 by
+// 720, then at 1920 by 1080, each size in a process of its own, since the
+// program boots once a process. Two scenes:
 // - the mixing benchmark's: two MJPEG movies, "Invert" on deck A, "Motion
 //   Blur" on deck B, "Linear Transparency" half way and a final "Contrast"
 //   that draws (brightness 0.6, contrast 0.2);
@@ -53,7 +54,12 @@
 
 namespace {
 
-constexpr int kWidth = 1280, kHeight = 720;
+struct ScreenSize {
+    int width, height;
+};
+constexpr ScreenSize kSizes[] = {{1280, 720}, {1920, 1080}};
+// The size this process measures at.
+int g_width = 0, g_height = 0;
 constexpr int kMovieRate = 25, kMovieSeconds = 10;
 constexpr double kWarmUpSeconds = 3, kMeasuredSeconds = 6;
 
@@ -111,7 +117,7 @@ public:
         if (m_server == 0) {
             close(fds[0]);
             const std::string fd = std::to_string(fds[1]);
-            const std::string screen = std::to_string(kWidth) + "x" + std::to_string(kHeight) + "x24";
+            const std::string screen = std::to_string(g_width) + "x" + std::to_string(g_height) + "x24";
             execlp("Xvfb", "Xvfb", "-displayfd", fd.c_str(), "-screen", "0", screen.c_str(), "-nolisten", "tcp",
                    "-noreset", static_cast<char*>(nullptr));
             _exit(127);
@@ -227,7 +233,7 @@ void Measure(benchmark::State& state, int deckACell, const char* name)
     state.counters["graph_busy_rate"] = graph;
     if (const char* shots = std::getenv("PAVO_BENCH_SHOTS")) {
         const std::string command = "ffmpeg -nostdin -loglevel error -y -f x11grab -video_size " +
-                                    std::to_string(kWidth) + "x" + std::to_string(kHeight) + " -i " +
+                                    std::to_string(g_width) + "x" + std::to_string(g_height) + " -i " +
                                     std::getenv("DISPLAY") + " -frames:v 1 '" + shots + "/" + name + ".png'";
         if (std::system(command.c_str()) != 0)
             std::fprintf(stderr, "FullScreenBench: the screen could not be grabbed\n");
@@ -238,19 +244,27 @@ void BenchmarkScene(benchmark::State& state)
 {
     Measure(state, 0, "benchmark_scene");
 }
-BENCHMARK(BenchmarkScene)->Name("FullScreen1280x720/benchmark_scene")->Iterations(1)->UseRealTime();
 
 void GeneratorOnDeckA(benchmark::State& state)
 {
     Measure(state, 2, "generator_on_deck_a");
 }
-BENCHMARK(GeneratorOnDeckA)->Name("FullScreen1280x720/generator_on_deck_a")->Iterations(1)->UseRealTime();
+
+// Both scenes under this process's size.
+void RegisterScenes()
+{
+    const std::string size = "FullScreen" + std::to_string(g_width) + "x" + std::to_string(g_height);
+    benchmark::RegisterBenchmark((size + "/benchmark_scene").c_str(), BenchmarkScene)->Iterations(1)->UseRealTime();
+    benchmark::RegisterBenchmark((size + "/generator_on_deck_a").c_str(), GeneratorOnDeckA)
+        ->Iterations(1)
+        ->UseRealTime();
+}
 
 // The project: the benchmark's movies and effects, and the generator.
 bool WriteProject(const std::string& file)
 {
-    const std::string a = MjpegMovie(kWidth, kHeight, kMovieRate, kMovieSeconds, "testsrc2");
-    const std::string b = MjpegMovie(kWidth, kHeight, kMovieRate, kMovieSeconds, "testsrc");
+    const std::string a = MjpegMovie(g_width, g_height, kMovieRate, kMovieSeconds, "testsrc2");
+    const std::string b = MjpegMovie(g_width, g_height, kMovieRate, kMovieSeconds, "testsrc");
     if (a.empty() || b.empty())
         return false;
     MixProject project;
@@ -276,11 +290,10 @@ bool StartProgram(BootApp& boot, const std::string& project)
            RunUntil([engine] { return engine->GetState() == EngineStateRunning; }, 60) && ToggleFullScreen();
 }
 
-} // namespace
-
-int main(int argc, char** argv)
+// One size: its own X server, preferences, project and boot of the program.
+int MeasureAtSize(int argc, char** argv)
 {
-    benchmark::Initialize(&argc, argv);
+    RegisterScenes();
     VirtualScreen screen;
     if (!screen.Start()) {
         std::fprintf(stderr, "FullScreenBench: no virtual X server (Xvfb) could be started\n");
@@ -294,7 +307,7 @@ int main(int argc, char** argv)
     std::filesystem::create_directories(dir.Path() + "/Pavo");
     const std::string project = dir.File("fullscreen.pavo");
     if (!WriteMixPreferences(dir.Path() + "/Pavo/Pavo_preferences.xml",
-                             {{"WIDTH", std::to_string(kWidth)}, {"HEIGHT", std::to_string(kHeight)}}) ||
+                             {{"WIDTH", std::to_string(g_width)}, {"HEIGHT", std::to_string(g_height)}}) ||
         !WriteProject(project)) {
         std::fprintf(stderr, "FullScreenBench: cannot write the preferences or the project\n");
         return 1;
@@ -327,4 +340,31 @@ int main(int argc, char** argv)
     boot->OnExit();
     wxEntryCleanup();
     return 0;
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    benchmark::Initialize(&argc, argv);
+    int result = 0;
+    for (const ScreenSize& size : kSizes) {
+        std::fflush(nullptr);
+        const pid_t child = fork();
+        if (child < 0)
+            return 1;
+        if (child == 0) {
+            g_width = size.width;
+            g_height = size.height;
+            const int code = MeasureAtSize(argc, argv);
+            std::fflush(nullptr);
+            _exit(code);
+        }
+        int status = 0;
+        while (waitpid(child, &status, 0) < 0) {
+        }
+        if (!WIFEXITED(status) || WEXITSTATUS(status) != 0)
+            result = 1;
+    }
+    return result;
 }

@@ -1,4 +1,4 @@
-// The whole mix at 640 by 480 and at 1280 by 720, rendered off screen: two
+// The whole mix at 640 by 480, 1280 by 720 and 1920 by 1080, rendered off screen: two
 // MJPEG movies, "Invert" on deck A, "Motion Blur" on deck B, "Linear
 // Transparency" half way and a final "Contrast" that draws (brightness 0.6,
 // contrast 0.2). A timed frame is one render pass up to the read-back of its
@@ -18,7 +18,12 @@
 //   blur and its burn with the mix's weights, the cross-fade and the
 //   contrast (the fair equal of the mix);
 // - the ffmpeg command decoding both movies and blending their YUV planes
-//   half and half, with no conversion and no effect, timed to its exit.
+//   half and half, with no conversion and no effect, timed to its exit;
+// - a GStreamer pipeline of Debian's plugins doing the same stages, run in
+//   this process and timed at steady state, its start left out as the mix's
+//   is: both movies decoded and converted on threads of their own, frei0r's
+//   invert on A and its temporal blur on B, the compositor's cross-fade and
+//   the video balance's contrast (the equal an artist would script instead).
 #include "engine/headless/HeadlessEngine.h"
 #include "platform/d3d9/EglContext.h"
 #include "platform/win32/Shell.h"
@@ -27,6 +32,7 @@
 
 #include <benchmark/benchmark.h>
 #include <epoxy/gl.h>
+#include <gst/gst.h>
 
 #include <sys/wait.h>
 
@@ -34,6 +40,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstring>
+#include <mutex>
 #include <vector>
 
 namespace {
@@ -127,6 +134,75 @@ double SameStagesFramesPerSecond(const std::string& a, const std::string& b, con
 double DecodeFramesPerSecond(const std::string& a, const std::string& b)
 {
     return FfmpegFramesPerSecond({"-i", a, "-i", b, "-map", "0:v", "-map", "1:v", "-f", "null", "-"});
+}
+
+// Frames the GStreamer pipeline delivers before its timing starts: its
+// start, the filling of its queues and the first negotiation.
+constexpr int kGStreamerWarmUpFrames = 10;
+
+// The pipeline of the mix's stages in GStreamer: each movie demuxed and
+// decoded, converted for frei0r's filters, then the compositor's blend of B
+// at half over A and the video balance's contrast, into a sink that neither
+// waits for the clock nor copies.
+std::string GStreamerGraph(const std::string& a, const std::string& b, const MixSettings& s)
+{
+    const auto movie = [](const std::string& file, const char* filter, const char* pad) {
+        return "filesrc location=\"" + file + "\" ! avidemux ! jpegdec ! videoconvert ! " + filter +
+               " ! queue ! mix." + pad + " ";
+    };
+    return movie(a, "frei0r-filter-invert0r", "sink_0") + movie(b, "frei0r-filter-baltan", "sink_1") +
+           "compositor name=mix sink_1::alpha=" + Number(s.position) + " ! videobalance contrast=" +
+           Number(1.0 + s.contrast) + " brightness=" + Number(s.brightness - 0.5) +
+           " ! fakesink name=out sync=false signal-handoffs=true";
+}
+
+// The steady-state frames per second of that pipeline over both movies;
+// 0 when it cannot be built (a plugin missing) or fails.
+double GStreamerSameStagesFramesPerSecond(const std::string& a, const std::string& b, const MixSettings& settings)
+{
+    if (!gst_init_check(nullptr, nullptr, nullptr))
+        return 0;
+    GError* error = nullptr;
+    GstElement* pipeline = gst_parse_launch(GStreamerGraph(a, b, settings).c_str(), &error);
+    if (error || !pipeline) {
+        if (error)
+            std::fprintf(stderr, "MixingBench: no GStreamer pipeline: %s\n", error->message);
+        g_clear_error(&error);
+        if (pipeline)
+            gst_object_unref(pipeline);
+        return 0;
+    }
+    // Streaming thread: the time of the last warm-up frame and of the last.
+    struct Arrivals {
+        std::mutex lock;
+        int frames = 0;
+        std::chrono::steady_clock::time_point first, last;
+    } arrivals;
+    GstElement* sink = gst_bin_get_by_name(GST_BIN(pipeline), "out");
+    g_signal_connect(sink, "handoff", G_CALLBACK(+[](GstElement*, GstBuffer*, GstPad*, gpointer data) {
+                         auto& seen = *static_cast<Arrivals*>(data);
+                         const auto now = std::chrono::steady_clock::now();
+                         std::lock_guard<std::mutex> lock(seen.lock);
+                         if (++seen.frames == kGStreamerWarmUpFrames)
+                             seen.first = now;
+                         seen.last = now;
+                     }),
+                     &arrivals);
+    gst_element_set_state(pipeline, GST_STATE_PLAYING);
+    GstBus* bus = gst_element_get_bus(pipeline);
+    GstMessage* message =
+        gst_bus_timed_pop_filtered(bus, 300 * GST_SECOND, GstMessageType(GST_MESSAGE_EOS | GST_MESSAGE_ERROR));
+    const bool finished = message && GST_MESSAGE_TYPE(message) == GST_MESSAGE_EOS;
+    if (message)
+        gst_message_unref(message);
+    gst_element_set_state(pipeline, GST_STATE_NULL);
+    gst_object_unref(bus);
+    gst_object_unref(sink);
+    gst_object_unref(pipeline);
+    std::lock_guard<std::mutex> lock(arrivals.lock);
+    const int timed = arrivals.frames - kGStreamerWarmUpFrames;
+    const double seconds = std::chrono::duration<double>(arrivals.last - arrivals.first).count();
+    return finished && timed > 0 && seconds > 0 ? timed / seconds : 0;
 }
 
 GLuint Program()
@@ -275,9 +351,14 @@ void BM_MixTwoMovies(benchmark::State& state)
     const double stages = SameStagesFramesPerSecond(a, b, settings);
     const double blend = YuvBlendFramesPerSecond(a, b);
     const double decode = DecodeFramesPerSecond(a, b);
+    const double gstreamer = GStreamerSameStagesFramesPerSecond(a, b, settings);
     const double gl = RawGlFramesPerSecond(width, height, int(std::lround(draws)));
     if (stages <= 0 || blend <= 0 || decode <= 0) {
         state.SkipWithError("the ffmpeg command failed to decode the movies");
+        return;
+    }
+    if (gstreamer <= 0) {
+        state.SkipWithError("the GStreamer pipeline of the same stages failed (gstreamer1.0-plugins-bad, frei0r-plugins)");
         return;
     }
     if (gl <= 0) {
@@ -295,12 +376,14 @@ void BM_MixTwoMovies(benchmark::State& state)
     state.counters["memcpy_frames_per_second"] = copy;
     state.counters["ffmpeg_same_stages_frames_per_second"] = stages;
     state.counters["ffmpeg_yuv_blend_frames_per_second"] = blend;
+    state.counters["gstreamer_same_stages_frames_per_second"] = gstreamer;
     state.counters["ratio_to_bound"] = mix / bound;
     state.counters["ratio_to_memcpy"] = mix / copy;
     state.counters["ratio_to_ffmpeg_same_stages"] = mix / stages;
     state.counters["ratio_to_ffmpeg_yuv_blend"] = mix / blend;
+    state.counters["ratio_to_gstreamer_same_stages"] = mix / gstreamer;
 }
 
 } // namespace
 
-BENCHMARK(BM_MixTwoMovies)->Args({640, 480})->Args({1280, 720})->Iterations(1)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_MixTwoMovies)->Args({640, 480})->Args({1280, 720})->Args({1920, 1080})->Iterations(1)->Unit(benchmark::kMillisecond);

@@ -1,5 +1,7 @@
 # Helpers shared by every subsystem folder.
-#
+
+include(${CMAKE_CURRENT_LIST_DIR}/PrecompiledHeaders.cmake)
+
 # pavo_library(NAME [DEPS lib...]) builds the static library pavo_NAME from
 # every .cpp file of the calling folder and of its family sub-folders; a
 # sub-folder with a CMakeLists.txt of its own builds a library of its own and
@@ -15,6 +17,15 @@ function(pavo_library name)
   add_library(pavo_${name} STATIC ${sources})
   target_include_directories(pavo_${name} PUBLIC ${PROJECT_SOURCE_DIR})
   target_link_libraries(pavo_${name} PUBLIC ${ARG_DEPS} ${wxWidgets_LIBRARIES} Threads::Threads)
+  # The first library precompiles the common headers; the others, built with
+  # the same flags, reuse them.
+  get_property(headers_owner GLOBAL PROPERTY PAVO_LIBRARY_HEADERS_OWNER)
+  if(headers_owner)
+    target_precompile_headers(pavo_${name} REUSE_FROM ${headers_owner})
+  else()
+    target_precompile_headers(pavo_${name} PRIVATE ${PAVO_PROGRAM_HEADERS})
+    set_property(GLOBAL PROPERTY PAVO_LIBRARY_HEADERS_OWNER pavo_${name})
+  endif()
   set_property(GLOBAL APPEND PROPERTY PAVO_LIBRARIES pavo_${name})
 endfunction()
 
@@ -57,6 +68,7 @@ function(pavo_tests subsystem)
         target_link_libraries(${exe} PRIVATE pavo_test_main_cli)
       endif()
       target_link_libraries(${exe} PRIVATE ${ARG_LIBS})
+      target_precompile_headers(${exe} REUSE_FROM pavo_test_main_cli)
       if(TARGET pavo_sanitizer_options)
         target_link_libraries(${exe} PRIVATE pavo_sanitizer_options)
       endif()

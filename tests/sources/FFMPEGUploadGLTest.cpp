@@ -78,10 +78,13 @@ TEST_F(MovieUploadTest, TheWorkersPictureUploadsWithTheBytesOfTheConversionPass)
                                                              "-frames:v", "10", "-c:v", codecs[m], "-q:v", "2"});
         ASSERT_FALSE(path.empty());
         // Frame 5 as UYVY, each chroma sample spread over its pixels, as the
-        // players packed their pictures before.
+        // players packed their pictures before. The scaler is kept to one
+        // thread: it cuts the picture in one slice per thread, and the chroma
+        // at the slices' edges would differ between machines.
         const std::string packed = TestMedia::Make(
-            std::string(movies[m]) + ".uyvy", {"-i", path, "-vf", "select=eq(n\\,5)", "-frames:v", "1", "-sws_flags",
-                                               "fast_bilinear", "-pix_fmt", "uyvy422", "-f", "rawvideo"});
+            std::string(movies[m]) + ".uyvy",
+            {"-i", path, "-vf", "select=eq(n\\,5)", "-frames:v", "1", "-filter_threads", "1", "-sws_flags",
+             "fast_bilinear", "-pix_fmt", "uyvy422", "-f", "rawvideo"});
         std::ifstream in(packed, std::ios::binary);
         std::vector<std::uint8_t> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
         ASSERT_EQ(bytes.size(), 64u * 48u * 2u);

@@ -76,14 +76,21 @@ std::string Check(const ClickTrack& track, const std::vector<Heard>& heard, doub
 
 } // namespace
 
-TEST(BeatTrackerTempo, EveryTempoFrom90To179FromTenSecondsOn)
+// Every tempo from 90 to 179, a kick on every beat and a hi-hat on the
+// off-beat, 30 s; two tempi between the combs' 0.2 steps as well. Each test
+// takes one decade of the sweep, the longest analysis here, so that the
+// decades run side by side.
+class BeatTrackerTempoDecade : public testing::TestWithParam<int> {};
+
+TEST_P(BeatTrackerTempoDecade, EveryTempoFromTenSecondsOn)
 {
-    // A kick on every beat and a hi-hat on the off-beat, 30 s; two tempi
-    // between the combs' 0.2 steps as well.
+    const int from = GetParam();
     std::vector<double> tempi;
-    for (int bpm = 90; bpm <= 179; ++bpm)
+    for (int bpm = from; bpm < from + 10; ++bpm)
         tempi.push_back(bpm);
-    tempi.insert(tempi.end(), {123.7, 166.9});
+    for (double between : {123.7, 166.9})
+        if (between >= from && between < from + 10)
+            tempi.push_back(between);
     for (double bpm : tempi) {
         DrumRecipe recipe;
         recipe.bpm = bpm;
@@ -91,6 +98,11 @@ TEST(BeatTrackerTempo, EveryTempoFrom90To179FromTenSecondsOn)
         EXPECT_EQ(Check(track, Listen(track.samples), bpm, 10000.0, 30000.0), "") << bpm << " beats per minute";
     }
 }
+
+INSTANTIATE_TEST_SUITE_P(From90To179, BeatTrackerTempoDecade, testing::Range(90, 180, 10),
+                         [](const testing::TestParamInfo<int>& info) {
+                             return "Bpm" + std::to_string(info.param) + "s";
+                         });
 
 TEST(BeatTrackerTempo, SwingNoiseAndKicksAlone)
 {
