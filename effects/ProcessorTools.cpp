@@ -12,8 +12,7 @@ std::unique_ptr<GPU::GPUSurface> CreateFullTargetSurface(GPU::Renderer* renderer
 {
     std::unique_ptr<GPU::GPUSurface> surface(new (std::nothrow) GPU::GPUSurface(
         renderer, 1, GPU::MeshArraysConfiguration(vertexColors, false, {2}), Vector2(1, 1)));
-    if (!surface || surface->errorFlag || !surface->GetMesh() || surface->GetMesh()->errorFlag ||
-        !surface->GetMapping() || surface->GetMapping()->errorFlag)
+    if (!GPU::IsSound(surface.get()))
         return nullptr;
     return surface;
 }
@@ -87,7 +86,7 @@ std::unique_ptr<GPU::Quad> CreateQuad(GPU::Renderer* renderer, GPU::Mapping* map
 {
     std::unique_ptr<GPU::Quad> quad(
         new (std::nothrow) GPU::Quad(renderer, mapping, configuration, IntSize(1, 1), Vector2(2, 2)));
-    if (!quad || quad->errorFlag || !quad->GetMesh() || quad->GetMesh()->errorFlag)
+    if (!GPU::IsSound(quad.get()))
         return nullptr;
     return quad;
 }

@@ -3,12 +3,10 @@
 // byte-order mark, as the text of the one file, which a generator parses
 // against the modules the generator library registers. Any crash, hang,
 // leak or undefined behaviour is a finding; refusals are expected.
-#include "fuzz/FuzzResources.h"
 #include "fuzz/FuzzInput.h"
+#include "fuzz/FuzzSetUp.h"
 
 #include "core/files/Path.h"
-#include "core/text/StringService.h"
-#include "core/files/VexResourcesService.h"
 #include "generators/Generator.h"
 #include "generators/GeneratorLibrary.h"
 #include "generators/GeneratorParameterService.h"
@@ -27,9 +25,7 @@ FuzzResources* resources = nullptr;
 
 extern "C" int LLVMFuzzerInitialize(int*, char***)
 {
-    StringService::Install(new W32StringService);
-    resources = new FuzzResources;
-    VexResourcesService::Install(resources);
+    resources = &StartResourceFuzzing();
     Path::SetAlias(L"gen", L"/nonexistent/gen");
     // The services a parse reaches, made once rather than by the first input.
     GeneratorLibrary::GetInstance();

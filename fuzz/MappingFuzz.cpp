@@ -3,14 +3,11 @@
 // its class to the controller service's channels and makes its standard
 // variables, then shuts down. Any crash, hang, leak or undefined behaviour
 // is a finding.
-#include "fuzz/FuzzResources.h"
 #include "fuzz/FuzzInput.h"
+#include "fuzz/FuzzSetUp.h"
 
 #include "control/ControlRoom.h"
-#include "core/files/Path.h"
 #include "core/Singleton.h"
-#include "core/text/StringService.h"
-#include "core/files/VexResourcesService.h"
 
 #include <cstdint>
 #include <cwchar>
@@ -25,9 +22,7 @@ FuzzResources* resources = nullptr;
 
 extern "C" int LLVMFuzzerInitialize(int*, char***)
 {
-    StringService::Install(new W32StringService);
-    resources = new FuzzResources;
-    VexResourcesService::Install(resources);
+    resources = &StartResourceFuzzing();
     return 0;
 }
 

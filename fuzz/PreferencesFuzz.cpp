@@ -2,12 +2,8 @@
 // the record is read and pushed to the GPU layer, and a file that does not
 // parse is moved aside as it would be. Any crash, hang, leak or undefined
 // behaviour is a finding.
-#include "fuzz/FuzzFiles.h"
+#include "fuzz/FuzzSetUp.h"
 
-#include "core/files/Path.h"
-#include "core/text/StringService.h"
-#include "core/files/SysFileSystem.h"
-#include "core/files/WXWSysFileSystem.h"
 #include "engine/Preferences.h"
 #include "gpu/GPUEnginePreferencesService.h"
 
@@ -21,12 +17,7 @@ FuzzFolder* folder = nullptr;
 
 extern "C" int LLVMFuzzerInitialize(int*, char***)
 {
-    StringService::Install(new W32StringService);
-    SysFileSystem::Install(new WXWSysFileSystem);
-    static FuzzFolder made; // removed with its files at exit
-    folder = &made;
-    const std::string prefs = folder->Path();
-    Path::SetAlias(L"prefs", std::wstring(prefs.begin(), prefs.end()));
+    folder = &StartFileFuzzing(L"prefs");
     Preferences::GetInstance();
     return 0;
 }

@@ -2,12 +2,9 @@
 // persistence service loads it into the project, which walks its banks and
 // cells. No loader is registered, so no cell opens a visual whatever path
 // the file names. Any crash, hang, leak or undefined behaviour is a finding.
-#include "fuzz/FuzzFiles.h"
+#include "fuzz/FuzzSetUp.h"
 
 #include "core/files/Path.h"
-#include "core/text/StringService.h"
-#include "core/files/SysFileSystem.h"
-#include "core/files/WXWSysFileSystem.h"
 #include "engine/project/PersistencyService.h"
 #include "engine/project/Project.h"
 #include "sources/VisualLibrary.h"
@@ -23,10 +20,7 @@ FuzzFolder* folder = nullptr;
 
 extern "C" int LLVMFuzzerInitialize(int*, char***)
 {
-    StringService::Install(new W32StringService);
-    SysFileSystem::Install(new WXWSysFileSystem);
-    static FuzzFolder made; // removed with its files at exit
-    folder = &made;
+    folder = &StartFileFuzzing();
     VisualSourceService::GetInstance();
     VisualLibrary::GetInstance();
     Project::GetInstance();

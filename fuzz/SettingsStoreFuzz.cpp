@@ -2,13 +2,9 @@
 // value is read from it, and one is written, which reads the file again and
 // saves it (a file that does not read is moved aside first). Any crash,
 // hang, leak or undefined behaviour is a finding.
-#include "fuzz/FuzzFiles.h"
+#include "fuzz/FuzzSetUp.h"
 
-#include "core/files/Path.h"
 #include "core/SetupData.h"
-#include "core/text/StringService.h"
-#include "core/files/SysFileSystem.h"
-#include "core/files/WXWSysFileSystem.h"
 
 #include <cstdint>
 #include <string>
@@ -21,12 +17,7 @@ FuzzFolder* folder = nullptr;
 
 extern "C" int LLVMFuzzerInitialize(int*, char***)
 {
-    StringService::Install(new W32StringService);
-    SysFileSystem::Install(new WXWSysFileSystem);
-    static FuzzFolder made; // removed with its files at exit
-    folder = &made;
-    const std::string prefs = folder->Path();
-    Path::SetAlias(L"prefs", std::wstring(prefs.begin(), prefs.end()));
+    folder = &StartFileFuzzing(L"prefs");
     return 0;
 }
 

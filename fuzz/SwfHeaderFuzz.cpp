@@ -1,11 +1,8 @@
 // Feeds arbitrary bytes to the Flash movie header reader as a movie file,
 // compressed bodies included. Any crash, hang, leak or undefined behaviour
 // is a finding.
-#include "fuzz/FuzzFiles.h"
+#include "fuzz/FuzzSetUp.h"
 
-#include "core/text/StringService.h"
-#include "core/files/SysFileSystem.h"
-#include "core/files/WXWSysFileSystem.h"
 #include "sources/flash/SwfHeader.h"
 
 #include <cstdint>
@@ -18,10 +15,7 @@ FuzzFolder* folder = nullptr;
 
 extern "C" int LLVMFuzzerInitialize(int*, char***)
 {
-    StringService::Install(new W32StringService);
-    SysFileSystem::Install(new WXWSysFileSystem);
-    static FuzzFolder made; // removed with its files at exit
-    folder = &made;
+    folder = &StartFileFuzzing();
     return 0;
 }
 

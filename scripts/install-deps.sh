@@ -36,6 +36,8 @@ packages=(
   # movies demuxed, decoded and converted by FFmpeg (their sound resampled by
   # libswresample); the ffmpeg command makes the test and benchmark media
   libavformat-dev libavcodec-dev libavutil-dev libswscale-dev libswresample-dev ffmpeg
+  # WAV files given as the audio input, to the beat tracker and to the generator renderer
+  libsndfile1-dev
   # the mixing benchmark's GStreamer pipeline of the same stages: frei0r's
   # invert and temporal blur (its compositor and video balance are in base),
   # and gst-launch-1.0 to try such a pipeline by hand

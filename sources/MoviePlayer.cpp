@@ -1,12 +1,8 @@
 #include "sources/MoviePlayer.h"
 
-#include "core/pixels/BlitterService.h"
 #include "core/pixels/PixelBuffer.h"
 #include "core/system/TimeService.h"
-#include "gpu/display/VisualSizer.h"
 #include "sources/MainThreadWork.h"
-#include "sources/ThumbnailFile.h"
-#include "sources/VisualSourceService.h"
 #include "sources/VisualSourceThreader.h"
 
 #include <wx/image.h>
@@ -181,29 +177,16 @@ PixelBuffer* MoviePlayer::KeepThumbnailFrame(PixelBuffer* thumbnail)
 
 PixelBuffer* MoviePlayer::KeepThumbnailOf(const PixelBuffer& frame)
 {
-    std::int32_t width = frame.GetWidth();
-    std::int32_t height = frame.GetHeight();
-    if (VisualSizer* sizer = VisualSourceService::GetInstance()->GetSnapshotSizer())
-        sizer->Adjust(width, height);
-    PixelBuffer* thumbnail = PixelBuffer::Create(width, height, PixelKindBgra32, true);
-    if (thumbnail)
-        BlitterService::Get()->Convert(&frame, thumbnail);
-    return KeepThumbnailFrame(thumbnail);
+    return KeepThumbnailFrame(MakeThumbnailOf(frame));
 }
 
 bool MoviePlayer::GetThumbnailImage(wxImage& image)
 {
-    if (m_thumbnailPath.empty()) {
-        m_thumbnailPath = MakeThumbnailFilePath(m_mediaPath);
-        if (m_thumbnailPath.empty())
-            return false;
-    }
-    if (LoadThumbnailFile(m_thumbnailPath, image))
-        return true;
-    PixelBuffer* frame = GetThumbnailFrame();
-    if (!frame || !CopyToImage(*frame, image))
-        return false;
-    // Once on disk, the file is the cache.
+    bool saved = false;
+    return GetThumbnailThroughFile(m_mediaPath, image, saved) && saved;
+}
+
+void MoviePlayer::FreeThumbnailFrame()
+{
     delete m_thumbnailFrame.exchange(nullptr);
-    return SaveThumbnailFile(m_thumbnailPath, image);
 }

@@ -45,7 +45,8 @@ public:
     PixelBuffer* GetThumbnailFrame() override;
     // The thumbnail file beside the media file ("." + the file size's low 16
     // bits in hexadecimal + "-" + the file name + ".tmb", a BMP picture),
-    // read when it exists, otherwise made from the thumbnail frame and saved.
+    // read when it exists, otherwise made from the thumbnail frame and saved;
+    // false when it cannot be saved.
     bool GetThumbnailImage(wxImage& image) override;
     std::wstring GetInfo() const override { return m_info; }
 
@@ -108,6 +109,7 @@ protected:
     // Keeps a 32-bit copy of the frame, sized by the snapshot sizer, as the
     // thumbnail frame; null when the copy cannot be made.
     PixelBuffer* KeepThumbnailOf(const PixelBuffer& frame);
+    void FreeThumbnailFrame() override;
     // The frame GetFrame gives, leaving the new-frame flag as it is, so that
     // a deck showing the player still takes its frame; under the frame lock.
     // Players whose GetFrame clears a flag override it.
@@ -128,5 +130,4 @@ private:
     std::wstring m_info = L"Unknown";
     std::atomic<PlayMode> m_playMode{PlayModeLoop};
     std::atomic<PlayState> m_playState{PlayStateStopped};
-    std::wstring m_thumbnailPath;
 };

@@ -6,8 +6,10 @@
 #include "core/system/TimeService.h"
 #include "core/Trace.h"
 #include "gpu/BitmapTexture2D.h"
+#include "gpu/display/VisualSizer.h"
 #include "sources/MainThreadWork.h"
 #include "sources/MoviePlayer.h"
+#include "sources/ThumbnailFile.h"
 #include "sources/VisualSourceService.h"
 #include "sources/VisualSourceThreader.h"
 
@@ -145,6 +147,36 @@ bool VisualSource::CopyToImage(const PixelBuffer& frame, wxImage& image)
     if (!image.Create(frame.GetWidth(), frame.GetHeight(), true))
         return false;
     BlitterService::Get()->ToImage(&frame, image);
+    return true;
+}
+
+PixelBuffer* VisualSource::MakeThumbnailOf(const PixelBuffer& frame)
+{
+    std::int32_t width = frame.GetWidth();
+    std::int32_t height = frame.GetHeight();
+    if (VisualSizer* sizer = VisualSourceService::GetInstance()->GetSnapshotSizer())
+        sizer->Adjust(width, height);
+    PixelBuffer* thumbnail = PixelBuffer::Create(width, height, PixelKindBgra32, true);
+    if (thumbnail)
+        BlitterService::Get()->Convert(&frame, thumbnail);
+    return thumbnail;
+}
+
+bool VisualSource::GetThumbnailThroughFile(const std::wstring& mediaPath, wxImage& image, bool& saved)
+{
+    saved = true;
+    if (m_thumbnailPath.empty()) {
+        m_thumbnailPath = MakeThumbnailFilePath(mediaPath);
+        if (m_thumbnailPath.empty())
+            return false;
+    }
+    if (LoadThumbnailFile(m_thumbnailPath, image))
+        return true;
+    PixelBuffer* frame = GetThumbnailFrame();
+    if (!frame || !CopyToImage(*frame, image))
+        return false;
+    FreeThumbnailFrame();
+    saved = SaveThumbnailFile(m_thumbnailPath, image);
     return true;
 }
 

@@ -173,6 +173,19 @@ protected:
     GPU::BitmapTexture2D* GetKeptTexture() const { return m_texture; }
     // Makes the image the frame's size and copies the frame into it.
     static bool CopyToImage(const PixelBuffer& frame, wxImage& image);
+    // A 32-bit copy of the frame, sized by the snapshot sizer, owned by the
+    // caller; null when it cannot be made. The thumbnail frames of movies
+    // and stills are made with it.
+    static PixelBuffer* MakeThumbnailOf(const PixelBuffer& frame);
+    // The thumbnail that movies and stills keep in a file beside their media
+    // file (ThumbnailFile.h): the file when it reads; otherwise the thumbnail
+    // frame, copied into the image and saved, after which the file is the
+    // cache and FreeThumbnailFrame lets the frame go. False when the media
+    // file gives no thumbnail file name or there is no frame; saved is false
+    // when the file could not be written.
+    bool GetThumbnailThroughFile(const std::wstring& mediaPath, wxImage& image, bool& saved);
+    // Frees the thumbnail frame once its file holds it.
+    virtual void FreeThumbnailFrame() {}
     // What the debug trace names the source by: its given path.
     virtual std::wstring GetTraceName() const { return m_path.GetGivenPath(); }
 
@@ -240,6 +253,7 @@ private:
     std::atomic<double> m_lastTickTime{0};
     bool m_tickToFinish = false;  // render thread: a StartTick's step not waited for yet
     Path m_path;
+    std::wstring m_thumbnailPath;  // empty until first used
     std::atomic<bool> m_open{false};
     std::atomic<double> m_lastUseTime;
     VisualHandler* m_loader = nullptr;

@@ -20,6 +20,7 @@
 #include "gpu/RenderTarget2D.h"
 #include "gpu/Renderer.h"
 #include "sources/VisualSourceService.h"
+#include "tools/ToolArguments.h"
 
 #include <wx/image.h>
 #include <wx/init.h>
@@ -47,7 +48,6 @@ struct Arguments {
     IntSize size{640, 480};
     int frames = 1;
     bool timesGiven = false, parametersGiven = false;
-    bool help = false;
     std::vector<double> times;
     std::vector<float> parameters;
 };
@@ -62,8 +62,8 @@ const char kHelp[] =
     "  --level N         force the GPU level, 0 to 4 (default: the detected one)\n"
     "  --input FILE      the input picture (PNG, JPEG, ...); the engine size is its size\n"
     "  --picture NAME    a harness picture instead: ramp, alpha-ramp, checker or marker (the default)\n"
-    "  --size WxH        the engine size for a harness picture, each side 1 to 4096 (default 640x480)\n"
-    "  --frames N        the number of frames (default 1)\n"
+    "  --size WxH        the engine size for a harness picture, each side 1 to 8192 (default 640x480)\n"
+    "  --frames N        the number of frames, 1 to 100000 (default 1)\n"
     "  --times T,T,...   the frames' times in seconds (default: 0, 1/30, 2/30, ...)\n"
     "  --params P,P,...  the effect's parameters (default: its defaults)\n"
     "  --fx FOLDER       the folder of shader-effect files (default: the resource folder's FXFiles)\n"
@@ -86,42 +86,6 @@ void Usage()
                          "[--input-b FILE | --picture-b NAME] [--size WxH] [--position X] [--mode M] PREFIX\n");
 }
 
-// A whole text read as a finite decimal.
-bool ParseDecimal(const std::string& text, double& value)
-{
-    if (text.empty())
-        return false;
-    errno = 0;
-    char* end = nullptr;
-    value = std::strtod(text.c_str(), &end);
-    return errno == 0 && end && *end == '\0' && std::isfinite(value);
-}
-
-bool ParseInteger(const std::string& text, int low, int& value)
-{
-    double d = 0;
-    if (!ParseDecimal(text, d) || d != std::floor(d) || d < low || d > 100000)
-        return false;
-    value = int(d);
-    return true;
-}
-
-bool ParseList(const std::string& text, std::vector<double>& values)
-{
-    values.clear();
-    std::size_t start = 0;
-    for (;;) {
-        const std::size_t comma = text.find(',', start);
-        double v = 0;
-        if (!ParseDecimal(text.substr(start, comma == std::string::npos ? std::string::npos : comma - start), v))
-            return false;
-        values.push_back(v);
-        if (comma == std::string::npos)
-            return true;
-        start = comma + 1;
-    }
-}
-
 bool Fail(const std::string& message)
 {
     std::fprintf(stderr, "pavo-fx-render: %s\n", message.c_str());
@@ -134,93 +98,64 @@ int Exit(const std::string& message, int status)
     return status;
 }
 
-bool Parse(int argc, char** argv, Arguments& a)
+// kExitOk with the arguments read, -1 after --help, or the status to end with.
+int Parse(int argc, char** argv, Arguments& a)
 {
-    std::vector<std::string> positional;
-    for (int i = 1; i < argc; ++i) {
-        const std::string option = argv[i];
-        const bool hasValue = i + 1 < argc;
-        if (option.rfind("--", 0) != 0) {
-            positional.push_back(option);
-            continue;
-        }
-        if (option == "--help") {
-            a.help = true;
-            return true;
-        }
-        if (!hasValue)
-            return Fail(option + " needs a value");
-        const std::string value = argv[++i];
-        std::vector<double> list;
-        if (option == "--level") {
-            if (!ParseInteger(value, 0, a.level) || a.level > 4)
-                return Fail("--level takes 0 to 4, not \"" + value + "\"");
-        } else if (option == "--input") {
-            a.input = value;
-        } else if (option == "--picture") {
-            a.picture = value;
-        } else if (option == "--size") {
-            const std::size_t x = value.find('x');
-            if (x == std::string::npos || !ParseInteger(value.substr(0, x), 1, a.size.width) ||
-                !ParseInteger(value.substr(x + 1), 1, a.size.height) || a.size.width > 4096 || a.size.height > 4096)
-                return Fail("--size takes WIDTHxHEIGHT, each 1 to 4096, not \"" + value + "\"");
-        } else if (option == "--frames") {
-            if (!ParseInteger(value, 1, a.frames))
-                return Fail("--frames takes a whole number from 1, not \"" + value + "\"");
-            a.framesGiven = true;
-        } else if (option == "--times") {
-            if (!ParseList(value, a.times))
-                return Fail("--times takes finite decimals separated by commas, not \"" + value + "\"");
-            a.timesGiven = true;
-        } else if (option == "--params") {
-            if (!ParseList(value, list))
-                return Fail("--params takes finite decimals separated by commas, not \"" + value + "\"");
-            a.parameters.assign(list.begin(), list.end());
-            a.parametersGiven = true;
-        } else if (option == "--fx") {
-            a.fxFolder = value;
-        } else if (option == "--transition") {
-            a.transition = value;
-        } else if (option == "--input-b") {
-            a.inputB = value;
-        } else if (option == "--picture-b") {
-            a.pictureB = value;
-        } else if (option == "--position") {
-            if (!ParseDecimal(value, a.position) || a.position < 0 || a.position > 1)
-                return Fail("--position takes a decimal from 0 to 1, not \"" + value + "\"");
-        } else if (option == "--mode") {
-            if (!ParseInteger(value, 0, a.mode) || a.mode > 5)
-                return Fail("--mode takes 0 to 5, not \"" + value + "\"");
-        } else {
-            return Fail("unknown option " + option);
-        }
-    }
+    ToolArguments arguments("pavo-fx-render", kHelp);
+    for (const char* option : {"--level", "--input", "--picture", "--size", "--frames", "--times", "--params", "--fx",
+                               "--transition", "--input-b", "--picture-b", "--position", "--mode"})
+        arguments.AcceptValue(option);
+    // The operands an effect and a transition take differ: counted below.
+    if (!arguments.Parse(argc, argv, 0, 2))
+        return arguments.Status() == kExitOk ? -1 : arguments.Status();
+    std::vector<double> parameters;
+    if (!arguments.ReadWhole("--level", 0, 4, a.level) || !arguments.ReadSize("--size", a.size.width, a.size.height) ||
+        !arguments.ReadWhole("--frames", 1, 100000, a.frames) || !arguments.ReadDecimals("--times", a.times) ||
+        !arguments.ReadDecimals("--params", parameters) || !arguments.ReadDecimal("--position", 0, 1, a.position) ||
+        !arguments.ReadWhole("--mode", 0, 5, a.mode))
+        return arguments.Status();
+    a.framesGiven = arguments.Value("--frames") != nullptr;
+    a.timesGiven = arguments.Value("--times") != nullptr;
+    a.parametersGiven = arguments.Value("--params") != nullptr;
+    a.parameters.assign(parameters.begin(), parameters.end());
+    const auto take = [&](const char* option, std::string& value) {
+        if (const std::string* given = arguments.Value(option))
+            value = *given;
+    };
+    take("--input", a.input);
+    take("--picture", a.picture);
+    take("--fx", a.fxFolder);
+    take("--transition", a.transition);
+    take("--input-b", a.inputB);
+    take("--picture-b", a.pictureB);
+    const std::vector<std::string>& operands = arguments.Operands();
     if (!a.transition.empty()) {
         if (a.framesGiven || a.timesGiven || a.parametersGiven)
-            return Fail("--frames, --times and --params do not apply to a transition");
-        if (positional.size() != 1) {
+            return Exit("--frames, --times and --params do not apply to a transition", kExitBadInput);
+        if (operands.size() != 1) {
             Usage();
-            return false;
+            return kExitBadInput;
         }
-        a.prefix = positional[0];
-        return true;
+        a.prefix = operands[0];
+        return kExitOk;
     }
-    if (positional.size() != 2) {
+    if (operands.size() != 2) {
         Usage();
-        return false;
+        return kExitBadInput;
     }
-    a.effect = positional[0];
-    a.prefix = positional[1];
+    a.effect = operands[0];
+    a.prefix = operands[1];
     if (a.timesGiven && int(a.times.size()) != a.frames) {
         if (a.frames != 1)
-            return Fail("--times gives " + std::to_string(a.times.size()) + " times for " +
-                        std::to_string(a.frames) + " frames");
+            return Exit("--times gives " + std::to_string(a.times.size()) + " times for " +
+                            std::to_string(a.frames) + " frames",
+                        kExitBadInput);
         a.frames = int(a.times.size());
     }
     if (!a.timesGiven)
         for (int f = 0; f < a.frames; ++f)
             a.times.push_back(f / 30.0);
-    return true;
+    return kExitOk;
 }
 
 std::string Narrow(const wchar_t* text)
@@ -424,12 +359,9 @@ int Run(const Arguments& a)
 int main(int argc, char** argv)
 {
     Arguments arguments;
-    if (!Parse(argc, argv, arguments))
-        return 2;
-    if (arguments.help) {
-        std::fputs(kHelp, stdout);
-        return std::fflush(stdout) == 0 ? 0 : 1;
-    }
+    const int parsed = Parse(argc, argv, arguments);
+    if (parsed != kExitOk)
+        return parsed < 0 ? kExitOk : parsed;
     if (!wxEntryStart(argc, argv)) {
         std::fprintf(stderr, "pavo-fx-render: wxWidgets failed to initialise\n");
         return 1;

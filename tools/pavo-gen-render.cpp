@@ -5,7 +5,7 @@
 // the generator shows when it lies beside its file. The lines the loading
 // writes to the log are printed on standard output.
 //
-//   --size WxH     the output size (default 640x480)
+//   --size WxH     the output size, each side 1 to 8192 (default 640x480)
 //   --frames N     the number of frames (default 60)
 //   --fps F        frames per second of the program clock (default 30)
 //   --tempo BPM    a fixed tempo (default: the beat detection's with --wav,
@@ -61,7 +61,7 @@ const char kUsage[] =
     "usage: pavo-gen-render [options] GENERATOR OUTDIR\n"
     "Renders a generator file, or every generator file of a folder, off screen\n"
     "into OUTDIR/NAME-NNN.png, or with --thumbnail into OUTDIR/NAME.jpg.\n"
-    "  --size WxH     output size (default 640x480)\n"
+    "  --size WxH     output size, each side 1 to 8192 (default 640x480)\n"
     "  --frames N     number of frames (default 60)\n"
     "  --fps F        frames per second (default 30)\n"
     "  --tempo BPM    a fixed tempo (default: detected from --wav, else 120)\n"
@@ -84,27 +84,6 @@ struct Arguments {
     bool thumbnail = false;
 };
 
-// A decimal read whole, finite and within [low, high].
-bool ReadNumber(const std::string& text, double low, double high, double& value)
-{
-    std::size_t used = 0;
-    try {
-        value = std::stod(text, &used);
-    } catch (...) {
-        return false;
-    }
-    return used == text.size() && std::isfinite(value) && value >= low && value <= high;
-}
-
-bool ReadWhole(const std::string& text, double low, double high, int& value)
-{
-    double d = 0;
-    if (!ReadNumber(text, low, high, d) || d != std::floor(d))
-        return false;
-    value = int(d);
-    return true;
-}
-
 int Refuse(const std::string& message)
 {
     std::fprintf(stderr, "pavo-gen-render: %s (see pavo-gen-render --help)\n", message.c_str());
@@ -117,68 +96,33 @@ int Fail(int status, const std::string& message)
     return status;
 }
 
-// kExitOk with the arguments read, or the status to end with.
+// kExitOk with the arguments read, or -1 after --help, or the status to end
+// with.
 int Parse(int argc, char** argv, Arguments& a)
 {
-    std::vector<std::string> operands;
-    bool options = true;
-    for (int i = 1; i < argc; ++i) {
-        const std::string option = argv[i];
-        if (!options || option.empty() || option[0] != '-' || option == "-") {
-            operands.push_back(option);
-            continue;
-        }
-        if (option == "--") {
-            options = false;
-            continue;
-        }
-        if (option == "--help" || option == "-h") {
-            std::fputs(kUsage, stdout);
-            return std::fflush(stdout) == 0 ? -1 : kExitFailure;
-        }
-        if (option == "--thumbnail") {
-            a.thumbnail = true;
-            continue;
-        }
-        if (i + 1 >= argc)
-            return Refuse(option + " needs a value");
-        const std::string value = argv[++i];
-        if (option == "--size") {
-            const std::size_t x = value.find('x');
-            if (x == std::string::npos || !ReadWhole(value.substr(0, x), 1, 8192, a.width) ||
-                !ReadWhole(value.substr(x + 1), 1, 8192, a.height))
-                return Refuse("--size takes WIDTHxHEIGHT, each a whole number from 1 to 8192, not \"" + value + "\"");
-        } else if (option == "--frames") {
-            if (!ReadWhole(value, 1, 100000, a.frames))
-                return Refuse("--frames takes a whole number from 1 to 100000, not \"" + value + "\"");
-        } else if (option == "--fps") {
-            if (!ReadNumber(value, 0.01, 1000, a.fps))
-                return Refuse("--fps takes a decimal from 0.01 to 1000, not \"" + value + "\"");
-        } else if (option == "--tempo") {
-            if (!ReadNumber(value, 0, 1000, a.tempo))
-                return Refuse("--tempo takes a decimal from 0 to 1000, not \"" + value + "\"");
-            a.tempoGiven = true;
-        } else if (option == "--tone") {
-            if (!ReadNumber(value, 0, kSampleRate / 2.0, a.tone))
-                return Refuse("--tone takes a decimal from 0 to 22050, not \"" + value + "\"");
-        } else if (option == "--level") {
-            if (!ReadWhole(value, 0, 4, a.level))
-                return Refuse("--level takes 0 to 4, not \"" + value + "\"");
-        } else if (option == "--wav") {
-            a.wav = value;
-        } else if (option == "--res") {
-            std::error_code code;
-            if (!std::filesystem::is_directory(value, code))
-                return Refuse("no resource folder " + value);
-            a.resources = value;
-        } else {
-            return Refuse("unknown option '" + option + "'");
-        }
+    ToolArguments arguments("pavo-gen-render", kUsage);
+    arguments.AcceptFlag("--thumbnail");
+    for (const char* option : {"--size", "--frames", "--fps", "--tempo", "--tone", "--level", "--wav", "--res"})
+        arguments.AcceptValue(option);
+    if (!arguments.Parse(argc, argv, 2, 2))
+        return arguments.Status() == kExitOk ? -1 : arguments.Status();
+    if (!arguments.ReadSize("--size", a.width, a.height) || !arguments.ReadWhole("--frames", 1, 100000, a.frames) ||
+        !arguments.ReadDecimal("--fps", 0.01, 1000, a.fps) || !arguments.ReadDecimal("--tempo", 0, 1000, a.tempo) ||
+        !arguments.ReadDecimal("--tone", 0, kSampleRate / 2.0, a.tone) ||
+        !arguments.ReadWhole("--level", 0, 4, a.level))
+        return arguments.Status();
+    a.thumbnail = arguments.HasFlag("--thumbnail");
+    a.tempoGiven = arguments.Value("--tempo") != nullptr;
+    if (const std::string* wav = arguments.Value("--wav"))
+        a.wav = *wav;
+    if (const std::string* resources = arguments.Value("--res")) {
+        std::error_code code;
+        if (!std::filesystem::is_directory(*resources, code))
+            return Refuse("no resource folder " + *resources);
+        a.resources = *resources;
     }
-    if (operands.size() != 2)
-        return Refuse(operands.size() < 2 ? "missing argument" : "unexpected argument '" + operands[2] + "'");
-    a.input = operands[0];
-    a.output = operands[1];
+    a.input = arguments.Operands()[0];
+    a.output = arguments.Operands()[1];
     return kExitOk;
 }
 

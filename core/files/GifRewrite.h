@@ -8,6 +8,13 @@
 // GIF file that holds only it: the screen and its colour table as they stand,
 // the picture's transparency, its descriptor and colour table, and its
 // pixels coded afresh. wxWidgets then reads a file whose every byte we wrote.
+//
+// giflib would serve for the reading and the writing but not for what the
+// rewrite is for: its decoder hands a picture over a line at a time and gives
+// up on a line whose codes turn invalid or end early, so a picture cut short
+// would lose the pixels read before the damage, which the rewrite keeps
+// (Partial); and it would be one more library to ship for a decoder and
+// coder of a few hundred lines.
 #pragma once
 
 #include <cstddef>

@@ -57,9 +57,7 @@ bool MotionBlurProcessor::Start(GPU::Renderer* renderer, const double& startTime
     if (m_shaderPass) {
         m_twoStageSurface.reset(new (std::nothrow) GPU::GPUSurface(
             renderer, 2, GPU::MeshArraysConfiguration(false, false, {2, 2}), Vector2(1, 1)));
-        if (m_twoStageSurface && !m_twoStageSurface->errorFlag && m_twoStageSurface->GetMesh() &&
-            !m_twoStageSurface->GetMesh()->errorFlag && m_twoStageSurface->GetMapping() &&
-            !m_twoStageSurface->GetMapping()->errorFlag)
+        if (GPU::IsSound(m_twoStageSurface.get()))
             return true;
         Stop();
         return false;

@@ -16,8 +16,7 @@ std::unique_ptr<GPU::GPUGrid> CreateWarpGrid(GPU::Renderer* renderer)
     std::unique_ptr<GPU::GPUGrid> grid(new (std::nothrow) GPU::GPUGrid(
         renderer, 1, GPU::MeshArraysConfiguration(true, false, {2}), IntSize(kGridCells, kGridCells),
         Vector2(1, 1)));
-    if (!grid || grid->errorFlag || !grid->GetMesh() || grid->GetMesh()->errorFlag || !grid->GetMapping() ||
-        grid->GetMapping()->errorFlag)
+    if (!GPU::IsSound(grid.get()))
         return nullptr;
     return grid;
 }

@@ -29,7 +29,7 @@ std::unique_ptr<GPU::GPUSurface> PlainSurface(GPU::Renderer* renderer)
 {
     std::unique_ptr<GPU::GPUSurface> surface(new (std::nothrow) GPU::GPUSurface(
         renderer, 1, GPU::MeshArraysConfiguration(true, false, {2}), Vector2(1, 1)));
-    if (!surface || !surface->GetMesh() || !surface->GetMapping() || surface->GetMapping()->errorFlag)
+    if (!GPU::IsSound(surface.get()))
         return nullptr;
     return surface;
 }

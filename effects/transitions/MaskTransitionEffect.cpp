@@ -130,8 +130,7 @@ bool MaskTransitionEffect::CreateSurfaces(GPU::Renderer* renderer)
     m_plainSurface = CreateFullTargetSurface(renderer, false);
     m_maskSurface.reset(new (std::nothrow) GPU::GPUSurface(
         renderer, 2, GPU::MeshArraysConfiguration(false, false, {2, 2}), Vector2(1, 1)));
-    if (!m_plainSurface || !m_maskSurface || m_maskSurface->errorFlag || !m_maskSurface->GetMesh() ||
-        !m_maskSurface->GetMapping() || m_maskSurface->GetMapping()->errorFlag)
+    if (!m_plainSurface || !GPU::IsSound(m_maskSurface.get()))
         return false;
     GPU::Mapping* mapping = m_maskSurface->GetMapping();
     mapping->SetAlphaOperation(0, GPU::AlphaOperation(GPU::kAlphaSelectArg1, GPU::kAlphaArgTexture, 0, 0));

@@ -94,8 +94,7 @@ bool CreateBlendShaders(GPU::Renderer* renderer)
     }
     std::unique_ptr<GPU::GPUSurface> surface(new (std::nothrow) GPU::GPUSurface(
         renderer, 2, GPU::MeshArraysConfiguration(false, false, {2, 2}), Vector2(1, 1)));
-    if (!surface || surface->errorFlag || !surface->GetMesh() || !surface->GetMapping() ||
-        surface->GetMapping()->errorFlag)
+    if (!GPU::IsSound(surface.get()))
         return false;
     g_shared.twoStageSurface = surface.release();
     return true;

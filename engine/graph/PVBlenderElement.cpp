@@ -63,8 +63,7 @@ std::unique_ptr<GPU::GPUSurface> CreateKeyingSurface(GPU::Renderer* renderer, st
 {
     std::unique_ptr<GPU::GPUSurface> surface(new (std::nothrow) GPU::GPUSurface(
         renderer, stages, GPU::MeshArraysConfiguration(false, false, {2}), Vector2(1, 1)));
-    if (!surface || surface->errorFlag || !surface->GetMesh() || surface->GetMesh()->errorFlag ||
-        !surface->GetMapping() || surface->GetMapping()->errorFlag)
+    if (!GPU::IsSound(surface.get()))
         return nullptr;
     return surface;
 }

@@ -4,6 +4,7 @@
 #include "control/ControllerService.h"
 #include "control/TempoService.h"
 #include "core/Trace.h"
+#include "generators/modules/ModuleParameters.h"
 #include "generators/GeneratorCamera.h"
 #include "generators/GeneratorTexture.h"
 #include "generators/modules/GeneratorVertexLimit.h"
@@ -20,17 +21,14 @@
 #include "gpu/TransformationMatrix.h"
 
 #include <algorithm>
-#include <array>
 #include <cmath>
 
 namespace {
 
 constexpr const wchar_t* kModuleName = L"AnimatedParticles";
 
-constexpr std::array<const wchar_t*, 5> kShapeWords = {L"cube", L"sphere", L"plane", L"cylinder", L"donut"};
-constexpr std::array<const wchar_t*, 3> kFaceWords = {L"front", L"back", L"front_and_back"};
-constexpr std::array<const wchar_t*, 6> kModeWords = {L"copy",    L"add",     L"subtract",
-                                                      L"multiply", L"minimum", L"maximum"};
+constexpr const wchar_t* kShapeWords[] = {L"cube", L"sphere", L"plane", L"cylinder", L"donut"};
+constexpr const wchar_t* kModeWords[] = {L"copy", L"add", L"subtract", L"multiply", L"minimum", L"maximum"};
 
 // Operation, source factor, destination factor of each mode, in mode order.
 const GPU::Blending kModeBlending[] = {
@@ -41,13 +39,6 @@ const GPU::Blending kModeBlending[] = {
     {GPU::kBlendMinimum, GPU::kFactorOne, GPU::kFactorOne},
     {GPU::kBlendMaximum, GPU::kFactorOne, GPU::kFactorOne},
 };
-
-// The word's index in the list, or -1.
-template <std::size_t N> int WordIndex(const std::array<const wchar_t*, N>& words, const std::wstring& value)
-{
-    const auto it = std::find_if(words.begin(), words.end(), [&](const wchar_t* word) { return value == word; });
-    return it == words.end() ? -1 : int(it - words.begin());
-}
 
 bool IsLattice(int shape)
 {
@@ -79,55 +70,29 @@ AnimatedParticlesProcessor::~AnimatedParticlesProcessor() = default;
 
 bool AnimatedParticlesProcessor::SetParameter(const std::wstring& name, const std::wstring& value)
 {
-    GeneratorParameter* number = nullptr;
-    if (name == L"size")
-        number = &m_size;
-    else if (name == L"resolution")
-        number = &m_resolution;
-    else if (name == L"maxRotationSpeed")
-        number = &m_maxRotationSpeed;
-    else if (name == L"initialRotation")
-        number = &m_initialRotation;
-    else if (name == L"rotationAxis")
-        number = &m_rotationAxis;
-    else if (name == L"particles")
-        number = &m_count;
-    else if (name == L"repulsion")
-        number = &m_repulsion;
-    else if (name == L"aspectRatio")
-        number = &m_aspectRatio;
-    else if (name == L"fov")
-        number = &m_fov;
-    if (number) {
-        number->Parse(value);
+    const ModuleParameter rows[] = {
+        ModuleParameter::Setting(L"size", m_size),
+        ModuleParameter::Setting(L"resolution", m_resolution),
+        ModuleParameter::Setting(L"maxRotationSpeed", m_maxRotationSpeed),
+        ModuleParameter::Setting(L"initialRotation", m_initialRotation),
+        ModuleParameter::Setting(L"rotationAxis", m_rotationAxis),
+        ModuleParameter::Setting(L"particles", m_count),
+        ModuleParameter::Setting(L"repulsion", m_repulsion),
+        ModuleParameter::Setting(L"aspectRatio", m_aspectRatio),
+        ModuleParameter::Setting(L"fov", m_fov),
+        ModuleParameter::Texture(L"texture", m_texture),
+        ModuleParameter::Camera(L"camera", m_camera),
+        ModuleParameter::Word(L"shape", kShapeWords, m_shape),
+        ModuleParameter::Word(L"face_visibility", kFaceVisibilityWords, m_faceVisibility),
+    };
+    if (const ModuleParameter* row = ModuleParameter::Find(rows, name))
+        return row->Set(*this, value);
+    // The one word whose refusal the log names.
+    if (name != L"mode")
+        return false;
+    if (ModuleParameter::Word(L"mode", kModeWords, m_mode).Set(*this, value))
         return true;
-    }
-
-    if (name == L"texture")
-        return FindTexture(value, m_texture);
-    if (name == L"camera")
-        return FindCamera(value, m_camera);
-    if (name == L"shape") {
-        const int shape = WordIndex(kShapeWords, value);
-        if (shape >= 0)
-            m_shape = shape;
-        return shape >= 0;
-    }
-    if (name == L"face_visibility") {
-        const int face = WordIndex(kFaceWords, value);
-        if (face >= 0)
-            m_faceVisibility = face;
-        return face >= 0;
-    }
-    if (name == L"mode") {
-        const int mode = WordIndex(kModeWords, value);
-        if (mode < 0) {
-            TraceLog(L"Error: unknown copy mode %ls", value);
-            return false;
-        }
-        m_mode = mode;
-        return true;
-    }
+    TraceLog(L"Error: unknown copy mode %ls", value);
     return false;
 }
 

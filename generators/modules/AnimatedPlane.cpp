@@ -2,6 +2,7 @@
 
 #include "control/TempoService.h"
 #include "core/Rand15.h"
+#include "generators/modules/ModuleParameters.h"
 #include "generators/modules/GeneratorBassChannel.h"
 #include "generators/GeneratorTexture.h"
 #include "gpu/Mapping.h"
@@ -150,13 +151,11 @@ AnimatedPlaneProcessor::~AnimatedPlaneProcessor() = default;
 
 bool AnimatedPlaneProcessor::SetParameter(const std::wstring& name, const std::wstring& value)
 {
-    if (name == L"texture") {
-        m_texture = nullptr;
-        return FindTexture(value, m_texture);
-    }
-    if (name == L"animation_frequency")
-        return m_animationFrequency.Parse(value);
-    return false;
+    const ModuleParameter rows[] = {
+        ModuleParameter::Texture(L"texture", m_texture),
+        ModuleParameter::CheckedSetting(L"animation_frequency", m_animationFrequency),
+    };
+    return ModuleParameter::SetIn(rows, *this, name, value);
 }
 
 bool AnimatedPlaneProcessor::Start(double)

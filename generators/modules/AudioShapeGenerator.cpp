@@ -1,5 +1,6 @@
 #include "generators/modules/AudioShapeGenerator.h"
 
+#include "generators/modules/ModuleParameters.h"
 #include "generators/GeneratorAudioSystem.h"
 #include "generators/GeneratorColor.h"
 #include "gpu/Mapping.h"
@@ -17,9 +18,9 @@ GPU::Color AudioShapeGenerator::CurrentColour(const GeneratorColor& colour)
 
 bool AudioShapeGenerator::AdoptSurface(std::unique_ptr<GPU::TexturedRectangle> surface, const GeneratorColor& colour)
 {
-    GPU::Mapping* mapping = surface->GetMapping();
-    if (!mapping || mapping->errorFlag || !surface->GetMesh())
+    if (!GPU::IsSound(surface.get()))
         return false;
+    GPU::Mapping* mapping = surface->GetMapping();
     mapping->SetColorOperation(0, GPU::ColorOperation(GPU::kColorModulate, GPU::kColorArgTexture,
                                                       GPU::kColorArgCurrent, 0));
     mapping->SetAlphaOperation(0, GPU::AlphaOperation(GPU::kAlphaSelectArg1, GPU::kAlphaArgCurrent, 0, 0));
@@ -30,22 +31,23 @@ bool AudioShapeGenerator::AdoptSurface(std::unique_ptr<GPU::TexturedRectangle> s
 
 bool AudioShapeGenerator::SetParameter(const std::wstring& name, const std::wstring& value)
 {
-    if (name == L"resolution")
-        m_resolution.Parse(value);
-    else if (name == L"scale")
-        m_scale.Parse(value);
-    else if (name == L"offset")
-        m_offset.Parse(value);
-    else if (name == L"source") {
-        if (value == L"waveform") {
-            m_useWaveform = true;
-            m_audio = GeneratorWaveformSystem::GetInstance();
-        } else if (value == L"spectrum") {
-            m_useWaveform = false;
-            m_audio = GeneratorSpectrumSystem::GetInstance();
-        } else {
-            return false;
-        }
+    const ModuleParameter rows[] = {
+        ModuleParameter::Setting(L"resolution", m_resolution),
+        ModuleParameter::Setting(L"scale", m_scale),
+        ModuleParameter::Setting(L"offset", m_offset),
+    };
+    if (const ModuleParameter* row = ModuleParameter::Find(rows, name))
+        return row->Set(*this, value);
+    if (name != L"source")
+        return true;  // the audio shapes take any other parameter and ignore it
+    if (value == L"waveform") {
+        m_useWaveform = true;
+        m_audio = GeneratorWaveformSystem::GetInstance();
+    } else if (value == L"spectrum") {
+        m_useWaveform = false;
+        m_audio = GeneratorSpectrumSystem::GetInstance();
+    } else {
+        return false;
     }
     return true;
 }

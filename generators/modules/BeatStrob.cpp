@@ -2,6 +2,7 @@
 
 #include "control/TempoService.h"
 #include "core/system/TimeService.h"
+#include "generators/modules/ModuleParameters.h"
 #include "generators/GeneratorTexture.h"
 #include "generators/modules/ModulatedTextureMapping.h"
 #include "gpu/Mapping.h"
@@ -64,10 +65,8 @@ BeatStrobProcessor::~BeatStrobProcessor() = default;
 
 bool BeatStrobProcessor::SetParameter(const std::wstring& name, const std::wstring& value)
 {
-    if (name != L"texture")
-        return false;
-    m_texture = nullptr;
-    return FindTexture(value, m_texture);
+    const ModuleParameter rows[] = {ModuleParameter::Texture(L"texture", m_texture)};
+    return ModuleParameter::SetIn(rows, *this, name, value);
 }
 
 bool BeatStrobProcessor::Start(double)

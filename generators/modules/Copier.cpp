@@ -1,5 +1,6 @@
 #include "generators/modules/Copier.h"
 
+#include "generators/modules/ModuleParameters.h"
 #include "generators/GeneratorTexture.h"
 #include "gpu/shapes/GPUSurface.h"
 #include "gpu/Mapping.h"
@@ -26,33 +27,13 @@ CopierProcessor::~CopierProcessor() = default;
 
 bool CopierProcessor::SetParameter(const std::wstring& name, const std::wstring& value)
 {
-    if (name == L"texture") {
-        m_texture = nullptr;
-        FindTexture(value, m_texture);
-        return true;
-    }
-    if (name == L"factor") {
-        m_factor.Parse(value);
-        return true;
-    }
-    GeneratorVector2D* corner = name == L"A"   ? &m_cornerA
-                                : name == L"B" ? &m_cornerB
-                                : name == L"C" ? &m_cornerC
-                                : name == L"D" ? &m_cornerD
-                                               : nullptr;
-    if (corner) {
-        corner->Parse(value);
-        return true;
-    }
-    if (name == L"mode") {
-        for (std::int32_t i = 0; i < std::int32_t(std::size(kModeNames)); ++i)
-            if (value == kModeNames[i]) {
-                m_mode = i;
-                return true;
-            }
-        return false;
-    }
-    return false;
+    const ModuleParameter rows[] = {
+        ModuleParameter::AnyTexture(L"texture", m_texture), ModuleParameter::Setting(L"factor", m_factor),
+        ModuleParameter::Setting(L"A", m_cornerA),           ModuleParameter::Setting(L"B", m_cornerB),
+        ModuleParameter::Setting(L"C", m_cornerC),           ModuleParameter::Setting(L"D", m_cornerD),
+        ModuleParameter::Word(L"mode", kModeNames, m_mode),
+    };
+    return ModuleParameter::SetIn(rows, *this, name, value);
 }
 
 GPU::Blending CopierProcessor::BlendingOf(std::int32_t mode)
@@ -79,7 +60,7 @@ bool CopierProcessor::Start(double)
         return false;
     std::unique_ptr<GPU::GPUSurface> quad(new (std::nothrow) GPU::GPUSurface(
         m_renderer, 1, GPU::MeshArraysConfiguration(true, false, {2}), Vector2(1, 1)));
-    if (!quad || !quad->GetMesh() || !quad->GetMapping() || quad->GetMesh()->errorFlag)
+    if (!GPU::IsSound(quad.get()))
         return false;
     quad->SetColor(GPU::Color(1, 1, 1, m_factor.value));
     quad->GetMapping()->SetColorOperation(

@@ -3,6 +3,7 @@
 #include "control/audio/AudioAnalyzer.h"
 #include "core/Rand15.h"
 #include "core/system/SysTime.h"
+#include "generators/modules/ModuleParameters.h"
 #include "generators/GeneratorTexture.h"
 #include "generators/modules/GeneratorTools.h"
 #include "generators/modules/GeneratorVertexLimit.h"
@@ -57,28 +58,13 @@ DeformatorProcessor::~DeformatorProcessor() = default;
 
 bool DeformatorProcessor::SetParameter(const std::wstring& name, const std::wstring& value)
 {
-    if (name == L"texture") {
-        m_texture = nullptr;
-        FindTexture(value, m_texture);
-        return true;
-    }
-    if (name == L"transparency") {
-        m_transparency.Parse(value);
-        return true;
-    }
-    if (name == L"resolution") {
-        m_resolution.Parse(value);
-        return true;
-    }
-    if (name == L"preset") {
-        for (std::int32_t i = 0; i < std::int32_t(std::size(kPresetNames)); ++i)
-            if (value == kPresetNames[i]) {
-                m_preset = i;
-                return true;
-            }
-        return false;
-    }
-    return false;
+    const ModuleParameter rows[] = {
+        ModuleParameter::AnyTexture(L"texture", m_texture),
+        ModuleParameter::Setting(L"transparency", m_transparency),
+        ModuleParameter::Setting(L"resolution", m_resolution),
+        ModuleParameter::Word(L"preset", kPresetNames, m_preset),
+    };
+    return ModuleParameter::SetIn(rows, *this, name, value);
 }
 
 bool DeformatorProcessor::Start(double)
@@ -95,7 +81,7 @@ bool DeformatorProcessor::Start(double)
     std::unique_ptr<GPU::GPUGrid> grid(new (std::nothrow) GPU::GPUGrid(
         m_renderer, 1, GPU::MeshArraysConfiguration(true, false, {2}), IntSize(int(columns), int(rows)),
         Vector2(1, 1)));
-    if (!grid || !grid->GetMesh() || !grid->GetMapping() || grid->GetMesh()->errorFlag)
+    if (!GPU::IsSound(grid.get()))
         return false;
     grid->SetColor(GPU::Color(1, 1, 1, m_transparency.value));
     grid->GetMapping()->SetColorOperation(

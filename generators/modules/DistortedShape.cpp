@@ -2,6 +2,7 @@
 
 #include "control/TempoService.h"
 #include "core/Rand15.h"
+#include "generators/modules/ModuleParameters.h"
 #include "generators/modules/GeneratorBassChannel.h"
 #include "generators/GeneratorCamera.h"
 #include "generators/GeneratorTexture.h"
@@ -53,41 +54,17 @@ DistortedShapeProcessor::~DistortedShapeProcessor() = default;
 
 bool DistortedShapeProcessor::SetParameter(const std::wstring& name, const std::wstring& value)
 {
-    if (name == L"texture") {
-        m_texture = nullptr;
-        return FindTexture(value, m_texture);
-    }
-    if (name == L"camera")
-        return FindCamera(value, m_camera);
-    if (name == L"size") {
-        m_size.Parse(value);
-        return true;
-    }
-    if (name == L"fov") {
-        m_fov.Parse(value);
-        return true;
-    }
-    if (name == L"shape") {
-        if (value == L"random_spherical")
-            m_shape = kRandomSpherical;
-        else if (value == L"random_cube")
-            m_shape = kRandomCube;
-        else
-            return false;
-        return true;
-    }
-    if (name == L"face_visibility") {
-        if (value == L"front")
-            m_faceVisibility = GPU::kCullClockwise;
-        else if (value == L"back")
-            m_faceVisibility = GPU::kCullCounterClockwise;
-        else if (value == L"front_and_back")
-            m_faceVisibility = GPU::kCullNone;
-        else
-            return false;
-        return true;
-    }
-    return false;
+    // In the order of Shape.
+    static constexpr const wchar_t* kShapes[] = {L"random_spherical", L"random_cube"};
+    const ModuleParameter rows[] = {
+        ModuleParameter::Texture(L"texture", m_texture),
+        ModuleParameter::Camera(L"camera", m_camera),
+        ModuleParameter::Setting(L"size", m_size),
+        ModuleParameter::Setting(L"fov", m_fov),
+        ModuleParameter::Word(L"shape", kShapes, m_shape),
+        ModuleParameter::Word(L"face_visibility", kFaceVisibilityWords, m_faceVisibility),
+    };
+    return ModuleParameter::SetIn(rows, *this, name, value);
 }
 
 bool DistortedShapeProcessor::Start(double)

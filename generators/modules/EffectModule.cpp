@@ -4,6 +4,7 @@
 #include "effects/Effect.h"
 #include "effects/EffectLibrary.h"
 #include "effects/Processor.h"
+#include "generators/modules/ModuleParameters.h"
 #include "generators/modules/GeneratorBassChannel.h"
 #include "generators/GeneratorTexture.h"
 #include "gpu/RenderTarget2D.h"
@@ -38,11 +39,9 @@ int ParameterIndex(const std::wstring& name, const wchar_t* suffix)
 
 bool EffectModuleProcessor::SetParameter(const std::wstring& name, const std::wstring& value)
 {
-    if (name == L"texture") {
-        m_texture = nullptr;
-        FindTexture(value, m_texture);
-        return true;
-    }
+    const ModuleParameter rows[] = {ModuleParameter::AnyTexture(L"texture", m_texture)};
+    if (const ModuleParameter* row = ModuleParameter::Find(rows, name))
+        return row->Set(*this, value);
     if (name == L"name") {
         m_name.Parse(value);
         m_effect = EffectLibrary::GetInstance()->FindEffect(m_name.value.c_str());
@@ -52,6 +51,7 @@ bool EffectModuleProcessor::SetParameter(const std::wstring& name, const std::ws
         }
         return true;
     }
+    // The effect's parameters by number, and how far the bass moves each.
     if (const int k = ParameterIndex(name, L""); k >= 0) {
         m_parameters[k].Parse(value);
         return true;

@@ -1,5 +1,6 @@
 #include "generators/modules/ParticleAudio.h"
 
+#include "generators/modules/ModuleParameters.h"
 #include "generators/GeneratorAudioSystem.h"
 #include "generators/modules/GeneratorCount.h"
 #include "generators/GeneratorTexture.h"
@@ -29,17 +30,13 @@ ParticleAudioProcessor::~ParticleAudioProcessor()
 
 bool ParticleAudioProcessor::SetParameter(const std::wstring& name, const std::wstring& value)
 {
-    if (name == L"texture") {
-        m_texture = nullptr;
-        FindTexture(value, m_texture);
-    } else if (name == L"color") {
-        m_colour.Parse(value);
-    } else if (name == L"size") {
-        m_size.Parse(value);
-    } else {
-        return AudioShapeGenerator::SetParameter(name, value);
-    }
-    return true;
+    const ModuleParameter rows[] = {
+        ModuleParameter::AnyTexture(L"texture", m_texture),
+        ModuleParameter::Setting(L"color", m_colour),
+        ModuleParameter::Setting(L"size", m_size),
+    };
+    const ModuleParameter* row = ModuleParameter::Find(rows, name);
+    return row ? row->Set(*this, value) : AudioShapeGenerator::SetParameter(name, value);
 }
 
 bool ParticleAudioProcessor::Start(double)

@@ -1,5 +1,6 @@
 #include "generators/modules/ShapeAudio.h"
 
+#include "generators/modules/ModuleParameters.h"
 #include "generators/GeneratorAudioSystem.h"
 #include "generators/modules/GeneratorCount.h"
 #include "generators/GeneratorTexture.h"
@@ -29,23 +30,22 @@ ShapeAudioProcessor::~ShapeAudioProcessor()
 
 bool ShapeAudioProcessor::SetParameter(const std::wstring& name, const std::wstring& value)
 {
-    if (name == L"texture") {
-        m_texture = nullptr;
-        return FindTexture(value, m_texture);
-    }
-    if (name == L"width") {
-        m_width.Parse(value);
-    } else if (name == L"color") {
-        m_colour.Parse(value);
-    } else if (name == L"shape") {
+    const ModuleParameter rows[] = {
+        ModuleParameter::Texture(L"texture", m_texture),
+        ModuleParameter::Setting(L"width", m_width),
+        ModuleParameter::Setting(L"color", m_colour),
+    };
+    if (const ModuleParameter* row = ModuleParameter::Find(rows, name))
+        return row->Set(*this, value);
+    // A shape of another name leaves the shape as it was.
+    if (name == L"shape") {
         if (value == L"line")
             m_shape = kLine;
         else if (value == L"fill")
             m_shape = kFill;
-    } else {
-        return AudioShapeGenerator::SetParameter(name, value);
+        return true;
     }
-    return true;
+    return AudioShapeGenerator::SetParameter(name, value);
 }
 
 bool ShapeAudioProcessor::Start(double)

@@ -1,5 +1,6 @@
 #include "generators/modules/Spectrum3D.h"
 
+#include "generators/modules/ModuleParameters.h"
 #include "generators/GeneratorAudioSystem.h"
 #include "generators/GeneratorCamera.h"
 #include "generators/modules/GeneratorCount.h"
@@ -33,21 +34,12 @@ Spectrum3DProcessor::~Spectrum3DProcessor()
 
 bool Spectrum3DProcessor::SetParameter(const std::wstring& name, const std::wstring& value)
 {
-    if (name == L"texture") {
-        m_texture = nullptr;
-        return FindTexture(value, m_texture);
-    }
-    if (name == L"camera")
-        return FindCamera(value, m_camera);
-    if (name == L"resolution")
-        m_resolution.Parse(value);
-    else if (name == L"size")
-        m_size.Parse(value);
-    else if (name == L"space")
-        m_space.Parse(value);
-    else
-        return false;
-    return true;
+    const ModuleParameter rows[] = {
+        ModuleParameter::Texture(L"texture", m_texture),  ModuleParameter::Camera(L"camera", m_camera),
+        ModuleParameter::Setting(L"resolution", m_resolution), ModuleParameter::Setting(L"size", m_size),
+        ModuleParameter::Setting(L"space", m_space),
+    };
+    return ModuleParameter::SetIn(rows, *this, name, value);
 }
 
 bool Spectrum3DProcessor::Start(double)

@@ -1,5 +1,6 @@
 #include "generators/modules/Volume.h"
 
+#include "generators/modules/ModuleParameters.h"
 #include "generators/GeneratorCamera.h"
 #include "generators/GeneratorTexture.h"
 #include "gpu/shapes/Cube.h"
@@ -38,39 +39,16 @@ VolumeProcessor::~VolumeProcessor()
 
 bool VolumeProcessor::SetParameter(const std::wstring& name, const std::wstring& value)
 {
-    if (name == L"texture") {
-        m_texture = nullptr;
-        return FindTexture(value, m_texture);
-    }
-    if (name == L"camera")
-        return FindCamera(value, m_camera);
-    if (name == L"size") {
-        m_size.Parse(value);
-        return true;
-    }
-    if (name == L"fov") {
-        m_fov.Parse(value);
-        return true;
-    }
-    if (name == L"shape") {
-        static const wchar_t* const kShapes[] = {L"cube", L"sphere", L"plane", L"cylinder", L"donut"};
-        for (std::int32_t shape = 0; shape < 5; ++shape)
-            if (value == kShapes[shape]) {
-                m_shape = shape;
-                return true;
-            }
-        return false;
-    }
-    if (name == L"face_visibility") {
-        static const wchar_t* const kFaces[] = {L"front", L"back", L"front_and_back"};
-        for (std::int32_t code = 0; code < 3; ++code)
-            if (value == kFaces[code]) {
-                m_faceVisibility = code;
-                return true;
-            }
-        return false;
-    }
-    return false;
+    static constexpr const wchar_t* kShapes[] = {L"cube", L"sphere", L"plane", L"cylinder", L"donut"};
+    const ModuleParameter rows[] = {
+        ModuleParameter::Texture(L"texture", m_texture),
+        ModuleParameter::Camera(L"camera", m_camera),
+        ModuleParameter::Setting(L"size", m_size),
+        ModuleParameter::Setting(L"fov", m_fov),
+        ModuleParameter::Word(L"shape", kShapes, m_shape),
+        ModuleParameter::Word(L"face_visibility", kFaceVisibilityWords, m_faceVisibility),
+    };
+    return ModuleParameter::SetIn(rows, *this, name, value);
 }
 
 bool VolumeProcessor::Start(double)

@@ -134,8 +134,7 @@ bool PointwisePasses::MakeSurfaces()
     for (int leaves = 1; leaves <= PointwiseTree::kMaxLeaves; ++leaves) {
         std::unique_ptr<GPUSurface> surface(new (std::nothrow) GPUSurface(
             m_renderer, std::uint8_t(leaves), MeshArraysConfiguration(false, false, {2}), Vector2(1, 1)));
-        if (!surface || surface->errorFlag || !surface->GetMesh() || surface->GetMesh()->errorFlag ||
-            !surface->GetMapping() || surface->GetMapping()->errorFlag)
+        if (!IsSound(surface.get()))
             return false;
         m_surfaces[leaves - 1] = std::move(surface);
     }

@@ -1,5 +1,6 @@
 #include "gpu/shapes/GraphicalObject.h"
 
+#include "gpu/Mapping.h"
 #include "gpu/Mesh.h"
 #include "gpu/Renderer.h"
 
@@ -10,6 +11,12 @@ namespace GPU {
 GraphicalObject::~GraphicalObject()
 {
     delete mesh;
+}
+
+bool IsSound(const GraphicalObject* shape)
+{
+    return shape && !shape->errorFlag && shape->GetMesh() && !shape->GetMesh()->errorFlag && shape->GetMapping() &&
+           !shape->GetMapping()->errorFlag;
 }
 
 void GraphicalObject::Draw()

@@ -62,4 +62,9 @@ protected:
     void WriteBandIndices(std::int32_t columns, std::int32_t rows);
 };
 
+// Whether a shape just made can be drawn: it, its mesh and its mapping all
+// exist and none of them met an error while being made (a refused buffer or
+// texture stage). Every maker of a shape asks this before keeping it.
+bool IsSound(const GraphicalObject* shape);
+
 } // namespace GPU

@@ -1,5 +1,8 @@
 #include "platform/audio/WavFile.h"
 
+#include <sndfile.h>
+
+#include <algorithm>
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
@@ -10,9 +13,56 @@ namespace {
 
 // Files above this are refused rather than read whole into memory.
 constexpr long kMaxWavBytes = 512L * 1024 * 1024;
+constexpr unsigned kMaxChannels = 64;
+constexpr unsigned kLowestRate = 1000, kHighestRate = 384000;
 
 std::uint32_t Le32(const unsigned char* p) { return p[0] | (p[1] << 8) | (p[2] << 16) | (std::uint32_t(p[3]) << 24); }
 std::uint16_t Le16(const unsigned char* p) { return std::uint16_t(p[0] | (p[1] << 8)); }
+void PutLe32(std::vector<unsigned char>& bytes, std::uint32_t v)
+{
+    for (int shift = 0; shift < 32; shift += 8)
+        bytes.push_back(static_cast<unsigned char>(v >> shift));
+}
+
+// What libsndfile is given to decode: a WAV file of the format chunk and
+// the data chunk alone, its header made here and its samples those of the
+// bytes read, not copied.
+struct CompactWav {
+    std::vector<unsigned char> header;
+    const unsigned char* samples = nullptr;
+    std::size_t sampleBytes = 0;
+    sf_count_t at = 0;
+
+    sf_count_t Size() const { return sf_count_t(header.size() + sampleBytes); }
+    static sf_count_t Length(void* file) { return static_cast<CompactWav*>(file)->Size(); }
+    static sf_count_t Seek(sf_count_t offset, int whence, void* file)
+    {
+        auto* f = static_cast<CompactWav*>(file);
+        const sf_count_t to = whence == SEEK_SET ? offset : whence == SEEK_CUR ? f->at + offset : f->Size() + offset;
+        if (to < 0 || to > f->Size())
+            return -1;
+        f->at = to;
+        return to;
+    }
+    static sf_count_t Read(void* into, sf_count_t count, void* file)
+    {
+        auto* f = static_cast<CompactWav*>(file);
+        auto* out = static_cast<unsigned char*>(into);
+        sf_count_t done = 0;
+        while (done < count && f->at < f->Size()) {
+            const bool inHeader = f->at < sf_count_t(f->header.size());
+            const unsigned char* from = inHeader ? f->header.data() + f->at : f->samples + (f->at - f->header.size());
+            const sf_count_t left = inHeader ? sf_count_t(f->header.size()) - f->at : f->Size() - f->at;
+            const sf_count_t taken = std::min(count - done, left);
+            std::memcpy(out + done, from, std::size_t(taken));
+            done += taken;
+            f->at += taken;
+        }
+        return done;
+    }
+    static sf_count_t Write(const void*, sf_count_t, void*) { return 0; }
+    static sf_count_t Tell(void* file) { return static_cast<CompactWav*>(file)->at; }
+};
 
 } // namespace
 
@@ -22,9 +72,11 @@ bool ParseWav(const unsigned char* data, std::size_t size, WavSamples& out, std:
         error = "not a RIFF WAVE file";
         return false;
     }
-    unsigned channels = 0, rate = 0, bits = 0;
-    const unsigned char* samples = nullptr;
-    std::size_t sampleBytes = 0;
+    // The chunks are walked here rather than by libsndfile, which gives up
+    // after a few thousand chunks before the data; any number may come first.
+    const unsigned char* format = nullptr;
+    std::uint32_t formatLength = 0;
+    CompactWav file;
     std::size_t pos = 12;
     while (pos + 8 <= size) {
         const unsigned char* chunk = data + pos;
@@ -35,55 +87,79 @@ bool ParseWav(const unsigned char* data, std::size_t size, WavSamples& out, std:
                 error = "damaged format chunk";
                 return false;
             }
-            unsigned tag = Le16(chunk + 8);
-            channels = Le16(chunk + 10);
-            rate = Le32(chunk + 12);
-            bits = Le16(chunk + 22);
-            // The extensible form names its real format in the first two bytes of the sub-format.
-            if (tag == 0xFFFE && length >= 40)
-                tag = Le16(chunk + 32);
-            if (tag != 1) {
-                error = "not PCM";
-                return false;
-            }
+            format = chunk + 8;
+            formatLength = length;
         } else if (std::memcmp(chunk, "data", 4) == 0) {
-            samples = chunk + 8;
-            sampleBytes = length > available ? available : length; // a cut file plays what it has
+            file.samples = chunk + 8;
+            file.sampleBytes = length > available ? available : length; // a cut file plays what it has
         }
         if (length > available)
             break;
         pos += 8 + length + (length & 1);
     }
+    const unsigned channels = format ? Le16(format + 2) : 0;
+    const unsigned rate = format ? Le32(format + 4) : 0;
     if (channels == 0 || rate == 0) {
         error = "no format chunk";
         return false;
     }
-    if (bits != 8 && bits != 16) {
-        error = "only 8- and 16-bit samples are played";
-        return false;
-    }
-    if (channels > 64 || rate < 1000 || rate > 384000) {
+    if (channels > kMaxChannels || rate < kLowestRate || rate > kHighestRate) {
         error = "implausible channel count or sample rate";
         return false;
     }
-    if (!samples) {
+    if (!file.samples) {
         error = "no data chunk";
         return false;
     }
-    const std::size_t frameBytes = channels * bits / 8;
-    const std::size_t frames = sampleBytes / frameBytes;
-    if (frames == 0) {
-        error = "no samples";
+    const std::uint32_t evenFormat = formatLength + (formatLength & 1);
+    file.header = {'R', 'I', 'F', 'F'};
+    PutLe32(file.header, std::uint32_t(4 + 8 + evenFormat + 8 + file.sampleBytes));
+    file.header.insert(file.header.end(), {'W', 'A', 'V', 'E', 'f', 'm', 't', ' '});
+    PutLe32(file.header, formatLength);
+    file.header.insert(file.header.end(), format, format + formatLength);
+    file.header.resize(file.header.size() + (evenFormat - formatLength), 0);
+    file.header.insert(file.header.end(), {'d', 'a', 't', 'a'});
+    PutLe32(file.header, std::uint32_t(file.sampleBytes));
+
+    SF_VIRTUAL_IO io{CompactWav::Length, CompactWav::Seek, CompactWav::Read, CompactWav::Write, CompactWav::Tell};
+    SF_INFO info{};
+    SNDFILE* sound = sf_open_virtual(&io, SFM_READ, &info, &file);
+    if (!sound) {
+        // The chunks are sound: what libsndfile refuses is their encoding.
+        error = "not PCM";
         return false;
     }
+    const int encoding = info.format & SF_FORMAT_SUBMASK;
+    if (encoding == SF_FORMAT_PCM_24 || encoding == SF_FORMAT_PCM_32)
+        error = "only 8- and 16-bit samples are played";
+    else if (encoding != SF_FORMAT_PCM_16 && encoding != SF_FORMAT_PCM_U8)
+        error = "not PCM";
+    else if (info.frames <= 0)
+        error = "no samples";
+    else
+        error.clear();
+    // Every channel's samples, averaged into one.
+    const std::size_t stride = std::size_t(std::max(info.channels, 1));
+    std::vector<float> frames(error.empty() ? std::size_t(info.frames) * stride : 0);
+    sf_count_t read = 0;
+    while (error.empty() && read < info.frames) {
+        const sf_count_t got = sf_readf_float(sound, frames.data() + std::size_t(read) * stride, info.frames - read);
+        if (got <= 0)
+            break;
+        read += got;
+    }
+    sf_close(sound);
+    if (error.empty() && read == 0)
+        error = "no samples";
+    if (!error.empty())
+        return false;
     out.sampleRate = rate;
-    out.mono.assign(frames, 0.0f);
-    for (std::size_t f = 0; f < frames; ++f) {
-        const unsigned char* p = samples + f * frameBytes;
+    out.mono.assign(std::size_t(read), 0.0f);
+    for (std::size_t f = 0; f < out.mono.size(); ++f) {
         float sum = 0;
-        for (unsigned c = 0; c < channels; ++c)
-            sum += bits == 16 ? std::int16_t(Le16(p + 2 * c)) / 32768.0f : (int(p[c]) - 128) / 128.0f;
-        out.mono[f] = sum / channels;
+        for (std::size_t c = 0; c < stride; ++c)
+            sum += frames[f * stride + c];
+        out.mono[f] = sum / float(stride);
     }
     return true;
 }

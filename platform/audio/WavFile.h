@@ -1,5 +1,7 @@
-// Reads a PCM WAV file (8 or 16 bits, any channel count) as mono samples in
-// [-1, 1]. Damaged or unsupported files give false and a reason.
+// Reads a PCM WAV file (8 or 16 bits, up to 64 channels, 1000 to 384000
+// samples a second) as mono samples in [-1, 1], through libsndfile. Damaged
+// or unsupported files give false and a reason; a file cut short gives the
+// samples it holds.
 #pragma once
 
 #include <string>

@@ -26,6 +26,8 @@
 
 typedef struct _GstElement GstElement;
 typedef struct _GstClock GstClock;
+typedef struct _GstBus GstBus;
+typedef struct _GstMessage GstMessage;
 
 namespace dshow {
 
@@ -202,6 +204,29 @@ public:
 
 private:
     struct Shared;  // what the streaming thread shares with the graph
+    enum class PrerollEnd { Done, Failed, Hung };
+
+    // The steps of Connect. Build makes, sets up and links the elements and
+    // keeps them; false, with the graph empty, when one is missing or they
+    // do not link.
+    bool Build(const std::wstring& path, PlaybackSubtype subtype, std::int32_t largestSide, std::wstring& error);
+    // Pauses the graph and waits for its first picture by the deadline;
+    // change is the state change, which may still be under way when Hung.
+    PrerollEnd Preroll(std::chrono::steady_clock::time_point deadline, std::int32_t largestSide,
+                       std::shared_ptr<PendingStateChange>& change, std::wstring& error);
+    // Reads the bus until the pipeline has prerolled, an element says why it
+    // will not, nothing streams any more or the deadline passes.
+    PrerollEnd AwaitPreroll(GstBus* bus, std::chrono::steady_clock::time_point deadline, std::int32_t largestSide,
+                            std::wstring& error);
+    bool NothingStreams() const;
+    // An error or one of the graph's own messages (a picture too large, no
+    // video) met while prerolling.
+    void ReadPrerollFailure(GstMessage* message, std::int32_t largestSide, std::wstring& error);
+    // The size, format and frame rate the sink negotiated.
+    bool ReadNegotiatedCaps(std::wstring& error);
+    // A program stream's first picture and length, from its time stamps.
+    void ReadMovieTimes(const std::wstring& path);
+
     GraphResult SeekWithRate(double seconds, double rate);
     // The flushing, accurate seek itself; false when the pipeline refuses it.
     bool FlushingSeek(double seconds, double rate);

@@ -278,6 +278,17 @@ std::string FullPath(Root root, const std::string& path)
     return full;
 }
 
+// What every call on keys and values begins with: the lock, held while this
+// lives, and the store read under it. status is Success, NotFound when no
+// folder is set, or AccessDenied when the file does not read.
+struct LockedStore {
+    LockedStore() : lock(g_lock), status(g_folder.empty() ? NotFound : Load(store) ? Success : AccessDenied) {}
+
+    std::lock_guard<std::mutex> lock;
+    Store store;
+    long status;
+};
+
 } // namespace
 
 void SetStoreFolder(const std::string& folder)
@@ -299,12 +310,10 @@ long CreateKey(Root root, const std::string& path, Key* key)
     if (!key || !RootName(root))
         return InvalidHandle;
     *key = nullptr;
-    std::lock_guard<std::mutex> lock(g_lock);
-    if (g_folder.empty())
-        return NotFound;
-    Store store;
-    if (!Load(store))
-        return AccessDenied;
+    LockedStore locked;
+    if (locked.status != Success)
+        return locked.status;
+    Store& store = locked.store;
     const std::string full = FullPath(root, path);
     if (!store.keys.count(full)) {
         // The parents are keys too.
@@ -325,14 +334,11 @@ long OpenKey(Root root, const std::string& path, Key* key)
     if (!key || !RootName(root))
         return InvalidHandle;
     *key = nullptr;
-    std::lock_guard<std::mutex> lock(g_lock);
-    if (g_folder.empty())
-        return NotFound;
+    LockedStore locked;
+    if (locked.status != Success)
+        return locked.status;
     const std::string full = FullPath(root, path);
-    Store store;
-    if (!Load(store))
-        return AccessDenied;
-    if (!store.keys.count(full))
+    if (!locked.store.keys.count(full))
         return NotFound;
     *key = new KeyHandle{full, false};
     return Success;
@@ -344,29 +350,23 @@ long SetValue(Key key, const std::string& name, const void* data, std::size_t by
         return InvalidHandle;
     if (!key->writable)
         return AccessDenied;
-    std::lock_guard<std::mutex> lock(g_lock);
-    if (g_folder.empty())
-        return NotFound;
-    Store store;
-    if (!Load(store))
-        return AccessDenied;
+    LockedStore locked;
+    if (locked.status != Success)
+        return locked.status;
     const auto* p = static_cast<const unsigned char*>(data);
-    store.keys[key->path][name] = Bytes(p, p + bytes);
-    return Save(store) ? Success : AccessDenied;
+    locked.store.keys[key->path][name] = Bytes(p, p + bytes);
+    return Save(locked.store) ? Success : AccessDenied;
 }
 
 long QueryValue(Key key, const std::string& name, void* data, std::size_t* bytes)
 {
     if (!key || !bytes)
         return InvalidHandle;
-    std::lock_guard<std::mutex> lock(g_lock);
-    if (g_folder.empty())
-        return NotFound;
-    Store store;
-    if (!Load(store))
-        return AccessDenied;
-    const auto found = store.keys.find(key->path);
-    if (found == store.keys.end())
+    LockedStore locked;
+    if (locked.status != Success)
+        return locked.status;
+    const auto found = locked.store.keys.find(key->path);
+    if (found == locked.store.keys.end())
         return NotFound;
     const auto value = found->second.find(name);
     if (value == found->second.end())

@@ -107,102 +107,13 @@ bool DSMoviePlayer::Open()
         // Before the graph's decoders see a picture.
         if (!CheckMoviePictures(L"DirectShow", path))
             return false;
-        auto graph = std::make_unique<dshow::PlaybackGraph>();
-        struct Attempt {
-            PlaybackSubtype subtype;
-            const wchar_t* message;
-        };
-        const Attempt attempts[] = {
-            {PlaybackSubtype::Decoded, L"Connecting Graph (decoder's format)"},
-            {PlaybackSubtype::Uyvy, L"Connecting Graph (UYVY)"},
-            {PlaybackSubtype::Yuy2, L"Connecting Graph, pixel type (YUY2)"},
-            {PlaybackSubtype::Bgr24, L"Connecting Graph, pixel type (RGB24)"},
-        };
-        bool connected = false;
-        // One limit for every attempt: a file whose reads hang fails the
-        // open in that time, whatever subtypes remain to be tried.
-        const auto deadline = std::chrono::steady_clock::now() + dshow::GetPlaybackConnectLimit();
-        for (const Attempt& attempt : attempts) {
-            TraceDebug(attempt.message);
-            std::wstring error;
-            connected = graph->Connect(path, attempt.subtype, error, deadline, GetLargestPictureSide());
-            if (connected)
-                break;
-            TraceDebug(L"DirectShow: %ls", error);
-            // A file the graph cannot read is no better in another format.
-            if (!graph->RefusedFormat() || std::chrono::steady_clock::now() >= deadline)
-                break;
-        }
-        if (!connected)
+        std::unique_ptr<dshow::PlaybackGraph> graph = ConnectGraph(path);
+        if (!graph)
             return false;
         TraceDebug(L"Graph Connected");
-
-        // Whether the graph takes rates at all; a refusal is only noted by
-        // the graph, and later rate changes are tried all the same.
-        if (graph->SetRate(1.5) == kGraphOk)
-            graph->SetRate(1.0);
-
-        std::int32_t width = graph->GetWidth();
-        std::int32_t height = graph->GetHeight();
-        SetDuration(graph->GetDuration());
-        SetRange(0, GetDuration());
-
-        if (VisualSizer* sizer = GetOutputSizer(VisualKindMovie))
-            sizer->Adjust(width, height);
-        std::unique_ptr<PixelBuffer> frame(MakeFrame(width, height, KindOf(graph->GetSubtype())));
-        if (!frame) {
-            TraceDebug(L"DirectShow: no frame of %d x %d", width, height);
+        if (!TakeGraph(std::move(graph)))
             return false;
-        }
-        std::memset(frame->GetData(), 0, std::size_t(frame->GetByteCount()));
-        std::unique_ptr<PixelBuffer> upload;
-        if (PixelConversion::IsYuv(frame->GetPixelKind())) {
-            upload.reset(PixelBuffer::Create(width, height, PixelKindBgra32, true));
-            if (!upload) {
-                TraceDebug(L"DirectShow: no frame of %d x %d", width, height);
-                return false;
-            }
-            PixelConversion::ConvertYuv(*frame, *upload, PixelConversion::kBt601);
-        }
-        // Samples come at the frame's size from here on.
-        if (width != graph->GetWidth() || height != graph->GetHeight())
-            graph->SetOutputSize(width, height);
-        m_reverse = false;
-        graph->Pause();
-        {
-            std::lock_guard<std::mutex> lock(m_frameLock);
-            m_frame = std::move(frame);
-            m_uploadFrame = std::move(upload);
-            m_frameReady = false;
-        }
-        m_graph = std::move(graph);
-        m_width.store(width);
-        m_height.store(height);
-        m_speed.store(1.0f);
-        m_lastAppliedRate = 1.0f;
-        m_lastFrameNumber = -1;
-        m_firstFramePending = true;
-        m_streamErrorLogged = false;
-
-        GetCodecInfos(m_codecInfo);
-        TraceLog(L"Codec Info for %ls", path);
-        TraceLog(L" FourCC= \"%ls\" / CodecFile=\"%ls\" / CodecCompany=\"%ls\" / CodecName=\"%ls\" / "
-                 L"CodecDescription=\"%ls\" / CodecVersion=\"%ls\"",
-                 m_codecInfo.fourCC, m_codecInfo.codecFile, m_codecInfo.company, m_codecInfo.name,
-                 m_codecInfo.description, m_codecInfo.version);
-        if (m_decoderFound)
-            TraceLog(L"Movie internal pixel format is %ls", InternalFormatName(m_decoderOutput));
-
-        std::wstring info;
-        Path codecPath(m_codecInfo.codecFile.c_str());
-        const std::wstring texts[] = {m_codecInfo.company, m_codecInfo.name, m_codecInfo.description,
-                                      m_codecInfo.codecFile.empty() ? std::wstring() : codecPath.GetFileName(),
-                                      m_codecInfo.version};
-        for (const std::wstring& text : texts)
-            if (!text.empty())
-                info += text + L" ";
-        SetInfo(info);
-
+        DescribeCodec(path);
         TraceDebug(L"DirectShow Initialization succeed (file %ls)", path);
         return true;
     } catch (...) {
@@ -210,6 +121,108 @@ bool DSMoviePlayer::Open()
     TraceDebug(L"Exception trapped in DShowPlayer Init");
     ReleaseGraph();
     return false;
+}
+
+std::unique_ptr<dshow::PlaybackGraph> DSMoviePlayer::ConnectGraph(const std::wstring& path)
+{
+    auto graph = std::make_unique<dshow::PlaybackGraph>();
+    struct Attempt {
+        PlaybackSubtype subtype;
+        const wchar_t* message;
+    };
+    const Attempt attempts[] = {
+        {PlaybackSubtype::Decoded, L"Connecting Graph (decoder's format)"},
+        {PlaybackSubtype::Uyvy, L"Connecting Graph (UYVY)"},
+        {PlaybackSubtype::Yuy2, L"Connecting Graph, pixel type (YUY2)"},
+        {PlaybackSubtype::Bgr24, L"Connecting Graph, pixel type (RGB24)"},
+    };
+    // One limit for every attempt: a file whose reads hang fails the open in
+    // that time, whatever subtypes remain to be tried.
+    const auto deadline = std::chrono::steady_clock::now() + dshow::GetPlaybackConnectLimit();
+    for (const Attempt& attempt : attempts) {
+        TraceDebug(attempt.message);
+        std::wstring error;
+        if (graph->Connect(path, attempt.subtype, error, deadline, GetLargestPictureSide()))
+            return graph;
+        TraceDebug(L"DirectShow: %ls", error);
+        // A file the graph cannot read is no better in another format.
+        if (!graph->RefusedFormat() || std::chrono::steady_clock::now() >= deadline)
+            break;
+    }
+    return nullptr;
+}
+
+bool DSMoviePlayer::TakeGraph(std::unique_ptr<dshow::PlaybackGraph> graph)
+{
+    // Whether the graph takes rates at all; a refusal is only noted by the
+    // graph, and later rate changes are tried all the same.
+    if (graph->SetRate(1.5) == kGraphOk)
+        graph->SetRate(1.0);
+
+    std::int32_t width = graph->GetWidth();
+    std::int32_t height = graph->GetHeight();
+    SetDuration(graph->GetDuration());
+    SetRange(0, GetDuration());
+
+    if (VisualSizer* sizer = GetOutputSizer(VisualKindMovie))
+        sizer->Adjust(width, height);
+    std::unique_ptr<PixelBuffer> frame(MakeFrame(width, height, KindOf(graph->GetSubtype())));
+    if (!frame) {
+        TraceDebug(L"DirectShow: no frame of %d x %d", width, height);
+        return false;
+    }
+    std::memset(frame->GetData(), 0, std::size_t(frame->GetByteCount()));
+    std::unique_ptr<PixelBuffer> upload;
+    if (PixelConversion::IsYuv(frame->GetPixelKind())) {
+        upload.reset(PixelBuffer::Create(width, height, PixelKindBgra32, true));
+        if (!upload) {
+            TraceDebug(L"DirectShow: no frame of %d x %d", width, height);
+            return false;
+        }
+        PixelConversion::ConvertYuv(*frame, *upload, PixelConversion::kBt601);
+    }
+    // Samples come at the frame's size from here on.
+    if (width != graph->GetWidth() || height != graph->GetHeight())
+        graph->SetOutputSize(width, height);
+    m_reverse = false;
+    graph->Pause();
+    {
+        std::lock_guard<std::mutex> lock(m_frameLock);
+        m_frame = std::move(frame);
+        m_uploadFrame = std::move(upload);
+        m_frameReady = false;
+    }
+    m_graph = std::move(graph);
+    m_width.store(width);
+    m_height.store(height);
+    m_speed.store(1.0f);
+    m_lastAppliedRate = 1.0f;
+    m_lastFrameNumber = -1;
+    m_firstFramePending = true;
+    m_streamErrorLogged = false;
+    return true;
+}
+
+void DSMoviePlayer::DescribeCodec(const std::wstring& path)
+{
+    GetCodecInfos(m_codecInfo);
+    TraceLog(L"Codec Info for %ls", path);
+    TraceLog(L" FourCC= \"%ls\" / CodecFile=\"%ls\" / CodecCompany=\"%ls\" / CodecName=\"%ls\" / "
+             L"CodecDescription=\"%ls\" / CodecVersion=\"%ls\"",
+             m_codecInfo.fourCC, m_codecInfo.codecFile, m_codecInfo.company, m_codecInfo.name,
+             m_codecInfo.description, m_codecInfo.version);
+    if (m_decoderFound)
+        TraceLog(L"Movie internal pixel format is %ls", InternalFormatName(m_decoderOutput));
+
+    std::wstring info;
+    Path codecPath(m_codecInfo.codecFile.c_str());
+    const std::wstring texts[] = {m_codecInfo.company, m_codecInfo.name, m_codecInfo.description,
+                                  m_codecInfo.codecFile.empty() ? std::wstring() : codecPath.GetFileName(),
+                                  m_codecInfo.version};
+    for (const std::wstring& text : texts)
+        if (!text.empty())
+            info += text + L" ";
+    SetInfo(info);
 }
 
 void DSMoviePlayer::Close()

@@ -125,6 +125,14 @@ private:
     // True when it has stopped.
     bool MeetStreamEnd();
     void ReleaseGraph();
+    // The steps of Open. A graph connected in the first subtype that takes
+    // the file, within one connect limit; null when none does.
+    std::unique_ptr<dshow::PlaybackGraph> ConnectGraph(const std::wstring& path);
+    // Sizes the frames for the connected graph and keeps both, the graph
+    // paused; false when a frame cannot be had.
+    bool TakeGraph(std::unique_ptr<dshow::PlaybackGraph> graph);
+    // Traces the decoder's identity and makes the player's info text of it.
+    void DescribeCodec(const std::wstring& path);
 
     std::unique_ptr<dshow::PlaybackGraph> m_graph;
     std::atomic<std::int32_t> m_width{0}, m_height{0};

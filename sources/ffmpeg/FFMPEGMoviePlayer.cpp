@@ -133,6 +133,11 @@ bool FFMPEGMoviePlayer::OpenLocked()
 {
     CloseLocked();
     const std::wstring& path = GetMediaPath();
+    return OpenDemuxer(path) && FindVideoStream(path) && OpenDecoder(path) && ReadFirstPicture();
+}
+
+bool FFMPEGMoviePlayer::OpenDemuxer(const std::wstring& path)
+{
     // A name FFmpeg cannot be given exactly is not opened at all: an 8-bit
     // stand-in could name another file.
     std::string utf8;
@@ -164,6 +169,11 @@ bool FFMPEGMoviePlayer::OpenLocked()
     m_countsPictures = std::strcmp(m_demuxer->iformat->name, "mpeg") == 0;
     if (m_countsPictures)
         m_demuxer->flags |= AVFMT_FLAG_NOFILLIN;
+    return true;
+}
+
+bool FFMPEGMoviePlayer::FindVideoStream(const std::wstring& path)
+{
     for (unsigned i = 0; i < m_demuxer->nb_streams && m_streamIndex < 0; ++i)
         if (m_demuxer->streams[i]->codecpar->codec_type == AVMEDIA_TYPE_VIDEO)
             m_streamIndex = int(i);
@@ -176,15 +186,19 @@ bool FFMPEGMoviePlayer::OpenLocked()
         TraceDebug(L"FFMPEG: Movie width or hight is NULL (file %ls)", path);
         return false;
     }
-    if (!CheckPictureSize(L"FFMPEG", path, parameters->width, parameters->height))
-        return false;
+    return CheckPictureSize(L"FFMPEG", path, parameters->width, parameters->height);
+}
+
+bool FFMPEGMoviePlayer::OpenDecoder(const std::wstring& path)
+{
+    const AVCodecParameters* parameters = m_demuxer->streams[m_streamIndex]->codecpar;
     m_codec = avcodec_find_decoder(parameters->codec_id);
     if (!m_codec) {
         TraceDebug(L"FFMPEG: Could not find Codec for file %ls, codec_id=%d", path, int(parameters->codec_id));
         return false;
     }
     m_decoder = avcodec_alloc_context3(m_codec);
-    result = m_decoder ? avcodec_parameters_to_context(m_decoder, parameters) : AVERROR(ENOMEM);
+    int result = m_decoder ? avcodec_parameters_to_context(m_decoder, parameters) : AVERROR(ENOMEM);
     if (result >= 0) {
         // One decoding thread: the worker is the player's thread.
         m_decoder->thread_count = 1;
@@ -200,7 +214,12 @@ bool FFMPEGMoviePlayer::OpenLocked()
         return false;
     const char* name = m_codec->name && *m_codec->name ? m_codec->name : avcodec_get_name(parameters->codec_id);
     SetInfo(NarrowToWide(name));
+    return true;
+}
 
+bool FFMPEGMoviePlayer::ReadFirstPicture()
+{
+    const AVCodecParameters* parameters = m_demuxer->streams[m_streamIndex]->codecpar;
     m_packet = av_packet_alloc();
     m_outputWidth.store(parameters->width);
     m_outputHeight.store(parameters->height);

@@ -93,6 +93,14 @@ private:
     using DecoderLock = std::lock_guard<std::mutex>;
 
     bool OpenLocked();
+    // The steps of OpenLocked; each false (with a debug trace line) leaves
+    // what it made for CloseLocked. The demuxer of the local file and its
+    // stream information; the first video stream, of a size the player
+    // takes; its decoder; the first picture and the duration.
+    bool OpenDemuxer(const std::wstring& path);
+    bool FindVideoStream(const std::wstring& path);
+    bool OpenDecoder(const std::wstring& path);
+    bool ReadFirstPicture();
     void CloseLocked();
     // Whether the codec is one this player plays in a file of this kind.
     bool AcceptsCodec() const;

@@ -448,49 +448,37 @@ void QTMoviePlayer::DoTrigger()
     }
     quicktime::GWorld* saved = quicktime::GetCurrentWorld();
     quicktime::SetCurrentWorld(m_world->GetGWorld());
+    const float rate = m_speed.load() * float(GetDirection());
+    double position = m_position.load();
+    const bool moved = GetPlayState() == PlayStatePlaying && KeepWithinBounds(rate, position);
+    NotifyObservers();
+    TakeDrawnPicture();
+    m_position.store(moved ? position : SettledPosition(rate));
+    quicktime::SetCurrentWorld(saved);
+}
 
-    double t = m_position.load();
+bool QTMoviePlayer::KeepWithinBounds(float rate, double& position)
+{
     bool moved = false;
     const auto goTo = [&](double p) {
         GoTo(p);
-        t = p;
+        position = p;
         moved = true;
     };
     const auto stopAtEnd = [&] {
         m_movie->Stop();
         SetEndReached(true);
     };
-    const float rate = m_speed.load() * float(GetDirection());
-    if (GetPlayState() == PlayStatePlaying) {
-        const double in = GetIn();
-        const double out = GetOut();
-        const PlayMode mode = GetPlayMode();
-        if (out >= in) {
-            if (!(in <= t && t <= out && !m_movie->IsDone())) {
-                SetChanged();
-                const bool forward = rate > 0;
-                switch (mode) {
-                case PlayModeOnce: stopAtEnd(); break;
-                case PlayModeLoop: goTo(forward ? in : out); break;
-                case PlayModePingPong:
-                    Reverse();
-                    goTo(forward ? out : in);
-                    break;
-                }
-            }
-        } else if (rate > 0 && m_movie->IsDone()) {
-            goTo(0);
-        } else if (rate < 0 && m_movie->IsDone()) {
-            goTo(GetDuration());
-        } else if (out < t && t < in && rate != 0) {
-            // The excluded stretch between out and in.
+    const double t = position;
+    const double in = GetIn();
+    const double out = GetOut();
+    const PlayMode mode = GetPlayMode();
+    if (out >= in) {
+        if (!(in <= t && t <= out && !m_movie->IsDone())) {
             SetChanged();
             const bool forward = rate > 0;
             switch (mode) {
-            case PlayModeOnce:
-                stopAtEnd();
-                goTo(forward ? out : in);
-                break;
+            case PlayModeOnce: stopAtEnd(); break;
             case PlayModeLoop: goTo(forward ? in : out); break;
             case PlayModePingPong:
                 Reverse();
@@ -498,37 +486,57 @@ void QTMoviePlayer::DoTrigger()
                 break;
             }
         }
+    } else if (rate > 0 && m_movie->IsDone()) {
+        goTo(0);
+    } else if (rate < 0 && m_movie->IsDone()) {
+        goTo(GetDuration());
+    } else if (out < t && t < in && rate != 0) {
+        // The excluded stretch between out and in.
+        SetChanged();
+        const bool forward = rate > 0;
+        switch (mode) {
+        case PlayModeOnce:
+            stopAtEnd();
+            goTo(forward ? out : in);
+            break;
+        case PlayModeLoop: goTo(forward ? in : out); break;
+        case PlayModePingPong:
+            Reverse();
+            goTo(forward ? out : in);
+            break;
+        }
     }
-    NotifyObservers();
+    return moved;
+}
 
+void QTMoviePlayer::TakeDrawnPicture()
+{
     if (HasReachedEnd()) {
         std::lock_guard<std::mutex> lock(m_frameLock);
         m_frameReady = true;
-    } else {
-        if (m_drawingComplete.load()) {
-            std::lock_guard<std::mutex> lock(m_frameLock);
-            if (BlitterService* blitter = BlitterService::Get())
-                blitter->Convert(m_drawing.get(), m_output.get());
-            m_frameReady = true;
-            m_drawingComplete.store(false);
-        }
-        m_movie->Task();
+        return;
     }
+    if (m_drawingComplete.load()) {
+        std::lock_guard<std::mutex> lock(m_frameLock);
+        if (BlitterService* blitter = BlitterService::Get())
+            blitter->Convert(m_drawing.get(), m_output.get());
+        m_frameReady = true;
+        m_drawingComplete.store(false);
+    }
+    m_movie->Task();
+}
 
-    if (moved) {
-        m_position.store(t);
-    } else {
-        double position = m_timeScale > 0 ? double(m_movie->GetTime()) / m_timeScale : 0;
-        const double in = GetIn();
-        const double out = GetOut();
-        const double toIn = std::fabs(position - in);
-        const double toOut = std::fabs(position - out);
-        const double past = rate > 0 ? kPastEnd : -kPastEnd;
-        if (toIn < kNearEnd && toIn < toOut)
-            position = in + past;
-        else if (toOut < kNearEnd && !(toIn < toOut))
-            position = out + past;
-        m_position.store(position);
-    }
-    quicktime::SetCurrentWorld(saved);
+double QTMoviePlayer::SettledPosition(float rate) const
+{
+    double position = m_timeScale > 0 ? double(m_movie->GetTime()) / m_timeScale : 0;
+    const double in = GetIn();
+    const double out = GetOut();
+    const double toIn = std::fabs(position - in);
+    const double toOut = std::fabs(position - out);
+    const double past = rate > 0 ? kPastEnd : -kPastEnd;
+    if (toIn < kNearEnd && toIn < toOut)
+        position = in + past;
+    else if (toOut < kNearEnd && !(toIn < toOut))
+        position = out + past;
+    return position;
 }

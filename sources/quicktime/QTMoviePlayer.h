@@ -88,6 +88,16 @@ private:
     void DoStop();
     void DoShowFrameAt(double position);
     void DoTrigger();
+    // The steps of a trigger. A playing movie outside its in and out points,
+    // or at its end, goes where its play mode says (and a once-played one
+    // stops); true, with the position in position, when it was moved.
+    bool KeepWithinBounds(float rate, double& position);
+    // Hands the picture the movie has drawn to the frame, and lets the movie
+    // draw the next.
+    void TakeDrawnPicture();
+    // The movie's own time, put just past an in or out point it is near, so
+    // that the next trigger sees it beyond the point.
+    double SettledPosition(float rate) const;
     void DoApplySpeed(float speed);
     // Chooses UYVY or RGB and the info text from the first visual track.
     void ChoosePictureFormat();

@@ -1,9 +1,5 @@
 #include "sources/stills/ImageSource.h"
 
-#include "core/pixels/BlitterService.h"
-#include "gpu/display/VisualSizer.h"
-#include "sources/ThumbnailFile.h"
-#include "sources/VisualSourceService.h"
 #include "sources/stills/WXWImageAdapter.h"
 
 #include <wx/image.h>
@@ -53,15 +49,8 @@ PixelBuffer* ImageSource::GetThumbnailFrame()
     const bool openedHere = !m_frame;
     if (openedHere)
         OpenIfNeeded();
-    if (m_frame) {
-        std::int32_t width = m_frame->GetWidth();
-        std::int32_t height = m_frame->GetHeight();
-        if (VisualSizer* sizer = VisualSourceService::GetInstance()->GetSnapshotSizer())
-            sizer->Adjust(width, height);
-        m_thumbnailFrame.reset(PixelBuffer::Create(width, height, PixelKindBgra32, true));
-        if (m_thumbnailFrame)
-            BlitterService::Get()->Convert(m_frame.get(), m_thumbnailFrame.get());
-    }
+    if (m_frame)
+        m_thumbnailFrame.reset(MakeThumbnailOf(*m_frame));
     if (openedHere)
         CloseIfOpen();
     return m_thumbnailFrame.get();
@@ -69,18 +58,6 @@ PixelBuffer* ImageSource::GetThumbnailFrame()
 
 bool ImageSource::GetThumbnailImage(wxImage& image)
 {
-    if (m_thumbnailPath.empty()) {
-        m_thumbnailPath = MakeThumbnailFilePath(m_imagePath.GetFullPath());
-        if (m_thumbnailPath.empty())
-            return false;
-    }
-    if (LoadThumbnailFile(m_thumbnailPath, image))
-        return true;
-    PixelBuffer* frame = GetThumbnailFrame();
-    if (!frame || !CopyToImage(*frame, image))
-        return false;
-    // Once on disk, the file is the cache.
-    m_thumbnailFrame.reset();
-    SaveThumbnailFile(m_thumbnailPath, image);
-    return true;
+    bool saved = false;
+    return GetThumbnailThroughFile(m_imagePath.GetFullPath(), image, saved);
 }

@@ -59,6 +59,9 @@ public:
     bool CreateFrame(std::int32_t width, std::int32_t height, PixelKind kind);
     MediaKind GetImageType() const { return m_imageType; }
 
+protected:
+    void FreeThumbnailFrame() override { m_thumbnailFrame.reset(); }
+
 private:
     std::unique_ptr<PixelBuffer> m_frame;
     std::unique_ptr<PixelBuffer> m_thumbnailFrame;
@@ -67,5 +70,4 @@ private:
     Path m_imagePath; // as the loader was given it
     MediaKind m_imageType;
     std::wstring m_info;
-    std::wstring m_thumbnailPath; // empty until first used
 };

@@ -6,6 +6,7 @@
 
 #include "platform/audio/CaptureSelection.h"
 #include "platform/audio/PacingClock.h"
+#include "tests/support/FreeRunningClock.h"
 #include "tests/support/RecordingTrace.h"
 
 #include <gtest/gtest.h>
@@ -229,23 +230,6 @@ TEST(AudioInputEnumeratorTest, DeletingTheEnumeratorClosesAnOpenInput)
 }
 
 namespace {
-
-// Every buffer is due at once: the capture thread delivers flat out.
-class FreeRunningClock : public PacingClock {
-public:
-    std::int64_t Now() override { return m_now.load(); }
-    bool WaitUntil(std::int64_t deadline, const std::atomic<bool>& stop) override
-    {
-        std::int64_t now = m_now.load();
-        while (now < deadline && !m_now.compare_exchange_weak(now, deadline)) {
-        }
-        return !stop.load();
-    }
-    void Wake() override {}
-
-private:
-    std::atomic<std::int64_t> m_now{0};
-};
 
 struct StopWatcher : Observer {
     std::atomic<int> calls{0};

@@ -2,6 +2,7 @@
 #include "platform/audio/PacingClock.h"
 #include "platform/audio/WavFile.h"
 #include "platform/audio/WaveIn.h"
+#include "tests/support/FreeRunningClock.h"
 #include "tests/support/TempDir.h"
 
 #include <gtest/gtest.h>
@@ -392,23 +393,6 @@ TEST_F(WaveInTest, OpenChecksDeviceAndFormat)
     EXPECT_EQ(WaveInGetDeviceCount(), 0u);
     EXPECT_EQ(WaveInOpen(&d, kWaveMapper, Format(), &Recorder::Proc, &recorder), WaveInResult::BadDevice);
 }
-
-// A clock on which every buffer is due at once: the capture thread runs flat out.
-class FreeRunningClock : public PacingClock {
-public:
-    std::int64_t Now() override { return m_now.load(); }
-    bool WaitUntil(std::int64_t deadline, const std::atomic<bool>& stop) override
-    {
-        std::int64_t now = m_now.load();
-        while (now < deadline && !m_now.compare_exchange_weak(now, deadline)) {
-        }
-        return !stop.load();
-    }
-    void Wake() override {}
-
-private:
-    std::atomic<std::int64_t> m_now{0};
-};
 
 TEST(WaveInStopTest, NoDataCallbackRunsOnceStopHasReturned)
 {

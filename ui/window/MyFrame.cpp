@@ -276,9 +276,30 @@ bool MyFrame::InitUI()
     MRUList::GetInstance()->Load();
     m_recentListLoaded = true;
     BuildRecentFilesMenu();
-    PVApplication* application = PVApplication::GetInstance();
-    const wxFont font = application->GetGuiFont();
+    const wxFont font = PVApplication::GetInstance()->GetGuiFont();
+    EffectLibrary* effects = FillLibraries();
+    SetUpFileBrowser(font);
 
+    Splash(L"Initialize UI Controller sources");
+    SetUpControllerChannels();
+    SetUpControllers();
+    SetUpDecks(font);
+
+    Splash(L"Initializing skinning");
+    SetUpSkin();
+    for (const char* name : {"ID_MASTER_FX1_NAME", "ID_MASTER_FX2_NAME", "ID_MASTER_MIX_TEXT"})
+        if (wxWindow* label = FindWindow(XRCID(name)))
+            label->SetFont(font);
+    SetUpBrowsers(effects);
+    SetUpPanelAndDisplays(font);
+
+    Splash(L"Firing engine");
+    Disable();
+    return true;
+}
+
+EffectLibrary* MyFrame::FillLibraries()
+{
     Splash(L"Initialize project");
     Project::GetInstance();
     m_progressWheel = Find<VexProgressWheel>("ID_PROGRESS_WHEEL");
@@ -295,7 +316,11 @@ bool MyFrame::InitUI()
 
     Splash(L"Initialize generator library");
     GeneratorLibrary::GetInstance()->Load();
+    return effects;
+}
 
+void MyFrame::SetUpFileBrowser(const wxFont& font)
+{
     if (auto* browser = Find<VexFileBrowser>("ID_DIRCTRL")) {
         wxTreeCtrl* tree = browser->GetTreeCtrl();
         tree->SetFont(font);
@@ -306,12 +331,12 @@ bool MyFrame::InitUI()
         tree->Bind(wxEVT_TREE_SEL_CHANGED, [](wxTreeEvent&) {});
         tree->Bind(wxEVT_TREE_END_DRAG, [](wxTreeEvent&) {});
         browser->SetPath(Preferences::GetInstance()->GetLastPath());
-        application->SetLastFolder(browser->GetPath().ToStdWstring());
+        PVApplication::GetInstance()->SetLastFolder(browser->GetPath().ToStdWstring());
     }
+}
 
-    Splash(L"Initialize UI Controller sources");
-    SetUpControllerChannels();
-
+void MyFrame::SetUpControllers()
+{
     Splash(L"Looking for controller");
     // The keyboard is a source before the mapping is read, so that its keys
     // are mapped and the first press already counts.
@@ -319,7 +344,10 @@ bool MyFrame::InitUI()
     ControlRoom::GetInstance()->Setup();
     PVTempoSwitcher::GetInstance()->Initialize();
     TransitionSwitcher::GetInstance()->Initialize();
+}
 
+void MyFrame::SetUpDecks(const wxFont& font)
+{
     Splash(L"Initialize deck cell mapping");
     for (std::int32_t deck = 0; deck < 2; ++deck)
         for (const char* name : kDeckCells[deck])
@@ -337,13 +365,10 @@ bool MyFrame::InitUI()
     for (int deck = 0; deck < 2; ++deck)
         if (m_bankSelectors[deck])
             m_bankSelectors[deck]->SetDeck(deck);
+}
 
-    Splash(L"Initializing skinning");
-    SetUpSkin();
-    for (const char* name : {"ID_MASTER_FX1_NAME", "ID_MASTER_FX2_NAME", "ID_MASTER_MIX_TEXT"})
-        if (wxWindow* label = FindWindow(XRCID(name)))
-            label->SetFont(font);
-
+void MyFrame::SetUpBrowsers(EffectLibrary* effects)
+{
     Splash(L"Initializing tree browsers");
     if (auto* tree = Find<VexEffectLibrary>("ID_EFFECT_TREE"))
         tree->Init(effects);
@@ -364,7 +389,10 @@ bool MyFrame::InitUI()
         UpdateDeckEffectPanel(deck);
     }
     UpdateMasterEffectPanel();
+}
 
+void MyFrame::SetUpPanelAndDisplays(const wxFont& font)
+{
     Splash(L"Initializing cell panel");
     m_cellPanel = Find<CellParamPanel>("ID_CP_PANEL");
     if (m_cellPanel)
@@ -379,10 +407,6 @@ bool MyFrame::InitUI()
                                                        FindWindow(XRCID("ID_DECKB_PREVIEW")));
     if (wxWindow* notebook = FindWindow(XRCID("ID_NOTEBOOK")))
         notebook->SetFont(font);
-
-    Splash(L"Firing engine");
-    Disable();
-    return true;
 }
 
 void MyFrame::SetUpControllerChannels()

@@ -43,6 +43,7 @@
 
 class Bank;
 class CellParamPanel;
+class EffectLibrary;
 class LongCommand;
 class PVVolumeSlider;
 class UIControllerSource;
@@ -210,6 +211,18 @@ public:
     UIControllerSource* GetControllerSource() const { return m_controllerSource.get(); }
 
 private:
+    // The steps of InitUI, each under its own splash lines: the project and
+    // the effect, transition and generator libraries (the effects given
+    // back); the file browser; the controllers after the window's own
+    // channels; the deck cells, the information zone and the bank
+    // selectors; the library trees and the master effect list; the cell
+    // panel, the monitors and the previews.
+    EffectLibrary* FillLibraries();
+    void SetUpFileBrowser(const wxFont& font);
+    void SetUpControllers();
+    void SetUpDecks(const wxFont& font);
+    void SetUpBrowsers(EffectLibrary* effects);
+    void SetUpPanelAndDisplays(const wxFont& font);
     void SetUpControllerChannels();
     void SetUpSkin();
     void SetUpDisplays();

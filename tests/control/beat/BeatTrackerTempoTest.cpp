@@ -99,10 +99,7 @@ TEST_P(BeatTrackerTempoDecade, EveryTempoFromTenSecondsOn)
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(From90To179, BeatTrackerTempoDecade, testing::Range(90, 180, 10),
-                         [](const testing::TestParamInfo<int>& info) {
-                             return "Bpm" + std::to_string(info.param) + "s";
-                         });
+INSTANTIATE_TEST_SUITE_P(From90To179, BeatTrackerTempoDecade, testing::Range(90, 180, 10));
 
 TEST(BeatTrackerTempo, SwingNoiseAndKicksAlone)
 {
