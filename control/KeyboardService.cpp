@@ -75,6 +75,37 @@ wchar_t UpperCase(wchar_t c)
 
 } // namespace
 
+void KeyboardChannel::Move(float value)
+{
+    if (value == GetValue())
+        return;
+    if (!m_hasFirst && value != m_heard) {
+        m_first = value;
+        m_hasFirst = true;
+    }
+    SetValue(value, true);
+}
+
+void KeyboardChannel::Notify()
+{
+    if (!HasChanged())
+        return;
+    const float latest = GetValue();
+    const bool later = m_hasFirst && m_first != latest;
+    if (later)
+        StoreValue(m_first);
+    m_heard = GetValue();
+    m_hasFirst = false;
+    Channel::Notify();
+    if (later) {
+        // The later value is the first change of the next flush.
+        m_first = latest;
+        m_hasFirst = true;
+        StoreValue(latest);
+        SetChanged();
+    }
+}
+
 KeyboardService::KeyboardService() : ControllerSource(L"keyboard", L"keyboard") {}
 
 KeyboardService::~KeyboardService()
@@ -125,6 +156,15 @@ bool KeyboardService::IsKeyName(const std::wstring& name)
     return name.compare(0, 2, L"#F") == 0 && number(2, 1, 4);
 }
 
+bool KeyboardService::IsMapped(const std::wstring& keyName)
+{
+    IteratorPtr<KeyboardChannel> it(m_channels.CreateIterator());
+    for (it->First(); !it->IsDone(); it->Next())
+        if (it->Current()->GetKey() == keyName)
+            return true;
+    return false;
+}
+
 KeyboardChannel* KeyboardService::FindChannel(const std::wstring& spec)
 {
     IteratorPtr<KeyboardChannel> it(m_channels.CreateIterator());
@@ -163,9 +203,9 @@ void KeyboardService::OnKeyDown(const wxKeyEvent& event)
             if (channel->GetKey() != name)
                 continue;
             if (channel->IsToggle())
-                channel->SetValue(channel->GetValue() > 0.5f ? 0.0f : 1.0f, true);
+                channel->Move(channel->GetValue() > 0.5f ? 0.0f : 1.0f);
             else
-                channel->SetValue(1.0f, true);
+                channel->Move(1.0f);
         }
     }
     IteratorPtr<KeyboardSniffer> it(m_sniffers.CreateIterator());
@@ -181,5 +221,5 @@ void KeyboardService::OnKeyUp(const wxKeyEvent& event)
     IteratorPtr<KeyboardChannel> it(m_channels.CreateIterator());
     for (it->First(); !it->IsDone(); it->Next())
         if (it->Current()->GetKey() == name && !it->Current()->IsToggle())
-            it->Current()->SetValue(0.0f, true);
+            it->Current()->Move(0.0f);
 }

@@ -2,7 +2,9 @@
 // "keyboard". Every key has a name ("F1", "#0" for the keypad's 0, "A"); a
 // mapping addresses a key as keyboard:0:F1 or keyboard:keyboard:F1. A key's
 // channel is 1.0 while the key is held and 0.0 after it is released, and is
-// flushed with the other sources once per tick.
+// flushed with the other sources once per tick. A press released before the
+// tick that would flush it is still a press: observers hear it at that tick
+// and the release at the next, so a quick tap is never lost.
 //
 // A key name followed by "+" ("M+", "F7+") asks for a switch instead: its
 // channel flips between 0.0 and 1.0 at each press and ignores the release,
@@ -36,9 +38,20 @@ public:
     const std::wstring& GetKey() const { return m_key; }
     bool IsToggle() const { return m_toggle; }
 
+    // The key moved the channel to this value. The value is the key's at
+    // once; the first change since the last flush is remembered for it.
+    void Move(float value);
+    // Observers hear the first change since the last flush; a later value
+    // that differs from it stays marked for the next flush.
+    void Notify() override;
+
 private:
     std::wstring m_key;
     bool m_toggle;
+    // What observers heard last, and the first value since that differs.
+    float m_heard = 0.0f;
+    float m_first = 0.0f;
+    bool m_hasFirst = false;
 };
 
 // Told of every pressed key by name; registered by whoever wants to watch.
@@ -66,6 +79,8 @@ public:
     static std::wstring KeyName(int keyCode, wchar_t character);
     // Whether KeyName gives this name to some key.
     static bool IsKeyName(const std::wstring& name);
+    // Whether a channel follows the key of that name: the mapping plays it.
+    bool IsMapped(const std::wstring& keyName);
 
     void OnKeyDown(const wxKeyEvent& event);
     void OnKeyUp(const wxKeyEvent& event);

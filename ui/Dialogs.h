@@ -30,8 +30,17 @@ public:
 
 // wxWidgets' boxes; in an unattended run (UnattendedRun.h) none shows: a
 // question is answered No, a message OK (and logged), a chooser cancelled.
+//
+// While the full-screen output covers the only monitor nothing may be drawn
+// over it: a message (a box with OK alone) is then written to the log at
+// once, answered OK, and shown once the output has left full screen.
 class WxDialogs : public Dialogs {
 public:
+    // Holds messages while on, and shows the held ones, in order, soon
+    // after it goes off.
+    static void HoldMessages(bool hold);
+    static bool AreMessagesHeld();
+
     int MessageBox(const wxString& message, const wxString& caption, long style, wxWindow* parent) override;
     wxString ChooseFile(wxWindow* parent, const wxString& message, const wxString& folder, const wxString& file,
                         const wxString& wildcard, long style) override;

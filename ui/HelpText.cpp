@@ -7,9 +7,9 @@ namespace {
 // Topic n is entry n - 1. The English texts are the translation keys.
 const wchar_t* const kTexts[kHelpTopicCount] = {
     L"Cell: drag and drop clips here.\n\nHold the cell down with the mouse, its key or its pad on the controller to play it; it stops when you let go.  With LATCH on, a click plays it and it keeps playing.  Right-click and hold to see cell menu options.",
-    L"If Latch is activated, the cells will continue to play after you release the mouse/controller pad. If deactivated, the cells will stop playing as soon as you release the mouse/controller pad.  You can also activate/deactivate the Latch function, using the LATCH button on the controller.",
-    L"Automation Mode: switch automatically visuals following to the tempo.",
-    L"If Sync is activated, the playback of the cells will be synchronized to the tempo of the session (shown below).",
+    L"If Latch is activated, the cells will continue to play after you release the mouse/controller pad. If deactivated, the cells will stop playing as soon as you release the mouse/controller pad.  You can also activate/deactivate the Latch function, using the LATCH button on the controller.\n\nPress F7 (deck A) or F8 (deck B) on the keyboard to switch it too.",
+    L"Automation Mode: switch automatically visuals following to the tempo.\n\nPress F9 (deck A) or F10 (deck B) on the keyboard to switch it too.",
+    L"If Sync is activated, the playback of the cells will be synchronized to the tempo of the session (the bpm in the status line at the bottom of the window).\n\nPress F11 (deck A) or F12 (deck B) on the keyboard to switch it too.",
     L"Effect Parameter:  sets the effect parameter value for the clip.\n\nThe two effect parameters can be controlled with the PMTR1/PMTR2 knobs on the controller",
     L"Controls the brightness of the master mix output.\n\nYou can use the BRIGHT knob on the controller to adjust brightness.",
     L"Controls the contrast of the master mix output.\n\nYou can use the CONTRAST knob on the controller to adjust contrast.",
@@ -22,7 +22,7 @@ const wchar_t* const kTexts[kHelpTopicCount] = {
     L"Master Panel",
     L"The cell parameter panel allows you to set up cell parameters, such as default effect parameters, mask and copy modes.\n\nRight click on any cell to view and change its parameters",
     L"The trash",
-    L"The bank selector can be used to switch between different banks of clips.  Press up/down on the keyboard or rotate BANK knob on controller to switch banks.",
+    L"The bank selector can be used to switch between different banks of clips.  Click its upper half for the next bank or its lower half for the previous one, or rotate the BANK knob on the controller to switch banks.",
     L"Activates Mixing copy mode",
     L"Activates Addition copy mode",
     L"Activates Subtraction copy mode",

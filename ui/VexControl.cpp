@@ -1,6 +1,7 @@
 #include "ui/VexControl.h"
 
 #include <wx/dcclient.h>
+#include <wx/menu.h>
 
 wxIMPLEMENT_DYNAMIC_CLASS(VexControl, wxControl);
 
@@ -23,6 +24,28 @@ bool VexControl::Create(wxWindow* parent, wxWindowID id, const wxBitmap& bitmap,
         return false;
     SetInitialSize(size);
     return true;
+}
+
+void VexControl::PopupMenuWithoutTip(wxMenu& menu, const wxPoint& at)
+{
+    m_menuOpen = true;
+    m_tip = GetToolTipText();
+    // Dropping the tooltip also hides one already shown.
+    UnsetToolTip();
+    PopupMenu(&menu, at);
+    m_menuOpen = false;
+    if (!m_tip.empty())
+        SetToolTip(m_tip);
+}
+
+void VexControl::SetTip(const wxString& tip)
+{
+    if (m_menuOpen)
+        m_tip = tip;
+    else if (tip.empty())
+        UnsetToolTip();
+    else if (tip != GetToolTipText())
+        SetToolTip(tip);
 }
 
 void VexControl::Draw(wxDC& dc)

@@ -14,6 +14,7 @@
 #include <wx/control.h>
 
 class wxDC;
+class wxMenu;
 
 class VexControl : public wxControl {
 public:
@@ -35,6 +36,13 @@ public:
 
     bool AcceptsFocus() const override { return false; }
 
+    // Shows the control's pop-up menu with the control's tooltip taken away
+    // while it is open: a tooltip would cover the menu, and switching
+    // tooltips off does nothing under GTK 3.
+    void PopupMenuWithoutTip(wxMenu& menu, const wxPoint& at);
+    // The control's tooltip; one set while its menu is open comes after it.
+    void SetTip(const wxString& tip);
+
 protected:
     // Covers an area of the given size with the background colour, without an outline.
     void FillBackground(wxDC& dc, const wxSize& size) const;
@@ -45,6 +53,8 @@ private:
     void OnPaint(wxPaintEvent& event);
 
     wxBitmap m_layoutBitmap;
+    bool m_menuOpen = false;
+    wxString m_tip;
 
     wxDECLARE_DYNAMIC_CLASS(VexControl);
     wxDECLARE_EVENT_TABLE();

@@ -316,6 +316,15 @@ bool GetWindowRect(NativeWindow window, Rect* rect)
     return ok;
 }
 
+bool HasKeyboardFocus(wxWindow* topLevel)
+{
+    auto* widget = topLevel ? static_cast<GtkWidget*>(topLevel->GetHandle()) : nullptr;
+    if (!widget || !GTK_IS_WINDOW(widget))
+        return true;
+    GtkWidget* focus = gtk_window_get_focus(GTK_WINDOW(widget));
+    return focus && gtk_widget_is_sensitive(focus);
+}
+
 NativeWindow NativeWindowOf(wxWindow* window)
 {
     if (!window)

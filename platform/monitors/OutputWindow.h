@@ -48,6 +48,11 @@ bool GetWindowRect(NativeWindow window, Rect* rect);
 // area (made a native window when GTK drew it client-side); 0 when it has
 // none yet. User-interface thread.
 NativeWindow NativeWindowOf(wxWindow* window);
+// Whether a control of the top-level window takes the window's keys: one
+// has the keyboard focus and is not disabled. The toolkit drops a control's
+// focus as it disables it, giving it to nobody, and the window's keys then
+// go nowhere. User-interface thread.
+bool HasKeyboardFocus(wxWindow* topLevel);
 // The toolkit's key code of an X key symbol, as it names that key in its
 // key events: a letter's upper-case character, WXK_NUMPAD1 for the keypad's
 // 1, WXK_F1; 0 (WXK_NONE) for a symbol it gives no code.

@@ -25,7 +25,15 @@ FolderPlayer::FolderPlayer(const Path& folder) : MoviePlayer(ResolvedText(folder
 
 FolderPlayer::~FolderPlayer()
 {
+    {
+        std::lock_guard<std::mutex> lock(m_loadMutex);
+        m_loaderStop = true;
+    }
+    m_loadChanged.notify_all();
+    if (m_loader.joinable())
+        m_loader.join();
     CloseIfOpen();
+    DropAhead();
     delete m_current;
 }
 
@@ -68,6 +76,8 @@ GPU::Texture2D* FolderPlayer::GetTexture(GPU::Renderer* renderer)
 
 bool FolderPlayer::Open()
 {
+    // The listing changes: nothing of the old one may stay ahead.
+    DropAhead();
     if (!m_folder.IsDirectory()) {
         TraceLog(L"Error listing folder content: %ls", m_folder.GetFullPath());
         return false;
@@ -85,7 +95,7 @@ bool FolderPlayer::Open()
         m_entries.push_back(entry);
     }
     m_speed.store(1);
-    VisualSource* first = NextSource();
+    VisualSource* first = FirstSource();
     {
         std::lock_guard<std::mutex> lock(m_mutex);
         m_current = first;
@@ -99,42 +109,110 @@ bool FolderPlayer::Open()
     return first != nullptr;
 }
 
-VisualSource* FolderPlayer::NextSource()
+VisualSource* FolderPlayer::FirstSource()
 {
-    const std::size_t count = m_entries.size();
-    if (count == 0)
-        return nullptr;
-    // Without a current visual the folder is tried once from its first file;
-    // with one, a whole round from the file after it (its own file last).
-    const bool playing = m_current != nullptr;
-    std::size_t index = 0;
-    if (playing) {
-        index = m_position + 1;
-        if (index == count) {
-            index = 0;
-            SetChanged();
-        }
-    }
-    VisualSource* found = nullptr;
-    for (std::size_t tried = 0; tried < count; ++tried) {
+    for (std::size_t index = 0; index < m_entries.size(); ++index) {
         Path entry(m_entries[index]);
-        found = VisualSourceService::GetInstance()->CreateSource(entry);
-        if (found) {
+        if (VisualSource* found = VisualSourceService::GetInstance()->CreateSource(entry)) {
             m_position = index;
-            break;
-        }
-        if (++index == count) {
-            if (!playing)
-                break;
-            index = 0;
-            SetChanged();
+            return found;
         }
     }
-    NotifyObservers();
-    return found;
+    return nullptr;
 }
 
-bool FolderPlayer::Trigger(VisualSource* visual)
+VisualSource* FolderPlayer::FindNext(std::size_t from, std::size_t& position, bool& wrapped) const
+{
+    wrapped = false;
+    const std::size_t count = m_entries.size();
+    std::size_t index = from + 1;
+    for (std::size_t tried = 0; tried < count; ++tried, ++index) {
+        if (index >= count) {
+            index = 0;
+            wrapped = true;
+        }
+        Path entry(m_entries[index]);
+        if (VisualSource* found = VisualSourceService::GetInstance()->CreateSource(entry)) {
+            position = index;
+            return found;
+        }
+    }
+    return nullptr;
+}
+
+void FolderPlayer::LoadAhead()
+{
+    {
+        std::lock_guard<std::mutex> lock(m_loadMutex);
+        if (m_loaderStop || m_loadAsked || m_loading || m_aheadReady || m_entries.empty())
+            return;
+        m_loadFrom = m_position;
+        m_loadAsked = true;
+        if (!m_loader.joinable())
+            m_loader = std::thread([this] { RunLoader(); });
+    }
+    m_loadChanged.notify_all();
+}
+
+void FolderPlayer::RunLoader()
+{
+    std::unique_lock<std::mutex> lock(m_loadMutex);
+    for (;;) {
+        m_loadChanged.wait(lock, [this] { return m_loaderStop || m_loadAsked; });
+        if (m_loaderStop)
+            return;
+        const std::size_t from = m_loadFrom;
+        m_loadAsked = false;
+        m_loading = true;
+        lock.unlock();
+        std::size_t position = 0;
+        bool wrapped = false;
+        VisualSource* found = FindNext(from, position, wrapped);
+        lock.lock();
+        m_ahead = found;
+        m_aheadPosition = position;
+        m_aheadWrapped = wrapped;
+        m_aheadReady = true;
+        m_loading = false;
+        m_loadChanged.notify_all();
+    }
+}
+
+void FolderPlayer::WaitForLoadAhead()
+{
+    std::unique_lock<std::mutex> lock(m_loadMutex);
+    m_loadChanged.wait(lock, [this] { return m_loaderStop || (!m_loadAsked && !m_loading); });
+}
+
+bool FolderPlayer::TakeAhead(VisualSource*& visual, std::size_t& position, bool& wrapped)
+{
+    std::lock_guard<std::mutex> lock(m_loadMutex);
+    if (!m_aheadReady)
+        return false;
+    visual = std::exchange(m_ahead, nullptr);
+    position = m_aheadPosition;
+    wrapped = m_aheadWrapped;
+    m_aheadReady = false;
+    return true;
+}
+
+void FolderPlayer::DropAhead()
+{
+    WaitForLoadAhead();
+    VisualSource* dropped = nullptr;
+    {
+        std::lock_guard<std::mutex> lock(m_loadMutex);
+        dropped = std::exchange(m_ahead, nullptr);
+        m_aheadReady = false;
+        m_loadAsked = false;
+    }
+    if (dropped) {
+        dropped->CloseIfOpen();
+        delete dropped;
+    }
+}
+
+bool FolderPlayer::Trigger(VisualSource* visual, double since)
 {
     TraceDebug(L"Triggering: %ls", visual->GetPath().Resolve());
     MoviePlayer* movie = AsMovie(visual);
@@ -164,7 +242,7 @@ bool FolderPlayer::Trigger(VisualSource* visual)
         movie->RemoveObserver(this);
         movie->AddObserver(this);
     }
-    m_triggerTime.store(Now());
+    m_triggerTime.store(since);
     return true;
 }
 
@@ -180,16 +258,32 @@ void FolderPlayer::Retire(VisualSource* visual)
 void FolderPlayer::Advance(const double& time)
 {
     ApplyPending();
-    if (m_current && m_currentIsStill.load() && time - m_triggerTime.load() > GetSlideshowTime())
+    const double period = GetSlideshowTime();
+    const double due = m_triggerTime.load() + period;
+    const bool still = m_current && m_currentIsStill.load();
+    if (still && time >= due)
         m_next.store(true);
-    if (m_next.load()) {
-        VisualSource* next = NextSource();
-        if (!next) // every file gone: the still stays, and the folder is tried again after its time
+    VisualSource* next = nullptr;
+    std::size_t position = 0;
+    bool wrapped = false;
+    // A file still loading leaves the current one shown until it is there.
+    if (m_next.load() && TakeAhead(next, position, wrapped)) {
+        if (wrapped)
+            SetChanged();
+        NotifyObservers();
+        // The next still's time runs from when this one was due, unless the
+        // steps are a whole time behind.
+        const double since = still && time - due < period ? due : time;
+        if (!next) { // every file gone: the still stays, and the folder is tried again after its time
             m_triggerTime.store(time);
-        else if (!Trigger(next))
-            delete next;
+        } else {
+            m_position = position;
+            if (!Trigger(next, since))
+                delete next;
+        }
         m_next.store(false);
     }
+    LoadAhead();
     if (m_current)
         m_current->Tick(time, true);
 }
@@ -220,6 +314,7 @@ void FolderPlayer::ApplyPending()
 
 void FolderPlayer::Close()
 {
+    DropAhead();
     VisualSource* previous;
     {
         std::lock_guard<std::mutex> lock(m_mutex);
@@ -236,8 +331,9 @@ bool FolderPlayer::Start()
     if (!m_current)
         return false;
     m_next.store(false);
-    if (Trigger(m_current)) {
+    if (Trigger(m_current, Now())) {
         SetPlayStateValue(PlayStatePlaying);
+        LoadAhead();
         return true;
     }
     VisualSource* dropped;

@@ -11,8 +11,13 @@
 // (hidden files, thumbnail files) are left out, so playing never lists a
 // folder on the stepping thread.
 //
+// A still shows for the slide-show time however long a file takes to load:
+// the next file is opened ahead, on a thread of the folder player's own,
+// while the current one shows, and each still's time is counted from when
+// the one before was due, not from when its step came.
+//
 // Threads. The thread that steps the folder player (Tick, on the render
-// thread) is the one thread that steps, positions and loads its current
+// thread) is the one thread that steps, positions and starts its current
 // visual: the folder player is not threaded, and it advances its current
 // movie directly, never through that movie's worker. Positions, speeds,
 // texts and pauses sent to the folder player from any thread are kept and
@@ -28,17 +33,20 @@
 #include "sources/VisualHandler.h"
 
 #include <atomic>
+#include <condition_variable>
 #include <cstddef>
 #include <cstdint>
 #include <mutex>
 #include <optional>
 #include <string>
+#include <thread>
 #include <vector>
 
 class FolderPlayer : public MoviePlayer, public Observer {
 public:
     explicit FolderPlayer(const Path& folder);
-    // Closes the current visual when the folder player is open.
+    // Closes the current visual when the folder player is open, and ends
+    // the loading thread.
     ~FolderPlayer() override;
 
     // The size of the texture GetTexture made last; before the first, the
@@ -99,6 +107,9 @@ public:
     static int GetSlideshowTime();
     // The current visual, or null; for the stepping thread.
     VisualSource* GetCurrentVisual() const { return m_current; }
+    // Waits until the file asked for ahead is loaded (at once when none is
+    // asked for), as on a machine where loading takes no time.
+    void WaitForLoadAhead();
 
 private:
     // What other threads sent for the current movie, handed on at the next step.
@@ -112,12 +123,26 @@ private:
 
     // The movie behind a visual of kind 1 or 3, or null (a still).
     static MoviePlayer* AsMovie(VisualSource* visual);
-    // The next file of the folder that opens, or null after a whole round
-    // without one; the observers are told when the round starts again.
-    VisualSource* NextSource();
-    // Makes the visual the current one, started; false when it does not
-    // start (it is then closed, and the caller deletes it).
-    bool Trigger(VisualSource* visual);
+    // The first file of the folder that opens, or null; for Open.
+    VisualSource* FirstSource();
+    // The next file after the entry at from that opens, a whole round with
+    // that entry's own file last, or null; where it was found, and whether
+    // the round started again on the way. Reads only the listing, which
+    // stays as it is while the folder is open.
+    VisualSource* FindNext(std::size_t from, std::size_t& position, bool& wrapped) const;
+    // Asks the loading thread for the file after the current one, unless it
+    // has it or loads it already.
+    void LoadAhead();
+    // The file loaded ahead, when its load has ended: true, with the file
+    // (null when none opened) taken out.
+    bool TakeAhead(VisualSource*& visual, std::size_t& position, bool& wrapped);
+    // Deletes the file loaded ahead, once its load has ended.
+    void DropAhead();
+    void RunLoader();
+    // Makes the visual the current one, started, shown since that time;
+    // false when it does not start (it is then closed, and the caller
+    // deletes it).
+    bool Trigger(VisualSource* visual, double since);
     // Lets go of a visual that is no longer current, and deletes it.
     void Retire(VisualSource* visual);
     void ApplyPending();
@@ -141,6 +166,20 @@ private:
 
     std::atomic<std::int32_t> m_textureWidth{0};
     std::atomic<std::int32_t> m_textureHeight{0};
+
+    // The loading thread, made at the first load ahead, and what it shares
+    // with the stepping thread under m_loadMutex.
+    std::thread m_loader;
+    std::mutex m_loadMutex;
+    std::condition_variable m_loadChanged;
+    bool m_loaderStop = false;
+    bool m_loadAsked = false;  // asked for, not begun
+    bool m_loading = false;    // begun, not ended
+    bool m_aheadReady = false; // ended, not taken
+    std::size_t m_loadFrom = 0;
+    VisualSource* m_ahead = nullptr; // owned
+    std::size_t m_aheadPosition = 0;
+    bool m_aheadWrapped = false;
 };
 
 // The loader of folders. Constructed by the start-up after the built-in

@@ -121,11 +121,45 @@ TEST_F(KeyboardFixture, AddressedKeyFollowsPressAndRelease)
     service->Update(1.03);
     EXPECT_EQ(watch.values, (std::vector<float>{1.0f, 0.0f}));
 
-    Press(WXK_F1);
-    Release(WXK_F1);
-    service->Update(1.06);
-    EXPECT_EQ(watch.values, (std::vector<float>{1.0f, 0.0f, 0.0f}))
-        << "a press and release within one tick are heard once, as the release";
+}
+
+// A tap shorter than a tick is still a press: heard at the tick, its release
+// at the next. Whatever happened between two ticks, each tick tells the
+// observers one change, and the last value is heard in the end.
+TEST_F(KeyboardFixture, APressReleasedBeforeItsTickIsHeardAndItsReleaseAtTheNextTick)
+{
+    struct Case {
+        const char* name;
+        const wchar_t* spec;
+        // Each tick's key moves: 'd' down, 'u' up.
+        std::vector<const char*> ticks;
+        std::vector<float> heard;
+    };
+    const Case cases[] = {
+        {"a tap", L"T", {"du", ""}, {1, 0}},
+        {"a tap, then quiet", L"U", {"du", "", ""}, {1, 0}},
+        {"a held key", L"V", {"d", "", "u"}, {1, 0}},
+        {"two taps in a tick", L"W", {"dudu", "", ""}, {1, 0}},
+        {"a tap, then a press before the release is heard", L"X", {"du", "d", ""}, {1, 0, 1}},
+        {"a release and a press in a tick", L"Y", {"d", "ud", ""}, {1, 0, 1}},
+        {"a switch tapped once", L"M+", {"du", ""}, {1}},
+        {"a switch tapped twice in a tick", L"N+", {"dudu", "", ""}, {1, 0}},
+        {"a switch tapped three times in a tick", L"O+", {"dududu", ""}, {1}},
+    };
+    // Each case plays its own key.
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Channel* channel = keys->GetChannel(c.spec);
+        Watch watch(channel);
+        const int code = c.spec[0];
+        double time = 0.0;
+        for (const char* moves : c.ticks) {
+            for (const char* move = moves; *move; ++move)
+                *move == 'd' ? Press(code, c.spec[0]) : Release(code, c.spec[0]);
+            keys->Update(time += 0.03);
+        }
+        EXPECT_EQ(watch.values, c.heard);
+    }
 }
 
 TEST_F(KeyboardFixture, AKeyWithAPlusIsASwitchThatFlipsAtEachPress)
@@ -158,6 +192,7 @@ TEST_F(KeyboardFixture, AKeyWithAPlusIsASwitchThatFlipsAtEachPress)
             Press(step.code, step.character);
         else
             Release(step.code, step.character);
+        keys->Update(0.0);
         EXPECT_FLOAT_EQ(m->GetValue(), step.m);
         EXPECT_FLOAT_EQ(plainM->GetValue(), step.plainM);
         EXPECT_FLOAT_EQ(keypadAdd->GetValue(), step.keypadAdd);

@@ -28,6 +28,7 @@ public:
         long style;
         wxString wildcard; // file choosers
         wxString folder;   // file choosers: where they start
+        wxString file;     // file choosers: the name they propose
     };
 
     ~ScriptedDialogs() override
@@ -52,16 +53,16 @@ public:
 
     int MessageBox(const wxString& message, const wxString& caption, long style, wxWindow*) override
     {
-        m_shown.push_back({Kind::Message, message, caption, style, {}, {}});
+        m_shown.push_back({Kind::Message, message, caption, style, {}, {}, {}});
         Answer answer;
         if (!Next(Kind::Message, message, answer))
             return wxCANCEL;
         return answer.button;
     }
-    wxString ChooseFile(wxWindow*, const wxString& message, const wxString& folder, const wxString&,
+    wxString ChooseFile(wxWindow*, const wxString& message, const wxString& folder, const wxString& file,
                         const wxString& wildcard, long style) override
     {
-        m_shown.push_back({Kind::File, message, {}, style, wildcard, folder});
+        m_shown.push_back({Kind::File, message, {}, style, wildcard, folder, file});
         Answer answer;
         if (!Next(Kind::File, message, answer))
             return wxString();

@@ -128,6 +128,49 @@ TEST_F(BootAppKeysTest, AKeyPressedInATextFieldAndReleasedElsewhereReachesTheKey
     EXPECT_EQ(pressed.names, (std::vector<std::wstring>{L"A"}));
 }
 
+// A mapped key is the mapping's before any window sees it: whatever has the
+// focus gets neither its press nor its release, so that no toolkit binding
+// acts on it. Other keys, Escape, keys with a modifier and typed text go on
+// to the window as ever.
+TEST_F(BootAppKeysTest, AMappedKeyIsTakenBeforeTheFocusedWindowSeesIt)
+{
+    KeyboardService::GetInstance()->GetChannel(L"ESC");
+    const struct {
+        const char* name;
+        int code;
+        int modifiers;
+        bool typing;
+        bool taken;
+    } cases[] = {
+        {"a mapped key", 'A', wxMOD_NONE, false, true},
+        {"a mapped key with Alt", 'A', wxMOD_ALT, false, true},
+        {"a key nobody mapped", 'C', wxMOD_NONE, false, false},
+        {"a mapped key with Shift", 'A', wxMOD_SHIFT, false, false},
+        {"a mapped key typed into a text field", 'A', wxMOD_NONE, true, false},
+        {"Escape, mapped", WXK_ESCAPE, wxMOD_NONE, false, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        app->typing = c.typing;
+        // The focused window's own key handling.
+        wxEvtHandler focused;
+        std::vector<wxEventType> seen;
+        for (const wxEventType type : {wxEVT_CHAR_HOOK, wxEVT_KEY_DOWN, wxEVT_KEY_UP})
+            focused.Bind(wxEventTypeTag<wxKeyEvent>(type),
+                         [&seen](wxKeyEvent& event) { seen.push_back(event.GetEventType()); });
+        wxKeyEvent hook = Key(wxEVT_CHAR_HOOK, c.code, c.modifiers);
+        wxKeyEvent up = Key(wxEVT_KEY_UP, c.code, c.modifiers);
+        focused.ProcessEvent(hook);
+        if (c.code == 'A') {
+            EXPECT_EQ(keyA->GetValue(), c.taken ? 1.0f : 0.0f);
+        }
+        focused.ProcessEvent(up);
+        EXPECT_EQ(seen.empty(), c.taken);
+        EXPECT_EQ(keyA->GetValue(), 0.0f);
+        EXPECT_TRUE(app->GetHeldKeys().empty());
+    }
+}
+
 TEST_F(BootAppKeysTest, LosingTheFocusReleasesEveryHeldKey)
 {
     Down('A');

@@ -20,6 +20,21 @@ TEST(HelpText, KeepsTheTextsAsWrittenAndNothingOutsideTheTopics)
     EXPECT_EQ(HelpText(12), L"The crossfader allows you to mix the clips playing on the decks.  The resulting master "
                             L"mix will be displayed on the master");
     EXPECT_EQ(HelpText(35), L"Adjusts audio input volume.");
+    // The deck switches and the bank selector tell the keys and clicks that
+    // really work them.
+    const struct {
+        HelpTopic topic;
+        const wchar_t* says;
+    } told[] = {
+        {2, L"F7 (deck A) or F8 (deck B)"},
+        {3, L"F9 (deck A) or F10 (deck B)"},
+        {4, L"F11 (deck A) or F12 (deck B)"},
+        {4, L"status line"},
+        {17, L"upper half for the next bank"},
+    };
+    for (const auto& t : told)
+        EXPECT_NE(HelpText(t.topic).find(t.says), std::wstring::npos) << t.topic << ": " << t.says;
+    EXPECT_EQ(HelpText(17).find(L"up/down"), std::wstring::npos);
     for (HelpTopic outside : {0, -1, 37, 1000})
         EXPECT_EQ(HelpText(outside), L"") << outside;
     for (HelpTopic topic = 1; topic <= kHelpTopicCount; ++topic)

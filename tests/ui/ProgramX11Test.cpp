@@ -579,122 +579,227 @@ public:
         std::this_thread::sleep_for(held);
         Key(key, false);
     }
+    // Pressed and released in one burst, far inside one tick.
+    void Burst(KeySym key)
+    {
+        const KeyCode code = XKeysymToKeycode(m_display, key);
+        XTestFakeKeyEvent(m_display, code, True, CurrentTime);
+        XTestFakeKeyEvent(m_display, code, False, CurrentTime);
+        XFlush(m_display);
+    }
+    // Held while the other key is tapped.
+    void Chord(KeySym held, KeySym key)
+    {
+        Key(held, true);
+        Tap(key);
+        Key(held, false);
+    }
+    // A quick left click at a point of the screen (a slow one would pick
+    // the entry of a menu it opens).
+    void Click(int x, int y)
+    {
+        XTestFakeMotionEvent(m_display, -1, x, y, CurrentTime);
+        XFlush(m_display);
+        std::this_thread::sleep_for(100ms);
+        XTestFakeButtonEvent(m_display, 1, True, CurrentTime);
+        XFlush(m_display);
+        std::this_thread::sleep_for(10ms);
+        XTestFakeButtonEvent(m_display, 1, False, CurrentTime);
+        XFlush(m_display);
+    }
 
 private:
     Display* m_display;
 };
 
-} // namespace
-
-// Each wait is on the real clock, for another process; each has a bound
-// only so that a broken program cannot hang the test.
-TEST_F(ProgramTest, TheKeysPlayTheDecksBlackTheOutputSwitchTheMasterEffectAndTapTheTempo)
+// The viewable windows on the root: the main window, and whatever menu,
+// tooltip or output window is up.
+std::vector<Window> ViewableTopLevels(Display* display)
 {
-    // No background: the master output is the mix alone, black when nothing plays.
-    std::filesystem::create_directories(PrefsFolder());
-    std::ofstream(PrefsFolder() + "/Pavo_preferences.xml")
-        << "<?xml version=\"1.0\" ?>\n<PAVO_Preferences><DATA BACKGROUND=\"\" /></PAVO_Preferences>\n";
-    const pid_t pid = Spawn(RunFolder() + "/Demo/Demo.pavo", kKeysCloseAfter);
-    ASSERT_GT(pid, 0);
-    ProgramRun run;
-    auto alive = [&] {
+    std::vector<Window> viewable;
+    Window root = DefaultRootWindow(display), parent = 0, *children = nullptr;
+    unsigned count = 0;
+    if (!XQueryTree(display, root, &root, &parent, &children, &count))
+        return viewable;
+    for (unsigned i = 0; i < count; ++i) {
+        XWindowAttributes attributes;
+        if (XGetWindowAttributes(display, children[i], &attributes) && attributes.map_state == IsViewable)
+            viewable.push_back(children[i]);
+    }
+    if (children)
+        XFree(children);
+    return viewable;
+}
+
+// The demo played from the keyboard, with no background: the master output
+// is the mix alone, black when nothing plays. Each wait is on the real
+// clock, for another process; each has a bound only so that a broken
+// program cannot hang the test.
+struct PlayedDemo {
+    explicit PlayedDemo(ProgramTest& test) : test(test), display(wxGetX11Display()), keys(display) {}
+    // A run that the test has not closed is closed as a signal closes it.
+    ~PlayedDemo()
+    {
+        if (pid > 0 && Alive())
+            kill(pid, SIGTERM);
+        if (pid > 0)
+            ProgramTest::AwaitExit(pid, run);
+    }
+
+    // Starts the demo and finds its window and its three previews, black
+    // until something plays: the master the largest, then deck A left of
+    // deck B. Num Lock is put on, for the keypad's digits.
+    ::testing::AssertionResult Start(const char* closeAfter = kKeysCloseAfter)
+    {
+        std::filesystem::create_directories(test.PrefsFolder());
+        std::ofstream(test.PrefsFolder() + "/Pavo_preferences.xml")
+            << "<?xml version=\"1.0\" ?>\n<PAVO_Preferences><DATA BACKGROUND=\"\" /></PAVO_Preferences>\n";
+        pid = test.Spawn(RunFolder() + "/Demo/Demo.pavo", closeAfter);
+        if (pid <= 0)
+            return ::testing::AssertionFailure() << "not started";
+        if (!Until(kLookForMarker, [&] { return (frame = FindMainWindow(display)) != 0; }))
+            return ::testing::AssertionFailure() << "no main window";
+        std::vector<Area> previews;
+        if (!Until(kLookForMarker, [&] {
+                previews = BlackAreas(Grab());
+                return previews.size() == 3;
+            }))
+            return ::testing::AssertionFailure() << previews.size() << " black areas";
+        master = previews[0];
+        deckA = previews[1].x < previews[2].x ? previews[1] : previews[2];
+        deckB = previews[1].x < previews[2].x ? previews[2] : previews[1];
+        Window root = 0, child = 0;
+        int rootX = 0, rootY = 0, x = 0, y = 0;
+        unsigned modifiers = 0;
+        XQueryPointer(display, DefaultRootWindow(display), &root, &child, &rootX, &rootY, &x, &y, &modifiers);
+        if (!(modifiers & Mod2Mask))
+            keys.Tap(XK_Num_Lock);
+        return ::testing::AssertionSuccess();
+    }
+    bool Alive()
+    {
         if (!run.exited && waitpid(pid, &run.status, WNOHANG) == pid)
             run.exited = true;
         return !run.exited;
-    };
-    auto until = [&](std::chrono::seconds bound, const std::function<bool()>& done) {
+    }
+    bool Until(std::chrono::seconds bound, const std::function<bool()>& done)
+    {
         const auto start = std::chrono::steady_clock::now();
-        while (alive() && std::chrono::steady_clock::now() - start < bound) {
+        while (Alive() && std::chrono::steady_clock::now() - start < bound) {
             if (done())
                 return true;
             std::this_thread::sleep_for(100ms);
         }
         return false;
-    };
-    struct Finish {
-        pid_t pid;
-        ProgramRun& run;
-        ~Finish() { ProgramTest::AwaitExit(pid, run); }
-    } finish{pid, run};
-
-    Display* display = wxGetX11Display();
-    Window frame = 0;
-    ASSERT_TRUE(until(kLookForMarker, [&] { return (frame = FindMainWindow(display)) != 0; }));
-    // The three previews, black until something plays: the master the
-    // largest, then deck A left of deck B.
-    std::vector<Area> previews;
-    ASSERT_TRUE(until(kLookForMarker, [&] {
-        previews = BlackAreas(Grab());
-        return previews.size() == 3;
-    })) << previews.size() << " black areas";
-    const Area master = previews[0];
-    const Area deckA = previews[1].x < previews[2].x ? previews[1] : previews[2];
-    const Area deckB = previews[1].x < previews[2].x ? previews[2] : previews[1];
-    EXPECT_GT(master.width, deckA.width);
-
+    }
     // The keyboard goes to the window as a window manager would give it,
-    // with no click into it: the keys must reach the mapping from the focus
-    // that the start-up leaves (the file browser, which had it before, eats
-    // them for its type-to-find). Without a window manager the X focus is
-    // set by hand, and again with each try, as a load keeps the window
-    // disabled.
-    auto focusIn = [&] {
+    // with no click into it. Without a window manager the X focus is set by
+    // hand, and again with each try, as a load keeps the window disabled.
+    void GiveWindowFocus()
+    {
         XSetInputFocus(display, frame, RevertToPointerRoot, CurrentTime);
         XFlush(display);
-    };
-    Keyboard keys(display);
-    // The keypad's digits, not its arrows: Num Lock on (the usual Mod2).
-    Window root = 0, child = 0;
-    int rootX = 0, rootY = 0, x = 0, y = 0;
-    unsigned modifiers = 0;
-    XQueryPointer(display, DefaultRootWindow(display), &root, &child, &rootX, &rootY, &x, &y, &modifiers);
-    if (!(modifiers & Mod2Mask))
-        keys.Tap(XK_Num_Lock);
-
+    }
     // Holding a cell's key plays it while held. The first presses may come
     // while the project still loads and the window takes no keys: the key
-    // is pressed again until the deck shows a picture.
-    auto holdUntilLit = [&](KeySym key, const Area& preview) {
+    // is pressed again until the area shows a picture.
+    bool HoldUntilLit(KeySym key, const Area& preview, bool focus = true, double share = 0.5)
+    {
         bool lit = false;
-        for (int press = 0; press < 40 && !lit && alive(); ++press) {
-            focusIn();
+        for (int press = 0; press < 40 && !lit && Alive(); ++press) {
+            if (focus)
+                GiveWindowFocus();
             std::this_thread::sleep_for(100ms);
             keys.Key(key, true);
-            lit = until(2s, [&] { return LitShare(Grab(), preview) > 0.5; });
+            lit = Until(2s, [&] { return LitShare(Grab(), preview) > share; });
             keys.Key(key, false);
         }
         return lit;
-    };
-    EXPECT_TRUE(holdUntilLit(XK_1, deckA)) << "1 held plays deck A's first cell; deck A's preview at " << deckA.x
-                                           << "," << deckA.y << " " << deckA.width << "x" << deckA.height
-                                           << ", lit " << LitShare(Grab(), deckA);
-    EXPECT_TRUE(holdUntilLit(XK_KP_1, deckB)) << "keypad 1 held plays deck B's first cell";
+    }
+    bool Dark(const Area& area) { return Until(20s, [&] { return LitShare(Grab(), area) < 0.01; }); }
+    std::string Log() { return ProgramTest::LogText(test.PrefsFolder() + "/log.txt"); }
+    // How often the log holds the line, so far.
+    int Logged(const std::string& line)
+    {
+        const std::string text = Log();
+        int count = 0;
+        for (std::size_t at = 0; (at = text.find(line, at)) != std::string::npos; at += line.size())
+            ++count;
+        return count;
+    }
+    bool AwaitLogged(const std::string& line, int times = 1)
+    {
+        return Until(20s, [&] { return Logged(line) >= times; });
+    }
+    Area WholeScreen() const
+    {
+        return Area{0, 0, DisplayWidth(display, DefaultScreen(display)), DisplayHeight(display, DefaultScreen(display))};
+    }
+    // Waits for the program to close itself.
+    void ExpectCleanExit()
+    {
+        ProgramTest::AwaitExit(pid, run);
+        ASSERT_TRUE(run.exited) << "it was killed";
+        ASSERT_TRUE(WIFEXITED(run.status)) << "status " << run.status;
+        EXPECT_EQ(WEXITSTATUS(run.status), 0);
+    }
+
+    // Closes the program as a signal does, and waits for its normal exit.
+    void Close()
+    {
+        if (Alive())
+            kill(pid, SIGTERM);
+        ExpectCleanExit();
+    }
+
+    ProgramTest& test;
+    Display* display;
+    Keyboard keys;
+    pid_t pid = 0;
+    ProgramRun run;
+    Window frame = 0;
+    Area master, deckA, deckB;
+};
+
+} // namespace
+
+TEST_F(ProgramTest, TheKeysPlayTheDecksBlackTheOutputSwitchTheMasterEffectAndTapTheTempo)
+{
+    PlayedDemo demo(*this);
+    ASSERT_TRUE(demo.Start());
+    EXPECT_GT(demo.master.width, demo.deckA.width);
+    Keyboard& keys = demo.keys;
+    // The keys must reach the mapping from the focus that the start-up
+    // leaves (the file browser, which had it before, eats them for its
+    // type-to-find).
+    EXPECT_TRUE(demo.HoldUntilLit(XK_1, demo.deckA))
+        << "1 held plays deck A's first cell; deck A's preview at " << demo.deckA.x << "," << demo.deckA.y << " "
+        << demo.deckA.width << "x" << demo.deckA.height << ", lit " << LitShare(Grab(), demo.deckA);
+    EXPECT_TRUE(demo.HoldUntilLit(XK_KP_1, demo.deckB)) << "keypad 1 held plays deck B's first cell";
 
     // With deck A's LATCH on (F7), a tap of 1 plays its cell on.
     keys.Tap(XK_F7);
     keys.Tap(XK_1);
-    ASSERT_TRUE(until(20s, [&] { return LitShare(Grab(), master) > 0.1 && LitShare(Grab(), deckA) > 0.5; }))
-        << "with LATCH on, 1 plays on: master lit " << LitShare(Grab(), master) << ", deck A lit "
-        << LitShare(Grab(), deckA);
+    ASSERT_TRUE(demo.Until(20s, [&] {
+        return LitShare(Grab(), demo.master) > 0.1 && LitShare(Grab(), demo.deckA) > 0.5;
+    })) << "with LATCH on, 1 plays on: master lit "
+        << LitShare(Grab(), demo.master) << ", deck A lit " << LitShare(Grab(), demo.deckA);
     // B held blacks the output; released, the mix is back.
     keys.Key(XK_b, true);
-    EXPECT_TRUE(until(20s, [&] { return LitShare(Grab(), master) < 0.01; })) << "B held";
+    EXPECT_TRUE(demo.Until(20s, [&] { return LitShare(Grab(), demo.master) < 0.01; })) << "B held";
     keys.Key(XK_b, false);
-    EXPECT_TRUE(until(20s, [&] { return LitShare(Grab(), master) > 0.1; })) << "B released";
+    EXPECT_TRUE(demo.Until(20s, [&] { return LitShare(Grab(), demo.master) > 0.1; })) << "B released";
 
-    const std::string log = PrefsFolder() + "/log.txt";
     keys.Tap(XK_m);
-    EXPECT_TRUE(until(20s, [&] {
-        return LogText(log).find("The master effect section is switched on") != std::string::npos;
-    }));
+    EXPECT_TRUE(demo.AwaitLogged("The master effect section is switched on"));
     // Four taps half a second apart: 120 beats a minute.
     for (int tap = 0; tap < 4; ++tap) {
         keys.Tap(XK_t);
         std::this_thread::sleep_for(350ms);
     }
     std::string tempo;
-    EXPECT_TRUE(until(20s, [&] {
-        const std::string text = LogText(log);
+    EXPECT_TRUE(demo.Until(20s, [&] {
+        const std::string text = demo.Log();
         const std::size_t at = text.rfind("Tempo tapped: ");
         tempo = at == std::string::npos ? "" : text.substr(at + 14, text.find(' ', at + 14) - at - 14);
         return !tempo.empty();
@@ -702,9 +807,116 @@ TEST_F(ProgramTest, TheKeysPlayTheDecksBlackTheOutputSwitchTheMasterEffectAndTap
     if (!tempo.empty()) {
         EXPECT_NEAR(std::stod(tempo), 120.0, 20.0) << tempo;
     }
+    demo.ExpectCleanExit();
+}
 
-    ProgramTest::AwaitExit(pid, run);
-    ASSERT_TRUE(run.exited) << "it was killed";
-    ASSERT_TRUE(WIFEXITED(run.status)) << "status " << run.status;
-    EXPECT_EQ(WEXITSTATUS(run.status), 0);
+// The master effect menu, opened with the mouse and closed again with
+// Escape, keeps the keyboard focus; switched off with the section (by M or
+// by the FX button) it must not take the keys with it.
+TEST_F(ProgramTest, TheMasterMenuOpenedThenSwitchedOffLeavesTheKeysToTheDecks)
+{
+    PlayedDemo demo(*this);
+    ASSERT_TRUE(demo.Start("600"));
+    Keyboard& keys = demo.keys;
+    // The menu and the FX button beside it, below the master preview (the
+    // preview panel's layout).
+    const int menuX = demo.master.x - 5 + 53 + 40, menuY = demo.master.y - 6 + 320 + 12;
+    const int buttonX = demo.master.x - 5 + 5 + 22, buttonY = demo.master.y - 6 + 323 + 9;
+    ASSERT_TRUE(demo.HoldUntilLit(XK_1, demo.deckA)) << "the keys play once the demo is loaded";
+    ASSERT_TRUE(demo.Dark(demo.deckA));
+
+    const struct {
+        const char* name;
+        std::function<void()> switchOff;
+    } ways[] = {
+        {"M", [&] { keys.Tap(XK_m); }},
+        {"the FX button", [&] { keys.Click(buttonX, buttonY); }},
+    };
+    int switched = 0;
+    for (const auto& way : ways) {
+        SCOPED_TRACE(way.name);
+        keys.Tap(XK_m);
+        ASSERT_TRUE(demo.AwaitLogged("The master effect section is switched on", ++switched));
+        const std::size_t before = ViewableTopLevels(demo.display).size();
+        keys.Click(menuX, menuY);
+        EXPECT_TRUE(demo.Until(10s, [&] { return ViewableTopLevels(demo.display).size() > before; }))
+            << "the menu opens";
+        keys.Tap(XK_Escape);
+        EXPECT_TRUE(demo.Until(10s, [&] { return ViewableTopLevels(demo.display).size() == before; }))
+            << "Escape closes it";
+        way.switchOff();
+        ASSERT_TRUE(demo.AwaitLogged("The master effect section is switched off", switched));
+        // Held, with no click into the window: it plays deck A.
+        EXPECT_TRUE(demo.HoldUntilLit(XK_1, demo.deckA, false)) << "1 held after the section went off";
+        EXPECT_TRUE(demo.Dark(demo.deckA));
+    }
+    demo.Close();
+}
+
+// F10 switches deck B's automation in the shipped mapping and is the
+// toolkit's menu-bar key: it must switch the automation and open no menu,
+// in the window and at full screen on the only monitor, and the keys go on
+// playing after it. A press and its release in one burst, far inside one
+// tick, still plays a latched cell.
+TEST_F(ProgramTest, F10SwitchesTheAutomationAndOpensNoMenuAndATapInsideATickPlays)
+{
+    PlayedDemo demo(*this);
+    ASSERT_TRUE(demo.Start("600"));
+    Keyboard& keys = demo.keys;
+    ASSERT_TRUE(demo.HoldUntilLit(XK_2, demo.deckA)) << "the keys play once the demo is loaded";
+    ASSERT_TRUE(demo.Dark(demo.deckA));
+
+    const std::size_t windows = ViewableTopLevels(demo.display).size();
+    keys.Tap(XK_F10);
+    EXPECT_TRUE(demo.AwaitLogged("ID_DECKB_AUTO is switched on"));
+    std::this_thread::sleep_for(500ms);
+    EXPECT_EQ(ViewableTopLevels(demo.display).size(), windows) << "F10 opened a window";
+    keys.Tap(XK_F10);
+    EXPECT_TRUE(demo.AwaitLogged("ID_DECKB_AUTO is switched off"));
+    EXPECT_TRUE(demo.HoldUntilLit(XK_2, demo.deckA, false)) << "2 held after F10";
+    EXPECT_TRUE(demo.Dark(demo.deckA));
+
+    // Full screen from the Output menu's mnemonics: the output window covers
+    // the only monitor.
+    auto fullScreen = [&] {
+        const Area screen = demo.WholeScreen();
+        for (const Window window : ViewableTopLevels(demo.display)) {
+            XWindowAttributes attributes;
+            if (XGetWindowAttributes(demo.display, window, &attributes) && attributes.width == screen.width &&
+                attributes.height == screen.height)
+                return true;
+        }
+        return false;
+    };
+    demo.GiveWindowFocus();
+    keys.Chord(XK_Alt_L, XK_o);
+    std::this_thread::sleep_for(300ms);
+    keys.Tap(XK_f);
+    ASSERT_TRUE(demo.Until(20s, fullScreen)) << "full screen";
+    const std::size_t fullScreenWindows = ViewableTopLevels(demo.display).size();
+    keys.Tap(XK_F10);
+    keys.Tap(XK_F11);
+    keys.Tap(XK_F12);
+    EXPECT_TRUE(demo.AwaitLogged("ID_DECKB_AUTO is switched on", 2));
+    EXPECT_TRUE(demo.AwaitLogged("ID_DECKA_SYNC is switched on"));
+    EXPECT_TRUE(demo.AwaitLogged("ID_DECKB_SYNC is switched on"));
+    std::this_thread::sleep_for(500ms);
+    EXPECT_EQ(ViewableTopLevels(demo.display).size(), fullScreenWindows) << "a window over the output";
+    keys.Tap(XK_F10);
+    keys.Tap(XK_F11);
+    keys.Tap(XK_F12);
+    EXPECT_TRUE(demo.AwaitLogged("ID_DECKB_SYNC is switched off"));
+    keys.Tap(XK_Escape);
+    ASSERT_TRUE(demo.Until(20s, [&] { return !fullScreen(); })) << "Escape leaves full screen";
+    EXPECT_EQ(ViewableTopLevels(demo.display).size(), windows) << "a menu stayed open";
+    EXPECT_TRUE(demo.HoldUntilLit(XK_2, demo.deckA, false)) << "2 held after full screen";
+    EXPECT_TRUE(demo.Dark(demo.deckA));
+
+    // LATCH on (F7), then a press and release of 1 in one burst: played on.
+    keys.Tap(XK_F7);
+    EXPECT_TRUE(demo.AwaitLogged("ID_DECKA_LATCH is switched on"));
+    keys.Burst(XK_1);
+    EXPECT_TRUE(demo.Until(20s, [&] { return LitShare(Grab(), demo.deckA) > 0.5; }))
+        << "a tap inside one tick plays the latched cell";
+    demo.Close();
 }

@@ -34,6 +34,20 @@ bool HasSidePicture(wxDialog& dialog)
     return bitmap && bitmap->GetBitmap().IsOk();
 }
 
+// A released click in the middle of a choice's text, as GTK delivers it:
+// to the text itself, or to the dialog, when the text has no window of its own.
+void ClickText(wxDialog& dialog, const char* name, bool toTheText)
+{
+    wxWindow* text = dialog.FindWindow(XRCID(name));
+    ASSERT_NE(text, nullptr) << name;
+    wxWindow* target = toTheText ? text : static_cast<wxWindow*>(&dialog);
+    const wxRect rect = text->GetScreenRect();
+    wxMouseEvent click(wxEVT_LEFT_UP);
+    click.SetPosition(target->ScreenToClient(rect.GetPosition() + wxPoint(rect.width / 2, rect.height / 2)));
+    click.SetEventObject(target);
+    wxPostEvent(target, click);
+}
+
 struct StartupDialogWindows : MainWindowFixture {};
 
 } // namespace
@@ -46,12 +60,17 @@ TEST_F(StartupDialogWindows, EachButtonAndTheCloseBoxEndTheDialogWithTheirChoice
         const char* button; // null: the close box
         bool recentList;
         bool loads; // else the engine starts on an empty project
+        const char* text = nullptr; // clicked instead of the button
+        bool toTheText = false;
     } cases[] = {
         {"New", "ID_STARTUP_NEW", true, false},
         {"Last", "ID_STARTUP_LAST", true, true},
         {"Last with an empty list", "ID_STARTUP_LAST", false, false},
         {"Open", "ID_STARTUP_OPEN", false, true},
         {"the close box acts as New", nullptr, true, false},
+        {"Last's text, through the dialog", nullptr, true, true, "ID_STARTUP_LASTLABEL", false},
+        {"New's text, through the dialog", nullptr, true, false, "ID_STARTUP_NEWLABEL", false},
+        {"Open's text itself", nullptr, false, true, "ID_STARTUP_OPENLABEL", true},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -66,7 +85,7 @@ TEST_F(StartupDialogWindows, EachButtonAndTheCloseBoxEndTheDialogWithTheirChoice
             MRUList::GetInstance()->Add(wanted);
         }
         frame->BuildRecentFilesMenu();
-        if (std::string(c.name) == "Open")
+        if (std::string(c.name).rfind("Open", 0) == 0)
             Dialogs().AnswerFile(wanted);
         bool shown = false;
         bool sidePicture = false;
@@ -75,7 +94,9 @@ TEST_F(StartupDialogWindows, EachButtonAndTheCloseBoxEndTheDialogWithTheirChoice
         hook.Show([&](wxDialog& dialog) {
             shown = dynamic_cast<StartupDialog*>(&dialog) != nullptr && dialog.IsShown() && dialog.IsModal();
             sidePicture = HasSidePicture(dialog);
-            if (c.button)
+            if (c.text)
+                ClickText(dialog, c.text, c.toTheText);
+            else if (c.button)
                 Click(dialog, c.button);
             else
                 dialog.Close();

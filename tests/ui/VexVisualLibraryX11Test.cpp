@@ -210,6 +210,20 @@ TEST_F(VisualLibraryBrowser, FileVisualsWithAThumbnailGetRowsInLibraryOrder)
     EXPECT_EQ(browser->GetVirtualSize(), wxSize(274, 232));
 }
 
+// Two files of one name from different folders: each row's tooltip is its
+// whole path.
+TEST_F(VisualLibraryBrowser, RowsOfOneFileNameFromTwoFoldersAreToldApartByTheirTooltips)
+{
+    const std::wstring first = Still("shows/one/loop.png");
+    const std::wstring second = Still("shows/two/loop.png", {10, 40, 200});
+    Load(first);
+    Load(second);
+    Settle();
+    ASSERT_EQ(RowNames(), (std::vector<std::wstring>{L"loop.png", L"loop.png"}));
+    EXPECT_EQ(browser->GetItems()[0]->GetToolTipText().ToStdWstring(), first);
+    EXPECT_EQ(browser->GetItems()[1]->GetToolTipText().ToStdWstring(), second);
+}
+
 TEST_F(VisualLibraryBrowser, RebuildsFollowTheLibrary)
 {
     // Each step changes the library; the rows then are those named, "-" for

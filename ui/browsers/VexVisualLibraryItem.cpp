@@ -15,7 +15,6 @@
 #include <wx/dc.h>
 #include <wx/image.h>
 #include <wx/menu.h>
-#include <wx/tooltip.h>
 
 #include <cmath>
 
@@ -87,8 +86,12 @@ bool VexVisualLibraryItem::Init(VisualSource* visual, VexVisualLibrary* browser)
     m_browser = browser;
     m_sizeText = FormatWideString(L"%d", int(visual->GetWidth())) + L" x " +
                  FormatWideString(L"%d", int(visual->GetHeight()));
-    return Create(browser, wxID_ANY, wxNullBitmap, wxDefaultPosition, wxDefaultSize, wxWANTS_CHARS,
-                  wxS("staticBitmap"));
+    if (!Create(browser, wxID_ANY, wxNullBitmap, wxDefaultPosition, wxDefaultSize, wxWANTS_CHARS,
+                wxS("staticBitmap")))
+        return false;
+    // Rows of one file name from different folders are told apart by the whole path.
+    SetTip(visual->GetPath().GetFullPath());
+    return true;
 }
 
 void VexVisualLibraryItem::Forget()
@@ -190,9 +193,7 @@ void VexVisualLibraryItem::OnRightDown(wxMouseEvent&)
         return;
     const wxPoint at = ScreenToClient(Pointer());
     s_menuShown = true;
-    wxToolTip::Enable(false);
-    PopupMenu(menu.get(), at);
-    wxToolTip::Enable(true);
+    PopupMenuWithoutTip(*menu, at);
     s_menuShown = false;
 }
 

@@ -22,7 +22,6 @@
 #include <wx/intl.h>
 #include <wx/menu.h>
 #include <wx/timer.h>
-#include <wx/tooltip.h>
 
 namespace {
 
@@ -80,13 +79,14 @@ bool BeginsWith(const std::wstring& text, const wchar_t* prefix)
     return text.rfind(prefix, 0) == 0;
 }
 
-const wchar_t* LoadFailure(const std::wstring& path)
+// A file is named on a line of its own under the message.
+std::wstring LoadFailure(const std::wstring& path)
 {
     if (BeginsWith(path, L"#camera:"))
         return L"Failed to initialize the camera. It might have been disconnected.";
     if (BeginsWith(path, L"#generator:"))
         return L"Failed to initialize the generator.";
-    return L"Failed to load this file. It might not be supported by your system";
+    return L"Failed to load this file. It might not be supported by your system\n" + path;
 }
 
 void MakeGrey(wxImage& image)
@@ -202,9 +202,7 @@ void VexCell::ShowMenu()
         return;
     const std::unique_ptr<wxMenu> menu = CreateMenu();
     const wxPoint at = ScreenToClient(VexCellGesture::GetInstance()->PointerPosition()) + wxPoint(3, 0);
-    wxToolTip::Enable(false);
-    PopupMenu(menu.get(), at);
-    wxToolTip::Enable(true);
+    PopupMenuWithoutTip(*menu, at);
 }
 
 void VexCell::ClearVisual()
@@ -268,7 +266,6 @@ void VexCell::Draw(wxDC& dc)
         DrawEmpty(dc, size);
         return;
     }
-    UnsetToolTip();
     const bool playing = EngineAdapter::GetInstance()->GetDeckCell(m_deck) == m_cell;
     std::wstring tip;
     if (VisualSource* visual = m_cell->GetVisual()) {
@@ -312,7 +309,7 @@ void VexCell::Draw(wxDC& dc)
     const wxBitmap& mark = VexCellShared::GetInstance()->EditMark();
     if (PVApplication::GetInstance()->GetCurrentCell() == m_cell && mark.IsOk())
         dc.DrawBitmap(mark, 2, 2, true);
-    SetToolTip(tip);
+    SetTip(tip);
 }
 
 void VexCell::OnSize(wxSizeEvent& event)

@@ -1,5 +1,6 @@
 #include "ui/controls/VexToggleButton.h"
 
+#include "core/Trace.h"
 #include "core/files/Path.h"
 #include "core/text/WideFormat.h"
 #include "ui/InformationManager.h"
@@ -56,10 +57,19 @@ float VexToggleButton::GetValue() const
 
 void VexToggleButton::SetValue(float value, bool markChanged)
 {
+    // A switch that follows a key or the controller (its mapping item sets
+    // it without a mark) is written down: the log tells what the keys did.
+    if (!markChanged && (value > 0.5f) != m_on)
+        LogSwitch(value > 0.5f);
     m_on = value > 0.5f;
     if (markChanged)
         SetChanged();
     Refresh(false);
+}
+
+void VexToggleButton::LogSwitch(bool on) const
+{
+    TraceLog(L"%ls is switched %ls", wxWindow::GetName().ToStdWstring(), on ? L"on" : L"off");
 }
 
 void VexToggleButton::Draw(wxDC& dc)

@@ -44,6 +44,8 @@ public:
     void Draw(wxDC& dc) override;
 
 private:
+    // Writes the switch's new state into the log.
+    void LogSwitch(bool on) const;
     void OnLeftDown(wxMouseEvent& event);
     void OnEnter(wxMouseEvent& event);
     void OnLeave(wxMouseEvent& event);

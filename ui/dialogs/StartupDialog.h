@@ -15,7 +15,8 @@ public:
 
     // Shows "bitmap:skin/sidebar.jpg" in "ID_STARTUP_BITMAP" when it loads
     // (else the bitmap stays empty) and gives the four texts the
-    // application's GUI font.
+    // application's GUI font. A click on a choice's text chooses as its
+    // button does.
     void Init();
 
     void OnNew(wxCommandEvent& event);
@@ -23,6 +24,10 @@ public:
     void OnLast(wxCommandEvent& event);
 
 private:
+    // A released click, on a text or on the dialog around the texts (a GTK
+    // text has no window of its own, so the dialog often gets its clicks).
+    void OnClickText(wxMouseEvent& event);
+
     wxDECLARE_DYNAMIC_CLASS(StartupDialog);
     wxDECLARE_EVENT_TABLE();
 };

@@ -12,6 +12,7 @@
 #include "ui/shell/LostDisplay.h"
 #include "ui/window/MyFrame.h"
 
+#include <wx/dialog.h>
 #include <wx/frame.h>
 #include <wx/log.h>
 #include <wx/window.h>
@@ -46,6 +47,35 @@ bool AbstractBootApp::IsTextControl(const wxWindow* window)
 bool AbstractBootApp::TextControlHasFocus()
 {
     return IsTextControl(wxWindow::FindFocus());
+}
+
+bool AbstractBootApp::IsPlayedKey(const wxKeyEvent& event)
+{
+    KeyboardService* keyboard = KeyboardService::PeekInstance();
+    if (!keyboard || event.GetKeyCode() == WXK_ESCAPE || ModifierDown(event) || TextControlHasFocus())
+        return false;
+    // A dialog keeps its keys while it is open.
+    if (auto* window = wxDynamicCast(event.GetEventObject(), wxWindow))
+        if (wxDynamicCast(wxGetTopLevelParent(window), wxDialog))
+            return false;
+    return keyboard->IsMapped(
+        KeyboardService::KeyName(event.GetKeyCode(), static_cast<wchar_t>(event.GetUnicodeKey())));
+}
+
+int AbstractBootApp::FilterEvent(wxEvent& event)
+{
+    const wxEventType type = event.GetEventType();
+    if (type != wxEVT_CHAR_HOOK && type != wxEVT_KEY_DOWN && type != wxEVT_KEY_UP)
+        return Event_Skip;
+    auto& key = static_cast<wxKeyEvent&>(event);
+    if (!IsPlayedKey(key))
+        return Event_Skip;
+    // The toolkit sends no key-down after a char hook that was taken.
+    if (type == wxEVT_KEY_UP)
+        OnKeyUp(key);
+    else
+        OnKeyDown(key);
+    return Event_Processed;
 }
 
 void AbstractBootApp::OnKeyDown(wxKeyEvent& event)

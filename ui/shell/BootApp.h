@@ -41,6 +41,13 @@ public:
 
     void OnKeyDown(wxKeyEvent& event);
     void OnKeyUp(wxKeyEvent& event);
+    // A key that the loaded mapping plays goes to the keyboard source before
+    // any window sees it, wherever the focus is in the program's windows, so
+    // that no toolkit binding acts on it (the menu-bar key, buttons, lists,
+    // type-to-find). Left to the toolkit: keys nobody mapped, Escape (which
+    // leaves full screen), keys with a modifier, typed text and the keys of
+    // a dialog.
+    int FilterEvent(wxEvent& event) override;
     // Leaving the program lets go of every held key, whose key-ups would
     // otherwise never come.
     void OnActivateApp(wxActivateEvent& event);
@@ -60,6 +67,8 @@ protected:
 
 private:
     void OnChar(wxKeyEvent& event);
+    // Whether the key event is one FilterEvent keeps for the mapping.
+    bool IsPlayedKey(const wxKeyEvent& event);
 
     std::vector<std::int32_t> m_heldKeys;
 

@@ -531,11 +531,11 @@ void MyFrame::UpdateDeckEffectPanel(int deck)
         const wchar_t* name = effect ? effect->GetParameterName(parameter - 1) : nullptr;
         const bool shown = name && *name;
         if (label) {
-            label->SetLabel(shown ? wxString(name) : wxString("--"));
-            label->Enable(shown);
+            ShowParameterName(label, shown ? name : nullptr, knob);
+            EnableControl(label, shown);
         }
         if (knob) {
-            knob->Enable(shown);
+            EnableControl(knob, shown);
             if (shown)
                 knob->SetValue(parameter == 1 ? cell->GetParams().fxParam1 : cell->GetParams().fxParam2, false);
         }
@@ -653,6 +653,53 @@ void MyFrame::GiveKeysToTheDecks()
     // plays with; deck A's cells pass every key on to the keyboard mapping.
     if (wxWindow* deckA = FindWindow(XRCID("ID_DECKA_PANEL")))
         deckA->SetFocus();
+}
+
+void MyFrame::ShowParameterName(wxStaticText* label, const wchar_t* name, const wxWindow* knob)
+{
+    const wxString text = name && *name ? wxString(name) : wxString("--");
+    label->SetLabel(text);
+    const int width = label->GetSize().x;
+    label->Wrap(width);
+    if (text == "--")
+        label->UnsetToolTip();
+    else
+        label->SetToolTip(text);
+    // Its one or two lines centred on the knob's middle.
+    if (knob) {
+        const int lines = label->GetLabel().Freq(L'\n') > 0 ? 2 : 1;
+        const int height = lines * label->GetCharHeight() + 2;
+        label->SetSize(label->GetPosition().x, knob->GetPosition().y + (knob->GetSize().y - height) / 2, width,
+                       height);
+    }
+}
+
+void MyFrame::EnableControl(wxWindow* control, bool enable)
+{
+    if (!control)
+        return;
+    if (!enable)
+        for (wxWindow* focus = FindFocus(); focus; focus = focus->GetParent())
+            if (focus == control) {
+                GiveKeysToTheDecks();
+                break;
+            }
+    control->Enable(enable);
+    // The toolkit may have had the focus in a part of the control that it
+    // does not tell: it drops it as the control is disabled.
+    if (!enable)
+        KeepFocusOffDisabledControls();
+}
+
+void MyFrame::KeepFocusOffDisabledControls()
+{
+    // A disabled window (a dialog above it, a load) gives nobody the focus.
+    if (!IsEnabled())
+        return;
+    wxWindow* focus = FindFocus();
+    const bool disabled = focus && !focus->IsEnabled() && wxGetTopLevelParent(focus) == this;
+    if (disabled || !monitors::HasKeyboardFocus(this))
+        GiveKeysToTheDecks();
 }
 
 void MyFrame::OpenProjectFile(const std::wstring& path)

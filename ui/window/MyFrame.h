@@ -57,6 +57,7 @@ class wxBitmap;
 class wxDialog;
 class wxKeyEvent;
 class wxScrollEvent;
+class wxStaticText;
 
 // Posted by PostStartupEvent; its text is the start file.
 wxDECLARE_EVENT(StartupEvent, wxCommandEvent);
@@ -117,6 +118,16 @@ public:
 
     // Puts the keyboard focus where the played keys reach the mapping.
     void GiveKeysToTheDecks();
+    // Enables or disables the control; one that is disabled with the
+    // keyboard focus in it first gives the focus to the decks: a disabled
+    // control that keeps the focus takes the performer's keys to nowhere.
+    void EnableControl(wxWindow* control, bool enable);
+    // The tick's check for the same, whatever disabled the focused control.
+    void KeepFocusOffDisabledControls();
+    // An effect parameter's name beside its knob ("--" for none), broken
+    // onto a second line where it is wider than the label, centred on the
+    // knob, and whole in the label's tooltip.
+    static void ShowParameterName(wxStaticText* label, const wchar_t* name, const wxWindow* knob);
     void OnStartup(wxCommandEvent& event);
 
     // MyFrameTick.cpp.
@@ -197,6 +208,10 @@ public:
     void OnVolumeSlider(wxScrollEvent& event);
     // The output is full screen and covers the only monitor.
     bool IsSoleScreenFullScreen() const;
+    // While the output is full screen on the only monitor nothing of this
+    // window may open over it: the menus rest and messages wait (the log has
+    // them at once). Run at each change of the output and each tick.
+    void KeepTheOutputUncovered();
     // The site's address, empty when none is set.
     static std::wstring GetSiteAddress();
 
@@ -257,6 +272,7 @@ private:
 
     bool m_built = false;
     bool m_initialised = false;
+    bool m_outputCovered = false;
     std::wstring m_projectPath;
     wxTimer m_timer;
     CellParamPanel* m_cellPanel = nullptr;

@@ -110,6 +110,18 @@ bool MyFrame::IsSoleScreenFullScreen() const
     return engine && engine->IsFullScreen() && monitors && monitors->GetCount() == 1;
 }
 
+void MyFrame::KeepTheOutputUncovered()
+{
+    const bool covered = IsSoleScreenFullScreen();
+    if (covered == m_outputCovered)
+        return;
+    m_outputCovered = covered;
+    if (wxMenuBar* bar = GetMenuBar())
+        for (std::size_t menu = 0; menu < bar->GetMenuCount(); ++menu)
+            bar->EnableTop(menu, !covered);
+    WxDialogs::HoldMessages(covered);
+}
+
 std::wstring MyFrame::GetSiteAddress()
 {
     std::wstring address;
@@ -187,6 +199,7 @@ void MyFrame::OnFullScreen(wxCommandEvent&)
             ApplyGeometry();
         return true;
     });
+    KeepTheOutputUncovered();
     m_timer.Start(kTickMs);
 }
 

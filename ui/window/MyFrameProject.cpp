@@ -61,8 +61,15 @@ bool MyFrame::SaveProject(bool choose)
     std::wstring path = m_projectPath;
     // An old ".pvo" file is not written again under its old name.
     if (choose || path.empty() || EndsWith(path, L"pvo")) {
+        // The chooser starts at the set itself: its folder, its name.
+        wxString folder, name;
+        if (!path.empty()) {
+            const wxFileName current(path);
+            folder = current.GetPath();
+            name = current.GetName() + kExtension;
+        }
         path = Dialogs::Current()
-                   .ChooseFile(this, L"Choose a file", wxEmptyString, wxEmptyString, L"Pavo files (*.pavo)|*.pavo",
+                   .ChooseFile(this, L"Choose a file", folder, name, L"Pavo files (*.pavo)|*.pavo",
                                wxFD_SAVE | wxFD_OVERWRITE_PROMPT | wxFD_CHANGE_DIR)
                    .ToStdWstring();
         if (path.empty())
@@ -149,15 +156,13 @@ void MyFrame::UpdateMasterEffectPanel()
         const wchar_t* name = effect ? effect->GetParameterName(parameter) : nullptr;
         const bool shown = name && *name;
         if (auto* label = dynamic_cast<wxStaticText*>(FindWindow(XRCID(labels[parameter])))) {
-            label->SetLabel(shown ? wxString(name) : wxString("--"));
-            label->Enable(shown && enabled);
+            ShowParameterName(label, shown ? name : nullptr, FindWindow(XRCID(knobs[parameter])));
+            EnableControl(label, shown && enabled);
         }
-        if (wxWindow* knob = FindWindow(XRCID(knobs[parameter])))
-            knob->Enable(shown && enabled);
+        EnableControl(FindWindow(XRCID(knobs[parameter])), shown && enabled);
     }
     if (wxWindow* choice = FindWindow(XRCID("ID_CHOICE")); choice && choice->IsThisEnabled() != enabled)
         TraceLog(L"The master effect section is switched %ls", enabled ? L"on" : L"off");
     for (const char* name : {"ID_MASTER_MIX_TEXT", "ID_MASTER_MIX", "ID_CHOICE"})
-        if (wxWindow* window = FindWindow(XRCID(name)))
-            window->Enable(enabled);
+        EnableControl(FindWindow(XRCID(name)), enabled);
 }

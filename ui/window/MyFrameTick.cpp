@@ -96,6 +96,8 @@ void MyFrame::OnTimer(wxTimerEvent&)
     for (int deck = 0; deck < 2; ++deck)
         if (m_positionSliders[deck])
             m_positionSliders[deck]->SetValue(engine->GetDeckPosition(deck), false);
+    KeepFocusOffDisabledControls();
+    KeepTheOutputUncovered();
     // A stuck engine first carries out what was asked before the load.
     if (m_loadPending && !m_outputStuck)
         StartPendingLoad();

@@ -84,9 +84,11 @@ struct FolderPlayerFixture : StillsFixture {
         return player.get();
     }
     double Now() { return TimeService::GetInstance()->GetTime(); }
-    // Moves the clock on and steps the folder as the render thread does.
+    // Moves the clock on and steps the folder as the render thread does, on
+    // a machine where a file loads in no time.
     void Step(std::uint32_t ms)
     {
+        player->WaitForLoadAhead();
         (*clock)->Advance(ms);
         player->Tick(Now(), false);
     }

@@ -47,7 +47,7 @@ TEST_F(FolderPlayerTest, StillsAlternateForTheSlideshowTimeForever)
         int setting;
         double shownFor;
     };
-    for (const Case c : {Case{5, 5}, Case{0, 1}, Case{-3, 1}}) {
+    for (const Case c : {Case{1, 1}, Case{3, 3}, Case{10, 10}, Case{5, 5}, Case{0, 1}, Case{-3, 1}}) {
         SCOPED_TRACE(c.setting);
         settings->seconds = c.setting;
         Picture("a.png", wxBITMAP_TYPE_PNG);
@@ -59,8 +59,8 @@ TEST_F(FolderPlayerTest, StillsAlternateForTheSlideshowTimeForever)
         EXPECT_EQ(player->GetPlayState(), PlayStatePlaying);
         EXPECT_EQ(player->GetDuration(), c.shownFor);
 
-        // A still goes in the first step after its time is up.
-        const double period = c.shownFor + 0.125;
+        // A still goes in the step that reaches its time.
+        const double period = c.shownFor;
         const auto shown = Play(*this, period * 6 + 0.05);
         ASSERT_EQ(shown.size(), 7u);
         for (std::size_t i = 0; i < shown.size(); ++i) {
@@ -92,7 +92,8 @@ TEST_F(FolderPlayerTest, MoviesHandOverAtTheirFirstWrapOrAtTheirEnd)
         ASSERT_NE(OpenFolder(), nullptr);
         ASSERT_TRUE(player->Acquire(true));
         EXPECT_EQ(player->GetDuration(), 2);
-        FolderMovie* movie = movies->last;
+        auto* movie = dynamic_cast<FolderMovie*>(player->GetCurrentVisual());
+        ASSERT_NE(movie, nullptr);
         EXPECT_EQ(movie->GetReferenceCount(), 1);
         EXPECT_EQ(movie->CountObservers(), 1);
 
@@ -118,11 +119,12 @@ TEST_F(FolderPlayerTest, OneMovieRestartsWithANewPlayerEachTimeItEnds)
     player->AddObserver(&rounds);
     ASSERT_TRUE(player->Acquire(true));
     const auto shown = Play(*this, 5.2);
+    player->WaitForLoadAhead();
     EXPECT_EQ(shown.size(), 5u);
-    EXPECT_EQ(movies->created, 5);
+    EXPECT_EQ(movies->created, 6) << "the next one loaded ahead";
     EXPECT_EQ(FolderMovie::deleted, 4);
     EXPECT_EQ(rounds.updates, 4);
-    EXPECT_EQ(movies->last->GetPlayState(), PlayStatePlaying);
+    EXPECT_EQ(dynamic_cast<FolderMovie*>(player->GetCurrentVisual())->GetPlayState(), PlayStatePlaying);
     player->RemoveObserver(&rounds);
 }
 
@@ -180,7 +182,8 @@ TEST_F(FolderPlayerTest, SpeedAndTextReachEveryMovieItStarts)
     player->SetText(L"first");
     EXPECT_TRUE(player->AcceptsText());
     ASSERT_TRUE(player->Acquire(true));
-    FolderMovie* first = movies->last;
+    auto* first = dynamic_cast<FolderMovie*>(player->GetCurrentVisual());
+    ASSERT_NE(first, nullptr);
     EXPECT_EQ(first->GetSpeed(), 2);
     EXPECT_EQ(first->text, L"first");
 
@@ -195,9 +198,11 @@ TEST_F(FolderPlayerTest, SpeedAndTextReachEveryMovieItStarts)
 
     // At half speed the two seconds take four.
     Play(*this, 4.5);
-    ASSERT_NE(movies->last, first);
-    EXPECT_EQ(movies->last->GetSpeed(), 0.5f);
-    EXPECT_EQ(movies->last->text, L"second");
+    auto* second = dynamic_cast<FolderMovie*>(player->GetCurrentVisual());
+    ASSERT_NE(second, first);
+    ASSERT_NE(second, nullptr);
+    EXPECT_EQ(second->GetSpeed(), 0.5f);
+    EXPECT_EQ(second->text, L"second");
     EXPECT_EQ(Current(), L"b.mov");
 }
 
@@ -208,7 +213,8 @@ TEST_F(FolderPlayerTest, PositionsFromAnotherThreadReachTheMovieOnTheSteppingThr
     MovieFile("a.mov");
     ASSERT_NE(OpenFolder(), nullptr);
     ASSERT_TRUE(player->Acquire(true));
-    FolderMovie* movie = movies->last;
+    auto* movie = dynamic_cast<FolderMovie*>(player->GetCurrentVisual());
+    ASSERT_NE(movie, nullptr);
     const std::size_t atStart = movie->GetShown().size();
 
     std::thread sender([&] {
@@ -221,7 +227,7 @@ TEST_F(FolderPlayerTest, PositionsFromAnotherThreadReachTheMovieOnTheSteppingThr
         Step(30);
     sender.join();
     Step(30);
-    EXPECT_EQ(movies->last, movie);
+    EXPECT_EQ(player->GetCurrentVisual(), movie);
 
     const auto shown = movie->GetShown();
     ASSERT_GT(shown.size(), atStart);
@@ -281,11 +287,13 @@ TEST_F(FolderPlayerTest, FilesRemovedWhilePlayingKeepTheCurrentPicture)
     Picture("b.png", wxBITMAP_TYPE_PNG);
     ASSERT_NE(OpenFolder(), nullptr);
     ASSERT_TRUE(player->Acquire(true));
+    // The next picture is loaded ahead: it still shows, and then stays.
+    player->WaitForLoadAhead();
     std::filesystem::remove(dir.File("a.png"));
     std::filesystem::remove(dir.File("b.png"));
     const auto shown = Play(*this, 5);
-    EXPECT_EQ(shown.size(), 1u);
-    EXPECT_EQ(Current(), L"a.png");
+    EXPECT_EQ(shown.size(), 2u);
+    EXPECT_EQ(Current(), L"b.png");
     ASSERT_NE(player->GetFrame(), nullptr);
     EXPECT_EQ(player->GetFrame()->GetWidth(), 16);
 

@@ -99,6 +99,36 @@ TEST_F(CellWindows, TheTooltipNamesVisualPlayerInformationEffectAndModes)
                   BlendingModeName(1) + L"/" + MaskingModeName(0));
 }
 
+// The cell's menu, shown for real: while it is open the cell has no
+// tooltip (one would cover the menu), repaints included; once it closes the
+// tooltip is back.
+TEST_F(CellWindows, WhileItsMenuIsOpenTheCellHasNoTooltip)
+{
+    VexCell* cell = MakeCell(0, 0);
+    frame->Show();
+    ASSERT_TRUE(PumpUntil([&] { return cell->IsShownOnScreen(); }));
+    FillVisual(cell, "a.jpg");
+    Drawn(cell);
+    const wxString tip = cell->GetToolTipText();
+    ASSERT_FALSE(tip.empty());
+    wxString during = "not asked";
+    wxTimer close;
+    close.Bind(wxEVT_TIMER, [&](wxTimerEvent&) {
+        Drawn(cell);
+        during = cell->GetToolTipText();
+        // The menu the cell shows is the one that GTK shows now.
+        GList* windows = gtk_window_list_toplevels();
+        for (GList* at = windows; at; at = at->next)
+            if (GtkWidget* child = gtk_bin_get_child(GTK_BIN(at->data)); child && GTK_IS_MENU(child))
+                gtk_menu_popdown(GTK_MENU(child));
+        g_list_free(windows);
+    });
+    close.StartOnce(300);
+    cell->ShowMenu();
+    EXPECT_EQ(during, "");
+    EXPECT_EQ(cell->GetToolTipText(), tip);
+}
+
 TEST_F(CellWindows, TheWheelOverACellIsConsumed)
 {
     VexCell* cell = MakeCell(0, 0);
@@ -168,12 +198,14 @@ TEST_F(CellWindows, DropsOnACellLoadVisualsAndEffectsOrSayWhy)
     Pavo::Cell* shown = cell->GetCell();
     struct Failure {
         std::wstring path;
-        const char* message;
+        std::string message;
     };
     for (const Failure& failure :
          {Failure{L"#camera:Nothing here", "Failed to initialize the camera. It might have been disconnected."},
           Failure{L"#generator:Nothing", "Failed to initialize the generator."},
-          Failure{Wide(dir.File("missing.avi")), "Failed to load this file. It might not be supported by your system"}}) {
+          // A file is named on a line of its own.
+          Failure{Wide(dir.File("missing.avi")),
+                  "Failed to load this file. It might not be supported by your system\n" + dir.File("missing.avi")}}) {
         dialogs->AnswerMessage(wxOK);
         CellWindowFixture::DropRecord(cell, kVexDataVisual, failure.path);
         ASSERT_FALSE(dialogs->GetShown().empty());

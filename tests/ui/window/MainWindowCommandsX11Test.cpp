@@ -171,6 +171,10 @@ TEST_F(MainWindowCommands, FailingSavesKeepTheModifiedFlagAndTheRecentList)
     Modify();
     Dialogs().AnswerFile(Wide(File("copy.pavo")));
     Command("ID_SAVEAS");
+    // The chooser starts at the set: its folder and its name.
+    EXPECT_EQ(Dialogs().GetShown().back().folder.ToStdWstring(),
+              std::filesystem::path(File("kept.pavo")).parent_path().wstring());
+    EXPECT_EQ(Dialogs().GetShown().back().file, "kept.pavo");
     EXPECT_FALSE(PVApplication::GetInstance()->IsModified());
     EXPECT_EQ(frame->GetProjectPath(), Wide(File("copy.pavo")));
     EXPECT_EQ(RecentProjects().front(), Wide(File("copy.pavo")));
@@ -187,6 +191,7 @@ TEST_F(MainWindowCommands, SavingAnOldPvoProjectWritesANewPavoFile)
     Dialogs().AnswerFile(Wide(File("new")));
     Command("ID_SAVE");
     EXPECT_EQ(Dialogs().GetShown().back().wildcard, "Pavo files (*.pavo)|*.pavo");
+    EXPECT_EQ(Dialogs().GetShown().back().file, "old.pavo") << "proposed under the new extension";
     EXPECT_EQ(frame->GetProjectPath(), Wide(File("new.pavo")));
     EXPECT_TRUE(std::filesystem::is_regular_file(File("new.pavo")));
     EXPECT_EQ(std::filesystem::last_write_time(File("old.pvo")), before);
@@ -224,9 +229,18 @@ TEST_F(MainWindowCommands, FullScreenOnlyWhileRunningAndEscapeLeavesIt)
         Escape();
         EXPECT_FALSE(engine->IsFullScreen()) << "Escape while windowed does nothing";
         GoFullScreen(count);
+        // On the only monitor no menu may open over the output, nor a message.
+        wxMenuBar* bar = frame->GetMenuBar();
+        ASSERT_NE(bar, nullptr);
+        for (std::size_t menu = 0; menu < bar->GetMenuCount(); ++menu)
+            EXPECT_EQ(bar->IsEnabledTop(menu), count == 2) << menu;
+        EXPECT_EQ(WxDialogs::AreMessagesHeld(), count == 1);
         frame->SetSize(30, 20, 1100, 800); // the layout keeps it from getting smaller
         Escape();
         EXPECT_FALSE(engine->IsFullScreen());
+        for (std::size_t menu = 0; menu < bar->GetMenuCount(); ++menu)
+            EXPECT_TRUE(bar->IsEnabledTop(menu)) << menu;
+        EXPECT_FALSE(WxDialogs::AreMessagesHeld());
         EXPECT_TRUE(PumpUntil([&] { return engine->GetState() == EngineStateRunning; }));
         frame->GetTimer().Stop();
         // Only the sole screen's window goes back to its default placement.
