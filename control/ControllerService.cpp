@@ -27,9 +27,8 @@ ControllerSource* ControllerService::FindSource(const ChannelAddress& address)
     // reaches 0. Names are compared in both forms, so a source named "1" is
     // found by "1" when it comes first.
     int counter = address.index;
-    IteratorPtr<ControllerSource> it(CreateIterator());
-    for (it->First(); !it->IsDone(); it->Next()) {
-        ControllerSource* source = it->Current();
+    for (T_SimpleListIterator<ControllerSource> it(this, false); !it.IsDone(); it.Next()) {
+        ControllerSource* source = it.Current();
         if (source->GetKind() != address.kind || !source->IsAvailable())
             continue;
         if (counter == 0)
@@ -44,6 +43,7 @@ ControllerSource* ControllerService::FindSource(const ChannelAddress& address)
 void ControllerService::Register(ControllerSource* source)
 {
     Append(source);
+    CountChange();
     IteratorPtr<ControllerServiceListener> it(m_listeners.CreateIterator());
     for (it->First(); !it->IsDone(); it->Next())
         it->Current()->SourceJoined(source);
@@ -52,6 +52,7 @@ void ControllerService::Register(ControllerSource* source)
 void ControllerService::Unregister(ControllerSource* source)
 {
     Remove(source);
+    CountChange();
     IteratorPtr<ControllerServiceListener> it(m_listeners.CreateIterator());
     for (it->First(); !it->IsDone(); it->Next())
         it->Current()->SourceLeft(source);

@@ -10,6 +10,8 @@
 #include "control/ControllerSource.h"
 #include "core/Singleton.h"
 
+#include <atomic>
+#include <cstdint>
 #include <string>
 
 class Channel;
@@ -40,6 +42,11 @@ public:
     Channel* FindChannel(const std::wstring& address);
     // The usable source that a parsed address names, or null.
     ControllerSource* FindSource(const ChannelAddress& address);
+    // Grows each time a source joins or leaves and each time a service is
+    // made (from 1, counted for the process, not the service), so that a
+    // holder of a channel knows when to look its address up again
+    // (HeldChannel.h).
+    static std::uint64_t GetChangeCount() { return s_changes.load(std::memory_order_acquire); }
 
     // A source's construction and destruction; the listeners hear of both.
     void Register(ControllerSource* source);
@@ -50,7 +57,9 @@ public:
 
 private:
     friend class T_Singleton<ControllerService>;
-    ControllerService() : T_SimpleList<ControllerSource>(false, true) {}
+    ControllerService() : T_SimpleList<ControllerSource>(false, true) { CountChange(); }
+    static void CountChange() { s_changes.fetch_add(1, std::memory_order_release); }
 
     T_SimpleList<ControllerServiceListener> m_listeners{false, false};
+    static inline std::atomic<std::uint64_t> s_changes{1};
 };

@@ -12,9 +12,9 @@ void Observable::NotifyObservers(ObservableData* data)
 {
     if (!m_changed)
         return;
-    IteratorPtr<Observer> it(m_observers.CreateIterator());
-    for (it->First(); !it->IsDone(); it->Next())
-        it->Current()->Update(this, data);
+    // Channels notify every tick: the walk allocates nothing.
+    for (T_SimpleListIterator<Observer> it(&m_observers, false); !it.IsDone(); it.Next())
+        it.Current()->Update(this, data);
     // Cleared only after everybody was called: an Update that notifies the
     // same subject again reaches everybody again.
     m_changed = false;

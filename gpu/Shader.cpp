@@ -53,15 +53,56 @@ ErrorCode Shader::Compile(const std::wstring& source)
 
 ErrorCode Shader::SetParameter(const ShaderParameter& parameter)
 {
+    return AddParameter(parameter) == kNoSlot ? kErrNoConstant : kSuccess;
+}
+
+ShaderSlot Shader::AddParameter(const ShaderParameter& parameter)
+{
     if (!m_implementation || !m_implementation->HasConstant(parameter))
+        return kNoSlot;
+    for (std::size_t slot = 0; slot < m_parameters.size(); ++slot) {
+        std::unique_ptr<ShaderParameter>& stored = m_parameters[slot];
+        if (stored->GetName() != parameter.GetName())
+            continue;
+        if (stored->GetKind() == parameter.GetKind())
+            stored->CopyValue(parameter);
+        else
+            stored.reset(parameter.Clone());
+        return ShaderSlot(slot);
+    }
+    m_parameters.emplace_back(parameter.Clone());
+    return ShaderSlot(m_parameters.size() - 1);
+}
+
+ShaderParameter* Shader::GetSlot(ShaderSlot slot) const
+{
+    return slot >= 0 && std::size_t(slot) < m_parameters.size() ? m_parameters[std::size_t(slot)].get() : nullptr;
+}
+
+ErrorCode Shader::SetVector(ShaderSlot slot, float x, float y, float z, float w)
+{
+    ShaderParameter* stored = GetSlot(slot);
+    if (!stored || stored->GetKind() > kParameterFloat4)
         return kErrNoConstant;
-    std::unique_ptr<ShaderParameter> copy(parameter.Clone());
-    for (std::unique_ptr<ShaderParameter>& stored : m_parameters)
-        if (stored->GetName() == parameter.GetName()) {
-            stored = std::move(copy);
-            return kSuccess;
-        }
-    m_parameters.push_back(std::move(copy));
+    static_cast<ShaderVectorParameter*>(stored)->SetValues(x, y, z, w);
+    return kSuccess;
+}
+
+ErrorCode Shader::SetArray(ShaderSlot slot, const float* data, std::uint32_t count)
+{
+    ShaderParameter* stored = GetSlot(slot);
+    if (!stored || stored->GetKind() < kParameterFloatArray || stored->GetKind() > kParameterFloat4Array)
+        return kErrNoConstant;
+    static_cast<ShaderArrayParameter*>(stored)->SetData(data, count);
+    return kSuccess;
+}
+
+ErrorCode Shader::SetMatrix(ShaderSlot slot, const Matrix4x4& value)
+{
+    ShaderParameter* stored = GetSlot(slot);
+    if (!stored || stored->GetKind() != kParameterMatrix4x4)
+        return kErrNoConstant;
+    static_cast<ShaderMatrix4x4*>(stored)->SetValue(value);
     return kSuccess;
 }
 

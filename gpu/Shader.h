@@ -3,6 +3,12 @@
 // is bound; shader programs acquire it, and the first acquisition makes
 // the device shader object, the last release frees it.
 //
+// Each stored parameter keeps its slot for the shader's life. What draws
+// every frame stores its parameters once, when it builds the shader
+// (AddParameter), and then overwrites their values through the slots
+// (SetFloat, SetVector, ...), which allocates nothing; SetParameter by name
+// is for set-up.
+//
 // Ownership: the caller owns its shaders; every program made from a shader
 // is destroyed before the shader. Created, bound and destroyed on the
 // thread that owns the renderer; nothing is locked.
@@ -17,6 +23,11 @@
 #include <string>
 
 namespace GPU {
+
+// The place of a stored parameter in its shader's table; kNoSlot for a
+// parameter the shader refused.
+using ShaderSlot = std::int32_t;
+constexpr ShaderSlot kNoSlot = -1;
 
 class Shader : public Object {
 public:
@@ -40,6 +51,27 @@ public:
     // A value stored while the shader is bound reaches the device at its
     // next binding.
     ErrorCode SetParameter(const ShaderParameter& parameter);
+    // SetParameter, giving the slot of the stored parameter (kNoSlot when
+    // refused). A parameter of a name already stored takes over its slot:
+    // its value is copied in place when the kind is the same, else the
+    // stored one is replaced.
+    ShaderSlot AddParameter(const ShaderParameter& parameter);
+    // Overwrite the value in a slot. SetFloat and SetVector take any of the
+    // four vector kinds (the floats not given are 0, as the shader receives
+    // them), SetArray the array kinds (the caller's floats, kept as
+    // ShaderArrayParameter says), SetMatrix a 4x4 matrix. -70 and nothing
+    // changed for kNoSlot, a slot beyond the table or a parameter of
+    // another kind.
+    ErrorCode SetFloat(ShaderSlot slot, float value) { return SetVector(slot, value, 0, 0, 0); }
+    ErrorCode SetVector(ShaderSlot slot, const Vector2& value) { return SetVector(slot, value.x, value.y, 0, 0); }
+    ErrorCode SetVector(ShaderSlot slot, const Vector3& value) { return SetVector(slot, value.x, value.y, value.z, 0); }
+    ErrorCode SetVector(ShaderSlot slot, const Vector4& value)
+    {
+        return SetVector(slot, value.x, value.y, value.z, value.w);
+    }
+    ErrorCode SetVector(ShaderSlot slot, float x, float y, float z, float w);
+    ErrorCode SetArray(ShaderSlot slot, const float* data, std::uint32_t count);
+    ErrorCode SetMatrix(ShaderSlot slot, const Matrix4x4& value);
     // The compiler's messages (8-bit text); empty when there were none.
     std::string GetCompilerErrors() const;
     ShaderImpl* GetImplementation() const { return m_implementation.get(); }
@@ -48,6 +80,8 @@ public:
     const std::wstring& GetSource() const { return m_source; }
     const ShaderParameterList& GetParameters() const { return m_parameters; }
     std::uint32_t GetAcquisitionCount() const { return m_acquisitions; }
+    // The stored parameter in the slot, or null.
+    ShaderParameter* GetSlot(ShaderSlot slot) const;
 
 protected:
     Shader(Renderer* renderer, std::wstring source);

@@ -1,6 +1,8 @@
 // Named values for the constants of an HLSL shader. Callers build one on
-// the stack and hand it to `Shader::SetParameter`, which keeps a clone; the
-// clone's value is written into the shader's constants at every binding.
+// the stack and hand it to `Shader::SetParameter` or `Shader::AddParameter`,
+// which keep a clone; the clone's value is written into the shader's
+// constants at every binding, and the shader's slot setters overwrite it in
+// place.
 //
 // The array kinds keep the caller's pointer, not a copy: the floats must
 // stay alive and keep their size for as long as the shader keeps the
@@ -42,6 +44,9 @@ public:
     virtual ~ShaderParameter() = default;
     // A new object of the same class, name, kind and value; the caller owns it.
     virtual ShaderParameter* Clone() const = 0;
+    // Takes the value of a parameter of the same kind (and so of the same
+    // class); the name stays.
+    virtual void CopyValue(const ShaderParameter& other) = 0;
 
     const std::wstring& GetName() const { return m_name; }
     // The name as the constant table knows it (Latin-1, '?' for a character
@@ -65,6 +70,18 @@ private:
 class ShaderVectorParameter : public ShaderParameter {
 public:
     const float* GetValues() const { return m_values; }
+    void SetValues(float x, float y, float z, float w)
+    {
+        m_values[0] = x;
+        m_values[1] = y;
+        m_values[2] = z;
+        m_values[3] = w;
+    }
+    void CopyValue(const ShaderParameter& other) override
+    {
+        const float* v = static_cast<const ShaderVectorParameter&>(other).m_values;
+        SetValues(v[0], v[1], v[2], v[3]);
+    }
 
 protected:
     ShaderVectorParameter(const std::wstring& name, ShaderParameterKind kind, float x, float y, float z, float w)
@@ -116,6 +133,17 @@ public:
     std::uint32_t GetCount() const { return m_count; }
     // count times the floats of one element.
     std::uint32_t GetFloatCount() const { return m_count * m_elementFloats; }
+    // Other floats of the same element size: count elements.
+    void SetData(const float* data, std::uint32_t count)
+    {
+        m_data = data;
+        m_count = count;
+    }
+    void CopyValue(const ShaderParameter& other) override
+    {
+        const auto& array = static_cast<const ShaderArrayParameter&>(other);
+        SetData(array.m_data, array.m_count);
+    }
 
 protected:
     ShaderArrayParameter(const std::wstring& name, ShaderParameterKind kind, const float* data, std::uint32_t count,
@@ -175,6 +203,8 @@ public:
     }
     ShaderParameter* Clone() const override { return new ShaderMatrix4x4(*this); }
     const Matrix4x4& GetValue() const { return m_value; }
+    void SetValue(const Matrix4x4& value) { m_value = value; }
+    void CopyValue(const ShaderParameter& other) override { m_value = static_cast<const ShaderMatrix4x4&>(other).m_value; }
 
 private:
     Matrix4x4 m_value;
@@ -190,6 +220,10 @@ public:
     }
     ShaderParameter* Clone() const override { return new ShaderTransformationMatrix(*this); }
     TransformationSelector GetSelector() const { return m_selector; }
+    void CopyValue(const ShaderParameter& other) override
+    {
+        m_selector = static_cast<const ShaderTransformationMatrix&>(other).m_selector;
+    }
 
 private:
     TransformationSelector m_selector;

@@ -43,8 +43,11 @@ ContrastProcessorGPULevel1::ContrastProcessorGPULevel1(GPU::Renderer* renderer, 
     LittleTools* tools = LittleTools::GetInstance();
     const std::wstring source = tools ? tools->LoadTextResource(Path(L"shaders:contrast_ps_1_3.psh", true)) : L"";
     m_pixelShader = GPU::CreatePixelShaderHLSLDefaultProfile(renderer, source);
-    if (m_pixelShader)
-        m_program = GPU::CreatePixelShaderProgramHLSL(m_pixelShader);
+    if (!m_pixelShader)
+        return;
+    m_program = GPU::CreatePixelShaderProgramHLSL(m_pixelShader);
+    m_brightness = m_pixelShader->AddParameter(GPU::ShaderFloat(L"brightness", 0));
+    m_contrast = m_pixelShader->AddParameter(GPU::ShaderFloat(L"contrast", 0));
 }
 
 ContrastProcessorGPULevel1::~ContrastProcessorGPULevel1()
@@ -84,8 +87,8 @@ bool ContrastProcessorGPULevel1::Process(GPU::Renderer* renderer, GPU::Texture2D
         renderer->BeginSceneOnTexture(output);
         renderer->Enable(GPU::kStateDepthTest, false);
         renderer->Enable(GPU::kStateAlphaBlending, false);
-        m_pixelShader->SetParameter(GPU::ShaderFloat(L"brightness", b));
-        m_pixelShader->SetParameter(GPU::ShaderFloat(L"contrast", c));
+        m_pixelShader->SetFloat(m_brightness, b);
+        m_pixelShader->SetFloat(m_contrast, c);
         renderer->BindProgram(m_program);
         DrawTexture(*m_surface, input);
         renderer->EndScene();

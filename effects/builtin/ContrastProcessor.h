@@ -41,6 +41,7 @@ private:
     Contrast* m_effect;  // not owned
     GPU::PixelShaderHLSL* m_pixelShader = nullptr;  // owned
     GPU::ShaderProgramHLSL* m_program = nullptr;    // owned
+    GPU::ShaderSlot m_brightness = GPU::kNoSlot, m_contrast = GPU::kNoSlot;
 };
 
 class ContrastProcessorGPULevel0 : public BuiltInProcessor {

@@ -55,6 +55,8 @@ bool MotionBlurProcessor::Start(GPU::Renderer* renderer, const double& startTime
     m_shaderPass.Reset();
     m_shaderPass = CreatePixelShaderPass(renderer, kShowShader, "motion blur");
     if (m_shaderPass) {
+        m_burn = m_shaderPass.shader->AddParameter(GPU::ShaderFloat(L"burn", 0));
+        m_liveBurn = m_shaderPass.shader->AddParameter(GPU::ShaderFloat(L"liveBurn", 0));
         m_twoStageSurface.reset(new (std::nothrow) GPU::GPUSurface(
             renderer, 2, GPU::MeshArraysConfiguration(false, false, {2, 2}), Vector2(1, 1)));
         if (GPU::IsSound(m_twoStageSurface.get()))
@@ -150,8 +152,8 @@ void MotionBlurProcessor::Show(GPU::Renderer* renderer, GPU::Texture2D* output, 
         // shows through, so it needs no clear.
         renderer->Enable(GPU::kStateDepthTest, false);
         renderer->SetBlending(GPU::Blending(GPU::kBlendAdd, GPU::kFactorOne, GPU::kFactorZero));
-        m_shaderPass.shader->SetParameter(GPU::ShaderFloat(L"burn", PackedAlpha(blur * burn)));
-        m_shaderPass.shader->SetParameter(GPU::ShaderFloat(L"liveBurn", PackedAlpha(burn * blur * 0.25f)));
+        m_shaderPass.shader->SetFloat(m_burn, PackedAlpha(blur * burn));
+        m_shaderPass.shader->SetFloat(m_liveBurn, PackedAlpha(burn * blur * 0.25f));
         renderer->BindProgram(m_shaderPass.program.get());
         m_twoStageSurface->SetTexture(0, m_accumulator.get());
         m_twoStageSurface->SetTexture(1, input);

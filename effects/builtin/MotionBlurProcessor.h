@@ -49,6 +49,7 @@ private:
     // The shader route: the accumulator on stage 0, the input on stage 1.
     std::unique_ptr<GPU::GPUSurface> m_twoStageSurface;
     PixelShaderPass m_shaderPass;
+    GPU::ShaderSlot m_burn = GPU::kNoSlot, m_liveBurn = GPU::kNoSlot;
     bool m_firstFrame = true;
 };
 

@@ -1,7 +1,6 @@
 #include "effects/shader/FXAnimationShape.h"
 
 #include "control/Channel.h"
-#include "control/ControllerService.h"
 #include "control/TempoService.h"
 #include "core/text/CLocale.h"
 #include "effects/animation/Animation.h"
@@ -20,19 +19,19 @@ const FXVariable* FindIn(const FXVariableList* list, const std::wstring& name)
 }
 
 // The first rule that applies: an effect variable, a built-in variable, a
-// channel (when asked), the text as a number. A value that is not finite
-// counts as none, so that the caller's fallback applies: a NaN position
-// would never leave the time line again.
+// channel (through the holder, when one is given), the text as a number. A
+// value that is not finite counts as none, so that the caller's fallback
+// applies: a NaN position would never leave the time line again.
 std::optional<float> Resolve(const std::wstring& text, const FXVariableList* effectVariables,
-                             const FXVariableList* builtInVariables, bool channels)
+                             const FXVariableList* builtInVariables, HeldChannel* channel)
 {
     std::optional<float> value;
     if (const FXVariable* variable = FindIn(effectVariables, text)) {
         value = variable->value;
     } else if (const FXVariable* builtIn = FindIn(builtInVariables, text)) {
         value = builtIn->value;
-    } else if (Channel* channel = channels ? ControllerService::Get()->FindChannel(text) : nullptr) {
-        value = channel->GetValue();
+    } else if (const Channel* found = channel ? channel->Get(text) : nullptr) {
+        value = found->GetValue();
     } else {
         float number = 0.0f;
         CLocaleScope c;
@@ -59,7 +58,7 @@ bool ResolveBpmSync(const std::wstring& text, const FXVariableList* effectVariab
 // moving away from its target.
 float Fade(const std::wstring& text, const FXVariableList* effectVariables, const FXVariableList* builtInVariables)
 {
-    const float fade = Resolve(text, effectVariables, builtInVariables, false).value_or(0.0f);
+    const float fade = Resolve(text, effectVariables, builtInVariables, nullptr).value_or(0.0f);
     return fade < 0.0f ? 0.0f : fade;
 }
 
@@ -143,11 +142,11 @@ AnimationShapeInputs ResolveAnimationShapeInputs(const FXAnimationShape& shape, 
 {
     AnimationShapeInputs in;
     in.bpmSync = ResolveBpmSync(shape.bpmSync, effectVariables);
-    in.speed = Resolve(shape.speed, effectVariables, builtInVariables, true).value_or(0.6f);
-    std::optional<float> position = Resolve(shape.position, effectVariables, builtInVariables, true);
+    in.speed = Resolve(shape.speed, effectVariables, builtInVariables, &shape.speedChannel).value_or(0.6f);
+    std::optional<float> position = Resolve(shape.position, effectVariables, builtInVariables, &shape.positionChannel);
     if (!position) {
         static const std::wstring kElapsedTime = L"elapsed_time";
-        position = Resolve(kElapsedTime, nullptr, builtInVariables, false);
+        position = Resolve(kElapsedTime, nullptr, builtInVariables, nullptr);
     }
     float p = std::fabs(position.value_or(0.0f));
     if (p > 1.0f)

@@ -13,6 +13,7 @@
 // updated and drawn on the render thread.
 #pragma once
 
+#include "control/HeldChannel.h"
 #include "effects/shader/FXShape.h"
 
 #include <cstdint>
@@ -57,6 +58,10 @@ public:
     bool firstUpdate = true;
     double animationPosition = 0.0;  // in time-line units, unbounded in speed control
     double lastTime = 0.0;
+    // The channels that speed and position name when they name one, held so
+    // that an update looks an address up only when its text changes (or the
+    // sources do). A copy looks its own up.
+    mutable HeldChannel speedChannel, positionChannel;
 
 private:
     std::unique_ptr<::Animation> m_owned;

@@ -1,7 +1,6 @@
 #include "effects/shader/ShaderFXProcessor.h"
 
 #include "control/Channel.h"
-#include "control/ControllerService.h"
 #include "core/Trace.h"
 #include "effects/animation/AnimationObject.h"
 #include "effects/shader/FXAnimationShape.h"
@@ -30,8 +29,8 @@ namespace {
 enum BuiltIn { Timer, RenderCount, ElapsedTime, AudioLevel, AudioLow, AudioMid, AudioHigh, AudioLowPulse };
 
 // The channels the five audio built-ins follow, from "audiolevel" on.
-const std::wstring kAudioChannels[5] = {L"audio:0:volume", L"audio:0:bass", L"audio:0:mid", L"audio:0:high",
-                                        L"audio:0:basspulse"};
+const wchar_t* const kAudioChannels[5] = {L"audio:0:volume", L"audio:0:bass", L"audio:0:mid", L"audio:0:high",
+                                          L"audio:0:basspulse"};
 
 const wchar_t* const kExceptionTrace = L"Got exception in FXShaderProcessor";
 
@@ -50,7 +49,9 @@ GPU::Texture* Cube(GPU::BitmapTexture3D* cube)
 } // namespace
 
 ShaderFXProcessor::ShaderFXProcessor(GPU::Renderer* renderer, const ShaderFXEffect* effect)
-    : Processor(renderer), m_effect(std::make_unique<ShaderFXEffect>(*effect))
+    : Processor(renderer), m_effect(std::make_unique<ShaderFXEffect>(*effect)),
+      m_audio{HeldChannel(kAudioChannels[0]), HeldChannel(kAudioChannels[1]), HeldChannel(kAudioChannels[2]),
+              HeldChannel(kAudioChannels[3]), HeldChannel(kAudioChannels[4])}
 {
     for (const wchar_t* name : kBuiltInNames) {
         auto variable = std::make_unique<FXVariable>();
@@ -150,6 +151,10 @@ bool ShaderFXProcessor::PreparePass(int index, const ShaderFXEffect& library)
     p.object = shape->CreateGraphicalObject(renderer, p.mapping.get(), targetSize);
     if (!p.object || p.object->errorFlag)
         return false;
+    if (p.pixelShader)
+        AddShaderParameters(p, *p.pixelShader, p.pixelSlots);
+    if (p.vertexShader)
+        AddShaderParameters(p, *p.vertexShader, p.vertexSlots);
     m_passes.push_back(std::move(p));
     return true;
 }
@@ -182,9 +187,8 @@ void ShaderFXProcessor::UpdateVariables(int parameterCount, const float* paramet
     m_builtIns.Get(Timer)->value = float(m_currentTime);
     m_builtIns.Get(RenderCount)->value = float(m_frameCount);
     m_builtIns.Get(ElapsedTime)->value = float(m_currentTime - m_startTime);
-    ControllerService* controllers = ControllerService::Get();
     for (int i = 0; i < 5; ++i)
-        if (Channel* channel = controllers->FindChannel(kAudioChannels[i]))
+        if (const Channel* channel = m_audio[i].Get())
             m_builtIns.Get(AudioLevel + i)->value = channel->GetValue();
 }
 
@@ -306,33 +310,44 @@ void ShaderFXProcessor::RunPass(int index)
     p.object->Draw();
 }
 
-void ShaderFXProcessor::SetShaderConstants(Pass& p)
+void ShaderFXProcessor::AddShaderParameters(const Pass& p, GPU::Shader& shader, Slots& slots) const
 {
-    auto set = [&p](const GPU::ShaderParameter& parameter) {
-        if (p.pixelShader)
-            p.pixelShader->SetParameter(parameter);
-        if (p.vertexShader)
-            p.vertexShader->SetParameter(parameter);
-    };
     const FXVariableList& variables = m_effect->Variables();
     for (int i = 0; i < variables.GetCount(); ++i)
-        set(GPU::ShaderFloat(variables.Get(i)->name, variables.Get(i)->value));
-    set(GPU::ShaderTransformationMatrix(L"WorldViewProj", GPU::kSelectWorldProjectionTransposed));
+        slots.variables.push_back(shader.AddParameter(GPU::ShaderFloat(variables.Get(i)->name, 0)));
+    shader.AddParameter(GPU::ShaderTransformationMatrix(L"WorldViewProj", GPU::kSelectWorldProjectionTransposed));
     for (int i = 0; i < m_builtIns.GetCount(); ++i)
-        set(GPU::ShaderFloat(m_builtIns.Get(i)->name, m_builtIns.Get(i)->value));
-    if (p.animation || (!p.pixelShader && !p.vertexShader))
+        slots.builtIns.push_back(shader.AddParameter(GPU::ShaderFloat(m_builtIns.Get(i)->name, 0)));
+    // A stage's size has two or three components as its texture has; the
+    // slot takes either. An animation draws its picture without them.
+    if (p.animation)
         return;
-    for (std::size_t s = 0; s < p.stages.size(); ++s) {
-        const GPU::Texture* texture = p.mapping->stageTextures[s];
-        if (!texture)
+    for (const Stage& stage : p.stages)
+        slots.stageSizes.push_back(shader.AddParameter(GPU::ShaderFloat3(stage.sizeName, Vector3())));
+}
+
+void ShaderFXProcessor::SetShaderConstants(Pass& p)
+{
+    const FXVariableList& variables = m_effect->Variables();
+    for (auto [shader, slots] : {std::pair{p.pixelShader, &p.pixelSlots}, std::pair{p.vertexShader, &p.vertexSlots}}) {
+        if (!shader)
             continue;
-        if (texture->dimensionCount == 3) {
-            const IntSize3 size = static_cast<const GPU::Texture3D*>(texture)->size;
-            set(GPU::ShaderFloat3(p.stages[s].sizeName, Vector3(float(size.width), float(size.height),
-                                                                 float(size.depth))));
-        } else {
-            const IntSize size = static_cast<const GPU::Texture2D*>(texture)->size;
-            set(GPU::ShaderFloat2(p.stages[s].sizeName, Vector2(float(size.width), float(size.height))));
+        for (int i = 0; i < variables.GetCount(); ++i)
+            shader->SetFloat(slots->variables[std::size_t(i)], variables.Get(i)->value);
+        for (int i = 0; i < m_builtIns.GetCount(); ++i)
+            shader->SetFloat(slots->builtIns[std::size_t(i)], m_builtIns.Get(i)->value);
+        for (std::size_t s = 0; s < slots->stageSizes.size(); ++s) {
+            const GPU::Texture* texture = p.mapping->stageTextures[s];
+            if (!texture)
+                continue;
+            if (texture->dimensionCount == 3) {
+                const IntSize3 size = static_cast<const GPU::Texture3D*>(texture)->size;
+                shader->SetVector(slots->stageSizes[s],
+                                  Vector3(float(size.width), float(size.height), float(size.depth)));
+            } else {
+                const IntSize size = static_cast<const GPU::Texture2D*>(texture)->size;
+                shader->SetVector(slots->stageSizes[s], Vector2(float(size.width), float(size.height)));
+            }
         }
     }
 }

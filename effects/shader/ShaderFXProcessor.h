@@ -18,10 +18,12 @@
 // ShaderFXEffect::CreateProcessor, which drops one that failed.
 #pragma once
 
+#include "control/HeldChannel.h"
 #include "core/ValueTypes.h"
 #include "effects/shader/FXVariable.h"
 #include "effects/Processor.h"
 #include "effects/shader/ShaderFXComponent.h"
+#include "gpu/Shader.h"
 
 #include <cstdint>
 #include <memory>
@@ -39,7 +41,6 @@ class ShaderFXEffect;
 namespace GPU {
 class GraphicalObject;
 class Mapping;
-class Shader;
 class ShaderProgramHLSL;
 class Texture;
 } // namespace GPU
@@ -85,6 +86,12 @@ private:
         FXTexture* texture = nullptr;
         std::wstring sizeName;  // "texture_<stage>_size"
     };
+    // Where one shader of a pass keeps what SetShaderConstants sets: the
+    // variables, the built-ins and the stages' sizes in their lists' order.
+    // The transformation needs no slot: it is read at binding.
+    struct Slots {
+        std::vector<GPU::ShaderSlot> variables, builtIns, stageSizes;
+    };
     struct Pass {
         const FXPass* pass = nullptr;
         GPU::Shader* vertexShader = nullptr;
@@ -96,6 +103,7 @@ private:
         std::unique_ptr<GPU::Mapping> mapping;
         std::unique_ptr<GPU::GraphicalObject> object;
         std::vector<Stage> stages;
+        Slots vertexSlots, pixelSlots;
     };
 
     bool PreparePass(int index, const ShaderFXEffect& library);
@@ -105,6 +113,8 @@ private:
     bool HasTarget(const Pass& pass);
     // The texture a stage reads this frame, black when there is none.
     GPU::Texture* StageTexture(const Stage& stage) const;
+    // Stores the pass's parameters in a shader once, when the pass is made.
+    void AddShaderParameters(const Pass& pass, GPU::Shader& shader, Slots& slots) const;
     void SetShaderConstants(Pass& pass);
     void GiveBackTargets();
 
@@ -112,6 +122,8 @@ private:
     std::vector<Pass> m_passes;
     std::vector<FXTexture_RenderTarget*> m_targets;
     FXVariableList m_builtIns;
+    // What the five audio built-ins follow, from "audiolevel" on.
+    HeldChannel m_audio[5];
     std::uint32_t m_frameCount = 0;
     GPU::Texture2D* m_input = nullptr;
     IntSize m_outputSize;

@@ -57,6 +57,8 @@ struct SharedResources {
     GPU::RenderTarget2D* intermediateTarget = nullptr;
     GPU::PixelShaderHLSL* shaders[TransitionEffect::kModeCount] = {};
     GPU::ShaderProgramHLSL* programs[TransitionEffect::kModeCount] = {};
+    // Each blend shader's "factor_A" and "factor_B".
+    GPU::ShaderSlot factors[TransitionEffect::kModeCount][2] = {};
     GPU::GPUSurface* twoStageSurface = nullptr;
 };
 SharedResources g_shared;
@@ -91,6 +93,8 @@ bool CreateBlendShaders(GPU::Renderer* renderer)
             TraceDebugNarrow("transition blend shader %ls: %s", kModes[mode].shaderFile,
                              shader->GetCompilerErrors().c_str());
         g_shared.programs[mode] = GPU::CreatePixelShaderProgramHLSL(shader);
+        g_shared.factors[mode][0] = shader->AddParameter(GPU::ShaderFloat(L"factor_A", 0));
+        g_shared.factors[mode][1] = shader->AddParameter(GPU::ShaderFloat(L"factor_B", 0));
     }
     std::unique_ptr<GPU::GPUSurface> surface(new (std::nothrow) GPU::GPUSurface(
         renderer, 2, GPU::MeshArraysConfiguration(false, false, {2, 2}), Vector2(1, 1)));
@@ -197,8 +201,8 @@ void TransitionEffect::DrawShaderCrossFade(GPU::Renderer* renderer, GPU::Texture
         surface->SetTexture(0, a);
         surface->SetTexture(1, b);
         if (shader) {
-            shader->SetParameter(GPU::ShaderFloat(L"factor_A", weightA));
-            shader->SetParameter(GPU::ShaderFloat(L"factor_B", weightB));
+            shader->SetFloat(g_shared.factors[m_mode][0], weightA);
+            shader->SetFloat(g_shared.factors[m_mode][1], weightB);
         }
         renderer->BindProgram(program);
         surface->Draw();

@@ -1,7 +1,5 @@
 #include "generators/modules/AnimatedParticles.h"
 
-#include "control/Channel.h"
-#include "control/ControllerService.h"
 #include "control/TempoService.h"
 #include "core/Trace.h"
 #include "generators/modules/ModuleParameters.h"
@@ -184,9 +182,7 @@ void AnimatedParticlesProcessor::Render(double time, GPU::RenderTarget2D*)
     SwarmStep step;
     step.f = float((time - m_lastTime) / 0.025);
     m_lastTime = time;
-    static const std::wstring kPulse = L"audio:0:basspulse"; // no allocation per frame
-    Channel* pulse = ControllerService::Get()->FindChannel(kPulse);
-    step.pulse = pulse ? pulse->GetValue() : 0.1f;
+    step.pulse = m_pulse.GetValue(0.1f);
     step.count = m_startedCount;
     step.repulsion = m_repulsion.value;
     step.maxRotationSpeed = m_maxRotationSpeed.value;

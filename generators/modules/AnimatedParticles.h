@@ -11,6 +11,7 @@
 // particle, or when it is small, in one batch of a copy per particle.
 #pragma once
 
+#include "control/HeldChannel.h"
 #include "generators/GeneratorModule.h"
 #include "generators/GeneratorParameter.h"
 #include "generators/modules/MeshBatch.h"
@@ -89,4 +90,5 @@ private:
     std::int32_t m_mode = kCopy;
     float m_startedCount = 0; // "particles" limited to the table, from Start
     double m_lastTime = 0;
+    HeldChannel m_pulse{L"audio:0:basspulse"};
 };

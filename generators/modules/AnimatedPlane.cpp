@@ -3,7 +3,6 @@
 #include "control/TempoService.h"
 #include "core/Rand15.h"
 #include "generators/modules/ModuleParameters.h"
-#include "generators/modules/GeneratorBassChannel.h"
 #include "generators/GeneratorTexture.h"
 #include "gpu/Mapping.h"
 #include "gpu/Mesh.h"
@@ -207,7 +206,7 @@ void AnimatedPlaneProcessor::Render(double time, GPU::RenderTarget2D* target)
     TempoService* tempo = TempoService::GetInstance();
     const bool beat = tempo->IsBeat();
     const PlaneAnimation::Frame frame =
-        m_animation.Step(time, beat, ReadGeneratorBass(), tempo->GetBPM(), m_animationFrequency.value);
+        m_animation.Step(time, beat, m_bass.Read(), tempo->GetBPM(), m_animationFrequency.value);
 
     // At z = -1 a unit of the plane is a unit of the view, so the offset
     // moves the corners by half a pixel of the target.

@@ -7,6 +7,7 @@
 #include "core/ValueTypes.h"
 #include "generators/GeneratorModule.h"
 #include "generators/GeneratorParameter.h"
+#include "generators/modules/GeneratorBassChannel.h"
 
 #include <cstdint>
 #include <memory>
@@ -94,4 +95,5 @@ private:
     std::unique_ptr<GPU::Mapping> m_mapping;
     std::unique_ptr<GPU::Quad> m_quad; // drawn through m_mapping, so deleted first
     PlaneAnimation m_animation;
+    GeneratorBassChannel m_bass;
 };

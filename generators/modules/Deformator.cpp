@@ -33,7 +33,8 @@ double CellCount(float resolution)
 
 float Bass()
 {
-    Channel* bass = AudioAnalyzer::GetInstance()->GetChannel(L"bass");
+    static const std::wstring kBass = L"bass"; // made once, not every frame
+    Channel* bass = AudioAnalyzer::GetInstance()->GetChannel(kBass);
     return bass ? bass->GetValue() : 0.0f;
 }
 

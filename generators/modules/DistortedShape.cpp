@@ -3,7 +3,6 @@
 #include "control/TempoService.h"
 #include "core/Rand15.h"
 #include "generators/modules/ModuleParameters.h"
-#include "generators/modules/GeneratorBassChannel.h"
 #include "generators/GeneratorCamera.h"
 #include "generators/GeneratorTexture.h"
 #include "gpu/shapes/Cube.h"
@@ -116,7 +115,7 @@ void DistortedShapeProcessor::Render(double time, GPU::RenderTarget2D*)
         return;
     m_mapping->SetTexture(0, m_texture->GetTextureToRead());
     const bool beat = TempoService::GetInstance()->IsBeat();
-    const DistortedShapeTrigger::Frame frame = m_trigger.Step(ReadGeneratorBass(), beat, m_fov.value);
+    const DistortedShapeTrigger::Frame frame = m_trigger.Step(m_bass.Read(), beat, m_fov.value);
 
     m_renderer->ClearDepth(1.0f);
     m_renderer->Enable(GPU::kStateDepthTest, true);

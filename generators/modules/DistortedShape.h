@@ -8,6 +8,7 @@
 
 #include "generators/GeneratorModule.h"
 #include "generators/GeneratorParameter.h"
+#include "generators/modules/GeneratorBassChannel.h"
 
 #include <cstdint>
 #include <memory>
@@ -81,4 +82,5 @@ private:
     std::unique_ptr<GPU::Mapping> m_mapping;
     std::unique_ptr<GPU::GraphicalObject> m_shapeObject; // drawn through m_mapping, so deleted first
     DistortedShapeTrigger m_trigger;
+    GeneratorBassChannel m_bass;
 };

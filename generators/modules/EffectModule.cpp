@@ -5,7 +5,6 @@
 #include "effects/EffectLibrary.h"
 #include "effects/Processor.h"
 #include "generators/modules/ModuleParameters.h"
-#include "generators/modules/GeneratorBassChannel.h"
 #include "generators/GeneratorTexture.h"
 #include "gpu/RenderTarget2D.h"
 #include "gpu/Renderer.h"
@@ -103,7 +102,7 @@ void EffectModuleProcessor::Render(double time, GPU::RenderTarget2D* target)
         return;
     m_renderer->EndScene();
     try {
-        const std::array<float, kParameterCount> values = ComputeParameters(ReadGeneratorBass().value_or(0.0f));
+        const std::array<float, kParameterCount> values = ComputeParameters(m_bass.Read().value_or(0.0f));
         m_processor->SetTime(time);
         // What Process answers does not matter: when the effect draws
         // nothing, the target keeps what the pass's clean left in it.

@@ -7,6 +7,7 @@
 
 #include "generators/GeneratorModule.h"
 #include "generators/GeneratorParameter.h"
+#include "generators/modules/GeneratorBassChannel.h"
 
 #include <array>
 #include <memory>
@@ -57,4 +58,5 @@ private:
     std::array<GeneratorValue, kParameterCount> m_parameters;
     std::array<GeneratorValue, kParameterCount> m_bassInfluences;
     std::unique_ptr<Processor> m_processor;
+    GeneratorBassChannel m_bass;
 };

@@ -1,14 +1,10 @@
 #include "generators/modules/GeneratorBassChannel.h"
 
 #include "control/Channel.h"
-#include "control/ControllerService.h"
 
-#include <string>
-
-std::optional<float> ReadGeneratorBass()
+std::optional<float> GeneratorBassChannel::Read()
 {
-    static const std::wstring kAddress = L"audio:0:bass";
-    if (Channel* bass = ControllerService::GetInstance()->FindChannel(kAddress))
+    if (const Channel* bass = m_channel.Get())
         return bass->GetValue();
     return std::nullopt;
 }

@@ -120,6 +120,11 @@ GPU::Texture2D* DisplayerD3D::PreviewTexture(int stream, const GPU::Picture& pic
 
 bool DisplayerD3D::OutputCoversPreviews() const
 {
+    return m_coversThisFrame ? *m_coversThisFrame : AskOutputCoversPreviews();
+}
+
+bool DisplayerD3D::AskOutputCoversPreviews() const
+{
     const DisplayProperties& p = renderer->GetDisplayProperties();
     MonitorService* monitors = MonitorService::Get();
     return p.outputWindow && monitors && monitors->GetAdapterForWindow(masterHandle) == p.adapter;
@@ -134,6 +139,11 @@ bool DisplayerD3D::ShowsPreview(int deck) const
 GPU::ErrorCode DisplayerD3D::PresentPictures(const GPU::Picture& main, const GPU::Picture& deckA,
                                              const GPU::Picture& deckB)
 {
+    struct ForgetAtTheEnd {
+        std::optional<bool>& answer;
+        ~ForgetAtTheEnd() { answer.reset(); }
+    } forget{m_coversThisFrame};
+    m_coversThisFrame = AskOutputCoversPreviews();
     GPU::PointwiseNode* mix = main.Pending();
     const IntSize backBuffer = renderer->GetBackBufferSize();
     if (mix && renderer->GetDisplayProperties().outputWindow && mix->GetTarget() &&

@@ -21,6 +21,7 @@
 #include "gpu/RenderTarget2D.h"
 
 #include <memory>
+#include <optional>
 
 namespace GPU {
 class TextureToBitmapConverter;
@@ -52,7 +53,10 @@ public:
 
 private:
     // Full screen on the adapter of the main window: no preview is drawn.
+    // Asked once per presentation of pictures (finding the window's monitor
+    // costs X round trips), and once per bare Present.
     bool OutputCoversPreviews() const;
+    bool AskOutputCoversPreviews() const;
     // Starts one preview's read-back and draws its picture before; the
     // read-back's code (0 when nothing was read).
     GPU::ErrorCode DrawPreview(int stream, GPU::Texture2D* texture, PreviewWindow* window);
@@ -63,5 +67,7 @@ private:
     bool IsUsable(int stream) const;
 
     std::unique_ptr<GPU::RenderTarget2D> m_previewTargets[3][2];
+    // This presentation's answer while PresentPictures runs.
+    std::optional<bool> m_coversThisFrame;
     int m_nextTarget[3] = {};
 };

@@ -1,8 +1,10 @@
 // Every registered effect at every GPU level, the built-in ones and the
-// sample shader effects: those whose set-up succeeds start, run three frames
+// sample shader effects: those whose set-up succeeds start, run five frames
 // on every harness picture and stop. A new effect is walked without editing
-// this test.
+// this test. The frames after the first two allocate nothing: a frame on the
+// render thread must not.
 #include "HarnessFixture.h"
+#include "tests/support/AllocationCounter.h"
 
 #include "core/files/Path.h"
 
@@ -13,7 +15,7 @@
 
 namespace {
 
-TEST_F(HarnessFixture, EveryRunnableEffectStartsRunsThreeFramesAndStops)
+TEST_F(HarnessFixture, EveryRunnableEffectStartsRunsFiveFramesAndStops)
 {
     for (std::int32_t level = 0; level <= 4; ++level) {
         SCOPED_TRACE(testing::Message() << "level " << level);
@@ -40,10 +42,17 @@ TEST_F(HarnessFixture, EveryRunnableEffectStartsRunsThreeFramesAndStops)
             std::vector<float> parameters;
             for (int i = 0; i < effect->GetParameterCount(); ++i)
                 parameters.push_back(1.0f - effect->GetParameterDefault(i));
-            for (int frame = 0; frame < 3; ++frame)
+            // The first two frames may make what the effect keeps: a pooled
+            // target lent, a texture grown, the device program of a drawing
+            // state an animation reaches. The later ones make nothing.
+            for (int frame = 0; frame < 5; ++frame)
                 for (GPU::BitmapTexture2D* input : inputs) {
+                    AllocationCount allocations;
                     harness.RunFrame(*processor, frame / 30.0, output, input, int(parameters.size()),
                                      parameters.data());
+                    if (frame >= 2) {
+                        EXPECT_EQ(allocations.Get(), 0) << "allocations in frame " << frame;
+                    }
                     EXPECT_FALSE(Renderer()->IsInsideScene());
                 }
             processor->StopForward();

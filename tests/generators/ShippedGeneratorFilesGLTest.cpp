@@ -3,7 +3,7 @@
 // 60 frames on a 160 by 120 off-screen renderer with the built-in effects, a
 // fake clock, a scripted tempo with beats, and a tone with clicks fed to the
 // analyser, and stops and releases. Its frames must neither be all one
-// colour nor all alike.
+// colour nor all alike. After its first frames, a frame allocates nothing.
 #include "tests/support/GpuObjectsFixture.h"
 
 #include "control/audio/AudioAnalyzer.h"
@@ -18,6 +18,7 @@
 #include "generators/GeneratorParameterService.h"
 #include "generators/offscreen/GeneratorHarness.h"
 #include "sources/VisualSourceService.h"
+#include "tests/support/AllocationCounter.h"
 #include "tests/support/FakeAudioSource.h"
 #include "tests/support/FakeSysTime.h"
 #include "tests/support/RecordingTrace.h"
@@ -154,6 +155,38 @@ TEST_F(ShippedGeneratorsTest, EveryGeneratorDrawsFramesThatMoveWithTheSoundAndTh
         EXPECT_TRUE(anyChange) << "every frame is alike";
         for (const std::wstring& line : trace->LogLines())
             ADD_FAILURE() << Narrow(line);
+        trace->Clear();
+    }
+}
+
+// The analysis and the tempo of each frame are counted with the drawing:
+// the harness runs them in its frame as the program's tick does.
+TEST_F(ShippedGeneratorsTest, LaterFramesAllocateNothing)
+{
+    constexpr int kFirstFrames = 5, kCountedFrames = 20;
+    for (const std::wstring& file : ShippedFiles()) {
+        SCOPED_TRACE(Narrow(file));
+        std::string error;
+        std::unique_ptr<Generator> generator = harness.Load(file, error);
+        ASSERT_NE(generator, nullptr) << error;
+        std::vector<bool> beats(kFirstFrames + kCountedFrames);
+        for (std::size_t frame = 0; frame < beats.size(); frame += 5)
+            beats[frame] = true;
+        ScriptedTempoSource tempo(beats);
+        ASSERT_TRUE(generator->Start());
+        int allocations = 0;
+        for (int frame = 0; frame < kFirstFrames + kCountedFrames; ++frame) {
+            const double time = frame * kFrameMilliseconds / 1000.0;
+            audio.Deliver(ToneWithClicks(time, 44100, 1024, 110, 150));
+            AllocationCount count;
+            harness.Frame(*generator, time);
+            (*clock)->Advance(kFrameMilliseconds);
+            if (frame >= kFirstFrames)
+                allocations += count.Get();
+        }
+        generator->Stop();
+        generator->ReleaseGPUResources();
+        EXPECT_EQ(allocations, 0) << "in " << kCountedFrames << " frames";
         trace->Clear();
     }
 }

@@ -1,70 +1,11 @@
 // Evaluate, and the animation shape's update around it, run every frame on
 // the render thread, so they must not allocate.
-// This program's global allocation functions count the allocations that
-// the calling thread makes while counting is switched on.
 #include "tests/effects/AnimationFixture.h"
+#include "tests/support/AllocationCounter.h"
 
 #include "effects/shader/FXAnimationShape.h"
 #include "effects/shader/FXVariable.h"
-
-#include <cstdlib>
-#include <new>
-
-// The replacements below pair malloc with free themselves; the compiler,
-// seeing new and free meet once they are inlined, would warn of a mismatch.
-#pragma GCC diagnostic ignored "-Wmismatched-new-delete"
-
-namespace {
-thread_local bool t_counting = false;
-thread_local int t_allocations = 0;
-} // namespace
-
-void* operator new(std::size_t size)
-{
-    if (t_counting)
-        ++t_allocations;
-    if (void* block = std::malloc(size ? size : 1))
-        return block;
-    throw std::bad_alloc();
-}
-
-void* operator new[](std::size_t size)
-{
-    return operator new(size);
-}
-
-// The nothrow forms too, so that every block these deletes free came from malloc.
-void* operator new(std::size_t size, const std::nothrow_t&) noexcept
-{
-    if (t_counting)
-        ++t_allocations;
-    return std::malloc(size ? size : 1);
-}
-
-void* operator new[](std::size_t size, const std::nothrow_t& tag) noexcept
-{
-    return operator new(size, tag);
-}
-
-void operator delete(void* block) noexcept
-{
-    std::free(block);
-}
-
-void operator delete[](void* block) noexcept
-{
-    std::free(block);
-}
-
-void operator delete(void* block, std::size_t) noexcept
-{
-    std::free(block);
-}
-
-void operator delete[](void* block, std::size_t) noexcept
-{
-    std::free(block);
-}
+#include "tests/support/FakeControllerSource.h"
 
 namespace {
 
@@ -72,11 +13,9 @@ using EvaluateAllocationTest = AnimationFixture;
 
 int AllocationsOf(AnimationItemProcessor& processor, double position)
 {
-    t_allocations = 0;
-    t_counting = true;
+    AllocationCount count;
     processor.Evaluate(position);
-    t_counting = false;
-    return t_allocations;
+    return count.Get();
 }
 
 TEST_F(EvaluateAllocationTest, SteppingAllocatesNothing)
@@ -108,22 +47,23 @@ TEST_F(EvaluateAllocationTest, AShapeUpdateAllocatesNothing)
         variable->value = 0.7f;
         list->Add(std::move(variable));
     }
-    // Variables, numbers and the fallbacks, at a speed and towards a position.
-    shape.speed = L"pace";
+    FakeControllerSource midi(L"midi", L"A");
+    midi.GetChannel(L"x")->SetValue(0.3f, false);
+    // Variables, a channel, numbers and the fallbacks, at a speed and
+    // towards a position.
     shape.bpmSync = L"on";
-    shape.position = L"no-such-source";
     shape.fadeIn = L"0.5";
     for (std::int32_t mode : {FXAnimationShape::SpeedControl, FXAnimationShape::PositionControl}) {
         shape.controlMode = mode;
+        shape.speed = mode == FXAnimationShape::SpeedControl ? L"pace" : L"midi:A:x";
+        shape.position = mode == FXAnimationShape::SpeedControl ? L"midi:A:x" : L"no-such-source";
         // The first updates may make the services they ask.
         shape.Update(0.0, &effect, &builtIn);
         shape.Update(0.05, &effect, &builtIn);
-        t_allocations = 0;
-        t_counting = true;
+        AllocationCount count;
         for (double t : {0.1, 0.2, 0.3})
             shape.Update(t, &effect, &builtIn);
-        t_counting = false;
-        EXPECT_EQ(t_allocations, 0) << "mode " << mode;
+        EXPECT_EQ(count.Get(), 0) << "mode " << mode;
     }
 }
 

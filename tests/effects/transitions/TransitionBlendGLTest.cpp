@@ -4,6 +4,7 @@
 #include "tests/effects/transitions/TransitionFixture.h"
 
 #include "effects/transitions/TransparencyTransitionEffect.h"
+#include "tests/support/AllocationCounter.h"
 
 namespace {
 
@@ -38,6 +39,31 @@ TEST_F(TransitionBlendTest, EveryModeMatchesEachLevelsArithmetic)
                 });
                 EXPECT_EQ(FirstDifference(got, want, 2), "");
             }
+    }
+}
+
+// A mix is drawn every frame on the render thread: once a sweep of the
+// fader has made the device programs of its drawing states, a second sweep,
+// in any mode, makes nothing on the heap.
+TEST_F(TransitionBlendTest, LaterFramesAllocateNothing)
+{
+    for (std::int32_t level : {1, 2}) {
+        ASSERT_TRUE(OpenWithPictures(level));
+        TransparencyTransitionEffect linear(TransparencyLinear);
+        for (std::uint32_t mode = 0; mode < TransitionEffect::kModeCount; ++mode) {
+            SCOPED_TRACE(testing::Message() << "level " << level << ", " << kModeNames[mode]);
+            linear.SetBlendMode(mode);
+            for (bool counted : {false, true})
+                for (float position : {0.0f, 0.3f, 0.5f, 0.7f, 1.0f}) {
+                    AllocationCount allocations;
+                    Renderer()->BeginFrame();
+                    EXPECT_TRUE(linear.Render(Renderer(), output, a, b, position, Vector2(0, 0), Vector2(1, 1)));
+                    Renderer()->EndFrame();
+                    if (counted) {
+                        EXPECT_EQ(allocations.Get(), 0) << "at " << position;
+                    }
+                }
+        }
     }
 }
 
