@@ -53,11 +53,11 @@ bench: deps
 # on, so a run ends with all its findings and none of them in the project root.
 FUZZ_RUN = -max_total_time=$(FUZZ_SECONDS) -fork=1 -ignore_crashes=1 -ignore_timeouts=1 -ignore_ooms=1
 # The file readers' targets (projects and their banks, preferences, the
-# mapping file, the settings and registry stores, Flash headers, WAV files and
-# still pictures) take inputs past a megabyte, so that their size limits are
-# in reach, and start from the seeds fuzz/make-seeds.sh writes (one large
-# valid file each) and the given folder of fixtures: $(1) the target, $(2) the
-# folder.
+# mapping file, the settings and registry stores, Flash headers, WAV files,
+# still pictures and the skin archive) take inputs past a megabyte, so that
+# their size limits are in reach, and start from the seeds fuzz/make-seeds.sh
+# writes (one large valid file each) and the given folder of fixtures: $(1)
+# the target, $(2) the folder.
 FUZZ_MAX_LEN = 1310720
 define FUZZ_FILE_READER
 mkdir -p build-fuzz/corpus/$(1) build-fuzz/artifacts/$(1)
@@ -90,6 +90,12 @@ fuzz: deps
 	$(call FUZZ_FILE_READER,SwfHeaderFuzz,)
 	$(call FUZZ_FILE_READER,WavFileFuzz,)
 	$(call FUZZ_FILE_READER,StillImageFuzz,)
+	$(call FUZZ_FILE_READER,SkinArchiveFuzz,)
+	@# Every movie back end opens each damaged movie in turn: small inputs, a long time each.
+	mkdir -p build-fuzz/corpus/MovieBackEndsFuzz build-fuzz/artifacts/MovieBackEndsFuzz
+	build-fuzz/fuzz/MovieBackEndsFuzz $(FUZZ_RUN) -max_len=65536 -timeout=60 -rss_limit_mb=4096 \
+	  -artifact_prefix=build-fuzz/artifacts/MovieBackEndsFuzz/ build-fuzz/corpus/MovieBackEndsFuzz \
+	  build-fuzz/seeds/MovieBackEndsFuzz
 	mkdir -p build-fuzz/corpus/VexDataFuzz build-fuzz/artifacts/VexDataFuzz
 	build-fuzz/fuzz/VexDataFuzz $(FUZZ_RUN) -timeout=10 \
 	  -artifact_prefix=build-fuzz/artifacts/VexDataFuzz/ build-fuzz/corpus/VexDataFuzz

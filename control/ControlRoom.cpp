@@ -100,7 +100,7 @@ bool ControlRoom::ReadMappingDocument()
     Path file(kMappingFile, true);
     if (resources->GetEntryKind(file) == EntryMissing)
         return false;
-    std::unique_ptr<wchar_t[]> text(resources->ReadText(file, nullptr));
+    std::unique_ptr<wchar_t[]> text(resources->ReadText(file, nullptr, nullptr, XmlDocument::kMaxSmallFileBytes));
     std::wstring reason = L"it cannot be read";
     if (text) {
         m_mappingDocument->Parse(text.get());

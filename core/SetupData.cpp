@@ -46,6 +46,7 @@ bool SetupData::GetString(const std::wstring& key, std::wstring& value)
 {
     value.clear();
     XmlDocument document;
+    document.SetMaxFileBytes(XmlDocument::kMaxSmallFileBytes);
     if (!document.LoadFile(FilePath().c_str()))
         return false;
     XmlElement* settings = document.FirstChildElement(kRoot);
@@ -69,6 +70,7 @@ bool SetupData::SetString(const std::wstring& key, const std::wstring& value)
 {
     const std::wstring path = FilePath();
     XmlDocument document;
+    document.SetMaxFileBytes(XmlDocument::kMaxSmallFileBytes);
     XmlElement* settings = nullptr;
     if (document.LoadFile(path.c_str())) {
         settings = document.FirstChildElement(kRoot);

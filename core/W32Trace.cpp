@@ -47,8 +47,18 @@ void W32Trace::Log(const wchar_t* message)
             return;
         std::unique_ptr<VexFile> file(files->Open(resolved.c_str(), "wb"));
         static const unsigned char kByteOrderMark[2] = {0xFF, 0xFE};
-        if (!file || file->Write(kByteOrderMark, 2, 1) != 1)
+        if (!file || file->Write(kByteOrderMark, 2, 1) != 1) {
+            // A folder that cannot be written (read-only from the start) would
+            // otherwise leave a whole run without a word.
+            if (!m_refusedOnce) {
+                m_refusedOnce = true;
+                const std::wstring notice = L"the log file " + resolved +
+                                            L" cannot be written: the log goes to standard error";
+                WriteToStandardError(notice.c_str());
+            }
+            WriteToStandardError(message);
             return;
+        }
         m_file = std::move(file);
     }
     m_file->Printf(L"LOG: %ls \n", message);

@@ -7,8 +7,9 @@
 //
 // A message logged while the alias "log" is still undefined (the
 // preferences folder's own errors at start-up) cannot reach the file; it is
-// written to the standard error stream instead. A failed open or write loses
-// the message silently; the next message tries to open again.
+// written to the standard error stream instead. A message whose file cannot
+// be made goes to the standard error stream too, after one line (the first
+// time) that names the file; the next message tries to open again.
 //
 // Contract: any thread; lines are written whole under the service's lock.
 #pragma once
@@ -31,4 +32,5 @@ public:
 private:
     std::mutex m_lock;
     std::unique_ptr<VexFile> m_file; // null until the first message that can be logged
+    bool m_refusedOnce = false;      // the file could not be made once: said on standard error
 };

@@ -7,6 +7,7 @@
 #include "core/ApplicationBase.h"
 #include "core/FourCC.h"
 #include "core/system/SysTime.h"
+#include "core/ExceptionText.h"
 #include "core/Trace.h"
 #include "core/Variable.h"
 #include "effects/EffectLibrary.h"
@@ -204,7 +205,13 @@ bool EngineAdapter::Run()
     if (!CreateOutput())
         return false;
     m_displayer->Present(nullptr, nullptr, nullptr);
-    if (SetUp()) {
+    bool ready = false;
+    try {
+        ready = SetUp();
+    } catch (...) {
+        TraceLog(L"ERROR: the mix could not be set up: %ls", CurrentExceptionText());
+    }
+    if (ready) {
         PostInitialEvents();
         RunFrames();
     } else {
@@ -223,12 +230,20 @@ bool EngineAdapter::CreateOutput()
     GPU::RendererOptions options;
     options.option = m_outputTarget.outputWindow ? 1 : 0;
     const IntSize size(m_outputTarget.width, m_outputTarget.height);
-    m_renderer = KeepIfSound(service ? service->CreateRenderer(m_outputTarget, size, options) : nullptr);
-    if (m_renderer)
-        m_displayer = KeepIfSound(DisplayerService::GetInstance()->CreateDisplayer(m_renderer));
+    // A device made under a cap on memory may fail by throwing: the engine
+    // fails as when it is refused, and the program runs on without output.
+    std::wstring reason;
+    try {
+        m_renderer = KeepIfSound(service ? service->CreateRenderer(m_outputTarget, size, options) : nullptr);
+        if (m_renderer)
+            m_displayer = KeepIfSound(DisplayerService::GetInstance()->CreateDisplayer(m_renderer));
+    } catch (...) {
+        reason = L": " + CurrentExceptionText();
+    }
     if (m_renderer && m_displayer)
         return true;
-    TraceLog(m_renderer ? L"ERROR: Could not create displayer" : L"ERROR: Could not create renderer");
+    TraceLog(L"%ls%ls", m_renderer ? L"ERROR: Could not create displayer" : L"ERROR: Could not create renderer",
+             reason);
     LeaveStarting(m_state, EngineStateFailed);
     ReportSurfaceLost();
     return false;

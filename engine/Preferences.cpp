@@ -132,23 +132,25 @@ void Preferences::Publish()
     }
 }
 
-void Preferences::Load()
+std::wstring Preferences::Load()
 {
     const std::wstring file = FilePath();
     XmlDocument document(file);
+    document.SetMaxFileBytes(XmlDocument::kMaxSmallFileBytes);
     if (!document.LoadFile()) {
         SysFileSystem* files = SysFileSystem::Get();
         if (document.ErrorId() != XmlErrorOpeningFile && files && files->GetEntryKind(file.c_str()) != EntryMissing) {
             TraceLog(L"The preferences file %ls could not be read (%ls); it is kept as %ls.bak", file,
                      document.ErrorText(), file);
             files->Rename(file.c_str(), (file + L".bak").c_str());
+            return document.ErrorText();
         }
-        return;
+        return std::wstring();
     }
     const XmlElement* root = document.FirstChildElement(kRoot);
     if (!root) {
         TraceDebug(L"could not find preferences master node");
-        return;
+        return std::wstring();
     }
     const XmlElement* data = root->FirstChildElement();
     if (data && data->ValueText() != kData) {
@@ -163,6 +165,7 @@ void Preferences::Load()
         KeepInRange(m_data);
     }
     Publish();
+    return std::wstring();
 }
 
 bool Preferences::Save() const

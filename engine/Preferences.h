@@ -83,8 +83,9 @@ public:
     // that does not parse is logged and moved aside to its name + ".bak", so
     // the next save writes the record without losing it. Values are kept in
     // range: WIDTH or HEIGHT below 1 take their defaults and SLIDESHOWTIME
-    // below 1 reads 1.
-    void Load();
+    // below 1 reads 1. The parser's word on a file that does not parse;
+    // empty otherwise.
+    std::wstring Load();
     // Writes the record; false when the file was not replaced (the log then
     // names the file and the reason; the previous file is as it was).
     bool Save() const;

@@ -14,7 +14,7 @@ public:
     VexInputStream* Open(const Path&) override { return nullptr; }
     EntryKind GetEntryKind(const Path&) override { return EntryMissing; }
     using VexResourcesService::ReadText;
-    wchar_t* ReadText(const Path&, std::size_t* length, std::wstring*) override
+    wchar_t* ReadText(const Path&, std::size_t* length, std::wstring*, std::int64_t) override
     {
         auto* copy = new wchar_t[text.size() + 1];
         std::wmemcpy(copy, text.c_str(), text.size() + 1);

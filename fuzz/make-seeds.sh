@@ -9,6 +9,7 @@ set -euo pipefail
 out=$1
 root=$(dirname "$0")/..
 mkdir -p "$out"/{ProjectLoadFuzz,PreferencesFuzz,MappingFuzz,SettingsStoreFuzz,RegistryStoreFuzz,SwfHeaderFuzz,WavFileFuzz,StillImageFuzz}
+mkdir -p "$out"/{SkinArchiveFuzz,MovieBackEndsFuzz}
 
 # A long text with the characters that are escaped in attributes.
 text=$(printf 'Lyrics & cues for the "drop" <loud> part, bar %.0s' {1..100})
@@ -121,5 +122,42 @@ if command -v ffmpeg >/dev/null; then
   done
   ffmpeg -v error -y -f lavfi -i "testsrc2=size=640x480,noise=alls=60:allf=t" -frames:v 1 "$tmp/large.png"
   { printf '\x03'; cat "$tmp/large.png"; } >"$out/StillImageFuzz/large-png"
+  rm -rf "$tmp"
+fi
+
+# Skin archives: the selector byte 0 before a small archive of a picture and
+# a layout, and 1 before entries of the target's own list (kind, length in
+# two bytes, bytes): a PNG picture and a text.
+if command -v ffmpeg >/dev/null && command -v python3 >/dev/null; then
+  tmp=$(mktemp -d)
+  ffmpeg -v error -y -f lavfi -i testsrc=size=32x24 -frames:v 1 "$tmp/a.png"
+  python3 - "$tmp/a.png" "$out/SkinArchiveFuzz" <<'PY'
+import io, sys, zipfile
+png = open(sys.argv[1], 'rb').read()
+layout = b'<?xml version="1.0"?><resource><object class="wxFrame" name="MAIN"/></resource>'
+archive = io.BytesIO()
+with zipfile.ZipFile(archive, 'w', zipfile.ZIP_DEFLATED) as z:
+    z.writestr('bitmaps/', b'')
+    z.writestr('bitmaps/banks/background.png', png)
+    z.writestr('layout.xrc', layout)
+open(sys.argv[2] + '/archive', 'wb').write(b'\x00' + archive.getvalue())
+entries = bytes([0, len(png) >> 8, len(png) & 255]) + png + bytes([4, 0, len(layout)]) + layout
+open(sys.argv[2] + '/entries', 'wb').write(b'\x01' + entries)
+PY
+  rm -rf "$tmp"
+fi
+
+# Movies: the selector byte (the target's list of extensions: 0 AVI, 1 MP4,
+# 2 MOV, 3 MKV, 4 MPG, 5 WMV) before a second of a small test pattern.
+if command -v ffmpeg >/dev/null; then
+  tmp=$(mktemp -d)
+  for f in avi:0:mjpeg mp4:1:libx264 mov:2:mpeg4 mkv:3:libx264 mpg:4:mpeg2video wmv:5:wmv2; do
+    IFS=: read -r ext selector codec <<<"$f"
+    pixels=yuv420p
+    [ "$codec" = mjpeg ] && pixels=yuvj420p
+    ffmpeg -v error -y -f lavfi -i testsrc=size=64x48:rate=10 -frames:v 10 -c:v "$codec" -pix_fmt "$pixels" \
+      "$tmp/small.$ext" || continue
+    { printf "\\x0$selector"; cat "$tmp/small.$ext"; } >"$out/MovieBackEndsFuzz/small-$ext"
+  done
   rm -rf "$tmp"
 fi

@@ -104,7 +104,7 @@ bool Generator::ParseDocument(const std::wstring& fullPath)
     VexResourcesService* resources = VexResourcesService::Get();
     std::size_t length = 0;
     std::wstring why = L"no resources service";
-    const std::unique_ptr<wchar_t[]> text(resources ? resources->ReadText(m_file, &length, &why) : nullptr);
+    const std::unique_ptr<wchar_t[]> text(resources ? resources->ReadText(m_file, &length, &why, XmlDocument::kMaxSmallFileBytes) : nullptr);
     // An unreadable file fails as a parse error does, with what is wrong
     // with it on a line of its own.
     XmlDocument document;

@@ -2,8 +2,10 @@
 
 #include "platform/dshow/FFmpegDemuxer.h"
 
+#include "core/pixels/PictureHeader.h"
 #include "core/text/TextConversions.h"
 #include "core/Trace.h"
+#include "core/text/WideFormat.h"
 #include "gpu/GPULevelService.h"
 #include "sources/FFmpegLog.h"
 
@@ -20,7 +22,6 @@ extern "C" {
 
 namespace {
 
-constexpr std::int32_t kLargestUnmeasured = 8192;
 // The first picture is looked for among this many video packets.
 constexpr int kPacketsForFirstPicture = 64;
 // Verdicts kept, forgotten all at once when there are more.
@@ -35,6 +36,8 @@ struct Verdict {
 
 std::mutex s_verdictsLock;
 std::map<std::string, Verdict> s_verdicts;
+// Why a file's pictures were last refused, by path.
+std::map<std::wstring, std::wstring> s_refusals;
 
 // The decoders' picture allocation, held to the largest side.
 int AllocateWithinLimit(AVCodecContext* decoder, AVFrame* picture, int flags)
@@ -46,45 +49,6 @@ int AllocateWithinLimit(AVCodecContext* decoder, AVFrame* picture, int flags)
     }
     return avcodec_default_get_buffer2(decoder, picture, flags);
 }
-
-// The size that a JPEG picture's frame header claims, read from the packet
-// as far as its first scan; false without one. Motion JPEG decoders other
-// than FFmpeg's allocate what it claims.
-bool ReadJpegSize(const std::uint8_t* data, int size, std::int32_t& width, std::int32_t& height)
-{
-    int at = 2;
-    if (size < 4 || data[0] != 0xFF || data[1] != 0xD8)
-        return false;
-    while (at + 4 <= size) {
-        if (data[at] != 0xFF) {
-            ++at;  // not where a segment starts: look on
-            continue;
-        }
-        const int marker = data[at + 1];
-        if (marker == 0xFF) {
-            ++at;  // fill byte
-            continue;
-        }
-        if (marker == 0x01 || (marker >= 0xD0 && marker <= 0xD8)) {
-            at += 2;
-            continue;
-        }
-        if (marker == 0xDA || marker == 0xD9)
-            return false;
-        const int length = data[at + 2] << 8 | data[at + 3];
-        const bool frameHeader = marker >= 0xC0 && marker <= 0xCF && marker != 0xC4 && marker != 0xC8 && marker != 0xCC;
-        if (frameHeader) {
-            if (length < 8 || at + 9 > size)
-                return false;
-            height = data[at + 5] << 8 | data[at + 6];
-            width = data[at + 7] << 8 | data[at + 8];
-            return true;
-        }
-        at += 2 + length;
-    }
-    return false;
-}
-
 
 // What FFmpeg reads of the file: false with the claimed size when the
 // container or the first picture claims more than the limit.
@@ -127,7 +91,7 @@ bool ReadPictures(const std::string& utf8, std::int32_t largest, std::int32_t& w
         if (demuxer.packet->stream_index == video) {
             std::int32_t jpegWidth = 0, jpegHeight = 0;
             if (parameters->codec_id == AV_CODEC_ID_MJPEG &&
-                ReadJpegSize(demuxer.packet->data, demuxer.packet->size, jpegWidth, jpegHeight) &&
+                ReadJpegSize(demuxer.packet->data, std::size_t(demuxer.packet->size), jpegWidth, jpegHeight) &&
                 (jpegWidth > largest || jpegHeight > largest)) {
                 width = jpegWidth;
                 height = jpegHeight;
@@ -156,7 +120,7 @@ std::int32_t GetLargestPictureSide()
 {
     const GPULevelService* level = GPULevelService::PeekInstance();
     const std::int32_t largest = level ? level->GetCaps().TextureSizeMax : 0;
-    return largest > 0 ? largest : kLargestUnmeasured;
+    return largest > 0 ? largest : kLargestUnmeasuredSide;
 }
 
 bool CheckPictureSize(const wchar_t* player, const std::wstring& path, std::int32_t width, std::int32_t height)
@@ -166,6 +130,8 @@ bool CheckPictureSize(const wchar_t* player, const std::wstring& path, std::int3
         return true;
     TraceLog(L"%ls: movie %ls is %d x %d pixels, larger than the %d a side the graphics card takes: not opened", player,
              path, width, height, largest);
+    NotePictureRefusal(path, FormatWideString(L"the movie is %d x %d pixels, larger than the %d a side the graphics card takes",
+                                              width, height, largest));
     return false;
 }
 
@@ -207,4 +173,19 @@ void LimitDecoderPictures(AVCodecContext* decoder)
     // The limit may be called from any thread, but FFmpeg warns of every
     // allocation of ours under frame threads: these decoders have one thread.
     decoder->thread_type = FF_THREAD_SLICE;
+}
+
+void NotePictureRefusal(const std::wstring& path, const std::wstring& reason)
+{
+    std::lock_guard<std::mutex> lock(s_verdictsLock);
+    if (s_refusals.size() >= kKeptVerdicts)
+        s_refusals.clear();
+    s_refusals[path] = reason;
+}
+
+std::wstring GetPictureRefusal(const std::wstring& path)
+{
+    std::lock_guard<std::mutex> lock(s_verdictsLock);
+    const auto found = s_refusals.find(path);
+    return found == s_refusals.end() ? std::wstring() : found->second;
 }

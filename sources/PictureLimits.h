@@ -9,12 +9,14 @@
 
 struct AVCodecContext;
 
-// The GPU layer's largest texture side once a renderer was measured; 8192
-// before that (the tools, the tests).
+// The GPU layer's largest texture side once a renderer was measured;
+// kLargestUnmeasuredSide (core/pixels/PictureHeader.h) before that (the
+// tools, the tests). Still pictures are held to it as movies are.
 std::int32_t GetLargestPictureSide();
 
 // True for a picture that fits. False for a larger one, with a line in the
-// log that names the player, the file and both sizes.
+// log that names the player, the file and both sizes, and the refusal noted
+// for the file.
 bool CheckPictureSize(const wchar_t* player, const std::wstring& path, std::int32_t width, std::int32_t height);
 
 // Whether a movie's pictures fit as its container and the header of its
@@ -32,3 +34,10 @@ bool CheckMoviePictures(const wchar_t* player, const std::wstring& path);
 // (sources/FFmpegLog.h). Call before the decoder is opened; pictures that
 // fit are allocated as FFmpeg allocates them by default.
 void LimitDecoderPictures(AVCodecContext* decoder);
+
+// Notes why the pictures of the file at that path were refused ("the movie
+// is 20000 x 20000 pixels, larger than ..."), so that the line that reports
+// the file unloaded can give the reason instead of a general one. Any thread.
+void NotePictureRefusal(const std::wstring& path, const std::wstring& reason);
+// The last reason noted for the path; empty when none was.
+std::wstring GetPictureRefusal(const std::wstring& path);

@@ -7,6 +7,7 @@
 #include "core/FourCC.h"
 #include "core/files/Path.h"
 #include "core/files/SysFileSystem.h"
+#include "core/files/VexFile.h"
 #include "core/Trace.h"
 #include "core/files/VexWxResourcesService.h"
 #include "core/system/W32RegistryService.h"
@@ -43,6 +44,9 @@
 #include <wx/settings.h>
 #include <wx/xrc/xmlres.h>
 
+#include <memory>
+#include <string>
+
 wxDEFINE_EVENT(ApplicationUpdateEvent, wxCommandEvent);
 
 namespace {
@@ -63,6 +67,26 @@ public:
 void Box(const wchar_t* message, long icon)
 {
     Dialogs::Current().MessageBox(message, kProductCaption, wxOK | icon, nullptr);
+}
+
+// What the artist is told when the settings folder cannot be written (a
+// file made there and taken away again); empty when it can.
+std::wstring SettingsFolderProblem()
+{
+    SysFileSystem* files = SysFileSystem::Get();
+    if (!files)
+        return std::wstring();
+    const std::wstring folder = Path(L"prefs:").GetFullPath();
+    const std::wstring probe = Path(L"prefs:.pavo-write-check").GetFullPath();
+    std::unique_ptr<VexFile> file(files->Open(probe.c_str(), "wb"));
+    if (file) {
+        file.reset();
+        files->Delete(probe.c_str());
+        return std::wstring();
+    }
+    return FormatWideString(L"The settings folder %ls cannot be written: this run keeps no log file and its "
+                            L"preferences will not be saved.",
+                            folder);
 }
 
 } // namespace
@@ -164,6 +188,10 @@ bool PVApplication::Init(int argc, wchar_t** argv)
     // Without its archive the window lacks its pictures: the artist is told why.
     if (const std::wstring problem = resources->GetArchiveProblem(); !problem.empty())
         Box(problem.c_str(), wxICON_ERROR);
+    if (const std::wstring problem = SettingsFolderProblem(); !problem.empty()) {
+        TraceLog(L"Error: %ls", problem);
+        Box(problem.c_str(), wxICON_WARNING);
+    }
 
     PVSplashScreen::GetInstance()->Open(Path(L"res:bitmaps/splash/image.jpg", true));
     VexSplashScreenWidget* splash = PVSplashScreen::GetInstance()->GetWidget();

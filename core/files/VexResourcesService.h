@@ -5,8 +5,9 @@
 //
 // Contract: every operation runs under one process-wide recursive lock, so
 // any thread may call and an operation may call another. Nothing is logged
-// except a damaged archive entry; missing archives, entries and files give
-// null, an empty list or EntryMissing.
+// except a damaged archive entry and a picture refused for its size;
+// missing archives, entries and files give null, an empty list or
+// EntryMissing.
 #pragma once
 
 #include "core/files/Path.h"
@@ -40,9 +41,12 @@ public:
     // length, the number of characters before the zero is stored there.
     // With why, a null answer stores there what is wrong with the file (a
     // sentence such as "the file does not exist"), and the caller reports
-    // it; without, the service logs what it finds worth knowing.
-    virtual wchar_t* ReadText(const Path& path, std::size_t* length, std::wstring* why) = 0;
-    wchar_t* ReadText(const Path& path, std::size_t* length) { return ReadText(path, length, nullptr); }
+    // it; without, the service logs what it finds worth knowing. A file or
+    // entry of more than maxBytes is refused before it is read (0: the
+    // service's own limit, set for the largest of texts).
+    virtual wchar_t* ReadText(const Path& path, std::size_t* length, std::wstring* why, std::int64_t maxBytes) = 0;
+    wchar_t* ReadText(const Path& path, std::size_t* length, std::wstring* why) { return ReadText(path, length, why, 0); }
+    wchar_t* ReadText(const Path& path, std::size_t* length) { return ReadText(path, length, nullptr, 0); }
     // The archive entries, in archive order, whose names begin with the
     // folder's resolved text and match the pattern as whole names ('*' any
     // run, '/' included; '?' one character; "*.*" and "" every name); each is

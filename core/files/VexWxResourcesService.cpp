@@ -2,6 +2,8 @@
 
 #include "core/files/GifRewrite.h"
 #include "core/files/SysFileSystem.h"
+#include "core/files/PictureCheck.h"
+#include "core/files/SpecialFile.h"
 #include "core/text/TextDecoding.h"
 #include "core/ToolkitLog.h"
 #include "core/Trace.h"
@@ -234,7 +236,8 @@ std::wstring VexWxResourcesService::WhyNotOpened(const Path& path) const
                                : L"the resource archive holds no such entry";
     SysFileSystem* files = SysFileSystem::Get();
     switch (files && !name.empty() ? files->GetEntryKind(name.c_str()) : EntryMissing) {
-    case EntryMissing: return L"the file does not exist";
+    case EntryMissing:
+        return IsSpecialFile(name) ? L"it is not a regular file (a device or a named pipe)" : L"the file does not exist";
     case EntryFolder: return L"it is a folder, not a file";
     case EntryFile: break;
     }
@@ -245,8 +248,9 @@ std::wstring VexWxResourcesService::WhyNotOpened(const Path& path) const
     return L"the file cannot be opened";
 }
 
-wchar_t* VexWxResourcesService::ReadText(const Path& path, std::size_t* length, std::wstring* why)
+wchar_t* VexWxResourcesService::ReadText(const Path& path, std::size_t* length, std::wstring* why, std::int64_t maxBytes)
 {
+    const std::int64_t limit = maxBytes > 0 ? std::min(maxBytes, kMaxTextBytes) : kMaxTextBytes;
     Lock lock(ResourcesLock());
     const auto fail = [why](std::wstring reason) -> wchar_t* {
         if (why)
@@ -260,12 +264,12 @@ wchar_t* VexWxResourcesService::ReadText(const Path& path, std::size_t* length, 
     const wxFileOffset size = stream.GetLength();
     if (size < 0)
         return fail(L"the file's size cannot be read");
-    if (size > kMaxTextBytes) {
+    if (size > limit) {
         if (!why)
             TraceLog(L"Text file %ls holds %lld bytes, more than the %lld that are read", Path(path).GetFullPath(),
-                     static_cast<long long>(size), kMaxTextBytes);
+                     static_cast<long long>(size), static_cast<long long>(limit));
         return fail(FormatWideString(L"the file holds %lld bytes, more than the %lld that are read",
-                                     static_cast<long long>(size), kMaxTextBytes));
+                                     static_cast<long long>(size), static_cast<long long>(limit)));
     }
     try {
         std::vector<unsigned char> bytes(static_cast<std::size_t>(size));
@@ -307,35 +311,70 @@ std::vector<Path> VexWxResourcesService::List(const Path& folder, const std::wst
     return listed;
 }
 
-wxImage* VexWxResourcesService::LoadImage(const Path& path, int imageType)
+wxImage* VexWxResourcesService::LoadImage(const Path& path, int imageType, std::int32_t largestSide)
 {
     Lock lock(ResourcesLock());
+    const std::wstring name = Path(path).GetFullPath();
+    const std::wstring resolved = path.Resolve();
+    if (path.IsInArchive()) {
+        const Entry* entry = FindEntry(resolved);
+        const wxFileOffset declared = entry ? entry->zip->GetSize() : 0;
+        if (declared > kMaxPictureEntryBytes) {
+            ReportPictureOnce(resolved, FormatWideString(L"Error: picture %ls of the resource archive declares %lld bytes, "
+                                                         L"more than the %lld a picture entry holds: not read",
+                                                         name, static_cast<long long>(declared), kMaxPictureEntryBytes));
+            return nullptr;
+        }
+    }
     std::unique_ptr<VexInputStream> opened(Open(path));
     if (!opened)
         return nullptr;
     wxBitmapType type = wxBITMAP_TYPE_ANY;
     if (imageType != kAnyImageType) {
         SysFileSystem* files = SysFileSystem::Get();
-        const std::wstring resolved = path.Resolve();
         type = static_cast<wxBitmapType>(ImageTypeOfKind(files ? files->GetMediaKind(resolved.c_str()) : MediaNone));
     }
     wxInputStream& stream = static_cast<VexWxInputStream*>(opened.get())->GetStream();
-    auto image = std::make_unique<wxImage>();
-    if (type == wxBITMAP_TYPE_GIF || (type == wxBITMAP_TYPE_ANY && StartsAsGif(stream)))
-        return LoadGif(path, stream, *image) ? image.release() : nullptr;
-    if (!image->LoadFile(stream, type) || !image->IsOk())
+    const PictureCheck checked = CheckPicture(stream, type, largestSide);
+    type = checked.type;
+    const std::wstring& refused = checked.refusal;
+    if (checked.tooLarge) {
+        const std::wstring line = FormatWideString(L"Error: picture %ls %ls: not decoded", name, refused);
+        if (path.IsInArchive())
+            ReportPictureOnce(resolved, line);
+        else
+            TraceLog(L"%ls", line);
+        m_lastPictureRefusal = {resolved, refused};
         return nullptr;
+    }
+    if (!refused.empty()) {
+        // A header without a size is damage, as a picture that does not decode.
+        if (path.IsInArchive())
+            ReportPictureOnce(resolved, FormatWideString(L"Error: picture %ls of the resource archive cannot be decoded", name));
+        return nullptr;
+    }
+    auto image = std::make_unique<wxImage>();
+    const bool decoded = type == wxBITMAP_TYPE_GIF
+                             ? LoadGif(path, stream, *image)
+                             : type != wxBITMAP_TYPE_ANY && image->LoadFile(stream, type) && image->IsOk();
+    if (!decoded) {
+        if (path.IsInArchive())
+            ReportPictureOnce(resolved, FormatWideString(L"Error: picture %ls of the resource archive cannot be decoded", name));
+        return nullptr;
+    }
     return image.release();
 }
 
-bool VexWxResourcesService::StartsAsGif(wxInputStream& stream)
+std::wstring VexWxResourcesService::GetPictureRefusal(const Path& path) const
 {
-    const wxFileOffset start = stream.TellI();
-    char signature[3] = {};
-    stream.Read(signature, sizeof signature);
-    const bool gif = stream.LastRead() == sizeof signature && std::memcmp(signature, "GIF", 3) == 0;
-    // Every stream of the service can go back: files and memory.
-    return stream.SeekI(start) == start ? gif : true;
+    Lock lock(ResourcesLock());
+    return m_lastPictureRefusal.first == path.Resolve() ? m_lastPictureRefusal.second : std::wstring();
+}
+
+void VexWxResourcesService::ReportPictureOnce(const std::wstring& entry, const std::wstring& line)
+{
+    if (m_reportedPictures.insert(entry).second)
+        TraceLog(L"%ls", line);
 }
 
 bool VexWxResourcesService::LoadGif(const Path& path, wxInputStream& stream, wxImage& image)
@@ -369,10 +408,10 @@ bool VexWxResourcesService::LoadGif(const Path& path, wxInputStream& stream, wxI
     return image.LoadFile(clean, wxBITMAP_TYPE_GIF) && image.IsOk();
 }
 
-wxBitmap* VexWxResourcesService::LoadBitmap(const Path& path, int imageType)
+wxBitmap* VexWxResourcesService::LoadBitmap(const Path& path, int imageType, std::int32_t largestSide)
 {
     Lock lock(ResourcesLock());
-    std::unique_ptr<wxImage> image(LoadImage(path, imageType));
+    std::unique_ptr<wxImage> image(LoadImage(path, imageType, largestSide));
     if (!image)
         return nullptr;
     auto bitmap = std::make_unique<wxBitmap>(*image);

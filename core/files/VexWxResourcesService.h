@@ -7,10 +7,14 @@
 
 #include "core/files/VexResourcesService.h"
 
+#include <wx/gdicmn.h>
 #include <wx/stream.h>
 
 #include <cstdint>
 #include <memory>
+#include <set>
+#include <string>
+#include <utility>
 #include <vector>
 
 class wxBitmap;
@@ -53,19 +57,34 @@ public:
     VexInputStream* Open(const Path& path) override;
     EntryKind GetEntryKind(const Path& path) override;
     using VexResourcesService::ReadText;
-    wchar_t* ReadText(const Path& path, std::size_t* length, std::wstring* why) override;
+    wchar_t* ReadText(const Path& path, std::size_t* length, std::wstring* why, std::int64_t maxBytes) override;
     std::vector<Path> List(const Path& folder, const std::wstring& pattern) override;
 
+    // An archive entry that is a picture and declares more is not read: a
+    // skin picture is a few megabytes at most.
+    static constexpr std::int64_t kMaxPictureEntryBytes = 32ll * 1024 * 1024;
+
     // A new image (the caller deletes it) decoded from the entry or file, or
-    // null. With kAnyImageType every handler may try; any other type is
-    // replaced by the one of the path's extension (JPEG, BMP, GIF, PNG; any
-    // handler for other extensions). GIF files are rewritten before they are
-    // decoded (core/files/GifRewrite.h): a damaged one is refused with a line in
-    // the log.
-    wxImage* LoadImage(const Path& path, int imageType);
+    // null. With kAnyImageType the handler is the first whose check takes the
+    // file, as the toolkit chooses; any other type is replaced by the one of
+    // the path's extension (JPEG, BMP, GIF, PNG; the toolkit's choice for
+    // other extensions). The picture's size is read from its header first
+    // (core/files/PictureCheck.h): one wider or taller than largestSide (0:
+    // kLargestUnmeasuredSide, core/pixels/PictureHeader.h),
+    // or of more pixels than its file can hold, is refused undecoded with a
+    // line in the log that names the file and the size; one whose header
+    // gives no size is refused as damaged. GIF files are rewritten before
+    // they are decoded (core/files/GifRewrite.h): a damaged one is refused
+    // with a line in the log. A picture entry of the archive that is too
+    // large or does not decode is named once in the log.
+    wxImage* LoadImage(const Path& path, int imageType, std::int32_t largestSide = 0);
     // A new bitmap of the screen's depth (the caller deletes it) made from
     // LoadImage, or null. User-interface thread.
-    wxBitmap* LoadBitmap(const Path& path, int imageType);
+    wxBitmap* LoadBitmap(const Path& path, int imageType, std::int32_t largestSide = 0);
+    // Why LoadImage last refused the picture at that path for its header
+    // ("is 20000 x 20000 pixels, larger than ..."); empty when the last
+    // refusal was of another picture.
+    std::wstring GetPictureRefusal(const Path& path) const;
 
     // Entries of every registered archive, folder entries included.
     int GetEntryCount() const;
@@ -83,8 +102,8 @@ private:
     bool ReadEntry(const Entry& entry, std::vector<char>& data);
     // Why Open gave no stream for the path, as ReadText tells it.
     std::wstring WhyNotOpened(const Path& path) const;
-    // True when the stream's next bytes are a GIF signature; it is left where it was.
-    static bool StartsAsGif(wxInputStream& stream);
+    // Logs the line the first time the entry is reported.
+    void ReportPictureOnce(const std::wstring& entry, const std::wstring& line);
     // Decodes a GIF picture through RewriteGif (core/files/GifRewrite.h); false,
     // with a line in the log, for a file it refuses.
     static bool LoadGif(const Path& path, wxInputStream& stream, wxImage& image);
@@ -92,4 +111,6 @@ private:
     std::vector<std::unique_ptr<wxFFileInputStream>> m_archives; // registration order
     std::vector<Entry> m_entries; // every archive's entries, registration then archive order
     std::wstring m_archiveProblem;
+    std::set<std::wstring> m_reportedPictures;
+    std::pair<std::wstring, std::wstring> m_lastPictureRefusal; // resolved path, reason
 };

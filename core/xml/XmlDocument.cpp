@@ -42,7 +42,7 @@ const wchar_t* const kErrorDescriptions[] = {
 
 // Why a file may not be read, or XmlNoError; a missing file and a folder are
 // left to the open, which fails as it always did.
-XmlErrorId CheckReadable(const std::wstring& name)
+XmlErrorId CheckReadable(const std::wstring& name, std::int64_t maxBytes)
 {
     struct stat info;
     if (name.empty() || ::stat(wxString(Path(name).Resolve()).fn_str(), &info) != 0 || S_ISDIR(info.st_mode))
@@ -51,9 +51,9 @@ XmlErrorId CheckReadable(const std::wstring& name)
         TraceLog(L"XML file %ls is not a regular file and is not read", name);
         return XmlErrorNotAFile;
     }
-    if (info.st_size > XmlDocument::kMaxFileBytes) {
+    if (info.st_size > maxBytes) {
         TraceLog(L"XML file %ls holds %lld bytes, more than the %lld that are read", name,
-                 static_cast<long long>(info.st_size), XmlDocument::kMaxFileBytes);
+                 static_cast<long long>(info.st_size), static_cast<long long>(maxBytes));
         return XmlErrorFileTooLarge;
     }
     return XmlNoError;
@@ -153,8 +153,11 @@ bool XmlDocument::LoadFile(const wchar_t* fileName, XmlEncoding encoding)
     m_storage.Clear();
     ClearError();
     m_value.Assign(name);
-    if (const XmlErrorId refused = CheckReadable(name); refused != XmlNoError) {
+    if (const XmlErrorId refused = CheckReadable(name, m_maxFileBytes); refused != XmlNoError) {
         SetError(refused, nullptr, nullptr);
+        if (refused == XmlErrorFileTooLarge && m_maxFileBytes != kMaxFileBytes)
+            m_errorDesc = FormatWideString(L"File too large to read (more than %lld KiB).",
+                                           static_cast<long long>(m_maxFileBytes >> 10));
         return false;
     }
     SysFileSystem* files = SysFileSystem::Get();

@@ -38,19 +38,26 @@ public:
     explicit XmlDocument(const std::wstring& fileName);
     ~XmlDocument() override;
 
-    // The largest file LoadFile reads: far above any project or settings
-    // file, while a file past it would take gigabytes once decoded and parsed.
+    // The largest file LoadFile reads unless told otherwise: far above any
+    // project, while a file past it would take gigabytes once decoded and
+    // parsed (a document costs some 25 times its file).
     static constexpr std::int64_t kMaxFileBytes = std::int64_t(64) << 20;
+    // The limit of the files that are never large: preferences, the mapping,
+    // generators, shader effects and the settings store are kilobytes.
+    static constexpr std::int64_t kMaxSmallFileBytes = std::int64_t(2) << 20;
 
     // Replaces the content by the file's, through the installed file system;
     // the document's value becomes the file name. True when no error is
     // recorded; an unreadable file is error 2 and leaves no children, a
-    // parse error keeps what was read before it. A file past kMaxFileBytes
-    // (error 16) and anything but a regular file or a folder, such as a FIFO
+    // parse error keeps what was read before it. A file past the document's
+    // limit (kMaxFileBytes unless SetMaxFileBytes changed it; error 16) and anything but a regular file or a folder, such as a FIFO
     // that would wait for a writer (error 17), are refused before they are
     // opened, with a log line.
     bool LoadFile(XmlEncoding encoding = XmlEncodingUnknown);
     bool LoadFile(const wchar_t* fileName, XmlEncoding encoding = XmlEncodingUnknown);
+    // The largest file LoadFile reads from now on; its size is read before
+    // the file is opened.
+    void SetMaxFileBytes(std::int64_t bytes) { m_maxFileBytes = bytes; }
     // Writes the document beside the target and moves it over the target
     // only when every write and the close succeeded, so a failed save leaves
     // the previous file as it was. True when the file was replaced.
@@ -98,6 +105,7 @@ private:
     int m_errorId = XmlNoError;
     std::wstring m_errorDesc;
     int m_tabSize = 4;
+    std::int64_t m_maxFileBytes = kMaxFileBytes;
     int m_errorRow = -1;
     int m_errorColumn = -1;
 };

@@ -1,8 +1,10 @@
 #include "effects/offscreen/HarnessPicture.h"
 
+#include "core/files/PictureCheck.h"
 #include "core/pixels/PixelBuffer.h"
 
 #include <wx/image.h>
+#include <wx/wfstream.h>
 #include <wx/log.h>
 
 #include <cstring>
@@ -147,8 +149,16 @@ bool ReadPicture(const std::string& path, HarnessPicture& picture, std::string& 
         return false;
     }
     wxLogNull quiet;
+    wxFFileInputStream stream(wxString::FromUTF8(path.c_str()));
+    // The size is read from the header before anything is decoded.
+    const PictureCheck checked = stream.IsOk() ? CheckPicture(stream, wxBITMAP_TYPE_ANY, 0) : PictureCheck{};
+    if (checked.tooLarge) {
+        error = "cannot read " + path + ": the picture " + wxString(checked.refusal).utf8_string();
+        return false;
+    }
     wxImage image;
-    if (!image.LoadFile(wxString::FromUTF8(path.c_str()), wxBITMAP_TYPE_ANY) || !image.IsOk()) {
+    if (!stream.IsOk() || checked.type == wxBITMAP_TYPE_ANY || !checked.refusal.empty() ||
+        !image.LoadFile(stream, checked.type) || !image.IsOk()) {
         error = "cannot read " + path + " as a picture";
         return false;
     }

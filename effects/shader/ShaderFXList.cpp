@@ -51,7 +51,7 @@ std::unique_ptr<ShaderFXEffect> ReadEffectFile(Path& file)
     VexResourcesService* resources = VexResourcesService::Get();
     std::size_t length = 0;
     std::wstring why = L"no resources service";
-    std::unique_ptr<wchar_t[]> text(resources ? resources->ReadText(file, &length, &why) : nullptr);
+    std::unique_ptr<wchar_t[]> text(resources ? resources->ReadText(file, &length, &why, XmlDocument::kMaxSmallFileBytes) : nullptr);
     if (!text) {
         TraceLog(L" -> FAILED to load the XML file: %ls", why);
         return nullptr;

@@ -194,7 +194,11 @@ bool HeadlessRun::BootServices(std::string& error)
                     false);
     }
     Preferences* preferences = Preferences::GetInstance();
-    preferences->Load();
+    // The copy read is set aside as the program would; the file given is left as it is.
+    const std::wstring unread = preferences->Load();
+    if (!unread.empty())
+        Warn("the preferences file '" + Narrow(m_options.preferences) + "' could not be read (" + Narrow(unread) +
+             "): the defaults are used");
     PreferencesData data = preferences->GetData();
     data.width = m_options.size.width;
     data.height = m_options.size.height;

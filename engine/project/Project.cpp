@@ -1,21 +1,31 @@
 #include "engine/project/Project.h"
 
 #include "core/files/Path.h"
+#include "core/files/SpecialFile.h"
 #include "core/text/WideFormat.h"
 #include "core/xml/XmlNode.h"
+#include "sources/PictureLimits.h"
 
 namespace {
 
 // What is wrong with a stored visual that no loader took.
-const wchar_t* WhyNotLoaded(const std::wstring& stored)
+std::wstring WhyNotLoaded(const std::wstring& stored)
 {
     if (!stored.empty() && stored[0] == L'#')
         return L"no such source";
-    switch (Path(stored).GetEntryKind()) {
-    case EntryMissing: return L"the file does not exist";
+    Path path(stored);
+    switch (path.GetEntryKind()) {
+    case EntryMissing:
+        if (!path.IsInArchive() && IsSpecialFile(path.GetFullPath()))
+            return L"it is not a regular file (a device or a named pipe): nothing is read from it";
+        return L"the file does not exist";
     case EntryFolder: return L"the folder holds nothing that can be played";
     case EntryFile: break;
     }
+    // A refusal for the picture's size is the reason every loader gave.
+    const std::wstring refused = GetPictureRefusal(path.GetFullPath());
+    if (!refused.empty())
+        return refused;
     return L"no loader can read the file: it is empty, damaged or of a kind not played";
 }
 

@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
+#include <string>
 
 namespace platform_audio {
 
@@ -99,12 +100,20 @@ bool ParseWav(const unsigned char* data, std::size_t size, WavSamples& out, std:
     }
     const unsigned channels = format ? Le16(format + 2) : 0;
     const unsigned rate = format ? Le32(format + 4) : 0;
-    if (channels == 0 || rate == 0) {
+    if (!format) {
         error = "no format chunk";
         return false;
     }
-    if (channels > kMaxChannels || rate < kLowestRate || rate > kHighestRate) {
-        error = "implausible channel count or sample rate";
+    if (channels == 0 || rate == 0) {
+        error = channels == 0 ? "the format chunk names 0 channels" : "the format chunk names a sample rate of 0";
+        return false;
+    }
+    if (channels > kMaxChannels) {
+        error = "implausible channel count: " + std::to_string(channels);
+        return false;
+    }
+    if (rate < kLowestRate || rate > kHighestRate) {
+        error = "implausible sample rate: " + std::to_string(rate) + " Hz";
         return false;
     }
     if (!file.samples) {

@@ -1,6 +1,7 @@
 #include "platform/win32/Process.h"
 
 #include <dlfcn.h>
+#include <malloc.h>
 #include <pwd.h>
 #include <sys/resource.h>
 #include <sys/syscall.h>
@@ -92,6 +93,11 @@ void* GetProgramInstance()
         return handle ? handle : static_cast<void*>(&fallback);
     }();
     return instance;
+}
+
+void BoundAddressSpace()
+{
+    mallopt(M_ARENA_MAX, kAllocatorArenas);
 }
 
 } // namespace win32

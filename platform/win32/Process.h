@@ -33,6 +33,16 @@ int NiceValueForPriority(int level);
 bool InitializeCom();
 void UninitializeCom();
 
+// Keeps what the process reserves of its address space small, so that it
+// runs under a cap on it (some hosts and service managers set one): the C
+// allocator otherwise gives each thread that allocates while another does an
+// arena of its own, each reserving 64 MB, up to eight per core, and the
+// program runs some forty threads. The program calls it first thing, before
+// any thread starts: the allocator fixes its count of arenas once it has
+// made a few.
+constexpr int kAllocatorArenas = 4;
+void BoundAddressSpace();
+
 // The running program's own module handle (the main program as the dynamic
 // loader knows it); never null.
 void* GetProgramInstance();

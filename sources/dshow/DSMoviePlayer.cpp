@@ -6,6 +6,7 @@
 #include "core/system/SysTime.h"
 #include "core/Trace.h"
 #include "gpu/display/VisualSizer.h"
+#include "sources/MovieDuration.h"
 #include "sources/PictureLimits.h"
 #include "sources/dshow/DirectShowMovieCallback.h"
 #include "sources/VisualSourceThreader.h"
@@ -161,7 +162,7 @@ bool DSMoviePlayer::TakeGraph(std::unique_ptr<dshow::PlaybackGraph> graph)
 
     std::int32_t width = graph->GetWidth();
     std::int32_t height = graph->GetHeight();
-    SetDuration(graph->GetDuration());
+    SetDuration(CheckMovieDuration(L"DirectShow", GetMediaPath(), graph->GetDuration()));
     SetRange(0, GetDuration());
 
     if (VisualSizer* sizer = GetOutputSizer(VisualKindMovie))
@@ -200,6 +201,7 @@ bool DSMoviePlayer::TakeGraph(std::unique_ptr<dshow::PlaybackGraph> graph)
     m_lastFrameNumber = -1;
     m_firstFramePending = true;
     m_streamErrorLogged = false;
+    m_fileWatch.Remember(GetMediaPath());
     return true;
 }
 
@@ -598,6 +600,7 @@ bool DSMoviePlayer::MeetStreamEnd()
     const dshow::StreamEnd end = m_graph->GetStreamEnd(error);
     if (end == dshow::StreamEnd::None)
         return false;
+    m_fileWatch.CheckChanged(L"DirectShow");
     if (end == dshow::StreamEnd::Failed && !m_streamErrorLogged) {
         TraceLog(L"DirectShow: the stream of %ls stopped: %ls", GetMediaPath(), error);
         m_streamErrorLogged = true;

@@ -4,6 +4,7 @@
 #include "core/files/SysFileSystem.h"
 #include "core/text/TextConversions.h"
 #include "core/Trace.h"
+#include "sources/MovieFileWatch.h"
 #include "sources/PictureLimits.h"
 
 extern "C" {
@@ -239,6 +240,7 @@ bool FFMPEGMoviePlayer::ReadFirstPicture()
     }
     SetDuration(duration);
     FreeBuffers();
+    m_fileWatch.Remember(GetMediaPath());
     return true;
 }
 
@@ -562,6 +564,7 @@ bool FFMPEGMoviePlayer::GetNextPicture()
 
 void FFMPEGMoviePlayer::OnEndOfFile()
 {
+    m_fileWatch.CheckChanged(L"FFMPEG");
     if (m_lastDecodedTime < m_largestTime || m_lastDecodedTime - m_firstFrameTime <= kShortestCorrected)
         return;
     const double length = double(m_frameLength + m_lastDecodedTime - m_firstFrameTime) / kMicroseconds;

@@ -4,6 +4,7 @@
 #include "core/files/SysFileSystem.h"
 #include "core/Trace.h"
 #include "gpu/display/VisualSizer.h"
+#include "sources/MovieDuration.h"
 #include "sources/PictureLimits.h"
 #include "sources/quicktime/QuicktimeSystem.h"
 
@@ -164,7 +165,8 @@ bool QTMoviePlayer::DoOpen(bool marshalled)
     m_width.store(width);
     m_height.store(height);
     m_timeScale = m_movie->GetTimeScale();
-    SetDuration(m_timeScale > 0 ? double(m_movie->GetDuration()) / m_timeScale : 0);
+    SetDuration(CheckMovieDuration(L"QuickTime", path,
+                                   m_timeScale > 0 ? double(m_movie->GetDuration()) / m_timeScale : 0));
     SetRange(0, GetDuration());
     m_effectiveRate = 0;
     return true;

@@ -29,7 +29,13 @@ ImageSource::~ImageSource() = default;
 bool ImageSource::Open()
 {
     WXWImageAdapter* adapter = WXWImageAdapter::GetInstance();
-    return adapter && adapter->LoadPicture(this, m_imagePath);
+    if (!adapter || !adapter->LoadPicture(this, m_imagePath))
+        return false;
+    // The thumbnail is made from this decoding: a cell that draws the
+    // picture later never decodes it again on the user-interface thread.
+    if (!m_thumbnailFrame)
+        m_thumbnailFrame.reset(MakeThumbnailOf(*m_frame));
+    return true;
 }
 
 bool ImageSource::CreateFrame(std::int32_t width, std::int32_t height, PixelKind kind)
@@ -49,7 +55,7 @@ PixelBuffer* ImageSource::GetThumbnailFrame()
     const bool openedHere = !m_frame;
     if (openedHere)
         OpenIfNeeded();
-    if (m_frame)
+    if (m_frame && !m_thumbnailFrame)
         m_thumbnailFrame.reset(MakeThumbnailOf(*m_frame));
     if (openedHere)
         CloseIfOpen();

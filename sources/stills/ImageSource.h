@@ -2,7 +2,8 @@
 // its slideshow settings. It uses the top of sources/ only.
 
 // A still picture file (JPEG, BMP, GIF or PNG), decoded once when it opens
-// into a 32-bit frame at the still-image output size and shown unchanged.
+// into a 32-bit frame at the still-image output size and shown unchanged;
+// its thumbnail frame is made from that decoding.
 // The bytes come blue, green, red, alpha; the picture's own alpha is kept
 // (255 where it has none). The thumbnail is the frame scaled by the snapshot
 // sizer, cached in the same hidden file beside the picture as a movie's.

@@ -5,6 +5,7 @@
 #include "core/Trace.h"
 #include "core/files/VexWxResourcesService.h"
 #include "gpu/display/VisualSizer.h"
+#include "sources/PictureLimits.h"
 #include "sources/stills/ImageSource.h"
 
 #include <wx/image.h>
@@ -14,15 +15,22 @@
 
 namespace {
 
+// The picture held to the largest side the movies are held to; a picture
+// refused for its size has its reason noted for the file.
 std::unique_ptr<wxImage> Decode(Path& path)
 {
     auto* resources = dynamic_cast<VexWxResourcesService*>(VexResourcesService::Get());
     if (!resources)
         return nullptr;
     wxLogNull quiet;
-    std::unique_ptr<wxImage> image(resources->LoadImage(path, VexWxResourcesService::kAnyImageType));
-    if (!image || !image->IsOk())
+    std::unique_ptr<wxImage> image(
+        resources->LoadImage(path, VexWxResourcesService::kAnyImageType, GetLargestPictureSide()));
+    if (!image || !image->IsOk()) {
+        const std::wstring refused = resources->GetPictureRefusal(path);
+        if (!refused.empty())
+            NotePictureRefusal(path.GetFullPath(), L"the picture " + refused);
         return nullptr;
+    }
     return image;
 }
 

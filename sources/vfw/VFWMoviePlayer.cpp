@@ -3,6 +3,7 @@
 #include "core/text/TextConversions.h"
 #include "core/Trace.h"
 #include "gpu/display/VisualSizer.h"
+#include "sources/MovieDuration.h"
 #include "sources/PictureLimits.h"
 
 #include <cstring>
@@ -113,7 +114,8 @@ bool VFWMoviePlayer::OpenFile()
         return false;
     m_output->Set(width, height, m_bitmap.get(), PixelKindBgra32, width * 4, false);
 
-    SetDuration(double(m_stream->SampleToTime(m_stream->Length())) / 1000.0);
+    SetDuration(CheckMovieDuration(L"Video for Windows", GetMediaPath(),
+                                   double(m_stream->SampleToTime(m_stream->Length())) / 1000.0));
     vfw::StreamInfo info;
     if (m_stream->Info(info) != vfw::kOk) {
         TraceDebug(L"Failed to get VfW codec info (AVIStreamInfo)");

@@ -79,10 +79,15 @@ TEST_F(W32TraceTest, LinesAreAppendedAndFlushedAndANewRunTruncates)
     EXPECT_EQ(ReadBytes(LogFile()), Concat(kMark, Utf16(L"LOG: second run \n")));
 }
 
-TEST_F(W32TraceTest, AFailedOpenLosesTheMessageAndTheNextOneTriesAgain)
+TEST_F(W32TraceTest, AFailedOpenSendsTheMessageToStandardErrorOnceNamedAndTheNextOneTriesAgain)
 {
     Path::SetAlias(L"log", Wide(dir.File("not-yet")));
-    TraceLog(L"lost");
+    ::testing::internal::CaptureStderr();
+    TraceLog(L"first");
+    TraceLog(L"second");
+    EXPECT_EQ(::testing::internal::GetCapturedStderr(),
+              "LOG: the log file " + dir.File("not-yet/log.txt") +
+                  " cannot be written: the log goes to standard error\nLOG: first\nLOG: second\n");
     EXPECT_TRUE(dir.Names().empty());
     std::filesystem::create_directories(dir.File("not-yet"));
     TraceLog(L"kept");

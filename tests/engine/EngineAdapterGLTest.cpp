@@ -317,6 +317,8 @@ INSTANTIATE_TEST_SUITE_P(
                     L"ERROR: Could not create displayer", false},
         FailureCase{"DisplayerInError", [](EngineAdapterGLTest& t) { t.Displayers().inError = true; },
                     L"ERROR: Could not create displayer", false},
+        FailureCase{"OutOfMemory", [](EngineAdapterGLTest& t) { t.Displayers().outOfMemory = true; },
+                    L"ERROR: Could not create displayer: out of memory", false},
         FailureCase{"GpuResources",
                     [](EngineAdapterGLTest&) {
                         d3d9::test::Controls controls;

@@ -155,6 +155,20 @@ TEST_F(PreferencesTest, AFileThatDoesNotParseIsKeptAsideBeforeTheDefaultsAreWrit
     EXPECT_EQ(ReadBytes(File() + ".bak"), damaged);
 }
 
+// A preferences file is a kilobyte: one of megabytes is refused before it is
+// parsed (a parsed document costs some 25 times its file), and set aside as
+// a damaged one is.
+TEST_F(PreferencesTest, AFileOfMegabytesIsRefusedUnparsedAndKeptAside)
+{
+    std::string large = "<PAVO_Preferences><DATA WIDTH=\"1024\" /></PAVO_Preferences>";
+    large.resize(std::size_t(XmlDocument::kMaxSmallFileBytes) + 1, ' ');
+    WriteBytes(File(), Bytes(large.begin(), large.end()));
+    EXPECT_EQ(Prefs()->Load(), L"File too large to read (more than 2048 KiB).");
+    EXPECT_EQ(Prefs()->GetData(), Defaults());
+    EXPECT_TRUE(trace->Has(L"XML file " + Wide(File()) + L" holds 2097153 bytes, more than the 2097152 that are read"));
+    EXPECT_EQ(ReadBytes(File() + ".bak").size(), large.size());
+}
+
 TEST_F(PreferencesTest, FrameValuesMayBeReadWhileTheRecordIsReplaced)
 {
     Preferences* const prefs = Prefs();

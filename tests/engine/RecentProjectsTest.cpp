@@ -4,6 +4,9 @@
 
 #include "core/xml/XmlDocument.h"
 #include "engine/project/LoadProjectCommand.h"
+#include "sources/PictureLimits.h"
+
+#include <sys/stat.h>
 
 #include <chrono>
 #include <filesystem>
@@ -129,13 +132,20 @@ TEST_F(RecentProjectsTest, ALoadLogsEveryCellWhoseMediaDidNotLoad)
 {
     std::filesystem::create_directories(dir.File("show/clips"));
     MakeFile("show/notes.xyz");
+    MakeFile("show/huge.xyz");
+    ASSERT_EQ(mkfifo(dir.File("show/pipe.png").c_str(), 0600), 0);
     const std::wstring show = Wide(dir.File("show"));
     const std::wstring gone = show + L"/gone.png", clips = show + L"/clips", notes = show + L"/notes.xyz";
+    const std::wstring pipe = show + L"/pipe.png", huge = show + L"/huge.xyz";
+    // What the loaders found wrong with the picture.
+    const std::wstring tooLarge = L"the picture is 20000 x 20000 pixels, larger than the 8192 a side the graphics card takes";
+    NotePictureRefusal(huge, tooLarge);
     {
         XmlDocument document;
         document.Parse((L"<PAVO><PROJECT><BANK><CELL><Source PATH=\"" + gone + L"\" /></CELL><CELL><Source PATH=\"" +
                         clips + L"\" /></CELL></BANK><BANK><CELL><Source PATH=\"" + notes +
-                        L"\" /><Effect NAME=\"No Such Effect\" /></CELL></BANK></PROJECT></PAVO>")
+                        L"\" /><Effect NAME=\"No Such Effect\" /></CELL><CELL><Source PATH=\"" + pipe +
+                        L"\" /></CELL><CELL><Source PATH=\"" + huge + L"\" /></CELL></BANK></PROJECT></PAVO>")
                            .c_str());
         ASSERT_TRUE(document.SaveFile((show + L"/set.pavo").c_str()));
     }
@@ -151,6 +161,9 @@ TEST_F(RecentProjectsTest, ALoadLogsEveryCellWhoseMediaDidNotLoad)
              project + L"cell 1:0: cannot load the visual '" + notes +
                  L"': no loader can read the file: it is empty, damaged or of a kind not played",
              project + L"cell 1:0: the effect 'No Such Effect' is not in the effect library",
+             project + L"cell 1:1: cannot load the visual '" + pipe +
+                 L"': it is not a regular file (a device or a named pipe): nothing is read from it",
+             project + L"cell 1:2: cannot load the visual '" + huge + L"': " + tooLarge,
          })
         EXPECT_EQ(trace->CountTagged(L"log: " + line), 1) << testing::PrintToString(line) << "\n"
                                                           << testing::PrintToString(trace->LogLines());

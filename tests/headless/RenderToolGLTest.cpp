@@ -66,11 +66,15 @@ TEST(RenderToolGLTest, WarnsOfCellsWhoseMediaDidNotLoadAndStillRenders)
     project.Cell(0, 1).effect = "No Such Effect";
     const std::string projectFile = dir.File("missing media.xml");
     ASSERT_TRUE(project.Write(projectFile));
+    // A preferences file that does not parse is named, as the program names
+    // it, and the render goes on with the defaults.
+    const std::string prefs = dir.File("damaged prefs.xml");
+    WriteBytes(prefs, {'<', 'P', 'A', 'V', 'O', '_', 'P', 'r', 'e', 'f'});
     const std::string out = dir.File("frames");
     const std::string output = dir.File("output.txt");
     ASSERT_EQ(RunTool(PAVO_RENDER,
-                      "--project '" + projectFile + "' --size 64x48 --frames 1 --deck A=0:2 --deck B=0:1 --out '" +
-                          out + "'",
+                      "--project '" + projectFile + "' --prefs '" + prefs +
+                          "' --size 64x48 --frames 1 --deck A=0:2 --deck B=0:1 --out '" + out + "'",
                       output),
               0)
         << ReadToolOutput(output);
@@ -78,7 +82,9 @@ TEST(RenderToolGLTest, WarnsOfCellsWhoseMediaDidNotLoadAndStillRenders)
     for (const std::string& warning :
          {"pavo-render: warning: cell 0:0: cannot load the visual '" + dir.File("gone.avi") + "'",
           std::string("pavo-render: warning: cell 0:1: the effect 'No Such Effect' is not in the effect library"),
-          std::string("pavo-render: warning: --deck A=0:2: the cell shows nothing")})
+          std::string("pavo-render: warning: --deck A=0:2: the cell shows nothing"),
+          "pavo-render: warning: the preferences file '" + prefs + "' could not be read (",
+          std::string("): the defaults are used")})
         EXPECT_NE(text.find(warning), std::string::npos) << warning << "\n" << text;
     EXPECT_TRUE(std::filesystem::exists(out + "/frame-0000.png"));
 }

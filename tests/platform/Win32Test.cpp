@@ -7,12 +7,19 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cstdint>
+#include <cstdio>
 #include <cstdlib>
+#include <fstream>
 #include <filesystem>
+#include <latch>
 #include <string>
+#include <thread>
+#include <vector>
 
 namespace {
 
@@ -76,6 +83,71 @@ TEST(Process, ExecutableComInstanceAndPriorityLevels)
     EXPECT_LT(win32::NiceValueForPriority(4), win32::NiceValueForPriority(3));
     EXPECT_FALSE(win32::SetCurrentThreadPriority(5));
     EXPECT_FALSE(win32::SetCurrentThreadPriority(-1));
+}
+
+namespace {
+
+// The address space the process holds now, from /proc.
+std::uint64_t AddressSpaceBytes()
+{
+    std::ifstream status("/proc/self/status");
+    std::string key;
+    std::uint64_t kilobytes = 0;
+    while (status >> key)
+        if (key == "VmSize:" && status >> kilobytes)
+            return kilobytes * 1024;
+    return 0;
+}
+
+// Starts threads that each allocate while the others do and holds them
+// there; exits with 0 when the address space grew by no more than their
+// stacks and the bounded arenas take.
+[[noreturn]] void AllocateOnManyThreadsAtOnce()
+{
+    win32::BoundAddressSpace();
+    constexpr int kThreads = 24;
+    constexpr std::uint64_t kArena = 64u << 20;
+    rlimit stack{};
+    getrlimit(RLIMIT_STACK, &stack);
+    const std::uint64_t stackBytes =
+        stack.rlim_cur == RLIM_INFINITY ? std::uint64_t(8) << 20 : std::uint64_t(stack.rlim_cur);
+    const std::uint64_t before = AddressSpaceBytes();
+    std::latch allocated(kThreads), release(1);
+    std::vector<std::thread> threads;
+    for (int i = 0; i < kThreads; ++i)
+        threads.emplace_back([&] {
+            // Enough blocks that the threads meet in the allocator.
+            std::vector<void*> blocks;
+            for (int size = 100; size < 2100; ++size)
+                blocks.push_back(std::malloc(std::size_t(size)));
+            allocated.count_down();
+            release.wait();
+            for (void* block : blocks)
+                std::free(block);
+        });
+    allocated.wait();
+    const std::uint64_t grown = AddressSpaceBytes() - before;
+    release.count_down();
+    for (std::thread& thread : threads)
+        thread.join();
+    const std::uint64_t allowed = kThreads * (stackBytes + (1u << 20)) + win32::kAllocatorArenas * kArena;
+    std::fprintf(stderr, "grown %llu MB, allowed %llu MB\n", (unsigned long long)(grown >> 20),
+                 (unsigned long long)(allowed >> 20));
+    std::_Exit(grown <= allowed ? 0 : 1);
+}
+
+} // namespace
+
+// Forty threads each with an arena of 64 MB would reserve 2.5 GB of address
+// space; bounded, many threads share a few. Run in a fresh process, since the
+// allocator fixes its count once it has made a few arenas.
+TEST(Process, ThreadsThatAllocateAtOnceShareAFewArenas)
+{
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+    GTEST_SKIP() << "a sanitizer's allocator keeps arenas of its own";
+#endif
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_EXIT(AllocateOnManyThreadsAtOnce(), ::testing::ExitedWithCode(0), "grown");
 }
 
 TEST(Clock, NeverRunsBackwards)

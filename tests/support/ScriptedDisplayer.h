@@ -1,7 +1,8 @@
 // A displayer that shows nothing: it counts its presentations and its
 // previews' hand-overs and answers each with what the test scripted (the
 // device lost from the n-th one on),
-// and can be made in error, as a displayer that failed to set up is.
+// and can be made in error, as a displayer that failed to set up is, or
+// fail for want of memory, as a device made under a cap on memory may.
 // ScriptedDisplayers installs a factory in the displayer service that makes
 // them and keeps the counts after the render thread deleted the displayer.
 //
@@ -16,6 +17,7 @@
 
 #include <atomic>
 #include <functional>
+#include <new>
 
 class ScriptedDisplayers {
 public:
@@ -25,6 +27,8 @@ public:
             ++made;
             if (refuse)
                 return nullptr;
+            if (outOfMemory)
+                throw std::bad_alloc();
             auto* displayer = new Scripted(renderer, *this);
             if (inError)
                 displayer->SetError(GPU::kErrCreation);
@@ -42,6 +46,7 @@ public:
     // Set before the engine starts.
     bool refuse = false;    // the factory makes none
     bool inError = false;   // the displayer reports an error
+    bool outOfMemory = false; // the factory throws std::bad_alloc
     int lostOnPresent = 0;  // from this presentation on (from 1), -110; 0 never
     int lostOnHandOver = 0; // from this hand-over of the previews on (from 1), -110; 0 never
     // Runs on the render thread inside each presentation, with its number.

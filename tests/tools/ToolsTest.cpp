@@ -110,6 +110,8 @@ TEST(Tools, BeatTrackAnswersEachKindOfInputWithItsStatus)
     Write(dir.File("padded.wav"), Wav(22050, 1, 22050 * 2, 16u << 20));
     Write(dir.File("fast.wav"), Wav(4294967295u, 1, 1024));
     Write(dir.File("wide.wav"), Wav(44100, 65535, 2));
+    Write(dir.File("silent.wav"), Wav(44100, 0, 2));
+    Write(dir.File("still.wav"), Wav(0, 1, 0));
     Write(dir.File("text.wav"), {'h', 'e', 'l', 'l', 'o'});
     mkdir(dir.File("folder").c_str(), 0700);
     mkfifo(dir.File("pipe").c_str(), 0600);
@@ -128,7 +130,9 @@ TEST(Tools, BeatTrackAnswersEachKindOfInputWithItsStatus)
         {{dir.File("folder")}, 2, "is a folder"},
         {{dir.File("pipe")}, 2, "not a regular file"},
         {{dir.File("fast.wav")}, 2, "implausible"},
-        {{dir.File("wide.wav")}, 2, "implausible"},
+        {{dir.File("wide.wav")}, 2, "implausible channel count: 65535"},
+        {{dir.File("silent.wav")}, 2, "the format chunk names 0 channels"},
+        {{dir.File("still.wav")}, 2, "the format chunk names a sample rate of 0"},
         {{dir.File("text.wav")}, 2, "not a RIFF WAVE file"},
     };
     for (const auto& c : cases) {

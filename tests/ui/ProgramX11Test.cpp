@@ -20,6 +20,7 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -140,15 +141,24 @@ constexpr const char* kDamagedCloseAfter = "10";
 constexpr const char* kKeysCloseAfter = "75";
 #endif
 
+// The display the test runs on, which the program shares unless told.
+std::string TestDisplay()
+{
+    const char* display = std::getenv("DISPLAY");
+    return display ? display : "";
+}
+
 struct ProgramTest : ::testing::Test {
     // Starts the program on the project with the home folder.
-    pid_t Spawn(const std::string& project, const char* closeAfter, const std::string& program = PAVO_PROGRAM)
+    pid_t Spawn(const std::string& project, const char* closeAfter, const std::string& program = PAVO_PROGRAM,
+                const std::string& display = "")
     {
         const std::vector<std::string> argv = {
             "env",
             "-u",
             "XDG_CONFIG_HOME",
             "HOME=" + home.Path(),
+            "DISPLAY=" + (display.empty() ? TestDisplay() : display),
             std::string("PAVO_CLOSE_AFTER=") + closeAfter,
             "PAVO_CAMERAS=none",
             "PAVO_AUDIO_INPUT=tone:440",
@@ -329,6 +339,70 @@ TEST_F(ProgramTest, ADamagedMappingFileIsNamedAndTheBuiltInMappingIsUsed)
     EXPECT_NE(log.find("Error: " + named), std::string::npos) << log;
     EXPECT_NE(log.find("Message box \"Sorvex Pavo\": " + named), std::string::npos) << log;
     EXPECT_NE(log.find("Found mapping for NoInterface"), std::string::npos) << log;
+}
+
+namespace {
+
+// An X server of the test's own, on a display number that no other server
+// holds, which the test can kill under the program.
+class OwnXServer {
+public:
+    OwnXServer()
+    {
+        for (int number = 200 + getpid() % 500; number < 1000 && m_pid <= 0; number += 7) {
+            const std::string socket = "/tmp/.X11-unix/X" + std::to_string(number);
+            const std::string lock = "/tmp/.X" + std::to_string(number) + "-lock";
+            if (std::filesystem::exists(socket) || std::filesystem::exists(lock))
+                continue;
+            const std::string display = ":" + std::to_string(number);
+            m_pid = win32::SpawnLauncher::Spawn({"Xvfb", display, "-screen", "0", "1280x1024x24", "-nolisten", "tcp"});
+            for (int i = 0; i < 300 && m_pid > 0 && !std::filesystem::exists(socket); ++i)
+                std::this_thread::sleep_for(50ms);
+            if (m_pid > 0 && std::filesystem::exists(socket))
+                m_display = display;
+        }
+    }
+    ~OwnXServer() { Kill(); }
+    const std::string& Display() const { return m_display; }
+    void Kill()
+    {
+        if (m_pid <= 0)
+            return;
+        kill(m_pid, SIGKILL);
+        waitpid(m_pid, nullptr, 0);
+        m_pid = 0;
+    }
+
+private:
+    pid_t m_pid = 0;
+    std::string m_display;
+};
+
+} // namespace
+
+// The X server killed under the playing program: it ends with status 1, its
+// session's preferences written as a close writes them.
+TEST_F(ProgramTest, TheDisplayGoingAwayEndsTheProgramWithItsPreferencesSaved)
+{
+    OwnXServer server;
+    ASSERT_FALSE(server.Display().empty()) << "no X server of the test's own";
+    ProgramRun run;
+    const pid_t pid = Spawn(RunFolder() + "/Demo/Demo.pavo", "600", PAVO_PROGRAM, server.Display());
+    ASSERT_GT(pid, 0);
+    const auto start = std::chrono::steady_clock::now();
+    while (Log().find("Application initialized") == std::string::npos &&
+           std::chrono::steady_clock::now() - start < kLookForMarker && waitpid(pid, &run.status, WNOHANG) == 0)
+        std::this_thread::sleep_for(200ms);
+    ASSERT_NE(Log().find("Application initialized"), std::string::npos) << Log();
+    // Playing: the demo's slide show is the background by now.
+    std::this_thread::sleep_for(2s);
+    server.Kill();
+    AwaitExit(pid, run);
+    ASSERT_TRUE(run.exited) << "it was killed";
+    ASSERT_TRUE(WIFEXITED(run.status)) << "status " << run.status;
+    EXPECT_EQ(WEXITSTATUS(run.status), 1);
+    EXPECT_NE(Log().find("the connection to the display was lost"), std::string::npos) << Log();
+    ExpectPreferences();
 }
 
 // A signal closes the program as its window's close does, preferences

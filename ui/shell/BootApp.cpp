@@ -3,10 +3,13 @@
 #include "control/KeyboardService.h"
 #include "core/ToolkitLog.h"
 #include "core/system/W32System.h"
+#include "core/Trace.h"
+#include "engine/EngineAdapter.h"
 #include "engine/PlatformServices.h"
 #include "gpu/Service.h"
 #include "sources/cameras/CameraEnumerator.h"
 #include "ui/shell/CloseSignals.h"
+#include "ui/shell/LostDisplay.h"
 #include "ui/window/MyFrame.h"
 
 #include <wx/dialog.h>
@@ -15,6 +18,7 @@
 #include <wx/window.h>
 
 #include <algorithm>
+#include <cstdlib>
 
 wxBEGIN_EVENT_TABLE(AbstractBootApp, wxApp)
     EVT_KEY_DOWN(AbstractBootApp::OnKeyDown)
@@ -156,6 +160,7 @@ bool BootApp::OnInit()
 {
     // wxApp::OnInit is left out: its command-line parser refuses "-forcelevel".
     CloseSignals::Install();
+    LostDisplay::Install();
     std::vector<std::wstring> arguments;
     for (int i = 0; i < argc; ++i)
         arguments.push_back(argv[i].ToStdWstring());
@@ -185,6 +190,15 @@ bool BootApp::Start(const std::vector<std::wstring>& arguments)
 
 int BootApp::OnExit()
 {
+    // A render thread that the close gave up on still holds the engine and
+    // what it draws: taking those down under it would wait for it again or
+    // pull them from under it. The close has written the preferences and the
+    // window the recent projects; the process ends here, reporting the fault.
+    if (EngineAdapter* engine = EngineAdapter::PeekInstance();
+        engine && engine->GetState() == EngineStateStopping && !engine->CompleteStop()) {
+        TraceLog(L"ERROR: the render thread has not stopped: the program ends without it");
+        std::_Exit(1);
+    }
     if (ApplicationBase* application = ApplicationBase::Get()) {
         application->UninstallServices();
         application->Terminate();

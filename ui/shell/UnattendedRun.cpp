@@ -24,10 +24,20 @@ double ReadCloseAfter()
     return seconds;
 }
 
+double& CloseAfter()
+{
+    static double seconds = ReadCloseAfter();
+    return seconds;
+}
+
 } // namespace
 
 double UnattendedRun::CloseAfterSeconds()
 {
-    static const double seconds = ReadCloseAfter();
-    return seconds;
+    return CloseAfter();
+}
+
+void UnattendedRun::SetCloseAfterSeconds(double seconds)
+{
+    CloseAfter() = seconds;
 }

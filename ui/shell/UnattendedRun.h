@@ -14,6 +14,9 @@ namespace UnattendedRun {
 // The seconds after which the window closes; negative when the run is not
 // unattended.
 double CloseAfterSeconds();
+// For tests of the window: replaces what the variable gave (negative: not
+// unattended).
+void SetCloseAfterSeconds(double seconds);
 inline bool IsUnattended() { return CloseAfterSeconds() >= 0.0; }
 
 } // namespace UnattendedRun

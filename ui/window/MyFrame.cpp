@@ -27,6 +27,7 @@
 #include "ui/Dialogs.h"
 #include "ui/InformationManager.h"
 #include "ui/PVApplication.h"
+#include "ui/shell/LostDisplay.h"
 #include "ui/shell/PVSplashScreen.h"
 #include "ui/controls/PVVolumeSlider.h"
 #include "ui/controls/VexAudioMonitor.h"
@@ -147,6 +148,12 @@ MyFrame::MyFrame() : m_timer(this, kTimerId)
         return;
     CreateStatusBar(1, wxSTB_DEFAULT_STYLE, 0, "status_line");
     BindCommands();
+    // A display that goes away ends the program at once, its session kept.
+    LostDisplay::SetSaver([this] {
+        SaveSessionPreferences();
+        if (m_recentListLoaded)
+            MRUList::GetInstance()->Save();
+    });
     // wxWidgets shows no error boxes of its own for the rest of the run.
     wxLog::EnableLogging(false);
 }
@@ -162,6 +169,7 @@ MyFrame* MyFrame::Make()
 
 MyFrame::~MyFrame()
 {
+    LostDisplay::SetSaver(nullptr);
     TearDown();
     // The controls leave the controller source and their channels as they
     // go, so both must still exist.

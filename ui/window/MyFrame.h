@@ -256,6 +256,13 @@ private:
     // deletes the command. One that outlasts the wait is logged and given
     // up, never deleted under its thread.
     void FinishLongCommand();
+    // The close's steps before the preferences are written: the tick, a
+    // long command and the engine stopped, the controls let go of the
+    // control room, which shuts down.
+    void ShutDownForClose();
+    // Writes the preferences with the file browser's folder; an error is
+    // logged, never thrown.
+    void SaveSessionPreferences();
     // Shows the start-up dialog and carries out its choice.
     void RunStartupDialog();
     // An unattended run closes the window once its time has come.

@@ -10,6 +10,7 @@
 #include "core/system/RegistryService.h"
 #include "core/system/System.h"
 #include "core/system/TimeService.h"
+#include "core/ExceptionText.h"
 #include "core/Trace.h"
 #include "engine/EngineAdapter.h"
 #include "engine/project/MRUList.h"
@@ -308,11 +309,28 @@ void MyFrame::OnClose(wxCloseEvent& event)
         return;
     }
 
+    // Whatever fails on the way out (memory under a cap, a library's error),
+    // the session's preferences are still written and the window goes.
+    try {
+        ShutDownForClose();
+    } catch (...) {
+        TraceLog(L"ERROR: the close met an error (%ls); the preferences are saved all the same",
+                 CurrentExceptionText());
+    }
+    SaveSessionPreferences();
+    InformationManager::GetInstance()->SetZone(nullptr);
+    PVSplashScreen::GetInstance()->Close();
+    Destroy();
+}
+
+void MyFrame::ShutDownForClose()
+{
     m_timer.Stop();
     FinishLongCommand();
     // What a stuck engine was still to do is dropped: the window goes.
     StopEngine();
     m_engineChanges.clear();
+    EngineAdapter* engine = EngineAdapter::GetInstance();
     if (m_observingEngine)
         engine->RemoveObserver(this);
     m_observingEngine = false;
@@ -331,17 +349,20 @@ void MyFrame::OnClose(wxCloseEvent& event)
     PVTempoSwitcher::GetInstance()->Shutdown();
     TransitionSwitcher::GetInstance()->Shutdown();
     ControlRoom::GetInstance()->Shutdown();
+}
 
-    Preferences* preferences = Preferences::GetInstance();
-    PreferencesData data = preferences->GetData();
-    if (auto* browser = dynamic_cast<VexFileBrowser*>(FindWindow(XRCID("ID_DIRCTRL"))))
-        data.lastPath = browser->GetPath().ToStdWstring();
-    preferences->SetData(data);
-    preferences->Save();
-
-    InformationManager::GetInstance()->SetZone(nullptr);
-    PVSplashScreen::GetInstance()->Close();
-    Destroy();
+void MyFrame::SaveSessionPreferences()
+{
+    try {
+        Preferences* preferences = Preferences::GetInstance();
+        PreferencesData data = preferences->GetData();
+        if (auto* browser = dynamic_cast<VexFileBrowser*>(FindWindow(XRCID("ID_DIRCTRL"))))
+            data.lastPath = browser->GetPath().ToStdWstring();
+        preferences->SetData(data);
+        preferences->Save();
+    } catch (...) {
+        TraceLog(L"ERROR: the preferences could not be saved: %ls", CurrentExceptionText());
+    }
 }
 
 void MyFrame::RunStartupDialog()
@@ -368,10 +389,15 @@ void MyFrame::RunStartupDialog()
 
 void MyFrame::OnCloseRequestTick(wxTimerEvent& event)
 {
-    // A signal's close waits for the main loop: a modal box or dialog on the
-    // stack must end before the window under it goes.
+    // A close that nobody asked for in the window waits for the main loop: a
+    // modal box or dialog on the stack (a camera's set-up page, parented to
+    // this window) must end before the window under it goes.
+    if (wxEventLoopBase::GetActive() != wxTheApp->GetMainLoop()) {
+        event.Skip();
+        return;
+    }
     const int signal = CloseSignals::Requested();
-    if (signal != 0 && wxEventLoopBase::GetActive() == wxTheApp->GetMainLoop()) {
+    if (signal != 0) {
         TraceLog(L"Closing on signal %d", signal);
         if (Close())
             return;

@@ -182,7 +182,8 @@ TEST_F(GifTest, DamagedFilesAreRefusedWithTheReasonInTheLog)
     stray.bytes.insert(stray.bytes.end(), {0x00, 0x99});
     const Bytes bad = codeSize(15);
     stray.bytes.insert(stray.bytes.end(), bad.begin() + 25, bad.end());
-    GifBuilder large(8192, 8193);
+    // Within its screen, which the header check lets pass, a picture too large.
+    GifBuilder large(16, 16);
     large.Picture(8192, 8193, 2, {});
     GifBuilder pictureless;
     pictureless.Trailer();

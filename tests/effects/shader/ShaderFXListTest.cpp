@@ -174,7 +174,8 @@ TEST_F(ShaderFXListTest, AFileTooLargeOrNotXmlSaysWhatIsWrongWithIt)
     std::filesystem::create_directories(dir.File("fx"));
     const std::string large = dir.File("fx/a_large.xml");
     WriteBytes(large, TextBytes(Effect("id='FXA1' name='First' category='Tests'")));
-    ASSERT_EQ(::truncate(large.c_str(), VexWxResourcesService::kMaxTextBytes + 1), 0);
+    // An effect file is kilobytes: one of a few megabytes is refused unread.
+    ASSERT_EQ(::truncate(large.c_str(), XmlDocument::kMaxSmallFileBytes + 1), 0);
     WriteBytes(dir.File("fx/b_random.xml"), {0x9C, 0x11, 0xE3, 0x00, 0x3C, 0x7F, 0xA0});
     WriteBytes(dir.File("fx/c_empty.xml"), {});
     Path::SetAlias(L"fx", dir.WideFile("fx"));
@@ -183,7 +184,7 @@ TEST_F(ShaderFXListTest, AFileTooLargeOrNotXmlSaysWhatIsWrongWithIt)
     EXPECT_EQ(std::vector<std::wstring>(lines.begin() + 5, lines.end()),
               (std::vector<std::wstring>{
                   L"Parsing file: " + files + L"a_large.xml",
-                  L" -> FAILED to load the XML file: the file holds 67108865 bytes, more than the 67108864 that are "
+                  L" -> FAILED to load the XML file: the file holds 2097153 bytes, more than the 2097152 that are "
                   L"read",
                   L"Parsing file: " + files + L"b_random.xml",
                   L" -> FAILED to load the XML file: Error document empty.",

@@ -7,11 +7,13 @@
 #include "gpu/display/VisualSizer.h"
 #include "sources/stills/ImageLoaders.h"
 #include "sources/stills/ImageSource.h"
+#include "sources/PictureLimits.h"
 #include "tests/support/HalvingSizer.h"
 #include "tests/support/ZipWriter.h"
 
 #include <wx/mstream.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <memory>
@@ -126,6 +128,104 @@ TEST_F(ImageSourceTest, DamagedPictureIsRefusedWithOneTraceLineAndNoToolkitMessa
     VexResourcesService::Uninstall();
     Path good(Picture("good.png", wxBITMAP_TYPE_PNG));
     EXPECT_EQ(Service()->CreateSource(good), nullptr);
+}
+
+// A header of a few bytes can claim a picture of gigabytes: the size is read
+// from it and compared with the movies' largest side before any decoder
+// runs, whichever handler the toolkit would have chosen, and the reason is
+// noted for the line that reports the cell.
+TEST_F(ImageSourceTest, APictureWhoseHeaderClaimsMoreThanTheLargestSideIsRefusedUndecoded)
+{
+    struct Case {
+        const char* name;
+        wxBitmapType type;
+        std::uint16_t width, height;
+    };
+    const Case cases[] = {
+        {"bomb.png", wxBITMAP_TYPE_PNG, 20000, 20000}, {"bomb.jpg", wxBITMAP_TYPE_JPEG, 20000, 20000},
+        {"bomb.gif", wxBITMAP_TYPE_GIF, 20000, 20000}, {"bomb.bmp", wxBITMAP_TYPE_BMP, 20000, 20000},
+        {"tall.png", wxBITMAP_TYPE_PNG, 16, 9000},     {"pcx.png", wxBITMAP_TYPE_PCX, 20000, 20000},
+        {"pnm.jpg", wxBITMAP_TYPE_PNM, 20000, 20000},  {"tga.bmp", wxBITMAP_TYPE_TGA, 20000, 20000},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ASSERT_TRUE(WritePicture(dir.File(c.name), 16, 12, c.type));
+        Bytes bytes = ReadBytes(dir.File(c.name));
+        ASSERT_TRUE(ClaimPictureSize(bytes, c.type, c.width, c.height));
+        WriteBytes(dir.File(c.name), bytes);
+        const std::wstring file = dir.WideFile(c.name);
+        const std::wstring size = std::to_wstring(c.width) + L" x " + std::to_wstring(c.height) + L" pixels";
+        trace->Clear();
+        EXPECT_EQ(Load(file), nullptr);
+        EXPECT_TRUE(trace->Has(L"Error: picture " + file + L" is " + size +
+                               L", larger than the 8192 a side the graphics card takes: not decoded"))
+            << testing::PrintToString(trace->Lines());
+        EXPECT_EQ(GetPictureRefusal(file),
+                  L"the picture is " + size + L", larger than the 8192 a side the graphics card takes");
+    }
+    // The same pictures at their own size decode.
+    std::unique_ptr<VisualSource> fits = Load(Picture("fits.png", wxBITMAP_TYPE_PNG, 8192, 2));
+    ASSERT_NE(fits, nullptr);
+    EXPECT_EQ(fits->GetWidth(), 8192);
+    EXPECT_EQ(logs.records, 0);
+}
+
+// A file named as a JPEG that is none: the toolkit's check of another
+// handler takes its first bytes for a header within the largest side, whose
+// picture the file's few kilobytes could never fill.
+TEST_F(ImageSourceTest, AFewKilobytesClaimingMillionsOfPixelsAreRefusedUndecoded)
+{
+    Bytes bytes = {0, 0, 2, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0x40, 0x1F, 0x40, 0x1F, 24, 0};  // 8000 x 8000
+    bytes.resize(2229, 0x33);
+    WriteBytes(dir.File("fuzz.jpg"), bytes);
+    const std::wstring file = dir.WideFile("fuzz.jpg");
+    EXPECT_EQ(Load(file), nullptr);
+    EXPECT_TRUE(trace->Has(L"Error: picture " + file +
+                           L" claims 8000 x 8000 pixels, more than its 2229 bytes can hold: not decoded"))
+        << testing::PrintToString(trace->Lines());
+}
+
+TEST_F(ImageSourceTest, APictureEntryOfTheArchiveTooLargeOrUndecodableIsNamedOnceAndNotRead)
+{
+    // 40 MB of zeros deflate to some 40 KB: the declared size is refused
+    // before anything is inflated.
+    WriteZip(dir.File("resources.dat"),
+             {{"bitmaps/zeros.png", Bytes(40u << 20, 0)}, {"bitmaps/noise.jpg", Bytes(300, 0x5A)}});
+    resources->AddArchive(Path(dir.WideFile("resources.dat")));
+    for (int twice = 0; twice < 2; ++twice) {
+        EXPECT_EQ(resources->LoadImage(Path(L"res:bitmaps/zeros.png", true), VexWxResourcesService::kAnyImageType),
+                  nullptr);
+        EXPECT_EQ(resources->LoadImage(Path(L"res:bitmaps/noise.jpg", true), VexWxResourcesService::kAnyImageType),
+                  nullptr);
+    }
+    const std::vector<std::wstring> lines = trace->LogLines();
+    const auto count = [&lines](const std::wstring& part) {
+        return std::count_if(lines.begin(), lines.end(),
+                             [&part](const std::wstring& line) { return line.find(part) != std::wstring::npos; });
+    };
+    EXPECT_EQ(count(L"bitmaps/zeros.png of the resource archive declares 41943040 bytes, more than the 33554432 a "
+                    L"picture entry holds: not read"),
+              1)
+        << testing::PrintToString(lines);
+    EXPECT_EQ(count(L"bitmaps/noise.jpg"), 1) << testing::PrintToString(lines);
+    EXPECT_EQ(logs.records, 0);
+}
+
+// A cell draws the thumbnail on the user-interface thread: it comes from the
+// decoding of the open, never from a second one.
+TEST_F(ImageSourceTest, TheThumbnailIsMadeFromTheOpensDecoding)
+{
+    FixedSizer snapshot;
+    Service()->SetSnapshotSizer(&snapshot);
+    std::unique_ptr<VisualSource> source = Load(Picture("once.png", wxBITMAP_TYPE_PNG, 40, 30));
+    ASSERT_NE(source, nullptr);
+    source->CloseIfOpen();
+    // No longer a picture: only what the open made can answer.
+    WriteBytes(dir.File("once.png"), Bytes(64, 0x55));
+    PixelBuffer* thumbnail = source->GetThumbnailFrame();
+    ASSERT_NE(thumbnail, nullptr);
+    EXPECT_EQ(thumbnail->GetWidth(), 26);
+    EXPECT_FALSE(source->IsOpen());
 }
 
 TEST_F(ImageSourceTest, PictureInTheArchiveLoadsLikeAFile)

@@ -15,12 +15,16 @@
 #include "engine/project/LongCommand.h"
 #include "engine/PVTempoSwitcher.h"
 #include "engine/TransitionSwitcher.h"
+#include "sources/cameras/CameraPages.h"
 #include "ui/InformationManager.h"
 #include "tests/support/FakeSysTime.h"
+#include "tests/support/HeldRenderThread.h"
 #include "tests/support/RecordingTrace.h"
 #include "ui/shell/PVSplashScreen.h"
+#include "ui/shell/UnattendedRun.h"
 #include "tests/support/LogFile.h"
 #include "tests/support/ReadOnlyFolderFileSystem.h"
+#include "tests/support/ScriptedModalHook.h"
 
 #include <gtest/gtest.h>
 
@@ -28,6 +32,7 @@
 #include <atomic>
 #include <cerrno>
 #include <cstring>
+#include <filesystem>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -186,6 +191,13 @@ struct MainWindowClose : MainWindowFixture {
         MainWindowFixture::TearDown();
         EngineAdapter::SetSleeper(nullptr);
         clock.reset();
+        UnattendedRun::SetCloseAfterSeconds(-1);
+    }
+    // The window's timer going off, through the window's own handlers.
+    void TimerFires()
+    {
+        wxTimerEvent event(frame->GetTimer());
+        frame->GetEventHandler()->ProcessEvent(event);
     }
 
     std::optional<ScopedFakeSysTime> clock;
@@ -269,6 +281,28 @@ TEST_F(MainWindowClose, APreferencesSaveThatFailsAtTheCloseIsLoggedWithTheFileAn
     SysFileSystem::Install(new WXWSysFileSystem);
 }
 
+// A step of the close that throws (here the tempo switcher's input, with
+// something that is no standard exception, as a library may throw) is
+// logged, and the preferences are written all the same.
+TEST_F(MainWindowClose, AnErrorThrownDuringTheCloseIsLoggedAndThePreferencesAreStillSaved)
+{
+    StartWithProbes();
+    onAudioStop = [] { throw 42; };
+    onPreferences = [&] { preferencesSaved = true; };
+    EXPECT_NO_THROW(frame->Close());
+    onAudioStop = nullptr;
+    onPreferences = nullptr;
+    frame = nullptr; // destroyed by its close
+    PumpPending();
+    EXPECT_TRUE(preferencesSaved);
+    const std::string wanted =
+        "ERROR: the close met an error (an unknown error); the preferences are saved all the same";
+    bool logged = false;
+    for (const std::string& line : LogLines(LogFile()))
+        logged = logged || line.find(wanted) != std::string::npos;
+    EXPECT_TRUE(logged) << wanted;
+}
+
 namespace {
 
 // Closes the window while the command runs, on the fake clock.
@@ -307,4 +341,83 @@ TEST_F(MainWindowClose, ACloseGivesUpALongCommandThatRunsOnAfterTheEnginesStopLi
     command->Release();
     while (!command->HasFinished())
         std::this_thread::yield();
+}
+
+// The unattended close comes at a tick, and the timer also fires in a modal
+// loop: with a camera's set-up page open over the window, the window stays
+// until the page has ended, and the next tick after it closes the window.
+TEST_F(MainWindowClose, AnUnattendedCloseWaitsUntilACameraSetUpPageOverTheWindowHasEnded)
+{
+    ScopedEnvironment noInput("PAVO_AUDIO_INPUT", "none");
+    ASSERT_TRUE(Boot());
+    ASSERT_TRUE(RunStartupEvent());
+    UnattendedRun::SetCloseAfterSeconds(0);
+    // Written by the close alone from here on.
+    std::filesystem::remove(PreferencesFile());
+    bool closedUnderThePage = false;
+    bool pageShown = false;
+    {
+        ScriptedModalHook hook;
+        hook.Show([&](wxDialog& page) {
+            pageShown = page.IsModal() && page.GetParent() == frame;
+            TimerFires();
+            PumpPending();
+            closedUnderThePage = wxTheApp->IsScheduledForDestruction(frame) || frame->IsBeingDeleted();
+            page.EndModal(wxID_CANCEL);
+        });
+        CameraPageModel model;
+        model.camera = L"Desk";
+        model.inputs = {dshow::CaptureInput{}};
+        EXPECT_FALSE(ShowCameraPageDialog(3, model, frame));
+    }
+    EXPECT_TRUE(pageShown);
+    EXPECT_FALSE(closedUnderThePage);
+    EXPECT_FALSE(std::filesystem::exists(PreferencesFile()));
+
+    TimerFires();
+    EXPECT_TRUE(wxTheApp->IsScheduledForDestruction(frame));
+    frame = nullptr; // destroyed by its close
+    PumpPending();
+    EXPECT_TRUE(std::filesystem::exists(PreferencesFile()));
+}
+
+namespace {
+
+// Exit statuses of the close's run in its own process, each naming what
+// went wrong there.
+constexpr int kClosedTooLate = 3, kNoPreferences = 4, kExitWentOn = 5;
+
+} // namespace
+
+// A render thread that never stops: the close gives up on it at the stop's
+// limit and writes the preferences, and the exit that follows ends the
+// process at once, with the fault's status, instead of waiting for the
+// thread again and taking down what it still uses. Run in a process of its
+// own, which the exit ends.
+TEST_F(MainWindowClose, ACloseWithARenderThreadThatNeverStopsEndsAfterOneStopLimit)
+{
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    const auto closeAndExit = [this] {
+        ScopedEnvironment noInput("PAVO_AUDIO_INPUT", "none");
+        if (!Boot({L"pavo"}, [this] { clock.emplace(5000); }) || !RunStartupEvent())
+            std::_Exit(2);
+        EngineAdapter* engine = EngineAdapter::GetInstance();
+        engine->Stop();
+        HeldRenderThread held(**clock);
+        engine->Start();
+        PumpUntil([&] { return engine->GetState() == EngineStateRunning; });
+        held.Hold();
+        std::filesystem::remove(PreferencesFile());
+        const std::uint32_t before = (*clock)->GetMilliseconds();
+        frame->Close();
+        frame = nullptr; // destroyed by its close
+        PumpPending();
+        if ((*clock)->GetMilliseconds() - before > EngineAdapter::kStopLimitMs + EngineAdapter::kStopPollMs)
+            std::_Exit(kClosedTooLate);
+        if (!std::filesystem::exists(PreferencesFile()))
+            std::_Exit(kNoPreferences);
+        (*app)->OnExit();
+        std::_Exit(kExitWentOn);
+    };
+    EXPECT_EXIT(closeAndExit(), ::testing::ExitedWithCode(1), "");
 }
