@@ -76,10 +76,11 @@ TEST_F(MovieDurationTest, ALyingDurationGivesWayToTheEndOfTheLastPicture)
             EXPECT_LE(player->GetOut(), 51);
             player->CloseIfOpen();
         }
-        if (c.claimSeen)
+        if (c.claimSeen) {
             EXPECT_TRUE(trace->HasPrefix(L"DirectShow: movie " + path + L" claims a duration of ") ||
                         trace->HasPrefix(L"QuickTime: movie " + path + L" claims a duration of "))
                 << testing::PrintToString(trace->LogLines());
+        }
     }
 }
 
