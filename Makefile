@@ -1,6 +1,7 @@
 # make run    builds and plays the demo project (under a virtual X server
 #             when there is no display)
-# make test   installs the packages, builds and runs every test (what CI runs)
+# make test   installs the packages, builds and runs every test (what CI runs);
+#             its build takes compiler warnings as errors
 # make asan   the tests under AddressSanitizer and UndefinedBehaviorSanitizer, with
 #             GLib's slice allocator off so that every lost block is seen
 #             (the options and leak suppressions: tests/support/AddressSanitizerOptions.cpp)
@@ -19,7 +20,7 @@ deps:
 	bash scripts/install-deps.sh
 
 build: deps
-	cmake -S . -B build -G Ninja
+	cmake -S . -B build -G Ninja -DPAVO_WERROR=ON
 	cmake --build build -j $(JOBS)
 
 run: build
