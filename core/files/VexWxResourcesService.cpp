@@ -3,7 +3,7 @@
 #include "core/files/GifRewrite.h"
 #include "core/files/SysFileSystem.h"
 #include "core/files/PictureCheck.h"
-#include "core/files/SpecialFile.h"
+#include "core/files/RegularFile.h"
 #include "core/text/TextDecoding.h"
 #include "core/ToolkitLog.h"
 #include "core/Trace.h"

@@ -1,7 +1,7 @@
 #include "engine/project/Project.h"
 
 #include "core/files/Path.h"
-#include "core/files/SpecialFile.h"
+#include "core/files/RegularFile.h"
 #include "core/text/WideFormat.h"
 #include "core/xml/XmlNode.h"
 #include "sources/PictureLimits.h"

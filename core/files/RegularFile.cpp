@@ -1,4 +1,4 @@
-#include "core/files/SpecialFile.h"
+#include "core/files/RegularFile.h"
 
 #include "core/text/TextConversions.h"
 
