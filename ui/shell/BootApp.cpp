@@ -54,9 +54,10 @@ bool AbstractBootApp::IsPlayedKey(const wxKeyEvent& event)
     KeyboardService* keyboard = KeyboardService::PeekInstance();
     if (!keyboard || event.GetKeyCode() == WXK_ESCAPE || ModifierDown(event) || TextControlHasFocus())
         return false;
-    // A dialog keeps its keys while it is open.
-    if (auto* window = wxDynamicCast(event.GetEventObject(), wxWindow))
-        if (wxDynamicCast(wxGetTopLevelParent(window), wxDialog))
+    // A dialog keeps its keys while it is open. The toolkit's own cast
+    // converts statically before it checks, which is undefined for a frame.
+    if (auto* window = dynamic_cast<wxWindow*>(event.GetEventObject()))
+        if (dynamic_cast<wxDialog*>(wxGetTopLevelParent(window)))
             return false;
     return keyboard->IsMapped(
         KeyboardService::KeyName(event.GetKeyCode(), static_cast<wchar_t>(event.GetUnicodeKey())));
