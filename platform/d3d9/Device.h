@@ -203,6 +203,9 @@ private:
     // Colour writes for a target of that format.
     static void ApplyColorMask(Format target);
     bool AllowsTexture(std::uint32_t width, std::uint32_t height, Format format) const;
+    // Reads the back buffer (scaled to the window's size when it differs)
+    // into the presenter's memory and shows it; false when that failed.
+    bool PresentThroughSharedMemory(ShmPresenter& presenter, int width, int height);
     // Draws `source` (its rectangle) into a destination texture's rectangle
     // through the copy programs, restoring the device's GL state after.
     Result CopyPassDraw(Surface* source, const Rect& sourceRect, unsigned destinationFramebuffer,
@@ -262,6 +265,9 @@ private:
     PresentParameters m_parameters;
 
     Surface* m_backBuffer = nullptr;
+    // The back buffer scaled to the window's size, when they differ and the
+    // window is shown through shared memory.
+    Surface* m_windowSized = nullptr;
     Surface* m_renderTarget = nullptr;
     BaseTexture* m_textures[kMaxSamplers] = {};
     Viewport m_viewport;
