@@ -189,12 +189,13 @@ bool ShmPresenter::EndPicture()
     m_sizeRequest = xcb_get_geometry(c, m_window).sequence;
     m_sizeAsked = true;
     m_pictureWidth = m_pictureHeight = 0;
-    xcb_flush(c);
+    // The answer comes once the server has put the picture in the window.
+    const bool answered = TakeSize();
     // Errors of the requests above (a window that has gone) arrive as
     // events; nothing else is asked for on this connection.
     while (xcb_generic_event_t* event = xcb_poll_for_event(c))
         std::free(event);
-    return !xcb_connection_has_error(c);
+    return answered;
 }
 
 } // namespace d3d9

@@ -7,10 +7,10 @@
 // BGRA bytes on this machine); `Open` answers false otherwise and the caller
 // presents another way.
 //
-// Each presentation asks for the window's size after its picture; the next
-// one takes that answer before writing the segment, so the server has
-// finished reading the previous picture and the size followed the window
-// without a round trip of its own.
+// Each presentation asks for the window's size after its picture and waits
+// for the answer: the window shows the picture when it returns (others'
+// connections see it from then on), the segment is free again, and the
+// next picture knows the window's size without a round trip of its own.
 //
 // Contract: one thread uses a presenter at a time. Nothing here is locked.
 #pragma once
@@ -41,10 +41,10 @@ public:
 
     // Memory for a picture of width by height, rows top first, 4 bytes a
     // pixel, no padding; null when the connection failed or the segment
-    // could not grow. Waits until the server has read the previous picture.
+    // could not grow.
     std::uint8_t* BeginPicture(int width, int height);
-    // Shows the picture written since BeginPicture at the window's top left;
-    // false when the connection has failed.
+    // Shows the picture written since BeginPicture at the window's top left,
+    // the window shows it on return; false when the connection has failed.
     bool EndPicture();
 
 private:
