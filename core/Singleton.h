@@ -114,6 +114,15 @@ public:
         s_installed = nullptr;
         delete old;
     }
+    // Clears the pointer and hands the implementation that was installed to
+    // the caller, deleting nothing (a scope that installs its own for a while
+    // puts this one back after).
+    static T* Release()
+    {
+        T* old = s_installed;
+        s_installed = nullptr;
+        return old;
+    }
 
 private:
     static inline T* s_installed = nullptr;

@@ -8,7 +8,11 @@
 #include "core/files/SysFileSystem.h"
 #include "core/files/VexResourcesService.h"
 #include "core/files/WXWSysFileSystem.h"
+#include "core/Memory.h"
 #include "core/text/StringService.h"
+
+#include <wx/image.h>
+#include <wx/log.h>
 
 #include <string>
 
@@ -25,6 +29,17 @@ inline FuzzFolder& StartFileFuzzing(const wchar_t* alias = nullptr)
         Path::SetAlias(alias, std::wstring(path.begin(), path.end()));
     }
     return folder;
+}
+
+// For a reader of pictures (and of what holds them): the toolkit's picture
+// handlers with its own log messages dropped, the memory service, and what a
+// file reader has.
+inline FuzzFolder& StartPictureFuzzing()
+{
+    wxLog::EnableLogging(false);
+    wxInitAllImageHandlers();
+    Memory::Install(new WXWMemory);
+    return StartFileFuzzing();
 }
 
 // For a reader that takes its text from the resources service: the string

@@ -36,7 +36,7 @@ extern "C" int LLVMFuzzerInitialize(int*, char***)
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
 {
-    if (size == 0 || !DecodeFuzzInput(data, size, resources->text))
+    if (!DecodeFuzzInput(data, size, resources->text))
         return 0;
     Generator generator(Path(L"gen:fuzz.xml", true));
     generator.Parse();

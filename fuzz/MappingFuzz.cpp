@@ -28,7 +28,7 @@ extern "C" int LLVMFuzzerInitialize(int*, char***)
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
 {
-    if (size == 0 || !DecodeFuzzInput(data, size, resources->text))
+    if (!DecodeFuzzInput(data, size, resources->text))
         return 0;
     ControlRoom* room = ControlRoom::GetInstance();
     room->Setup();

@@ -5,27 +5,21 @@
 // container, the decoders), shows its thumbnail picture, plays a step and
 // closes, whether or not an earlier back end opened it. Any crash, hang,
 // leak or undefined behaviour is a finding.
-#include "fuzz/FuzzFiles.h"
+#include "fuzz/FuzzSetUp.h"
 
 #include "core/files/Path.h"
-#include "core/files/SysFileSystem.h"
 #include "core/files/VexWxResourcesService.h"
-#include "core/files/WXWSysFileSystem.h"
-#include "core/Memory.h"
 #include "core/pixels/BlitterService.h"
 #include "core/pixels/W32BlitterService.h"
 #include "core/system/SysThread.h"
 #include "core/system/SysTime.h"
 #include "core/system/WXWSysThreadExecuter.h"
-#include "core/text/StringService.h"
 #include "sources/VisualHandler.h"
 #include "sources/VisualSource.h"
 #include "sources/VisualSourceService.h"
 #include "sources/quicktime/QuicktimeSystem.h"
 
-#include <wx/image.h>
 #include <wx/init.h>
-#include <wx/log.h>
 
 #include <cstdint>
 #include <iterator>
@@ -47,18 +41,12 @@ extern "C" int LLVMFuzzerInitialize(int*, char***)
     // The players' threads and the QuickTime layer want the toolkit started,
     // as the probe tool starts it.
     static wxInitializer toolkit;
-    wxLog::EnableLogging(false);
-    wxInitAllImageHandlers();
+    folder = &StartPictureFuzzing();
     SysTime::Install(new WXWSysTime);
-    Memory::Install(new WXWMemory);
-    StringService::Install(new W32StringService);
-    SysFileSystem::Install(new WXWSysFileSystem);
     SysThreadExecuter::Install(new WXWSysThreadExecuter);
     QuicktimeSystem::Install(new W32QuicktimeSystem);
     BlitterService::Install(new W32BlitterService);
     VexWxResourcesService::Install();
-    static FuzzFolder made; // removed with its files at exit
-    folder = &made;
     VisualSourceService::GetInstance()->InstallHandlers(true);
     return 0;
 }

@@ -25,11 +25,9 @@ extern "C" int LLVMFuzzerInitialize(int*, char***)
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
 {
-    std::wstring text;
-    if (size == 0 || !DecodeFuzzInput(data, size, text))
-        return 0;
     XmlDocument doc;
-    doc.Parse(text.c_str());
+    if (!ParseFuzzInput(data, size, doc))
+        return 0;
     const XmlElement* element = doc.FirstChildElement(L"shader_fx");
     if (!element)
         return 0;

@@ -6,18 +6,13 @@
 // length, then its bytes), written as a well-formed ZIP archive so that the
 // entries' contents are reached. Any crash, hang, leak or undefined
 // behaviour is a finding.
-#include "fuzz/FuzzFiles.h"
+#include "fuzz/FuzzSetUp.h"
 
 #include "core/files/Path.h"
-#include "core/files/SysFileSystem.h"
 #include "core/files/VexWxResourcesService.h"
-#include "core/files/WXWSysFileSystem.h"
-#include "core/Memory.h"
-#include "core/text/StringService.h"
 #include "core/xml/XmlDocument.h"
 
 #include <wx/image.h>
-#include <wx/log.h>
 #include <wx/wfstream.h>
 #include <wx/zipstrm.h>
 
@@ -57,13 +52,7 @@ bool WriteEntries(const std::string& file, const std::uint8_t* data, std::size_t
 
 extern "C" int LLVMFuzzerInitialize(int*, char***)
 {
-    wxLog::EnableLogging(false);
-    wxInitAllImageHandlers();
-    StringService::Install(new W32StringService);
-    SysFileSystem::Install(new WXWSysFileSystem);
-    Memory::Install(new WXWMemory);
-    static FuzzFolder made; // removed with its files at exit
-    folder = &made;
+    folder = &StartPictureFuzzing();
     return 0;
 }
 

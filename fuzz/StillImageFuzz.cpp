@@ -4,24 +4,18 @@
 // and converts to a frame as a cell's picture would be. wx's own log
 // messages are dropped. Any crash, hang, leak or undefined
 // behaviour is a finding.
-#include "fuzz/FuzzFiles.h"
+#include "fuzz/FuzzSetUp.h"
 
 #include "core/pixels/BlitterService.h"
-#include "core/Memory.h"
 #include "core/files/Path.h"
-#include "core/text/StringService.h"
-#include "core/files/SysFileSystem.h"
 #include "core/system/SysThread.h"
 #include "core/files/VexWxResourcesService.h"
 #include "core/pixels/W32BlitterService.h"
-#include "core/files/WXWSysFileSystem.h"
 #include "core/system/WXWSysThreadExecuter.h"
 #include "sources/stills/ImageLoaders.h"
 #include "sources/VisualSource.h"
 #include "sources/VisualSourceService.h"
 
-#include <wx/image.h>
-#include <wx/log.h>
 
 #include <cstdint>
 #include <memory>
@@ -35,16 +29,10 @@ StillImageLoader* loaders[4] = {};
 
 extern "C" int LLVMFuzzerInitialize(int*, char***)
 {
-    wxLog::EnableLogging(false);
-    wxInitAllImageHandlers();
-    StringService::Install(new W32StringService);
-    SysFileSystem::Install(new WXWSysFileSystem);
-    Memory::Install(new WXWMemory);
+    folder = &StartPictureFuzzing();
     BlitterService::Install(new W32BlitterService);
     SysThreadExecuter::Install(new WXWSysThreadExecuter);
     VexWxResourcesService::Install();
-    static FuzzFolder made; // removed with its files at exit
-    folder = &made;
     VisualSourceService::GetInstance();
     loaders[0] = new JPEGLoader;
     loaders[1] = new BMPLoader;

@@ -45,11 +45,9 @@ extern "C" int LLVMFuzzerInitialize(int*, char***)
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
 {
-    std::wstring text;
-    if (size == 0 || !DecodeFuzzInput(data, size, text))
-        return 0;
     XmlDocument doc;
-    doc.Parse(text.c_str());
+    if (!ParseFuzzInput(data, size, doc))
+        return 0;
     std::unique_ptr<XmlNode> copy(doc.Clone());
     const std::wstring printed = Printed(doc);
     XmlDocument again;

@@ -199,7 +199,7 @@ void VisualSource::CloseIfOpen()
 {
     UseGuard use(*this);
     if (m_open.load()) {
-        m_lastTickTime.store(0);
+        m_lastTickTime.store(std::numeric_limits<double>::quiet_NaN());
         Close();
     }
     m_open.store(false);

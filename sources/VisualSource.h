@@ -30,6 +30,7 @@
 #include <atomic>
 #include <condition_variable>
 #include <cstdint>
+#include <limits>
 #include <mutex>
 #include <string>
 
@@ -148,6 +149,8 @@ public:
     void FinishTick();
 
     std::int32_t GetReferenceCount();
+    // The time of the last clock step; not a number before the first step
+    // and after a close, so that a first step at 0 is not taken for a repeat.
     double GetLastTickTime() const { return m_lastTickTime.load(); }
     // Program time of construction or of the last user's Release.
     double GetLastUseTime() const { return m_lastUseTime.load(); }
@@ -250,7 +253,7 @@ private:
     int m_workerPins = 0;
     bool m_stoppingWorker = false;
 
-    std::atomic<double> m_lastTickTime{0};
+    std::atomic<double> m_lastTickTime{std::numeric_limits<double>::quiet_NaN()};
     bool m_tickToFinish = false;  // render thread: a StartTick's step not waited for yet
     Path m_path;
     std::wstring m_thumbnailPath;  // empty until first used

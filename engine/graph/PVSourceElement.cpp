@@ -178,15 +178,23 @@ void PVSourceElement::SetSegment(float start, float end)
 
 void PVSourceElement::SetTime(const double& t)
 {
-    if (m_visual) {
-        UpdatePlayback(t);
-        if (MoviePlayer* movie = AsMovie(m_visual))
-            movie->SetText(m_text);
-        if (m_folder)
-            m_folder->ResetFrameUpload();
-    }
     m_frameTime = t;
     m_output->ClearRefresh();
+    if (!m_visual)
+        return;
+    UpdatePlayback(t);
+    if (MoviePlayer* movie = AsMovie(m_visual))
+        movie->SetText(m_text);
+    if (m_folder)
+        m_folder->ResetFrameUpload();
+    // The step of this frame's time starts as soon as the time is known: the
+    // workers decode beside each other and beside what the render thread
+    // does before Process, which takes the picture of this step.
+    try {
+        m_visual->StartTick(t);
+    } catch (...) {
+        TraceDebug(L"Exception triggering source %x", static_cast<const void*>(m_visual));
+    }
 }
 
 void PVSourceElement::Process()
@@ -195,24 +203,17 @@ void PVSourceElement::Process()
         m_output->SetTexture(nullptr);
         return;
     }
-    // A visual on both decks: the other deck's step comes first, as it
-    // would have when each step was waited for at once.
+    // Off screen the picture is that of this frame's step; live the worker
+    // is not waited for and its picture is taken when it has come.
     m_visual->FinishTick();
-    {
-        struct FrameLock {
-            explicit FrameLock(VisualSource* v) : visual(v) { visual->LockFrame(); }
-            ~FrameLock() { visual->UnlockFrame(); }
-            VisualSource* visual;
-        } lock(m_visual);
-        if (m_visual->IsFrameReady() || m_refresh) {
-            m_output->SetTexture(m_visual->GetTexture(m_renderer));
-            m_refresh = false;
-        }
-    }
-    try {
-        m_visual->StartTick(m_frameTime);
-    } catch (...) {
-        TraceDebug(L"Exception triggering source %x", static_cast<const void*>(m_visual));
+    struct FrameLock {
+        explicit FrameLock(VisualSource* v) : visual(v) { visual->LockFrame(); }
+        ~FrameLock() { visual->UnlockFrame(); }
+        VisualSource* visual;
+    } lock(m_visual);
+    if (m_visual->IsFrameReady() || m_refresh) {
+        m_output->SetTexture(m_visual->GetTexture(m_renderer));
+        m_refresh = false;
     }
 }
 

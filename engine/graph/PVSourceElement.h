@@ -48,13 +48,17 @@ public:
     bool Start(const double& t) override;
     // Releases the current visual; it stays current.
     void Stop() override;
+    // Updates the transport for t and starts the visual's clock step of t
+    // without waiting for its worker.
     void SetTime(const double& t) override;
-    // Lends the visual's texture when it has a new frame (or just started),
-    // then advances its clock without waiting.
+    // Lends the visual's texture when it has a new frame (or just started).
+    // Off screen it first waits for the step of SetTime, so each frame shows
+    // the picture of its own time; live it takes what the worker has
+    // finished, at most a frame behind.
     void Process() override;
-    // Waits for the clock step of Process where an off-screen render
-    // waits for it, once the rest of the graph has drawn: the next frame
-    // and the deck positions read what it decoded.
+    // Waits for the step of SetTime where an off-screen render waits for it
+    // and Process did not: the next frame and the deck positions read what
+    // it decoded.
     void EndFrame() override;
     // Stop, then Start at t: a deck's cell triggered again.
     virtual void Restart(const double& t);

@@ -2,7 +2,6 @@
 
 #include "control/TempoService.h"
 #include "core/Rand15.h"
-#include "generators/modules/ModuleParameters.h"
 #include "generators/GeneratorCamera.h"
 #include "generators/GeneratorTexture.h"
 #include "gpu/shapes/Cube.h"
@@ -55,27 +54,19 @@ bool DistortedShapeProcessor::SetParameter(const std::wstring& name, const std::
 {
     // In the order of Shape.
     static constexpr const wchar_t* kShapes[] = {L"random_spherical", L"random_cube"};
-    const ModuleParameter rows[] = {
-        ModuleParameter::Texture(L"texture", m_texture),
-        ModuleParameter::Camera(L"camera", m_camera),
-        ModuleParameter::Setting(L"size", m_size),
-        ModuleParameter::Setting(L"fov", m_fov),
-        ModuleParameter::Word(L"shape", kShapes, m_shape),
-        ModuleParameter::Word(L"face_visibility", kFaceVisibilityWords, m_faceVisibility),
-    };
-    return ModuleParameter::SetIn(rows, *this, name, value);
+    return m_view.Set(*this, kShapes, name, value);
 }
 
 bool DistortedShapeProcessor::Start(double)
 {
-    if (!m_camera || !m_texture)
+    if (!m_view.camera || !m_view.texture)
         return false;
     m_mapping.reset(GPU::CreateMapping(m_renderer, 1));
     if (!m_mapping)
         return false;
     const GPU::MeshArraysConfiguration configuration(true, true, {2});
-    const float size = m_size.value;
-    if (m_shape == kRandomCube) {
+    const float size = m_view.size.value;
+    if (m_view.shape == kRandomCube) {
         auto cube = std::make_unique<GPU::Cube>(m_renderer, m_mapping.get(), configuration, size);
         cube->SetColor(GPU::Color(1, 1, 1, 1));
         m_shapeObject = std::move(cube);
@@ -105,7 +96,7 @@ void DistortedShapeProcessor::Distort()
     if (!mesh || !mesh->positions)
         return;
     // Only the positions move: the triangles stay those of the shape.
-    ThrowVertices(mesh->positions, mesh->vertexCount, m_size.value);
+    ThrowVertices(mesh->positions, mesh->vertexCount, m_view.size.value);
     mesh->UpdatePositions();
 }
 
@@ -113,17 +104,17 @@ void DistortedShapeProcessor::Render(double time, GPU::RenderTarget2D*)
 {
     if (!m_shapeObject || !m_renderer)
         return;
-    m_mapping->SetTexture(0, m_texture->GetTextureToRead());
+    m_mapping->SetTexture(0, m_view.texture->GetTextureToRead());
     const bool beat = TempoService::GetInstance()->IsBeat();
-    const DistortedShapeTrigger::Frame frame = m_trigger.Step(m_bass.Read(), beat, m_fov.value);
+    const DistortedShapeTrigger::Frame frame = m_trigger.Step(m_bass.Read(), beat, m_view.fov.value);
 
     m_renderer->ClearDepth(1.0f);
     m_renderer->Enable(GPU::kStateDepthTest, true);
-    m_renderer->SetCullMode(m_faceVisibility);
+    m_renderer->SetCullMode(m_view.faceVisibility);
     m_renderer->SetBlending(GPU::Blending(GPU::kBlendAdd, GPU::kFactorSourceAlpha, GPU::kFactorInverseSourceAlpha));
     m_renderer->GetProjectionMatrix()->SetPerspective(frame.fieldOfView, 1.3333334f, 0.01f, 100.0f);
     m_renderer->GetWorldMatrix()->LoadIdentity();
-    m_camera->Apply(time);
+    m_view.camera->Apply(time);
     if (frame.distort)
         Distort();
     m_shapeObject->Draw();

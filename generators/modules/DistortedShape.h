@@ -8,6 +8,7 @@
 
 #include "generators/GeneratorModule.h"
 #include "generators/GeneratorParameter.h"
+#include "generators/modules/CameraShapeParameters.h"
 #include "generators/modules/GeneratorBassChannel.h"
 
 #include <cstdint>
@@ -73,12 +74,7 @@ public:
 private:
     void Distort();
 
-    GeneratorTexture* m_texture = nullptr; // the generator's
-    GeneratorCamera* m_camera = nullptr;   // the generator's
-    std::int32_t m_shape = kRandomSpherical;
-    GeneratorValue m_size{1};
-    GeneratorValue m_fov{90};
-    std::int32_t m_faceVisibility = 2; // a cull mode: no culling
+    CameraShapeParameters m_view{kRandomSpherical};
     std::unique_ptr<GPU::Mapping> m_mapping;
     std::unique_ptr<GPU::GraphicalObject> m_shapeObject; // drawn through m_mapping, so deleted first
     DistortedShapeTrigger m_trigger;

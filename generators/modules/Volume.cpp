@@ -1,6 +1,5 @@
 #include "generators/modules/Volume.h"
 
-#include "generators/modules/ModuleParameters.h"
 #include "generators/GeneratorCamera.h"
 #include "generators/GeneratorTexture.h"
 #include "gpu/shapes/Cube.h"
@@ -40,21 +39,13 @@ VolumeProcessor::~VolumeProcessor()
 bool VolumeProcessor::SetParameter(const std::wstring& name, const std::wstring& value)
 {
     static constexpr const wchar_t* kShapes[] = {L"cube", L"sphere", L"plane", L"cylinder", L"donut"};
-    const ModuleParameter rows[] = {
-        ModuleParameter::Texture(L"texture", m_texture),
-        ModuleParameter::Camera(L"camera", m_camera),
-        ModuleParameter::Setting(L"size", m_size),
-        ModuleParameter::Setting(L"fov", m_fov),
-        ModuleParameter::Word(L"shape", kShapes, m_shape),
-        ModuleParameter::Word(L"face_visibility", kFaceVisibilityWords, m_faceVisibility),
-    };
-    return ModuleParameter::SetIn(rows, *this, name, value);
+    return m_view.Set(*this, kShapes, name, value);
 }
 
 bool VolumeProcessor::Start(double)
 {
     Stop();
-    if (!m_texture || !m_camera || !m_renderer)
+    if (!m_view.texture || !m_view.camera || !m_renderer)
         return false;
     m_mapping.reset(GPU::CreateMapping(m_renderer, 1));
     if (!m_mapping || m_mapping->errorFlag) {
@@ -62,9 +53,9 @@ bool VolumeProcessor::Start(double)
         return false;
     }
     const GPU::MeshArraysConfiguration configuration(true, true, {2});
-    const float s = m_size.value;
+    const float s = m_view.size.value;
     GPU::Mapping* mapping = m_mapping.get();
-    switch (m_shape) {
+    switch (m_view.shape) {
     case kCube: m_shapeObject = MakeWhite<GPU::Cube>(m_renderer, mapping, configuration, s); break;
     case kPlane:
         m_shapeObject = MakeWhite<GPU::Quad>(m_renderer, mapping, configuration, IntSize(1, 1), Vector2(s, s));
@@ -97,14 +88,14 @@ void VolumeProcessor::Render(double time, GPU::RenderTarget2D*)
     if (!m_shapeObject)
         return;
     // Read every frame: a shared target holds another texture each frame.
-    m_mapping->SetTexture(0, m_texture->GetTextureToRead());
+    m_mapping->SetTexture(0, m_view.texture->GetTextureToRead());
     m_renderer->ClearDepth(1.0f);
     m_renderer->Enable(GPU::kStateDepthTest, true);
-    m_renderer->SetCullMode(m_faceVisibility);
+    m_renderer->SetCullMode(m_view.faceVisibility);
     m_renderer->SetBlending(GPU::Blending(GPU::kBlendAdd, GPU::kFactorSourceAlpha, GPU::kFactorInverseSourceAlpha));
-    m_renderer->GetProjectionMatrix()->SetPerspective(m_fov.value, 1.3333334f, 0.01f, 100.0f);
+    m_renderer->GetProjectionMatrix()->SetPerspective(m_view.fov.value, 1.3333334f, 0.01f, 100.0f);
     m_renderer->GetWorldMatrix()->LoadIdentity();
-    m_camera->Apply(time);
+    m_view.camera->Apply(time);
     m_shapeObject->Draw();
     m_mapping->SetTexture(0, nullptr);
 }

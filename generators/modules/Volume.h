@@ -5,12 +5,10 @@
 
 #include "generators/GeneratorModule.h"
 #include "generators/GeneratorParameter.h"
+#include "generators/modules/CameraShapeParameters.h"
 
 #include <cstdint>
 #include <memory>
-
-class GeneratorCamera;
-class GeneratorTexture;
 
 namespace GPU {
 class GraphicalObject;
@@ -40,20 +38,15 @@ public:
     // keep their value when the text does not parse. Other names are refused.
     bool SetParameter(const std::wstring& name, const std::wstring& value) override;
 
-    std::int32_t GetShape() const { return m_shape; }
-    float GetSize() const { return m_size.value; }
-    float GetFieldOfView() const { return m_fov.value; }
+    std::int32_t GetShape() const { return m_view.shape; }
+    float GetSize() const { return m_view.size.value; }
+    float GetFieldOfView() const { return m_view.fov.value; }
     // A cull code of the renderer: 0 front, 1 back, 2 none.
-    std::int32_t GetFaceVisibility() const { return m_faceVisibility; }
+    std::int32_t GetFaceVisibility() const { return m_view.faceVisibility; }
     const GPU::GraphicalObject* GetShapeObject() const { return m_shapeObject.get(); }
 
 private:
     std::unique_ptr<GPU::Mapping> m_mapping; // declared first: the shape draws with it
     std::unique_ptr<GPU::GraphicalObject> m_shapeObject;
-    GeneratorTexture* m_texture = nullptr; // not owned
-    std::int32_t m_shape = kSphere;
-    GeneratorValue m_size{1.0f};
-    GeneratorValue m_fov{90.0f};
-    GeneratorCamera* m_camera = nullptr; // not owned
-    std::int32_t m_faceVisibility = 2;
+    CameraShapeParameters m_view{kSphere};
 };

@@ -518,6 +518,7 @@ void QTMoviePlayer::TakeDrawnPicture()
         m_frameReady = true;
         return;
     }
+    m_movie->Task();
     if (m_drawingComplete.load()) {
         std::lock_guard<std::mutex> lock(m_frameLock);
         if (BlitterService* blitter = BlitterService::Get())
@@ -525,7 +526,6 @@ void QTMoviePlayer::TakeDrawnPicture()
         m_frameReady = true;
         m_drawingComplete.store(false);
     }
-    m_movie->Task();
 }
 
 double QTMoviePlayer::SettledPosition(float rate) const

@@ -92,8 +92,8 @@ private:
     // or at its end, goes where its play mode says (and a once-played one
     // stops); true, with the position in position, when it was moved.
     bool KeepWithinBounds(float rate, double& position);
-    // Hands the picture the movie has drawn to the frame, and lets the movie
-    // draw the next.
+    // Lets the movie draw the picture of its time, then hands what it drew
+    // to the frame: the step shows the picture of its own time.
     void TakeDrawnPicture();
     // The movie's own time, put just past an in or out point it is near, so
     // that the next trigger sees it beyond the point.

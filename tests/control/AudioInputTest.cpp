@@ -7,7 +7,7 @@
 #include "platform/audio/CaptureSelection.h"
 #include "platform/audio/PacingClock.h"
 #include "tests/support/FreeRunningClock.h"
-#include "tests/support/RecordingTrace.h"
+#include "tests/support/ScopedTrace.h"
 
 #include <gtest/gtest.h>
 
@@ -199,8 +199,7 @@ namespace {
 
 TEST(AudioInputEnumeratorTest, AlsaLibsOwnComplaintsGoToTheDebugTrace)
 {
-    auto* trace = new RecordingTrace;
-    Trace::Install(trace);
+    ScopedTrace trace;
     Select("alsa:pavo_no_such_pcm");
     AudioInputEnumerator::Install(new W32AudioInputEnumerator);
     EXPECT_EQ(AudioInputEnumerator::Get()->GetCount(), 0);
@@ -209,7 +208,6 @@ TEST(AudioInputEnumeratorTest, AlsaLibsOwnComplaintsGoToTheDebugTrace)
     for (const auto& line : trace->DebugLines())
         sawAlsaLib = sawAlsaLib || line.rfind(L"ALSA ", 0) == 0;
     EXPECT_TRUE(sawAlsaLib);
-    Trace::Uninstall();
     ClearCaptureSelection();
 }
 

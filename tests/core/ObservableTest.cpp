@@ -1,6 +1,6 @@
 #include "core/Observable.h"
 #include "core/Trace.h"
-#include "tests/support/RecordingTrace.h"
+#include "tests/support/ScopedTrace.h"
 
 #include <gtest/gtest.h>
 
@@ -80,8 +80,7 @@ TEST(Observable, AnObserverMayDetachItselfDuringNotification)
 
 TEST(Observable, EmptySubjectClearsItsFlagAndDestroyingAnObservedOneTraces)
 {
-    auto* trace = new RecordingTrace;
-    Trace::Install(trace);
+    ScopedTrace trace;
     {
         Observable lonely;
         lonely.SetChanged();
@@ -99,7 +98,6 @@ TEST(Observable, EmptySubjectClearsItsFlagAndDestroyingAnObservedOneTraces)
     ASSERT_EQ(trace->DebugLines().size(), 1u);
     EXPECT_EQ(trace->DebugLines()[0], L"ERROR: destroying an observable that is still observed");
     EXPECT_TRUE(trace->LogLines().empty());
-    Trace::Uninstall();
 }
 
 } // namespace

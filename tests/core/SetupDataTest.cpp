@@ -8,7 +8,7 @@
 #include "core/text/StringService.h"
 #include "core/text/TextConversions.h"
 #include "core/Trace.h"
-#include "tests/support/RecordingTrace.h"
+#include "tests/support/ScopedTrace.h"
 
 #include <cstring>
 
@@ -30,21 +30,19 @@ struct SetupDataTest : FileServicesTest {
     {
         FileServicesTest::SetUp();
         ApplicationBase::Install(new PavoApplication);
-        Trace::Install(trace = new RecordingTrace);
         Path::SetAlias(L"prefs", Wide(dir.Path()));
         store = SetupData::GetInstance();
     }
     void TearDown() override
     {
         SingletonRegistry::GetInstance().Remove(store, true);
-        Trace::Uninstall();
         ApplicationBase::Uninstall();
         FileServicesTest::TearDown();
     }
     std::string File() const { return dir.File("Pavo_settings.xml"); }
 
     SetupData* store = nullptr;
-    RecordingTrace* trace = nullptr;
+    ScopedTrace<> trace;
 };
 
 TEST_F(SetupDataTest, TheFileHoldsOneEntryPerKeyInFirstWrittenOrder)

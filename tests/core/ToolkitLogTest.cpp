@@ -2,7 +2,7 @@
 // the program's log, its debug chatter in the trace, and nothing is shown.
 #include "core/ToolkitLog.h"
 #include "core/Trace.h"
-#include "tests/support/RecordingTrace.h"
+#include "tests/support/ScopedTrace.h"
 
 #include <gtest/gtest.h>
 
@@ -10,8 +10,7 @@ namespace {
 
 TEST(ToolkitLog, ErrorsAndWarningsGoToTheLogAndDebugToTheTrace)
 {
-    auto* trace = new RecordingTrace;
-    Trace::Install(trace);
+    ScopedTrace trace;
     wxLog* previous = wxLog::SetActiveTarget(new ToolkitLog);
     wxLogError("invalid zip file");
     wxLogWarning("a warning");
@@ -20,7 +19,6 @@ TEST(ToolkitLog, ErrorsAndWarningsGoToTheLogAndDebugToTheTrace)
     EXPECT_EQ(trace->LogLines(),
               (std::vector<std::wstring>{L"Toolkit error: invalid zip file", L"Toolkit warning: a warning"}));
     delete wxLog::SetActiveTarget(previous);
-    Trace::Uninstall();
 }
 
 } // namespace

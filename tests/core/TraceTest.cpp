@@ -4,7 +4,7 @@
 #include "core/ValueTypes.h"
 #include "core/text/WideFormat.h"
 #include "tests/support/DecimalCommaLocale.h"
-#include "tests/support/RecordingTrace.h"
+#include "tests/support/ScopedTrace.h"
 
 #include <gtest/gtest.h>
 
@@ -15,9 +15,7 @@ namespace {
 
 class TraceFixture : public ::testing::Test {
 protected:
-    void SetUp() override { Trace::Install(trace = new RecordingTrace); }
-    void TearDown() override { Trace::Uninstall(); }
-    RecordingTrace* trace = nullptr;
+    ScopedTrace<> trace;
 };
 
 TEST_F(TraceFixture, MessagesAreCutAt4095Characters)

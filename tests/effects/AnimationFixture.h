@@ -6,7 +6,7 @@
 #include "core/xml/XmlDocument.h"
 #include "effects/animation/Animation.h"
 #include "effects/animation/AnimationItemProcessor.h"
-#include "tests/support/RecordingTrace.h"
+#include "tests/support/ScopedTrace.h"
 
 #include <gtest/gtest.h>
 
@@ -41,13 +41,6 @@ public:
 };
 
 struct AnimationFixture : ::testing::Test {
-    void SetUp() override
-    {
-        trace = new RecordingTrace;
-        Trace::Install(trace);
-    }
-    void TearDown() override { Trace::Uninstall(); }
-
     // The root element of an XML text; the document lives with the fixture.
     const XmlElement* Element(const std::wstring& xml)
     {
@@ -78,6 +71,6 @@ struct AnimationFixture : ::testing::Test {
         return animation;
     }
 
-    RecordingTrace* trace = nullptr;
+    ScopedTrace<> trace;
     std::vector<std::unique_ptr<XmlDocument>> documents;
 };

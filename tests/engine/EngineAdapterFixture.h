@@ -22,7 +22,7 @@
 #include "tests/support/FakeSysTime.h"
 #include "tests/support/PassThroughEffect.h"
 #include "tests/support/RecordingGraphElements.h"
-#include "tests/support/RecordingTrace.h"
+#include "tests/support/ScopedTrace.h"
 #include "tests/support/RecordingTransition.h"
 #include "tests/support/ScopedControlRoom.h"
 
@@ -63,8 +63,6 @@ struct EngineAdapterFixture : ::testing::Test {
     {
         DropSingletons();
         clock = std::make_unique<ScopedFakeSysTime>(1000);
-        trace = new RecordingTrace;
-        Trace::Install(trace);
         room = std::make_unique<ScopedControlRoom>();
         room->CreateStandardVariables();
         GPULevelService::GetInstance()->ForceLevel(2);
@@ -79,7 +77,6 @@ struct EngineAdapterFixture : ::testing::Test {
     {
         DropSingletons();
         room.reset();
-        Trace::Uninstall();
         clock.reset();
     }
     // Builds the graph over the factory; a subclass may change the elements.
@@ -116,7 +113,7 @@ struct EngineAdapterFixture : ::testing::Test {
     }
 
     std::unique_ptr<ScopedFakeSysTime> clock;
-    RecordingTrace* trace = nullptr;
+    ScopedTrace<> trace;
     std::unique_ptr<ScopedControlRoom> room;
     RecordingElementFactory elements;
     PVGraph* graph = nullptr;

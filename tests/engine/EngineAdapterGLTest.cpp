@@ -19,6 +19,7 @@
 #include "tests/support/FakeVisualSource.h"
 #include "tests/support/IdleApplication.h"
 #include "tests/support/ScriptedDisplayer.h"
+#include "tests/support/WaitUntil.h"
 
 #include <gtest/gtest.h>
 
@@ -545,10 +546,7 @@ TEST_F(EngineAdapterGLTest, ASetUpThatEndsAfterAStopGaveUpLeavesTheStateStopping
             released = true;
             changed.notify_all();
         }
-        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
-        while (!engine->HasFinished() && std::chrono::steady_clock::now() < deadline)
-            std::this_thread::yield();
-        ASSERT_TRUE(engine->HasFinished());
+        ASSERT_TRUE(WaitUntil([&] { return engine->HasFinished(); }, std::chrono::seconds(60)));
         EXPECT_EQ(engine->GetState(), EngineStateStopping);
         engine->Stop();
         EXPECT_EQ(engine->GetState(), EngineStateStopped);

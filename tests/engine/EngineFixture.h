@@ -26,7 +26,7 @@
 #include "tests/support/FakeSysTime.h"
 #include "tests/support/FileTestSupport.h"
 #include "tests/support/PavoApplication.h"
-#include "tests/support/RecordingTrace.h"
+#include "tests/support/ScopedTrace.h"
 
 #include <filesystem>
 #include <memory>
@@ -50,8 +50,6 @@ struct EngineFixture : ::testing::Test {
         DropModel();
         clock = std::make_unique<ScopedFakeSysTime>(1000);
         ApplicationBase::Install(new PavoApplication);
-        trace = new RecordingTrace;
-        Trace::Install(trace);
         StringService::Install(new W32StringService);
         SysFileSystem::Install(MakeFileSystem());
         SysThreadExecuter::Install(new WXWSysThreadExecuter);
@@ -74,7 +72,6 @@ struct EngineFixture : ::testing::Test {
         SysThreadExecuter::Uninstall();
         SysFileSystem::Uninstall();
         StringService::Uninstall();
-        Trace::Uninstall();
         ApplicationBase::Uninstall();
         clock.reset();
     }
@@ -120,7 +117,7 @@ struct EngineFixture : ::testing::Test {
 
     TempDir dir;
     std::unique_ptr<ScopedFakeSysTime> clock;
-    RecordingTrace* trace = nullptr;
+    ScopedTrace<> trace;
     FakeFileLoader* loader = nullptr;
     FakeEffect* effect = nullptr;
 };

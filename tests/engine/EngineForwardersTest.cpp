@@ -20,7 +20,7 @@
 #include "tests/support/DeleteSingleton.h"
 #include "tests/support/FakeSysTime.h"
 #include "tests/support/FakeVisualSource.h"
-#include "tests/support/RecordingTrace.h"
+#include "tests/support/ScopedTrace.h"
 #include "tests/support/ScopedControlRoom.h"
 
 #include <gtest/gtest.h>
@@ -51,8 +51,6 @@ struct EngineForwardersTest : ::testing::Test {
     void SetUp() override
     {
         DropSingletons();
-        trace = new RecordingTrace;
-        Trace::Install(trace);
         room.CreateStandardVariables();
         engine = EngineAdapter::GetInstance();
         ASSERT_NE(engine, nullptr);
@@ -62,7 +60,6 @@ struct EngineForwardersTest : ::testing::Test {
     {
         EngineForwarders::Uninstall();
         DropSingletons();
-        Trace::Uninstall();
     }
     // The engine first (it points into the graph and the libraries), the
     // project before the library whose visuals its cells point at.
@@ -87,7 +84,7 @@ struct EngineForwardersTest : ::testing::Test {
 
     ScopedFakeSysTime clock{1000};
     ScopedControlRoom room;
-    RecordingTrace* trace = nullptr;
+    ScopedTrace<> trace;
     EngineAdapter* engine = nullptr;
     FakeEffect effect{L"Wobble"};
     std::set<const VisualSource*> deleted;  // outlives the library's visuals

@@ -14,7 +14,7 @@
 #include "tests/support/DeleteSingleton.h"
 #include "tests/support/FakeSysTime.h"
 #include "tests/support/FakeTempoSource.h"
-#include "tests/support/RecordingTrace.h"
+#include "tests/support/ScopedTrace.h"
 #include "tests/support/ScopedControlRoom.h"
 
 #include <gtest/gtest.h>
@@ -65,7 +65,6 @@ public:
 struct TempoSwitcherTest : ::testing::Test {
     void SetUp() override
     {
-        Trace::Install(trace);
         DeleteSingleton<PVTempoSwitcher>();
         DeleteSingleton<AudioAnalyzer>();
         DeleteSingleton<TempoService>();
@@ -82,7 +81,6 @@ struct TempoSwitcherTest : ::testing::Test {
         DeleteSingleton<TempoService>();
         InstallPacingClock(nullptr);
         ClearCaptureSelection();
-        Trace::Uninstall();
     }
 
     static PVTempoSwitcher* Switcher() { return PVTempoSwitcher::GetInstance(); }
@@ -103,7 +101,7 @@ struct TempoSwitcherTest : ::testing::Test {
     }
 
     ScopedFakeSysTime clock{kClockStart};
-    RecordingTrace* trace = new RecordingTrace;
+    ScopedTrace<> trace;
     ScopedControlRoom room;
     Channel* tap = room.Map(L"BPM_TAP");
 };

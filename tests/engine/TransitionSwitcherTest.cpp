@@ -12,7 +12,7 @@
 #include "engine/VisualHolds.h"
 #include "gpu/GPULevelService.h"
 #include "tests/support/DeleteSingleton.h"
-#include "tests/support/RecordingTrace.h"
+#include "tests/support/ScopedTrace.h"
 #include "tests/support/ScopedControlRoom.h"
 
 #include <gtest/gtest.h>
@@ -37,7 +37,6 @@ struct TransitionSwitcherTest : ::testing::Test {
     void SetUp() override
     {
         DropSingletons();
-        Trace::Install(trace);
         GPULevelService::GetInstance()->ForceLevel(1);
         room.CreateStandardVariables();
     }
@@ -46,7 +45,6 @@ struct TransitionSwitcherTest : ::testing::Test {
         if (TransitionSwitcher* switcher = TransitionSwitcher::PeekInstance())
             switcher->Shutdown();
         DropSingletons();
-        Trace::Uninstall();
     }
     static void DropSingletons()
     {
@@ -76,7 +74,7 @@ struct TransitionSwitcherTest : ::testing::Test {
         return t ? t->GetName() : L"(none)";
     }
 
-    RecordingTrace* trace = new RecordingTrace;
+    ScopedTrace<> trace;
     ScopedControlRoom room;
     Channel* fader = room.Map(L"FADER_MODE");
 };

@@ -5,7 +5,7 @@
 // "Draw" of level 0 and "Effect" of level 2, standing in for the real ones.
 #pragma once
 
-#include "tests/support/RecordingTrace.h"
+#include "tests/support/ScopedTrace.h"
 #include "tests/support/ResourceTestSupport.h"
 
 #include "core/Trace.h"
@@ -26,8 +26,6 @@ struct GeneratorFileFixture : ResourcesTest {
     void SetUp() override
     {
         ResourcesTest::SetUp();
-        trace = new RecordingTrace;
-        Trace::Install(trace);
         DropSingletons();
         std::filesystem::create_directories(dir.File("gen"));
         Path::SetAlias(L"gen", Wide(dir.File("gen")));
@@ -40,7 +38,6 @@ struct GeneratorFileFixture : ResourcesTest {
     void TearDown() override
     {
         DropSingletons();
-        Trace::Uninstall();
         ResourcesTest::TearDown();
     }
     static void DropSingletons()
@@ -72,7 +69,7 @@ struct GeneratorFileFixture : ResourcesTest {
         return generator;
     }
 
-    RecordingTrace* trace = nullptr;
+    ScopedTrace<> trace;
     GeneratorLibrary* library = nullptr;
     ModuleScript drawScript, effectScript;
 };

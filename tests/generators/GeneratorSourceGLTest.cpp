@@ -4,7 +4,7 @@
 #include "GeneratorGpuFixture.h"
 
 #include "core/Trace.h"
-#include "tests/support/RecordingTrace.h"
+#include "tests/support/ScopedTrace.h"
 
 #include "engine/GeneratorGpuResources.h"
 #include "generators/Generator.h"
@@ -142,8 +142,7 @@ TEST_F(GeneratorSourceTest, TargetsInPercentPastTheBoundAtThisOutputRefuseTheSta
     Generator generator(Path(L"gen:percent.xml", true));
     ASSERT_TRUE(generator.Parse());
     ASSERT_TRUE(generator.CreateGPUResources(renderer.get()));
-    auto* trace = new RecordingTrace;
-    Trace::Install(trace);
+    ScopedTrace trace;
     EXPECT_FALSE(generator.Start());
     EXPECT_EQ(script.starts, 0);
     EXPECT_TRUE(trace->Has(L"GENERATORS : render target huge takes the targets past 256 MB of pixels in file " +
@@ -153,7 +152,6 @@ TEST_F(GeneratorSourceTest, TargetsInPercentPastTheBoundAtThisOutputRefuseTheSta
                            L" does not start: its render targets take more than 256 MB of pixels"))
         << testing::PrintToString(trace->LogLines());
     EXPECT_EQ(generator.GetStartFailure(), L"its render targets take more than 256 MB of pixels");
-    Trace::Uninstall();
     generator.ReleaseGPUResources();
 }
 

@@ -21,7 +21,7 @@
 #include "tests/support/AllocationCounter.h"
 #include "tests/support/FakeAudioSource.h"
 #include "tests/support/FakeSysTime.h"
-#include "tests/support/RecordingTrace.h"
+#include "tests/support/ScopedTrace.h"
 #include "tests/support/ScriptedTempoSource.h"
 
 #include <wx/string.h>
@@ -56,8 +56,6 @@ struct ShippedGeneratorsTest : GpuObjectsFixture {
         GpuObjectsFixture::SetUp();
         DropSingletons();
         clock = std::make_unique<ScopedFakeSysTime>(1000);
-        trace = new RecordingTrace;
-        Trace::Install(trace);
         HarnessOptions options;
         options.size = IntSize(160, 120);
         std::string error;
@@ -71,7 +69,6 @@ struct ShippedGeneratorsTest : GpuObjectsFixture {
         AudioAnalyzer::GetInstance()->DetachAudioSource();
         harness.Close();
         DropSingletons();
-        Trace::Uninstall();
         clock.reset();
         GpuObjectsFixture::TearDown();
     }
@@ -93,7 +90,7 @@ struct ShippedGeneratorsTest : GpuObjectsFixture {
     GeneratorHarness harness;
     FakeAudioSource audio;
     std::unique_ptr<ScopedFakeSysTime> clock;
-    RecordingTrace* trace = nullptr;
+    ScopedTrace<> trace;
 };
 
 TEST_F(ShippedGeneratorsTest, EveryFileLoadsThroughGenWithoutALogLine)

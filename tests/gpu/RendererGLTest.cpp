@@ -11,7 +11,7 @@
 #include "platform/d3d9/Device.h"
 #include "platform/d3d9/Surface.h"
 #include "platform/d3d9/TestControls.h"
-#include "tests/support/RecordingTrace.h"
+#include "tests/support/ScopedTrace.h"
 
 #include <gtest/gtest.h>
 
@@ -62,15 +62,12 @@ struct RendererFixture : ::testing::Test {
     void SetUp() override
     {
         d3d9::test::ResetControls();
-        trace = new RecordingTrace;
-        Trace::Install(trace);
         service = std::make_unique<GPU::ServiceD3D>();
         ASSERT_FALSE(service->errorFlag);
     }
     void TearDown() override
     {
         d3d9::test::ResetControls();
-        Trace::Uninstall();
     }
     GPU::Renderer* Make(int width, int height)
     {
@@ -79,7 +76,7 @@ struct RendererFixture : ::testing::Test {
         return r;
     }
 
-    RecordingTrace* trace = nullptr;
+    ScopedTrace<> trace;
     std::unique_ptr<GPU::ServiceD3D> service;
     std::vector<std::unique_ptr<GPU::Renderer>> renderers;
 };

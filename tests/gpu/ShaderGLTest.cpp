@@ -12,6 +12,7 @@
 #include "platform/d3d9/Surface.h"
 #include "platform/d3d9/TestControls.h"
 #include "platform/d3d9/Texture.h"
+#include "tests/support/ScopedTrace.h"
 
 #include <gtest/gtest.h>
 
@@ -56,7 +57,6 @@ struct ShaderFixture : ::testing::Test {
     void SetUp() override
     {
         d3d9::test::ResetControls();
-        Trace::Install(new QuietTrace);
         service = std::make_unique<GPU::ServiceD3D>();
         ASSERT_FALSE(service->errorFlag);
         renderer.reset(MakeRenderer());
@@ -67,7 +67,6 @@ struct ShaderFixture : ::testing::Test {
         programs.clear();
         shaders.clear();
         renderer.reset();
-        Trace::Uninstall();
     }
 
     GPU::Renderer* MakeRenderer()
@@ -133,6 +132,7 @@ struct ShaderFixture : ::testing::Test {
         return rgb;
     }
 
+    ScopedTrace<QuietTrace> quiet;
     std::unique_ptr<GPU::ServiceD3D> service;
     std::unique_ptr<GPU::Renderer> renderer;
     std::vector<std::unique_ptr<GPU::Shader>> shaders;

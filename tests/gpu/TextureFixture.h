@@ -15,7 +15,7 @@
 #include "platform/d3d9/Surface.h"
 #include "platform/d3d9/TestControls.h"
 #include "platform/d3d9/Texture.h"
-#include "tests/support/RecordingTrace.h"
+#include "tests/support/ScopedTrace.h"
 
 #include <gtest/gtest.h>
 
@@ -45,8 +45,6 @@ struct TextureFixture : ::testing::Test {
     void SetUp() override
     {
         d3d9::test::ResetControls();
-        trace = new RecordingTrace;
-        Trace::Install(trace);
         BlitterService::Install(new W32BlitterService);
         service = std::make_unique<GPU::ServiceD3D>();
         ASSERT_FALSE(service->errorFlag);
@@ -58,7 +56,6 @@ struct TextureFixture : ::testing::Test {
         renderers.clear();
         d3d9::test::ResetControls();
         BlitterService::Uninstall();
-        Trace::Uninstall();
     }
     // A renderer under the controls; they stay in force for the test, as
     // format checks read them at every call.
@@ -164,7 +161,7 @@ struct TextureFixture : ::testing::Test {
         level->Release();
     }
 
-    RecordingTrace* trace = nullptr;
+    ScopedTrace<> trace;
     std::unique_ptr<GPU::ServiceD3D> service;
     std::vector<std::unique_ptr<GPU::Renderer>> renderers;
     d3d9::PixelShader* shader = nullptr;

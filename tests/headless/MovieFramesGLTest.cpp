@@ -52,19 +52,17 @@ TEST(MovieFramesGLTest, EachGraphFrameShowsTheMovieFrameOfItsTime)
         {{"times-h264.mov", 320, 240, kH264}, ShownAt},           // the QuickTime layer
     };
     // Graph frames at 10 a second, 2.5 movie frames apart. The cell starts
-    // on the deck in the first frame and its clock in the second; each
-    // frame then shows the picture that the step of the frame before
-    // decoded for its time.
+    // on the deck and its clock in the first frame, and each frame shows the
+    // picture of its own time.
     constexpr int kGraphFrames = 14;
     constexpr double kFps = 10;
-    constexpr int kLag = 2;
-    const auto movieTime = [&](int k) { return (k - kLag) / kFps; };
+    const auto movieTime = [&](int k) { return k / kFps; };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.form.name);
         const std::string movie = MakeMovie(c.form);
         ASSERT_FALSE(movie.empty());
         std::vector<int> named;
-        for (int k = kLag; k < kGraphFrames; ++k)
+        for (int k = 0; k < kGraphFrames; ++k)
             named.push_back(c.frameOf(movieTime(k)));
         const Reference reference(c.form, movie, named, false);
         ASSERT_TRUE(reference.IsWhole());
@@ -88,7 +86,7 @@ TEST(MovieFramesGLTest, EachGraphFrameShowsTheMovieFrameOfItsTime)
         // Neighbouring movie frames differ by a mean of several levels; the
         // card's sampling of an odd size's last column leaves a few pixels a
         // few levels off.
-        for (int k = kLag; k < kGraphFrames; ++k)
+        for (int k = 0; k < kGraphFrames; ++k)
             EXPECT_LT(MeanDifference(ColoursOf(frames[std::size_t(k)].main),
                                      reference.Colours(c.frameOf(movieTime(k)))),
                       0.05)
@@ -98,3 +96,89 @@ TEST(MovieFramesGLTest, EachGraphFrameShowsTheMovieFrameOfItsTime)
 }
 
 } // namespace
+
+namespace {
+
+// The movie frame a picture shows: the one of the reference's frames it is
+// nearest to.
+int FrameShown(const HeadlessPicture& picture, const Reference& reference, int frames)
+{
+    const Pixels shown = ColoursOf(picture);
+    int best = -1;
+    double nearest = 256;
+    for (int n = 0; n < frames; ++n)
+        if (const double d = MeanDifference(shown, reference.Colours(n)); d < nearest) {
+            nearest = d;
+            best = n;
+        }
+    return best;
+}
+
+std::string Sequence(const std::vector<int>& numbers)
+{
+    std::string text;
+    for (int n : numbers)
+        text += (text.empty() ? "" : ",") + std::to_string(n);
+    return text;
+}
+
+} // namespace
+
+TEST(MovieFramesGLTest, FromTheFirstGraphFrameEachShowsThePictureOfItsOwnTime)
+{
+    // Grey movies at 25 frames a second whose frame n has luma 16 + 4n: the
+    // picture tells its frame number. The graph runs at 30 frames a second,
+    // so its frames at 0, 33, 67, 100 ms ... fall on movie frames 0, 0, 1,
+    // 2 ... and now and then one is skipped; a graph frame showing the
+    // picture its frame before decoded reads one behind from the third on.
+    constexpr int kMovieFrames = 40;
+    constexpr int kGraphFrames = 24;
+    struct Case {
+        Form form;
+        int (*frameOf)(double);
+    };
+    const Case cases[] = {
+        {{"numbered-mpeg1.mpg", 64, 48, kMpeg1}, ShownAt},         // the playback graph
+        {{"numbered-mpeg4.avi", 64, 48, kMpeg4}, ShownAt},
+        {{"numbered-mjpeg.avi", 64, 48, kMjpeg}, FirstAtOrAfter},  // the FFmpeg player
+        {{"numbered-h264.mov", 64, 48, kH264}, ShownAt},           // the QuickTime layer
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.form.name);
+        Args args{"-f", "lavfi", "-i", TestMedia::LumaRamp(c.form.width, c.form.height, kRate), "-frames:v",
+                  std::to_string(kMovieFrames)};
+        args.insert(args.end(), c.form.codec.begin(), c.form.codec.end());
+        const std::string movie = TestMedia::Make(c.form.name, args);
+        ASSERT_FALSE(movie.empty());
+        std::vector<int> all;
+        for (int n = 0; n < kMovieFrames; ++n)
+            all.push_back(n);
+        const Reference reference(c.form, movie, all, false);
+        ASSERT_TRUE(reference.IsWhole());
+
+        TempDir dir;
+        MixProject project;
+        project.Cell(0, 0).path = movie;
+        const std::string file = dir.File("mix.xml");
+        ASSERT_TRUE(project.Write(file));
+        HeadlessOptions options;
+        options.project = std::wstring(file.begin(), file.end());
+        options.size = IntSize(c.form.width, c.form.height);
+        options.frames = kGraphFrames;
+        options.fps = 30;
+        options.decks[0] = {0, 0};
+        options.settings = {{L"MXAB", 0}};
+        std::vector<HeadlessFrame> frames;
+        std::string error;
+        ASSERT_EQ(HeadlessEngine::Render(options, frames, error), HeadlessResult::Ok) << error;
+        ASSERT_EQ(frames.size(), std::size_t(kGraphFrames));
+        std::vector<int> shown, expected;
+        for (int k = 0; k < kGraphFrames; ++k) {
+            // The graph clock steps in whole milliseconds.
+            const double t = std::round(k * 1000.0 / options.fps) / 1000.0;
+            expected.push_back(c.frameOf(t));
+            shown.push_back(FrameShown(frames[std::size_t(k)].main, reference, kMovieFrames));
+        }
+        EXPECT_EQ(shown, expected) << "shown " << Sequence(shown) << "\nwanted " << Sequence(expected);
+    }
+}

@@ -4,12 +4,12 @@
 #include "SourcesFixture.h"
 
 #include "gpu/display/VisualSizer.h"
+#include "tests/support/CapturingLog.h"
 #include "tests/support/FakeMoviePlayer.h"
 #include "tests/support/FakeVisualSource.h"
 #include "tests/support/FileTestSupport.h"
 
 #include <wx/image.h>
-#include <wx/log.h>
 
 #include <cmath>
 #include <filesystem>
@@ -216,30 +216,17 @@ struct ThumbnailTest : MoviePlayerTest {
         MoviePlayerTest::SetUp();
         folder = dir.Path();
         WriteBytes(dir.File("a.mov"), Bytes(70000, 'x'));
-        logs = new CountingLog;
-        previousLog = wxLog::SetActiveTarget(logs);
     }
     void TearDown() override
     {
-        wxLog::SetActiveTarget(previousLog);
-        delete logs;
         VisualSourceService::GetInstance()->SetSnapshotSizer(nullptr);
         MoviePlayerTest::TearDown();
     }
     std::wstring Media() const { return (folder / "a.mov").wstring(); }
 
-    class CountingLog : public wxLog {
-    protected:
-        void DoLogRecord(wxLogLevel, const wxString&, const wxLogRecordInfo&) override { ++records; }
-
-    public:
-        int records = 0;
-    };
-
     TempDir dir;
     std::filesystem::path folder;
-    CountingLog* logs = nullptr;
-    wxLog* previousLog = nullptr;
+    CapturingLog logs{wxLOG_Max};
 };
 
 class FixedSizer : public VisualSizer {
@@ -277,7 +264,7 @@ TEST_F(ThumbnailTest, FileIsNamedAfterTheMediaSizeAndReadBackWithoutAFrame)
     ASSERT_TRUE(second.GetThumbnailImage(image));
     EXPECT_EQ(image.GetWidth(), 26);
     EXPECT_EQ(second.opens, 0);
-    EXPECT_EQ(logs->records, 0);
+    EXPECT_EQ(logs.messages.size(), 0u) << logs.Text();
 }
 
 TEST_F(ThumbnailTest, MissingOrUnwritableFilesFailQuietly)
@@ -293,7 +280,7 @@ TEST_F(ThumbnailTest, MissingOrUnwritableFilesFailQuietly)
     ASSERT_TRUE(blocked.OpenIfNeeded());
     EXPECT_FALSE(blocked.GetThumbnailImage(image));
     EXPECT_TRUE(trace->HasPrefix(L"Failed to save thumbnail file \""));
-    EXPECT_EQ(logs->records, 0);
+    EXPECT_EQ(logs.messages.size(), 0u) << logs.Text();
 }
 
 TEST_F(ThumbnailTest, APlayerThatCannotOpenAgainShowsNothingForIt)

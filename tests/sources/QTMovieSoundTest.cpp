@@ -8,6 +8,7 @@
 #include "platform/audio/Playback.h"
 #include "platform/quicktime/MovieSound.h"
 #include "tests/support/TempDir.h"
+#include "tests/support/WaitUntil.h"
 
 #include <chrono>
 #include <cmath>
@@ -130,13 +131,14 @@ struct QTMovieSoundTest : QTFixture {
     // The recordings made so far, once there are that many.
     static std::vector<std::shared_ptr<PlaybackRecording>> Recordings(std::size_t count)
     {
-        const auto deadline = std::chrono::steady_clock::now() + kPatience;
-        for (;;) {
-            auto all = platform_audio::GetPlaybackRecordings();
-            if (all.size() >= count || std::chrono::steady_clock::now() > deadline)
-                return all;
-            std::this_thread::yield();
-        }
+        std::vector<std::shared_ptr<PlaybackRecording>> all;
+        WaitUntil(
+            [&] {
+                all = platform_audio::GetPlaybackRecordings();
+                return all.size() >= count;
+            },
+            kPatience);
+        return all;
     }
 
     // Steps the clock and the players for ms, each step waiting for every
@@ -365,9 +367,7 @@ TEST_F(QTMovieSoundTest, ADeviceThatCannotBeOpenedIsLoggedOnceAndTheMoviePlaysOn
     UseOutput("alsa:pavo_no_such_device");
     QTMoviePlayer& first = Started(SoundMovie());
     const std::wstring line = L"Movie sound: the sound output alsa:pavo_no_such_device cannot be opened";
-    const auto deadline = std::chrono::steady_clock::now() + kPatience;
-    while (LogLines(line) == 0 && std::chrono::steady_clock::now() < deadline)
-        std::this_thread::yield();
+    WaitUntil([&] { return LogLines(line) != 0; }, kPatience);
     Play(1200);
     EXPECT_NEAR(first.GetCurrentTime(), 1.2, 0.05);
     EXPECT_GE(ShownValue(first), TestMedia::RampLuma(11) - 2);
@@ -387,9 +387,7 @@ TEST_F(QTMovieSoundTest, ADeviceThatFailsIsLoggedOnceAndTheMoviePlaysOnSilently)
     Play(1200);
     heard.FailWrites();
     const std::wstring line = L"Movie sound: the sound output failed";
-    const auto deadline = std::chrono::steady_clock::now() + kPatience;
-    while (LogLines(line) == 0 && std::chrono::steady_clock::now() < deadline)
-        std::this_thread::yield();
+    WaitUntil([&] { return LogLines(line) != 0; }, kPatience);
     const auto written = [&] { return heard.Heard().size() / 2 + heard.Queued(); };
     const std::size_t frames = written();
     Play(600);
@@ -435,15 +433,14 @@ TEST_F(QTMovieSoundTest, ThroughAlsaTheFilePluginGetsTheTone)
     QTMoviePlayer& player = Started(SoundMovie());
     // ALSA's null device takes everything at once, so the file fills
     // whatever the clock does: wait until it holds a second and a half.
-    const auto deadline = std::chrono::steady_clock::now() + kPatience;
     (*clock)->Advance(1100);
     player.Advance(0);
-    while (std::chrono::steady_clock::now() < deadline) {
-        std::ifstream file(raw, std::ios::binary | std::ios::ate);
-        if (file && file.tellg() > 48000 * 4)
-            break;
-        std::this_thread::yield();
-    }
+    WaitUntil(
+        [&] {
+            std::ifstream file(raw, std::ios::binary | std::ios::ate);
+            return file && file.tellg() > 48000 * 4;
+        },
+        kPatience);
     // The stream is closed with its movie.
     players.clear();
     std::ifstream file(raw, std::ios::binary | std::ios::ate);

@@ -15,7 +15,7 @@
 #include "sources/VisualSourceService.h"
 #include "tests/support/DeleteSingleton.h"
 #include "tests/support/FakeSysTime.h"
-#include "tests/support/RecordingTrace.h"
+#include "tests/support/ScopedTrace.h"
 
 #include <gtest/gtest.h>
 
@@ -26,8 +26,6 @@ struct SourcesFixture : ::testing::Test {
     {
         DeleteSingleton<VisualSourceService>();
         clock = std::make_unique<ScopedFakeSysTime>(5000);
-        trace = new RecordingTrace;
-        Trace::Install(trace);
         Memory::Install(new WXWMemory);
         BlitterService::Install(new W32BlitterService);
         SysThreadExecuter::Install(new WXWSysThreadExecuter);
@@ -42,9 +40,8 @@ struct SourcesFixture : ::testing::Test {
         SysThreadExecuter::Uninstall();
         BlitterService::Uninstall();
         Memory::Uninstall();
-        Trace::Uninstall();
         clock.reset();
     }
     std::unique_ptr<ScopedFakeSysTime> clock;
-    RecordingTrace* trace = nullptr;
+    ScopedTrace<> trace;
 };

@@ -16,6 +16,7 @@
 #include "tests/support/TempDir.h"
 #include "tests/support/TestMedia.h"
 #include "tests/support/ToolCommand.h"
+#include "tests/support/WaitUntil.h"
 
 #include <gtest/gtest.h>
 
@@ -52,10 +53,8 @@ void LockInOrder()
 void WaitForTheStreamingThread()
 {
     g_called.store(false, std::memory_order_relaxed);
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
-    while (!g_called.load(std::memory_order_relaxed) && std::chrono::steady_clock::now() < deadline)
-        std::this_thread::yield();
-    ASSERT_TRUE(g_called.load(std::memory_order_relaxed)) << "no sample came";
+    ASSERT_TRUE(WaitUntil([] { return g_called.load(std::memory_order_relaxed); }, std::chrono::seconds(20)))
+        << "no sample came";
 }
 
 void LockInReverse()

@@ -8,6 +8,7 @@
 
 #include <wx/image.h>
 
+#include <cmath>
 #include <cstring>
 #include <memory>
 
@@ -42,6 +43,10 @@ TEST_F(VisualSourceTest, OpensOnceKeepingItsUsersAndClosesOnce)
     EXPECT_TRUE(source.OpenIfNeeded());
     EXPECT_EQ(source.opens, 1);
     EXPECT_EQ(source.GetReferenceCount(), 1);
+    // A first step at time 0 is no repeat of an earlier one.
+    source.Tick(0, true);
+    source.Tick(0, true);
+    EXPECT_EQ(source.advances, 1);
     source.Tick(4, true);
     EXPECT_EQ(source.GetLastTickTime(), 4);
     source.Release();
@@ -49,7 +54,7 @@ TEST_F(VisualSourceTest, OpensOnceKeepingItsUsersAndClosesOnce)
     source.CloseIfOpen();
     EXPECT_EQ(source.closes, 1);
     EXPECT_FALSE(source.IsOpen());
-    EXPECT_EQ(source.GetLastTickTime(), 0);
+    EXPECT_TRUE(std::isnan(source.GetLastTickTime()));
     source.CloseIfOpen();
     EXPECT_EQ(source.closes, 1);
 

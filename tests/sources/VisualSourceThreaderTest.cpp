@@ -9,6 +9,7 @@
 #include "core/system/SysTime.h"
 #include "tests/support/FakeMoviePlayer.h"
 #include "tests/support/IdleApplication.h"
+#include "tests/support/WaitUntil.h"
 
 #include <wx/thread.h>
 
@@ -317,10 +318,7 @@ TEST_F(ThreaderTest, ALastReleaseGivesUpAPlayerThatMissesTheStopLimit)
         gate.Open();
         player.WaitForReturn();
         // The abandoned worker's thread ends by itself.
-        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
-        while (!trace->HasPrefix(L"Quitting thread") && std::chrono::steady_clock::now() < deadline)
-            std::this_thread::yield();
-        EXPECT_TRUE(trace->HasPrefix(L"Quitting thread"));
+        EXPECT_TRUE(WaitUntil([&] { return trace->HasPrefix(L"Quitting thread"); }, std::chrono::seconds(30)));
         player.Tick(9, false); // no worker: runs here
         EXPECT_EQ(player.Calls().back().thread, std::this_thread::get_id());
         const auto names = player.CallNames();

@@ -1,6 +1,7 @@
 // A wx log target that keeps every message at warning level or worse (the
 // layout loader reports unknown classes, properties and damaged files as
-// errors) and puts the previous target back when it goes.
+// errors), or at any level it is given, and puts the previous target back
+// when it goes. CapturingLog(wxLOG_Max) keeps every message at all.
 #pragma once
 
 #include <wx/log.h>
@@ -10,7 +11,7 @@
 
 class CapturingLog : public wxLog {
 public:
-    CapturingLog() : m_previous(wxLog::SetActiveTarget(this)) {}
+    explicit CapturingLog(wxLogLevel least = wxLOG_Warning) : m_least(least), m_previous(wxLog::SetActiveTarget(this)) {}
     ~CapturingLog() override { wxLog::SetActiveTarget(m_previous); }
     CapturingLog(const CapturingLog&) = delete;
     CapturingLog& operator=(const CapturingLog&) = delete;
@@ -29,10 +30,11 @@ public:
 protected:
     void DoLogRecord(wxLogLevel level, const wxString& message, const wxLogRecordInfo&) override
     {
-        if (level <= wxLOG_Warning)
+        if (level <= m_least)
             messages.push_back(message.utf8_string());
     }
 
 private:
+    wxLogLevel m_least;
     wxLog* m_previous;
 };

@@ -6,7 +6,7 @@
 #include "gpu/GPUEnginePreferencesService.h"
 #include "gpu/GPULevelService.h"
 #include "tests/support/DeleteSingleton.h"
-#include "tests/support/RecordingTrace.h"
+#include "tests/support/ScopedTrace.h"
 
 #include <gtest/gtest.h>
 
@@ -15,12 +15,9 @@ struct ServiceFixture : ::testing::Test {
     {
         DeleteSingleton<GPULevelService>();
         DeleteSingleton<GPUEnginePreferencesService>();
-        trace = new RecordingTrace;
-        Trace::Install(trace);
     }
     void TearDown() override
     {
-        Trace::Uninstall();
         DeleteSingleton<GPULevelService>();
         DeleteSingleton<GPUEnginePreferencesService>();
     }
@@ -39,5 +36,5 @@ struct ServiceFixture : ::testing::Test {
     static GPULevelService* Level() { return GPULevelService::GetInstance(); }
     static GPUEnginePreferencesService* Prefs() { return GPUEnginePreferencesService::GetInstance(); }
 
-    RecordingTrace* trace = nullptr;
+    ScopedTrace<> trace;
 };

@@ -3,6 +3,7 @@
 // the screen as it was drawn.
 #include "platform/monitors/OutputWindow.h"
 #include "tests/support/ResourceTestSupport.h"
+#include "tests/support/UiTestSupport.h"
 
 #include <wx/app.h>
 #include <wx/frame.h>
@@ -60,25 +61,24 @@ TEST_F(SplashX11Test, TheSplashPictureReachesTheScreenAsDrawn)
     ASSERT_NE(window, 0ul);
     // Points of the emblem, the lettering, the accent line and the light strip.
     const wxPoint points[] = {{200, 150}, {112, 112}, {250, 120}, {200, 244}, {100, 280}};
-    bool same = false;
     std::string seen;
-    for (int attempt = 0; attempt < 20000 && !same; ++attempt) {
-        wxTheApp->Yield(true);
+    const bool same = PumpUntil([&] {
         XSync(display, False);
-        same = true;
+        bool all = true;
         seen.clear();
         for (const wxPoint& p : points) {
             const unsigned long got = WindowPixel(display, window, p.x, p.y);
             const int want[3] = {image->GetRed(p.x, p.y), image->GetGreen(p.x, p.y), image->GetBlue(p.x, p.y)};
             const int have[3] = {int(got >> 16 & 0xFF), int(got >> 8 & 0xFF), int(got & 0xFF)};
             for (int c = 0; c < 3; ++c)
-                same = same && std::abs(want[c] - have[c]) <= 8;
+                all = all && std::abs(want[c] - have[c]) <= 8;
             char text[80];
             std::snprintf(text, sizeof text, " (%d, %d) shows %06lx for %02x%02x%02x;", p.x, p.y, got, want[0], want[1],
                           want[2]);
             seen += text;
         }
-    }
+        return all;
+    });
     EXPECT_TRUE(same) << "the screen does not show the splash picture:" << seen;
     frame->Destroy();
     wxTheApp->Yield(true);

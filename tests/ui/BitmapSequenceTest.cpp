@@ -6,7 +6,7 @@
 #include "core/files/Path.h"
 #include "tests/support/DeleteSingleton.h"
 #include "tests/support/FileTestSupport.h"
-#include "tests/support/RecordingTrace.h"
+#include "tests/support/ScopedTrace.h"
 
 #include <gtest/gtest.h>
 
@@ -16,17 +16,14 @@ struct MissingSequenceFolder : FileServicesTest {
     void SetUp() override
     {
         FileServicesTest::SetUp();
-        trace = new RecordingTrace;
-        Trace::Install(trace);
         Path::SetAlias(L"bitmap", Wide(dir.Path()) + L"/skin");
     }
     void TearDown() override
     {
         DeleteSingleton<BitmapResourceService>();
-        Trace::Uninstall();
         FileServicesTest::TearDown();
     }
-    RecordingTrace* trace = nullptr;
+    ScopedTrace<> trace;
 };
 
 TEST_F(MissingSequenceFolder, LogsTheResolvedFolderOnceAndGivesOnlyMissingFrames)

@@ -14,7 +14,7 @@
 #include "tests/support/CapturingLog.h"
 #include "tests/support/DeleteSingleton.h"
 #include "tests/support/FileTestSupport.h"
-#include "tests/support/RecordingTrace.h"
+#include "tests/support/ScopedTrace.h"
 #include "tests/support/UiTestSupport.h"
 #include "ui/InformationManager.h"
 #include "ui/VexControl.h"
@@ -82,8 +82,6 @@ struct LayoutX11Test : FileServicesTest {
             wxInitAllImageHandlers();
         Memory::Install(new WXWMemory);
         BlitterService::Install(new W32BlitterService);
-        trace = new RecordingTrace;
-        Trace::Install(trace);
         // The start-up's aliases and archive over the build's run folder.
         Path::SetAlias(L"res", Wide(kRunFolder));
         Path::SetAlias(L"bitmap", L"res:bitmaps");
@@ -105,7 +103,6 @@ struct LayoutX11Test : FileServicesTest {
         log.reset();
         DropSingletons();
         VexResourcesService::Uninstall();
-        Trace::Uninstall();
         BlitterService::Uninstall();
         Memory::Uninstall();
         FileServicesTest::TearDown();
@@ -161,7 +158,7 @@ struct LayoutX11Test : FileServicesTest {
         return frame;
     }
 
-    RecordingTrace* trace = nullptr;
+    ScopedTrace<> trace;
     std::unique_ptr<CapturingLog> log;
     std::vector<wxWindow*> windows;
 };

@@ -23,7 +23,7 @@
 #include "tests/support/DeleteSingleton.h"
 #include "tests/support/FakeOutputMonitors.h"
 #include "tests/support/FileTestSupport.h"
-#include "tests/support/RecordingTrace.h"
+#include "tests/support/ScopedTrace.h"
 #include "tests/support/RecordingTransition.h"
 #include "tests/support/ScriptedDialogs.h"
 #include "tests/support/ScriptedModalHook.h"
@@ -116,8 +116,6 @@ class PreferencesFixture : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        trace = new RecordingTrace;
-        Trace::Install(trace);
         StringService::Install(new W32StringService);
         SysFileSystem::Install(new WXWSysFileSystem);
         std::filesystem::create_directories(dir.File("prefs"));
@@ -145,7 +143,6 @@ protected:
         VexResourcesService::Uninstall();
         SysFileSystem::Uninstall();
         StringService::Uninstall();
-        Trace::Uninstall();
     }
 
     static std::string LayoutFile() { return std::string(PAVO_RUN_FOLDER) + "/Pavo.xrc"; }
@@ -219,7 +216,7 @@ protected:
     }
 
     TempDir dir;
-    RecordingTrace* trace = nullptr;
+    ScopedTrace<> trace;
     PVApplication* application = nullptr;
     wxFrame* frame = nullptr;
     std::optional<LoopbackController> controller;

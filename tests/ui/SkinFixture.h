@@ -10,7 +10,7 @@
 #include "core/pixels/W32BlitterService.h"
 #include "tests/support/DeleteSingleton.h"
 #include "tests/support/FileTestSupport.h"
-#include "tests/support/RecordingTrace.h"
+#include "tests/support/ScopedTrace.h"
 #include "tests/support/UiTestSupport.h"
 #include "ui/InformationManager.h"
 #include "ui/VexSkinPictures.h"
@@ -36,8 +36,6 @@ struct SkinFixture : FileServicesTest {
         Memory::Install(new WXWMemory);
         BlitterService::Install(new W32BlitterService);
         VexWxResourcesService::Install();
-        trace = new RecordingTrace;
-        Trace::Install(trace);
         DropSingletons();
         frame = new wxFrame(nullptr, wxID_ANY, "skinned controls", wxPoint(0, 0), wxSize(640, 300));
     }
@@ -46,7 +44,6 @@ struct SkinFixture : FileServicesTest {
         frame->Destroy();
         PumpPending();
         DropSingletons();
-        Trace::Uninstall();
         VexResourcesService::Uninstall();
         BlitterService::Uninstall();
         Memory::Uninstall();
@@ -67,6 +64,6 @@ struct SkinFixture : FileServicesTest {
     }
 
     SkinFolder skin;
-    RecordingTrace* trace = nullptr;
+    ScopedTrace<> trace;
     wxFrame* frame = nullptr;
 };

@@ -5,7 +5,7 @@
 #include "control/Channel.h"
 #include "core/Trace.h"
 #include "platform/midi/LoopbackBackend.h"
-#include "tests/support/RecordingTrace.h"
+#include "tests/support/ScopedTrace.h"
 
 #include <gtest/gtest.h>
 
@@ -17,7 +17,6 @@ class MidiTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        Trace::Install(trace = new RecordingTrace);
         auto backend = std::make_unique<midi::LoopbackBackend>();
         loop = backend.get();
         ASSERT_TRUE(midi::InstallBackend(std::move(backend)));
@@ -25,10 +24,9 @@ protected:
     void TearDown() override
     {
         EXPECT_TRUE(midi::InstallBackend(nullptr)) << "a port was left open";
-        Trace::Uninstall();
     }
 
-    RecordingTrace* trace = nullptr;
+    ScopedTrace<> trace;
     midi::LoopbackBackend* loop = nullptr;
 };
 

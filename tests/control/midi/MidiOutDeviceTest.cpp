@@ -84,8 +84,7 @@ TEST_F(W32MidiOutput, PrepareFailuresAreTracedPerResult)
         {midi::kError, nullptr, L"debug: Got MIDI error: 1"},
     };
     for (const auto& c : cases) {
-        RecordingTrace* lines = new RecordingTrace;
-        Trace::Install(lines);
+        ScopedTrace lines;
         loop->FailOutputCall(1, c.code);
         out.SendRaw(raw, sizeof raw);
         loop->FailOutputCall(1, c.code);
@@ -96,10 +95,10 @@ TEST_F(W32MidiOutput, PrepareFailuresAreTracedPerResult)
         expected.push_back(c.sysex);
         EXPECT_EQ(lines->Tagged(), expected) << int(c.code);
     }
-    trace = static_cast<RecordingTrace*>(Trace::Get());
     EXPECT_TRUE(loop->SentTo("Stager").empty()) << "nothing is sent when preparing fails";
+    trace->Clear();
     out.SendRaw(raw, 0);
-    EXPECT_EQ(trace->Tagged().back(), L"debug: Got invalid param") << "an empty raw message";
+    EXPECT_EQ(trace->Tagged(), std::vector<std::wstring>{L"debug: Got invalid param"}) << "an empty raw message";
 }
 
 } // namespace

@@ -20,7 +20,6 @@ class ReWireTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        Trace::Install(trace = new RecordingTrace);
         rewire::InstallLibrary(&host);
         device.SetStopWait([this] {
             ++waits;
@@ -30,7 +29,6 @@ protected:
     void TearDown() override
     {
         rewire::InstallLibrary(nullptr);
-        Trace::Uninstall();
     }
     // Everything the device opened in the host is closed again.
     void ExpectNothingHeld()
@@ -42,7 +40,7 @@ protected:
     }
 
     ScopedFakeSysTime clock{5000};
-    RecordingTrace* trace = nullptr;
+    ScopedTrace<> trace;
     rewire::ScriptedHost host;
     ReWireDevice device;
     int waits = 0;
@@ -178,8 +176,7 @@ TEST_F(ReWireTest, FailedStartsUndoEverything)
         rewire::ScriptedHost failing;
         c.script(failing);
         rewire::InstallLibrary(&failing);
-        RecordingTrace* lines = new RecordingTrace;
-        Trace::Install(lines);
+        ScopedTrace lines;
         ReWireDevice link;
         EXPECT_FALSE(link.Start()) << c.what;
         EXPECT_FALSE(link.IsAvailable()) << c.what;

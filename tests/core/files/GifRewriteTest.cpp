@@ -5,7 +5,7 @@
 #include "tests/support/ResourceTestSupport.h"
 
 #include "core/Trace.h"
-#include "tests/support/RecordingTrace.h"
+#include "tests/support/ScopedTrace.h"
 
 #include <wx/log.h>
 #include <wx/palette.h>
@@ -112,12 +112,6 @@ struct GifTest : ResourcesTest {
         ResourcesTest::SetUp();
         if (!wxImage::FindHandler(wxBITMAP_TYPE_GIF))
             wxImage::AddHandler(new wxGIFHandler);
-        Trace::Install(trace);
-    }
-    void TearDown() override
-    {
-        Trace::Uninstall();
-        ResourcesTest::TearDown();
     }
     std::unique_ptr<wxImage> Load(const Bytes& bytes, int type = VexWxResourcesService::kAnyImageType)
     {
@@ -133,7 +127,7 @@ struct GifTest : ResourcesTest {
         return text;
     }
 
-    RecordingTrace* trace = new RecordingTrace;
+    ScopedTrace<> trace;
 };
 
 // wx's own decoding of sound GIF bytes.

@@ -6,7 +6,7 @@
 #include "core/files/Path.h"
 #include "core/text/TextConversions.h"
 #include "core/Trace.h"
-#include "tests/support/RecordingTrace.h"
+#include "tests/support/ScopedTrace.h"
 
 #include <filesystem>
 #include <memory>
@@ -96,15 +96,13 @@ TEST_F(PathQueriesTest, RelativePathsShareWholeFolderNamesAndKeepTheirCase)
 
 TEST_F(PathQueriesTest, PathsOnOtherVolumesHaveNoRelativeForm)
 {
-    auto* trace = new RecordingTrace;
-    Trace::Install(trace);
+    ScopedTrace trace;
     Path path(L"d:/media/a.avi");
     Path base(L"c:/vj/projects/set.pavo");
     EXPECT_EQ(path.GetRelativePath(base, L'/'), nullptr);
     EXPECT_EQ(trace->DebugLines(), (std::vector<std::wstring>{L"Incompatible volumes, returning 0"}));
     Path upper(L"C:/vj/a.avi");
     EXPECT_EQ(upper.GetRelativePath(base, L'/'), nullptr) << "volumes compare exactly";
-    Trace::Uninstall();
 }
 
 TEST(PathPortableForms, SeparatorsBecomeSlashesButANetworkPrefixStays)

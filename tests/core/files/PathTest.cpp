@@ -1,7 +1,7 @@
 // Paths: alias resolution, the alias list, archive entries, equality.
 #include "core/files/Path.h"
 #include "core/Trace.h"
-#include "tests/support/RecordingTrace.h"
+#include "tests/support/ScopedTrace.h"
 
 #include <gtest/gtest.h>
 
@@ -132,15 +132,13 @@ TEST_F(PathFixture, CopiesStartWithoutTheDerivedTexts)
 
 TEST_F(PathFixture, AnAliasLoopEndsWithATraceLine)
 {
-    auto* trace = new RecordingTrace;
-    Trace::Install(trace);
+    ScopedTrace trace;
     Path::SetAlias(L"ping", L"pong:");
     Path::SetAlias(L"pong", L"ping:");
     const std::wstring resolved = Path(L"ping:a").GetFullPath();
     EXPECT_EQ(resolved.rfind(L"ping:", 0) == 0 || resolved.rfind(L"pong:", 0) == 0, true);
     ASSERT_EQ(trace->DebugLines().size(), 1u);
     EXPECT_EQ(trace->DebugLines()[0].rfind(L"Alias loop while resolving ping:a", 0), 0u);
-    Trace::Uninstall();
 }
 
 } // namespace

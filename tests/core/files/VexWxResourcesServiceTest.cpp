@@ -3,7 +3,8 @@
 
 #include "core/files/Dir.h"
 #include "core/Trace.h"
-#include "tests/support/RecordingTrace.h"
+#include "tests/support/CapturingLog.h"
+#include "tests/support/ScopedTrace.h"
 
 #include <wx/log.h>
 
@@ -223,15 +224,13 @@ TEST_F(ResourcesTest, ReadTextDecodesWithinTheBytesOfTheEntry)
 // 64 MiB is refused before its bytes are read.
 TEST_F(ResourcesTest, ReadTextRefusesAFilePast64Megabytes)
 {
-    auto* trace = new RecordingTrace;
-    Trace::Install(trace);
+    ScopedTrace trace;
     const std::string large = dir.File("large.xml");
     WriteBytes(large, TextBytes("<a/>"));
     ASSERT_EQ(::truncate(large.c_str(), VexWxResourcesService::kMaxTextBytes + 1), 0);
     EXPECT_EQ(resources->ReadText(Path(Wide(large)), nullptr), nullptr);
     EXPECT_EQ(trace->LogLines(), std::vector<std::wstring>{L"Text file " + Wide(large) +
                                                            L" holds 67108865 bytes, more than the 67108864 that are read"});
-    Trace::Uninstall();
 }
 
 Path InArchive(const wchar_t* name)
@@ -245,8 +244,7 @@ Path InArchive(const wchar_t* name)
 // the service then logs nothing of its own: the reader reports it.
 TEST_F(ResourcesTest, ReadTextTellsWhyItGivesNoText)
 {
-    auto* trace = new RecordingTrace;
-    Trace::Install(trace);
+    ScopedTrace trace;
     AddArchive("resources.dat", kSkin);
     std::filesystem::create_directories(dir.File("folder"));
     const std::string large = dir.File("large.xml");
@@ -273,7 +271,6 @@ TEST_F(ResourcesTest, ReadTextTellsWhyItGivesNoText)
         EXPECT_EQ(why, c.why);
     }
     EXPECT_EQ(trace->LogLines(), std::vector<std::wstring>{});
-    Trace::Uninstall();
 }
 
 // Offsets of the central directory headers of a ZIP file.
@@ -288,8 +285,7 @@ std::vector<std::size_t> CentralHeaders(const Bytes& zip)
 
 TEST_F(ResourcesTest, ADamagedArchiveFailsCleanly)
 {
-    auto* trace = new RecordingTrace;
-    Trace::Install(trace);
+    ScopedTrace trace;
     const std::vector<ZipItem> items = {{"a.txt", Bytes(3000, 'a')}, {"b.txt", Bytes(3000, 'b')}};
 
     // An entry that declares 2 GB is not read.
@@ -336,30 +332,15 @@ TEST_F(ResourcesTest, ADamagedArchiveFailsCleanly)
         EXPECT_EQ(resources->Open(Path(L"res:a.txt", true)), nullptr) << "kept " << keep;
         EXPECT_FALSE(Path(L"res:b.txt", true).IsInArchive());
     }
-    Trace::Uninstall();
 }
-
-// Counts what reaches the toolkit's common log target.
-class CountingLog : public wxLog {
-public:
-    int heard = 0;
-
-protected:
-    void DoLogRecord(wxLogLevel level, const wxString&, const wxLogRecordInfo&) override
-    {
-        heard += level <= wxLOG_Warning;
-    }
-};
 
 // The toolkit's complaint about a damaged archive names no file and would
 // come up as a box of its own: it is logged with the archive's name instead,
 // and kept for the program to show.
 TEST_F(ResourcesTest, ADamagedArchiveIsLoggedByNameWithTheToolkitsWordsAndNothingElseHearsThem)
 {
-    auto* trace = new RecordingTrace;
-    Trace::Install(trace);
-    auto* common = new CountingLog;
-    wxLog* previous = wxLog::SetActiveTarget(common);
+    ScopedTrace trace;
+    CapturingLog common; // what reaches the toolkit's common log target
     const std::vector<ZipItem> items = {{"a.txt", Bytes(3000, 'a')}, {"b.txt", Bytes(3000, 'b')}};
     WriteZip(dir.File("whole.dat"), items);
     const Bytes whole = ReadBytes(dir.File("whole.dat"));
@@ -381,16 +362,14 @@ TEST_F(ResourcesTest, ADamagedArchiveIsLoggedByNameWithTheToolkitsWordsAndNothin
             << wxString(problem);
         EXPECT_NE(problem.find(L"invalid zip file"), std::wstring::npos) << wxString(problem);
         EXPECT_TRUE(trace->Has(L"Error: " + problem));
-        EXPECT_EQ(common->heard, 0);
+        EXPECT_EQ(common.messages.size(), 0u) << common.Text();
     }
     VexResourcesService::Install(resources = new VexWxResourcesService);
     resources->AddArchive(Path(dir.WideFile("whole.dat")));
     EXPECT_EQ(resources->GetArchiveProblem(), L"");
     EXPECT_EQ(resources->GetEntryCount(), 2);
     wxLogError("after the archive");
-    EXPECT_EQ(common->heard, 1) << "the common target is back";
-    delete wxLog::SetActiveTarget(previous);
-    Trace::Uninstall();
+    EXPECT_EQ(common.messages.size(), 1u) << "the common target is back";
 }
 
 // The process's peak resident memory in kB since the last ResetPeakMemory.
@@ -411,8 +390,7 @@ void ResetPeakMemory()
 
 TEST_F(ResourcesTest, ADeclaredSizeCostsNothingUntilTheDataArrives)
 {
-    auto* trace = new RecordingTrace;
-    Trace::Install(trace);
+    ScopedTrace trace;
     WriteZip(dir.File("claims.dat"), {{"small.txt", Bytes(100, 's')}});
     Bytes zip = ReadBytes(dir.File("claims.dat"));
     const std::vector<std::size_t> headers = CentralHeaders(zip);
@@ -434,7 +412,6 @@ TEST_F(ResourcesTest, ADeclaredSizeCostsNothingUntilTheDataArrives)
     EXPECT_LT(PeakMemoryKb() - before, 16 * 1024) << "kB more at the peak";
     ASSERT_FALSE(trace->LogLines().empty());
     EXPECT_NE(trace->LogLines().back().find(L"could not be read"), std::wstring::npos);
-    Trace::Uninstall();
 }
 
 TEST_F(ResourcesTest, ImagesDecodeFromTheArchiveByTheirExtension)

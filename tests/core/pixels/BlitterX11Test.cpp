@@ -1,6 +1,7 @@
 #include "core/pixels/W32BlitterService.h"
 
 #include "tests/core/pixels/TestPictures.h"
+#include "tests/support/UiTestSupport.h"
 
 #include <gtest/gtest.h>
 
@@ -33,11 +34,7 @@ struct BlitterWindowTest : ::testing::Test {
             exposed = true;
         });
         frame->Show();
-        // Each Yield runs the events the X server has sent by then; the bound
-        // keeps a broken server from hanging the test.
-        for (int i = 0; i < 100000 && !exposed; ++i)
-            wxTheApp->Yield(true);
-        ASSERT_TRUE(exposed);
+        ASSERT_TRUE(PumpUntil([&] { return exposed; }));
         ASSERT_EQ(view->GetClientSize(), wxSize(kWidth, kHeight));
     }
     void TearDown() override

@@ -3,7 +3,7 @@
 #include "core/Trace.h"
 #include "core/system/WXWSysThreadExecuter.h"
 #include "core/text/WideFormat.h"
-#include "tests/support/RecordingTrace.h"
+#include "tests/support/ScopedTrace.h"
 
 #include <gtest/gtest.h>
 
@@ -65,13 +65,11 @@ std::wstring Line(const wchar_t* format, const SysThread* thread)
 
 class ThreadFixture : public ::testing::Test {
 protected:
-    void SetUp() override { Trace::Install(trace = new RecordingTrace); }
     void TearDown() override
     {
         SysThreadExecuter::Uninstall();
-        Trace::Uninstall();
     }
-    RecordingTrace* trace = nullptr;
+    ScopedTrace<> trace;
 };
 
 TEST_F(ThreadFixture, AStopRequestedBeforeTheBodyRunsStopsIt)

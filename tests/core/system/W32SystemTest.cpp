@@ -5,7 +5,7 @@
 #include "core/system/W32System.h"
 #include "platform/win32/Shell.h"
 #include "tests/support/RecordingLauncher.h"
-#include "tests/support/RecordingTrace.h"
+#include "tests/support/ScopedTrace.h"
 #include "tests/support/TempDir.h"
 
 #include <gtest/gtest.h>
@@ -28,12 +28,10 @@ protected:
     void SetUp() override
     {
         previous = win32::SetShellLauncher(&launcher);
-        Trace::Install(trace = new RecordingTrace);
     }
     void TearDown() override
     {
         win32::SetShellLauncher(previous);
-        Trace::Uninstall();
     }
 
     std::string Write(const char* name, const std::string& text)
@@ -53,7 +51,7 @@ protected:
 
     RecordingLauncher launcher;
     win32::ShellLauncher* previous = nullptr;
-    RecordingTrace* trace = nullptr;
+    ScopedTrace<> trace;
     TempDir dir;
     const std::filesystem::path folder{dir.Path()};
 };

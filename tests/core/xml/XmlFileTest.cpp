@@ -1,6 +1,6 @@
 #include "tests/support/FileTestSupport.h"
 #include "tests/core/xml/XmlTreeDump.h"
-#include "tests/support/RecordingTrace.h"
+#include "tests/support/ScopedTrace.h"
 #include "tests/support/SaveLeftovers.h"
 
 #include "core/Trace.h"
@@ -206,8 +206,7 @@ TEST_F(XmlFileTest, AFileThatCannotBeReadIsErrorTwoAndLeavesNoChildren)
 // gigabytes once parsed, and a FIFO would wait for a writer for ever.
 TEST_F(XmlFileTest, LargeFilesAndFifosAreRefusedBeforeTheyAreRead)
 {
-    auto* trace = new RecordingTrace;
-    Trace::Install(trace);
+    ScopedTrace trace;
     const std::string large = dir.File("large.xml"), fifo = dir.File("fifo.xml");
     WriteBytes(large, Bytes{'<', 'a', '/', '>'});
     ASSERT_EQ(::truncate(large.c_str(), XmlDocument::kMaxFileBytes + 1), 0);
@@ -233,7 +232,6 @@ TEST_F(XmlFileTest, LargeFilesAndFifosAreRefusedBeforeTheyAreRead)
         EXPECT_STREQ(doc.ErrorDesc(), c.description);
         EXPECT_EQ(trace->LogLines(), std::vector<std::wstring>{c.line});
     }
-    Trace::Uninstall();
 }
 
 // Four blanks a level up to 16 levels: a file nested 200 deep is not

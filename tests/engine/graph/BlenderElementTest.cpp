@@ -11,7 +11,7 @@
 #include "gpu/Texture.h"
 #include "tests/support/DeleteSingleton.h"
 #include "tests/support/FakeGraphElement.h"
-#include "tests/support/RecordingTrace.h"
+#include "tests/support/ScopedTrace.h"
 #include "tests/support/RecordingTransition.h"
 
 #include <gtest/gtest.h>
@@ -25,8 +25,6 @@ namespace {
 struct BlenderElementTest : ::testing::Test {
     void SetUp() override
     {
-        trace = new RecordingTrace;
-        Trace::Install(trace);
         Memory::Install(new WXWMemory);
         DeleteSingleton<GPULevelService>();
         DeleteSingleton<Preferences>();
@@ -39,7 +37,6 @@ struct BlenderElementTest : ::testing::Test {
         DeleteSingleton<Preferences>();
         DeleteSingleton<GPULevelService>();
         Memory::Uninstall();
-        Trace::Uninstall();
     }
     static void SetLevel(std::int32_t level, std::int32_t largestTexture = 4096)
     {
@@ -76,7 +73,7 @@ struct BlenderElementTest : ::testing::Test {
     }
     static int Column(const PixelBuffer* ramp, int row, int i) { return ramp->GetRow(row)[4 * i]; }
 
-    RecordingTrace* trace = nullptr;
+    ScopedTrace<> trace;
     std::vector<std::string> log;
     FakeGraphElement under{"under", log};
     FakeGraphElement over{"over", log};

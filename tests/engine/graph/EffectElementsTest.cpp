@@ -13,7 +13,7 @@
 #include "tests/support/FakeGraphElement.h"
 #include "tests/support/FakeProcessor.h"
 #include "tests/support/FakeSysTime.h"
-#include "tests/support/RecordingTrace.h"
+#include "tests/support/ScopedTrace.h"
 #include "tests/support/ScopedControlRoom.h"
 
 #include <gtest/gtest.h>
@@ -26,8 +26,6 @@ namespace {
 struct EffectElementsTest : ::testing::Test {
     void SetUp() override
     {
-        trace = new RecordingTrace;
-        Trace::Install(trace);
         DeleteSingleton<Preferences>();
         SetDisableBrightness(false);
         knob = room.Map(L"FXA_CC_1", 0.1f);
@@ -38,7 +36,6 @@ struct EffectElementsTest : ::testing::Test {
         DeleteSingleton<Preferences>();
         DeleteSingleton<GPUEnginePreferencesService>();
         DeleteSingleton<GPULevelService>();
-        Trace::Uninstall();
     }
     static void SetDisableBrightness(bool on)
     {
@@ -79,7 +76,7 @@ struct EffectElementsTest : ::testing::Test {
     ScopedFakeSysTime clock{0};
     ScopedControlRoom room;
     Channel* knob = nullptr;  // the on-screen knob of FXA1
-    RecordingTrace* trace = nullptr;
+    ScopedTrace<> trace;
     ProcessorScript script;
     FakeProcessorEffect effect{L"Fake", script};
     std::vector<std::string> log;

@@ -14,11 +14,8 @@
 #include "engine/VisualHolds.h"
 #include "sources/VisualLibrary.h"
 #include "tests/support/DeleteSingleton.h"
-#include "tests/support/FakeSysTime.h"
 #include "tests/support/FakeVisualSource.h"
-#include "tests/support/RecordingGraphElements.h"
-#include "tests/support/RecordingTrace.h"
-#include "tests/support/ScopedControlRoom.h"
+#include "tests/support/RecordingGraphFixture.h"
 
 #include <gtest/gtest.h>
 
@@ -28,33 +25,11 @@
 
 namespace {
 
-struct GraphEventHoldsTest : ::testing::Test {
+struct GraphEventHoldsTest : RecordingGraphFixture {
     void SetUp() override
     {
-        DropSingletons();
-        trace = new RecordingTrace;
-        Trace::Install(trace);
-        room.CreateStandardVariables();
-        PVGraph::SetElementFactory(&elements);
-        graph = PVGraph::GetInstance();
-        PVGraph::SetElementFactory(nullptr);
-        ASSERT_NE(graph, nullptr);
-        ASSERT_TRUE(graph->Start());
+        RecordingGraphFixture::SetUp();
         still.SetPath(Path(L"/clips/still.png"));
-    }
-    void TearDown() override
-    {
-        DropSingletons();
-        Trace::Uninstall();
-    }
-    static void DropSingletons()
-    {
-        DeleteSingleton<EngineAdapter>();
-        DeleteSingleton<VisualLibrary>();
-        DeleteSingleton<PVGraph>();
-        DeleteSingleton<TransitionLibrary>();
-        DeleteSingleton<EffectLibrary>();
-        DeleteSingleton<VisualHolds>();
     }
     static bool Held(const VisualSource* visual) { return VisualHolds::GetInstance()->IsHeld(visual); }
     static Pavo::Cell CellOf(VisualSource* visual)
@@ -64,11 +39,6 @@ struct GraphEventHoldsTest : ::testing::Test {
         return cell;
     }
 
-    ScopedFakeSysTime clock{1000};
-    ScopedControlRoom room;
-    RecordingTrace* trace = nullptr;
-    RecordingElementFactory elements;
-    PVGraph* graph = nullptr;
     FakeVisualSource still{VisualKindStill};
 };
 

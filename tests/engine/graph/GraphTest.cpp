@@ -6,7 +6,7 @@
 #include "engine/graph/Graph.h"
 #include "tests/support/FakeGraphElement.h"
 #include "tests/support/FakeSysTime.h"
-#include "tests/support/RecordingTrace.h"
+#include "tests/support/ScopedTrace.h"
 
 #include <gtest/gtest.h>
 
@@ -16,13 +16,6 @@
 namespace {
 
 struct GraphTest : ::testing::Test {
-    void SetUp() override
-    {
-        trace = new RecordingTrace;
-        Trace::Install(trace);
-    }
-    void TearDown() override { Trace::Uninstall(); }
-
     FakeGraphElement* Add(const std::string& name, int inputs = 0, GPU::Texture2D* lends = nullptr)
     {
         auto* element = new FakeGraphElement(name, log, inputs, lends);
@@ -40,7 +33,7 @@ struct GraphTest : ::testing::Test {
     }
 
     ScopedFakeSysTime clock{5000};
-    RecordingTrace* trace = nullptr;
+    ScopedTrace<> trace;
     std::vector<std::string> log;
     Graph graph;
     GPU::Texture2D picture{nullptr};

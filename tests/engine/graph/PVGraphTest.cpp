@@ -8,17 +8,13 @@
 #include "engine/graph/PVGraph.h"
 #include "engine/graph/PVGraphEvent.h"
 #include "engine/Preferences.h"
-#include "engine/VisualHolds.h"
 #include "gpu/Texture.h"
 #include "tests/support/DeleteSingleton.h"
-#include "tests/support/FakeSysTime.h"
 #include "tests/support/FakeVisualSource.h"
 #include "tests/support/PassThroughEffect.h"
-#include "tests/support/RecordingGraphElements.h"
+#include "tests/support/RecordingGraphFixture.h"
 #include "tests/support/RecordingMoviePlayer.h"
-#include "tests/support/RecordingTrace.h"
 #include "tests/support/RecordingTransition.h"
-#include "tests/support/ScopedControlRoom.h"
 
 #include <gtest/gtest.h>
 
@@ -66,34 +62,14 @@ private:
     int& m_deleted;
 };
 
-struct PVGraphTest : ::testing::Test {
+struct PVGraphTest : RecordingGraphFixture {
     void SetUp() override
     {
-        DropSingletons();
-        trace = new RecordingTrace;
-        Trace::Install(trace);
-        room.CreateStandardVariables();
-        PVGraph::SetElementFactory(&elements);
-        graph = PVGraph::GetInstance();
-        PVGraph::SetElementFactory(nullptr);
-        ASSERT_NE(graph, nullptr);
-        built = log();
-        ASSERT_TRUE(graph->Start());
+        RecordingGraphFixture::SetUp();
         log().clear();
         movie.SetPath(Path(L"/clips/movie.mov"));
         still.SetPath(Path(L"/clips/still.png"));
         otherStill.SetPath(Path(L"/clips/other.png"));
-    }
-    void TearDown() override
-    {
-        DropSingletons();
-        Trace::Uninstall();
-    }
-    static void DropSingletons()
-    {
-        DeleteSingleton<PVGraph>();
-        DeleteSingleton<Preferences>();
-        DeleteSingleton<VisualHolds>();
     }
     Log& log() { return elements.log.entries; }
     static void SetMaskOnA(bool on)
@@ -137,12 +113,6 @@ struct PVGraphTest : ::testing::Test {
         graph->ProcessFrame();
     }
 
-    ScopedFakeSysTime clock{1000};
-    ScopedControlRoom room;
-    RecordingTrace* trace = nullptr;
-    RecordingElementFactory elements;
-    PVGraph* graph = nullptr;
-    Log built;  // what the elements were told while the graph was built
     PassThroughEffect effect{L"Wobble"};
     RecordingMoviePlayer movie{L"/clips/movie.mov"};
     FakeVisualSource still{VisualKindStill};

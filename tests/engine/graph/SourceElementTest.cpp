@@ -18,7 +18,7 @@
 #include "tests/support/FakeSysTime.h"
 #include "tests/support/FakeVisualSource.h"
 #include "tests/support/RecordingMoviePlayer.h"
-#include "tests/support/RecordingTrace.h"
+#include "tests/support/ScopedTrace.h"
 #include "tests/support/ScopedControlRoom.h"
 
 #include <gtest/gtest.h>
@@ -37,8 +37,6 @@ struct SourceElementTest : ::testing::Test {
     {
         DropSingletons();
         clock = std::make_unique<ScopedFakeSysTime>(1000);
-        trace = new RecordingTrace;
-        Trace::Install(trace);
         room = std::make_unique<ScopedControlRoom>();
         synchro = room->Map(L"SYNCHRO_A");
         room->CreateStandardVariables();
@@ -54,7 +52,6 @@ struct SourceElementTest : ::testing::Test {
         movies.clear();
         room.reset();
         DropSingletons();
-        Trace::Uninstall();
         clock.reset();
     }
     static void DropSingletons()
@@ -98,7 +95,7 @@ struct SourceElementTest : ::testing::Test {
     GPU::Texture2D* Lent() { return element->GetOutput()->GetTexture(); }
 
     std::unique_ptr<ScopedFakeSysTime> clock;
-    RecordingTrace* trace = nullptr;
+    ScopedTrace<> trace;
     std::unique_ptr<ScopedControlRoom> room;
     Channel* synchro = nullptr;
     std::vector<std::unique_ptr<RecordingMoviePlayer>> movies;

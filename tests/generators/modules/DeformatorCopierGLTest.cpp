@@ -8,7 +8,7 @@
 #include "generators/modules/Deformator.h"
 #include "generators/GeneratorPass.h"
 #include "gpu/shapes/GPUGrid.h"
-#include "tests/support/RecordingTrace.h"
+#include "tests/support/ScopedTrace.h"
 
 #include <wx/image.h>
 
@@ -253,8 +253,7 @@ TEST_F(DeformatorCopierTest, RandomDrawsTheTextureIntoTheDrawnRectangle)
 
 TEST_F(DeformatorCopierTest, AGridAboveTheVertexLimitIsRefusedAtStart)
 {
-    auto* trace = new RecordingTrace;
-    Trace::Install(trace);
+    ScopedTrace trace;
     GeneratorModuleProcessor* processor = deformation.CreateProcessor();
     processor->SetLists(&pictures, &targets, nullptr);
     processor->SetParameter(L"texture", L"tex");
@@ -264,7 +263,6 @@ TEST_F(DeformatorCopierTest, AGridAboveTheVertexLimitIsRefusedAtStart)
     EXPECT_FALSE(pass.Start(0.0));
     EXPECT_EQ(trace->Lines().size(), 1u);
     pass.Stop();
-    Trace::Uninstall();
 }
 
 } // namespace

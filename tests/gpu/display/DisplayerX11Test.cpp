@@ -22,6 +22,7 @@
 
 #include "tests/gpu/display/FakeDisplays.h"
 #include "tests/support/ServiceFixture.h"
+#include "tests/support/UiTestSupport.h"
 
 #include <wx/app.h>
 #include <wx/dcclient.h>
@@ -66,9 +67,7 @@ struct DisplayerFixture : ::testing::Test {
             });
         }
         frame->Show();
-        for (int i = 0; i < 100000 && exposed < 3; ++i)
-            wxTheApp->Yield(true);
-        ASSERT_GE(exposed, 3);
+        ASSERT_TRUE(PumpUntil([&] { return exposed >= 3; }));
         DisplayerService::GetInstance()->SetPreviewWindows(previews[0], previews[1], previews[2]);
     }
     void TearDown() override
@@ -191,8 +190,7 @@ TEST_F(WindowedDisplayer, EachPreviewIsReadAtItsOwnSizeAndAPendingPictureDrawnAt
 {
     previews[1]->SetSize(80, 60);
     previews[2]->SetSize(100, 50);
-    for (int i = 0; i < 1000 && DisplayerService::GetInstance()->GetPreview(2)->GetClientSize() != IntSize(100, 50); ++i)
-        wxTheApp->Yield(true);
+    PumpUntil([] { return DisplayerService::GetInstance()->GetPreview(2)->GetClientSize() == IntSize(100, 50); });
     GPULevelService::GetInstance()->ApplyCaps(renderer->GetCaps());
     GPU::PointwisePasses::SetTestControls(true, false);
     ASSERT_TRUE(GPU::PointwisePasses::Create(renderer.get()));

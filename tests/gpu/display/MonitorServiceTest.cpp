@@ -4,6 +4,7 @@
 #include "gpu/display/W32Monitor.h"
 
 #include "tests/gpu/display/FakeDisplays.h"
+#include "tests/support/ScopedTrace.h"
 #include "tests/support/ServiceFixture.h"
 
 #include <gtest/gtest.h>
@@ -17,8 +18,6 @@ namespace {
 struct MonitorFixture : ::testing::Test {
     void SetUp() override
     {
-        trace = new RecordingTrace;
-        Trace::Install(trace);
         InstallW32MonitorService();
         W32Monitor::SetModeWait([this](std::int32_t ms) { waits.push_back(ms); });
     }
@@ -26,7 +25,6 @@ struct MonitorFixture : ::testing::Test {
     {
         W32Monitor::SetModeWait(nullptr);
         UninstallMonitorService();
-        Trace::Uninstall();
     }
     static MonitorService* Service() { return MonitorService::Get(); }
     std::vector<Monitor*> Listed()
@@ -47,7 +45,7 @@ struct MonitorFixture : ::testing::Test {
     }
 
     FakeDisplays displays;
-    RecordingTrace* trace = nullptr;
+    ScopedTrace<> trace;
     std::vector<std::int32_t> waits;
 };
 

@@ -6,6 +6,7 @@
 #include "gpu/Service.h"
 #include "gpu/display/W32Monitor.h"
 #include "platform/monitors/OutputWindow.h"
+#include "tests/support/UiTestSupport.h"
 
 #include <wx/app.h>
 #include <wx/dcclient.h>
@@ -138,9 +139,7 @@ TEST_F(MonitorX11Fixture, DisplayPropertiesOfAUserInterfaceWindow)
         exposed = true;
     });
     frame->Show();
-    for (int i = 0; i < 100000 && !exposed; ++i)
-        wxTheApp->Yield(true);
-    ASSERT_TRUE(exposed);
+    ASSERT_TRUE(PumpUntil([&] { return exposed; }));
 
     std::unique_ptr<DisplayProperties> p(MonitorService::Get()->GetDisplayProperties(panel));
     ASSERT_NE(p, nullptr);

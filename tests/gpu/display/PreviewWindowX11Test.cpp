@@ -4,6 +4,7 @@
 
 #include "core/Memory.h"
 #include "core/pixels/W32BlitterService.h"
+#include "tests/support/UiTestSupport.h"
 
 #include <wx/app.h>
 #include <wx/dcclient.h>
@@ -51,9 +52,7 @@ struct PreviewFixture : ::testing::Test {
             exposed = true;
         });
         frame->Show();
-        for (int i = 0; i < 100000 && !exposed; ++i)
-            wxTheApp->Yield(true);
-        ASSERT_TRUE(exposed);
+        ASSERT_TRUE(PumpUntil([&] { return exposed; }));
         preview = PreviewWindow::Create(view);
     }
     void TearDown() override

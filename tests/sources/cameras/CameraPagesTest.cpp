@@ -6,6 +6,7 @@
 
 #include "platform/dshow/CaptureSettings.h"
 #include "sources/cameras/CameraPages.h"
+#include "tests/support/WaitUntil.h"
 
 #include <linux/videodev2.h>
 
@@ -245,14 +246,17 @@ TEST_F(CameraPagesTest, ALostCameraRefusesItsPagesAndOneThatCannotOpenSaysSo)
     ASSERT_TRUE(camera->Start());
     WaitForFrame(camera, Any);
     dshow::UnplugTestCaptureDevice(paths.back());
-    const auto deadline = std::chrono::steady_clock::now() + kPatience;
-    while (!camera->IsLost() && std::chrono::steady_clock::now() < deadline) {
-        camera->LockFrame();
-        camera->GetFrame();
-        camera->UnlockFrame();
-        std::this_thread::yield();
-    }
-    ASSERT_TRUE(camera->IsLost());
+    // Frames are taken meanwhile, as the render thread takes them.
+    ASSERT_TRUE(WaitUntil(
+        [&] {
+            if (camera->IsLost())
+                return true;
+            camera->LockFrame();
+            camera->GetFrame();
+            camera->UnlockFrame();
+            return false;
+        },
+        kPatience));
     user = [](int, CameraPageModel&) { return true; };
     EXPECT_FALSE(camera->ShowSetupPage(2));
     EXPECT_FALSE(camera->HasSetupPage(2));

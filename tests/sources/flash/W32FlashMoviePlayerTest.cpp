@@ -7,6 +7,7 @@
 #include "sources/VisualSourceService.h"
 #include "sources/flash/W32FlashMovieLoader.h"
 #include "tests/sources/flash/FlashFixture.h"
+#include "tests/support/WaitUntil.h"
 
 #include <atomic>
 #include <chrono>
@@ -212,9 +213,7 @@ TEST_F(W32FlashMoviePlayerTest, AStopDuringAnUploadWaitsForIt)
         // Stop once the render thread is at the frame, so that the stop meets
         // an upload under way.
         const int seen = uploads.load();
-        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
-        while (uploads.load() == seen && std::chrono::steady_clock::now() < deadline)
-            std::this_thread::yield();
+        WaitUntil([&] { return uploads.load() != seen; }, std::chrono::seconds(10));
         player->Stop();
     }
     stop = true;

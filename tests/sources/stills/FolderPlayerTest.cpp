@@ -251,7 +251,7 @@ TEST_F(FolderPlayerTest, FoldersWithNothingToPlayDoNotOpen)
     WriteBytes(dir.File("junk/notes.txt"), Bytes{'h', 'i'});
     WriteBytes(dir.File("junk/broken.jpg"), Bytes{0xFF, 0xD8, 0x00});
     EXPECT_EQ(OpenFolder("junk"), nullptr);
-    EXPECT_EQ(logs.records, 0);
+    EXPECT_EQ(logs.messages.size(), 0u) << logs.Text();
 
     FolderPlayer gone(Path(dir.WideFile("gone")));
     EXPECT_FALSE(gone.Open());

@@ -123,7 +123,7 @@ TEST_F(ImageSourceTest, DamagedPictureIsRefusedWithOneTraceLineAndNoToolkitMessa
         EXPECT_EQ(Service()->CreateSource(path), nullptr);
         EXPECT_EQ(trace->Lines(), std::vector<std::wstring>{L"Could not load picture: " + dir.WideFile(name)});
     }
-    EXPECT_EQ(logs.records, 0);
+    EXPECT_EQ(logs.messages.size(), 0u) << logs.Text();
     // No resources service: nothing decodes, nothing crashes.
     VexResourcesService::Uninstall();
     Path good(Picture("good.png", wxBITMAP_TYPE_PNG));
@@ -167,7 +167,7 @@ TEST_F(ImageSourceTest, APictureWhoseHeaderClaimsMoreThanTheLargestSideIsRefused
     std::unique_ptr<VisualSource> fits = Load(Picture("fits.png", wxBITMAP_TYPE_PNG, 8192, 2));
     ASSERT_NE(fits, nullptr);
     EXPECT_EQ(fits->GetWidth(), 8192);
-    EXPECT_EQ(logs.records, 0);
+    EXPECT_EQ(logs.messages.size(), 0u) << logs.Text();
 }
 
 // A file named as a JPEG that is none: the toolkit's check of another
@@ -208,7 +208,7 @@ TEST_F(ImageSourceTest, APictureEntryOfTheArchiveTooLargeOrUndecodableIsNamedOnc
               1)
         << testing::PrintToString(lines);
     EXPECT_EQ(count(L"bitmaps/noise.jpg"), 1) << testing::PrintToString(lines);
-    EXPECT_EQ(logs.records, 0);
+    EXPECT_EQ(logs.messages.size(), 0u) << logs.Text();
 }
 
 // A cell draws the thumbnail on the user-interface thread: it comes from the
@@ -283,7 +283,7 @@ TEST_F(ImageSourceTest, ThumbnailOpensAClosedPictureAndIsCachedInItsFile)
     EXPECT_EQ(image.GetGreen(0, 0), 40);
     EXPECT_EQ(std::filesystem::last_write_time(cache), written);
     EXPECT_EQ(again.GetThumbnailFrame(), nullptr);
-    EXPECT_EQ(logs.records, 0);
+    EXPECT_EQ(logs.messages.size(), 0u) << logs.Text();
 }
 
 } // namespace

@@ -8,11 +8,11 @@
 
 #include "core/files/Path.h"
 #include "core/files/VexWxResourcesService.h"
+#include "tests/support/CapturingLog.h"
 #include "tests/support/FileTestSupport.h"
 #include "tests/support/TempDir.h"
 #include "tests/support/TestPictures.h"
 
-#include <wx/log.h>
 
 #include <string>
 
@@ -23,12 +23,10 @@ struct StillsFixture : SourcesFixture {
         EnsureImageHandlers();
         Path::SetAlias(L"res", Wide(dir.Path()));
         resources = VexWxResourcesService::Install();
-        previousLog = wxLog::SetActiveTarget(&logs);
         VisualSourceService::GetInstance()->InstallHandlers(false);
     }
     void TearDown() override
     {
-        wxLog::SetActiveTarget(previousLog);
         SourcesFixture::TearDown();
         VexResourcesService::Uninstall();
     }
@@ -41,16 +39,7 @@ struct StillsFixture : SourcesFixture {
         return dir.WideFile(name);
     }
 
-    class CountingLog : public wxLog {
-    protected:
-        void DoLogRecord(wxLogLevel, const wxString&, const wxLogRecordInfo&) override { ++records; }
-
-    public:
-        int records = 0;
-    };
-
     TempDir dir;
     VexWxResourcesService* resources = nullptr;
-    CountingLog logs;
-    wxLog* previousLog = nullptr;
+    CapturingLog logs{wxLOG_Max};
 };
