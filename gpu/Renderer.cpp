@@ -107,6 +107,17 @@ void Renderer::ResetRenderStates()
     m_projection->LoadIdentity();
 }
 
+ErrorCode Renderer::SetSecondTarget(Texture2D* target)
+{
+    if (!m_insideScene)
+        return kErrSceneState;
+    if (target && !target->implementation)
+        return kErrCreation;
+    const ErrorCode result = DoSetSecondTarget(target ? target->implementation : nullptr);
+    m_secondTarget = target && result == kSuccess;
+    return result;
+}
+
 ErrorCode Renderer::EndScene()
 {
     if (!m_insideScene)
@@ -119,6 +130,9 @@ ErrorCode Renderer::EndScene()
         DoUnbindMapping();
         m_boundMapping = nullptr;
     }
+    if (m_secondTarget)
+        DoSetSecondTarget(nullptr);
+    m_secondTarget = false;
     const ErrorCode result = DoEndScene();
     m_sceneTarget = nullptr;
     m_insideScene = false;

@@ -82,7 +82,13 @@ public:
     // Depth test off, alpha blending on with (add, one, zero), lighting off,
     // solid fill, no culling, identity world and projection.
     void ResetRenderStates();
-    // -60 when no scene is open; unbinds the program and the mapping first.
+    // Inside an open scene: a second render target of this renderer, of the
+    // scene target's size (the back buffer's when the scene is on it), that
+    // pixel shaders' COLOR1 output draws into until the scene ends. -60
+    // outside a scene; null sets none.
+    ErrorCode SetSecondTarget(Texture2D* target);
+    // -60 when no scene is open; unbinds the program and the mapping and
+    // sets no second target first.
     ErrorCode EndScene();
 
     // A null object counts as one in error (-81, -82, -80).
@@ -134,6 +140,7 @@ protected:
     virtual ErrorCode DoBeginSceneOnTexture(Texture2D* target, TextureImpl* implementation) = 0;
     virtual ErrorCode DoBeginSceneOnBackBuffer() = 0;
     virtual ErrorCode DoEndScene() = 0;
+    virtual ErrorCode DoSetSecondTarget(TextureImpl* implementation) = 0;
     virtual ErrorCode OnBeginFrame() = 0;
     virtual ErrorCode OnEndFrame() = 0;
     virtual ErrorCode DoBindMapping(Mapping* mapping) = 0;
@@ -148,6 +155,7 @@ protected:
     DisplayProperties m_display;
     IntSize m_backBufferSize;
     Texture2D* m_sceneTarget = nullptr;
+    bool m_secondTarget = false;
     ShaderProgram* m_boundProgram = nullptr;
     Mapping* m_boundMapping = nullptr;
     bool m_insideFrame = false;

@@ -56,7 +56,9 @@ public:
     virtual bool OnPause(bool paused) = 0;
     virtual float GetSpeed() = 0;
     virtual double GetDuration() { return m_duration.load(); }
-    // Decodes and shows the frame at a position in seconds.
+    // Decodes and shows the frame at a position in seconds. Past the end
+    // every back end shows the movie's last picture, whatever its frame
+    // rate or container, never the picture shown before the seek.
     virtual void ShowFrameAt(double position) = 0;
     // True while the picture of the last ShowFrameAt is still being decoded
     // apart from the caller (a player whose wait for it ran out): a later

@@ -32,6 +32,37 @@ float PackedAlpha(float alpha)
 
 } // namespace
 
+// The blend of the fixed-function route in the rasteriser's 8-bit
+// arithmetic: source alpha s.a = the input's alpha times the vertex alpha,
+// stored in 8 bits; each product p of two 8-bit values rounded as
+// (p + p / 256 + 128) / 256 in integers; the sum saturated. Exact in float.
+#define PAVO_BLUR_INTO                                                          \
+    "    float sa = floor(saturate(b.a * k.z * (1.0 / 255.0)) * 255.0 + 0.5);\n" \
+    "    float4 s = float4(floor(saturate(b.rgb) * 255.0 + 0.5), sa);\n"        \
+    "    float4 d = floor(saturate(a) * 255.0 + 0.5);\n"                        \
+    "    float4 p = s * sa;\n"                                                 \
+    "    float4 r = d * (255.0 - sa);\n"                                       \
+    "    p = floor((p + floor(p * (1.0 / 256.0)) + 128.0) * (1.0 / 256.0));\n"  \
+    "    r = floor((r + floor(r * (1.0 / 256.0)) + 128.0) * (1.0 / 256.0));\n"  \
+    "    float4 n = min(p + r, 255.0) * (1.0 / 255.0);\n"
+
+const GPU::PointwiseFunction MotionBlurProcessor::kAccumulate = {
+    "blurinto", 2,
+    "float4 blurinto(float4 a, float4 b, float4 k)\n"
+    "{\n" PAVO_BLUR_INTO
+    "    return n;\n"
+    "}"};
+
+const GPU::PointwiseFunction MotionBlurProcessor::kAccumulateAndShow = {
+    "blurshown", 2,
+    "float4 blurshown(float4 a, float4 b, float4 k)\n"
+    "{\n" PAVO_BLUR_INTO
+    "    float3 shown = floor(saturate(n.rgb + n.rgb * k.x) * 255.0 + 0.5) / 255.0;\n"
+    "    return float4(saturate(shown + b.rgb * k.y), 1.0);\n"
+    "}"};
+
+#undef PAVO_BLUR_INTO
+
 const GPU::PointwiseFunction MotionBlurProcessor::kFunction = {
     "motionblur", 2,
     "float4 motionblur(float4 a, float4 b, float4 k)\n"
@@ -43,8 +74,10 @@ const GPU::PointwiseFunction MotionBlurProcessor::kFunction = {
 bool MotionBlurProcessor::Start(GPU::Renderer* renderer, const double& startTime)
 {
     m_time = startTime;
-    m_accumulator = CreateWorkTarget(renderer, L"Blur accumulator");
-    if (!m_accumulator)
+    m_current = 0;
+    m_nextPending = false;
+    m_accumulators[0] = CreateWorkTarget(renderer, L"Blur accumulator");
+    if (!m_accumulators[0])
         return false;
     m_mixSurface = CreateFullTargetSurface(renderer, true);
     if (!m_mixSurface) {
@@ -77,7 +110,9 @@ bool MotionBlurProcessor::Start(GPU::Renderer* renderer, const double& startTime
 
 void MotionBlurProcessor::Stop()
 {
-    m_accumulator.reset();
+    m_accumulators[0].reset();
+    m_accumulators[1].reset();
+    m_nextPending = false;
     m_mixSurface.reset();
     m_showSurface.reset();
     m_liveSurface.reset();
@@ -89,7 +124,8 @@ void MotionBlurProcessor::Stop()
 bool MotionBlurProcessor::Process(GPU::Renderer* renderer, GPU::Texture2D* output, GPU::Texture2D* input,
                                   int parameterCount, const float* parameters)
 {
-    if (!IsUsable(input) || !m_accumulator)
+    SettleLastFrame();
+    if (!IsUsable(input) || !Current())
         return false;
     const float blur = Parameter(0, parameterCount, parameters);
     const float burn = Parameter(1, parameterCount, parameters);
@@ -104,41 +140,94 @@ PointwiseOffer MotionBlurProcessor::OfferPointwise(GPU::Renderer* renderer, int 
                                                    const float* parameters, GPU::Picture* inputs,
                                                    GPU::PointwiseStage& stage)
 {
-    if (!m_shaderPass || !CanOffer(kFunction))
+    SettleLastFrame();
+    if (!m_shaderPass || !CanOffer(kFunction) || !CanOffer(kAccumulateAndShow))
         return PointwiseOffer::None;
-    // The accumulator reads the input as a texture.
+    // The end-of-frame blend reads the input as a texture.
     GPU::Texture2D* input = inputs[0].Draw();
-    if (!IsUsable(input) || !m_accumulator)
+    if (!IsUsable(input) || !Current())
         return PointwiseOffer::Unchanged;
+    // The second accumulator is made when first needed: one that cannot be
+    // made leaves the accumulator drawn on its own.
+    if (!m_accumulators[1])
+        m_accumulators[1] = CreateWorkTarget(renderer, L"Blur accumulator");
     const float blur = Parameter(0, parameterCount, parameters);
     const float burn = Parameter(1, parameterCount, parameters);
-    const bool drawn = DrawGuarded(renderer, L"Exception trapped doing motion blur", [&] {
-        Accumulate(renderer, input, blur);
-        return true;
-    });
-    if (!drawn)
-        return PointwiseOffer::Unchanged;
-    stage.function = &kFunction;
+    if (!m_accumulators[1]) {
+        const bool drawn = DrawGuarded(renderer, L"Exception trapped doing motion blur", [&] {
+            Accumulate(renderer, input, blur);
+            return true;
+        });
+        if (!drawn)
+            return PointwiseOffer::Unchanged;
+        stage.function = &kFunction;
+        inputs[0] = GPU::Picture(static_cast<GPU::Texture2D*>(Current()));
+    } else {
+        // The first frame takes the input whole: the blend's alpha is 1.
+        m_nextBlur = m_firstFrame ? -1.0f : blur;
+        m_firstFrame = false;
+        m_next = GPU::PointwiseSideOutput{&kAccumulate, m_accumulators[1 - m_current].get(), &kFunction, false};
+        m_nextInput = input;
+        m_nextPending = true;
+        stage.function = &kAccumulateAndShow;
+        stage.side = &m_next;
+        stage.constants[2] = float(GPU::PackColor(GPU::Color(0, 0, 0, BlendAlpha(m_nextBlur))) >> 24);
+        inputs[0] = GPU::Picture(static_cast<GPU::Texture2D*>(Current()));
+    }
     stage.constants[0] = PackedAlpha(blur * burn);
     stage.constants[1] = PackedAlpha(burn * blur * 0.25f);
-    inputs[0] = GPU::Picture(static_cast<GPU::Texture2D*>(m_accumulator.get()));
     inputs[1] = GPU::Picture(input);
     return PointwiseOffer::Stage;
+}
+
+void MotionBlurProcessor::SetTime(const double& time)
+{
+    SettleLastFrame();
+    BuiltInProcessor::SetTime(time);
+}
+
+void MotionBlurProcessor::SettleLastFrame()
+{
+    if (!m_nextPending)
+        return;
+    m_nextPending = false;
+    if (m_next.written) {
+        m_current = 1 - m_current;
+        return;
+    }
+    // The stage was not drawn in one pass last frame (the mix was not
+    // shown, or its pass was drawn stage by stage): the input, unchanged
+    // until this frame's sources, is blended in now, in place.
+    GPU::Renderer* renderer = GetRenderer();
+    DrawGuarded(renderer, L"Exception trapped doing motion blur", [&] {
+        AccumulateWith(renderer, m_nextInput, BlendAlpha(m_nextBlur), false);
+        return true;
+    });
+    m_next.target = Current();
+    m_next.written = true;
+}
+
+float MotionBlurProcessor::BlendAlpha(float blur)
+{
+    return blur < 0 ? 1.0f : (1.0f - blur) * 0.5f + 0.01f;
 }
 
 // accumulator = accumulator x (1 - a) + input x a
 void MotionBlurProcessor::Accumulate(GPU::Renderer* renderer, GPU::Texture2D* input, float blur)
 {
-    renderer->BeginSceneOnTexture(m_accumulator.get());
-    float a = (1.0f - blur) * 0.5f + 0.01f;
-    if (m_firstFrame) {
-        a = 1.0f;
-        m_firstFrame = false;
+    const bool first = m_firstFrame;
+    m_firstFrame = false;
+    AccumulateWith(renderer, input, BlendAlpha(first ? -1.0f : blur), first);
+}
+
+void MotionBlurProcessor::AccumulateWith(GPU::Renderer* renderer, GPU::Texture2D* input, float a, bool clear)
+{
+    renderer->BeginSceneOnTexture(Current());
+    if (clear)
         renderer->ClearColor(GPU::Color(0, 0, 0, 0));
-    }
     m_mixSurface->SetColor(GPU::Color(1, 1, 1, a));
     renderer->SetBlending(GPU::Blending(GPU::kBlendAdd, GPU::kFactorSourceAlpha, GPU::kFactorInverseSourceAlpha));
-    FilterForTarget(*m_mixSurface, input, m_accumulator.get());
+    FilterForTarget(*m_mixSurface, input, Current());
     DrawTexture(*m_mixSurface, input);
     renderer->EndScene();
 }
@@ -155,7 +244,7 @@ void MotionBlurProcessor::Show(GPU::Renderer* renderer, GPU::Texture2D* output, 
         m_shaderPass.shader->SetFloat(m_burn, PackedAlpha(blur * burn));
         m_shaderPass.shader->SetFloat(m_liveBurn, PackedAlpha(burn * blur * 0.25f));
         renderer->BindProgram(m_shaderPass.program.get());
-        m_twoStageSurface->SetTexture(0, m_accumulator.get());
+        m_twoStageSurface->SetTexture(0, Current());
         m_twoStageSurface->SetTexture(1, input);
         m_twoStageSurface->Draw();
         renderer->EndScene();
@@ -164,10 +253,10 @@ void MotionBlurProcessor::Show(GPU::Renderer* renderer, GPU::Texture2D* output, 
     renderer->ClearColor(GPU::Color(0, 0, 0, 0));
     renderer->ClearDepth(1.0f);
     renderer->SetBlending(GPU::Blending(GPU::kBlendAdd, GPU::kFactorSourceAlpha, GPU::kFactorInverseSourceAlpha));
-    DrawTexture(*m_showSurface, m_accumulator.get());
+    DrawTexture(*m_showSurface, Current());
     renderer->SetBlending(GPU::Blending(GPU::kBlendAdd, GPU::kFactorSourceAlpha, GPU::kFactorOne));
     m_burnSurface->SetColor(GPU::Color(1, 1, 1, blur * burn));
-    DrawTexture(*m_burnSurface, m_accumulator.get());
+    DrawTexture(*m_burnSurface, Current());
     m_liveSurface->SetColor(GPU::Color(1, 1, 1, burn * blur * 0.25f));
     DrawTexture(*m_liveSurface, input);
     renderer->EndScene();

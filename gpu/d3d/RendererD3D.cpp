@@ -281,6 +281,19 @@ ErrorCode RendererD3D::DoBeginSceneOnTexture(Texture2D* target, TextureImpl* imp
     return result == d3d9::kOk ? kSuccess : kErrDeviceCall;
 }
 
+ErrorCode RendererD3D::DoSetSecondTarget(TextureImpl* implementation)
+{
+    d3d9::Texture* texture = implementation ? implementation->GetDeviceTexture() : nullptr;
+    if (!texture)
+        return m_device->SetRenderTarget(1, nullptr) == d3d9::kOk ? kSuccess : kErrDeviceCall;
+    d3d9::Surface* level = nullptr;
+    if (texture->GetSurfaceLevel(0, &level) != d3d9::kOk)
+        return kErrDeviceCall;
+    const d3d9::Result result = m_device->SetRenderTarget(1, level);
+    level->Release();
+    return result == d3d9::kOk ? kSuccess : kErrDeviceCall;
+}
+
 ErrorCode RendererD3D::DoEndScene()
 {
     return m_device->EndScene() == d3d9::kOk ? kSuccess : kErrDeviceCall;

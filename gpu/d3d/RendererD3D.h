@@ -42,6 +42,7 @@ public:
 protected:
     ErrorCode InitDevice() override;
     ErrorCode DoBeginSceneOnTexture(Texture2D* target, TextureImpl* implementation) override;
+    ErrorCode DoSetSecondTarget(TextureImpl* implementation) override;
     ErrorCode DoBeginSceneOnBackBuffer() override;
     ErrorCode DoEndScene() override;
     ErrorCode OnBeginFrame() override;

@@ -54,6 +54,8 @@ bool PointwiseTree::AddStage(const PointwiseStage& stage, const Input* inputs, I
     node.stage = stage;
     node.inputs[0] = inputs[0];
     node.inputs[1] = stage.function->inputs > 1 ? inputs[1] : inputs[0];
+    if (sideStage < 0 && stage.side && !stage.side->written && stage.side->function && stage.side->target)
+        sideStage = stageCount;
     result = Input{true, stageCount++};
     return true;
 }
@@ -141,8 +143,10 @@ bool PointwisePasses::MakeSurfaces()
     return true;
 }
 
-std::string PointwisePasses::Compose(const PointwiseTree& tree, bool scaled)
+std::string PointwisePasses::Compose(const PointwiseTree& tree, bool scaled, bool side)
 {
+    side = side && tree.sideStage >= 0;
+    const PointwiseFunction* sideFunction = side ? tree.nodes[tree.sideStage].stage.side->function : nullptr;
     std::string text;
     char line[160];
     for (int i = 0; i < tree.leafCount; ++i) {
@@ -166,7 +170,18 @@ std::string PointwisePasses::Compose(const PointwiseTree& tree, bool scaled)
             text += "\n";
         }
     }
-    text += "float4 main(float2 uv : TEXCOORD0) : COLOR\n{\n";
+    bool sideSeen = false;
+    for (int j = 0; j < tree.stageCount && sideFunction; ++j)
+        sideSeen = sideSeen || tree.nodes[j].stage.function == sideFunction;
+    if (sideFunction && !sideSeen) {
+        text += sideFunction->text;
+        text += "\n";
+    }
+    if (side)
+        text += "struct Outputs { float4 shown : COLOR0; float4 kept : COLOR1; };\n"
+                "Outputs main(float2 uv : TEXCOORD0)\n{\n";
+    else
+        text += "float4 main(float2 uv : TEXCOORD0) : COLOR\n{\n";
     if (scaled) {
         // k[last]: the sampled size, then the target's. The target's pixel
         // d shows pixel d * sampled / target (integer division) of the
@@ -191,12 +206,21 @@ std::string PointwisePasses::Compose(const PointwiseTree& tree, bool scaled)
                 name(node.inputs[0]) + ", " + name(node.inputs[1]) + ", k[" + std::to_string(j) + "])" +
                 (last ? "" : ")") + ";\n";
     }
+    if (side) {
+        // The kept picture as its stage's own function reads its inputs.
+        const PointwiseTree::Node& node = tree.nodes[tree.sideStage];
+        text += std::string("    Outputs o;\n    o.shown = r") + std::to_string(tree.stageCount - 1) + ";\n" +
+                "    o.kept = " + sideFunction->name + "(" + name(node.inputs[0]) + ", " + name(node.inputs[1]) +
+                ", k[" + std::to_string(tree.sideStage) + "]);\n    return o;\n}\n";
+        return text;
+    }
     text += "    return r" + std::to_string(tree.stageCount - 1) + ";\n}\n";
     return text;
 }
 
-std::string_view PointwisePasses::Key(const PointwiseTree& tree, bool scaled)
+std::string_view PointwisePasses::Key(const PointwiseTree& tree, bool scaled, bool side)
 {
+    side = side && tree.sideStage >= 0;
     std::size_t length = 0;
     const auto put = [&](const char* text) {
         const std::size_t n = std::strlen(text);
@@ -215,6 +239,10 @@ std::string_view PointwisePasses::Key(const PointwiseTree& tree, bool scaled)
                       node.inputs[1].stage ? 'r' : 't', node.inputs[1].index);
         fits = put(node.stage.function->name) && put(part);
     }
+    if (side && fits) {
+        std::snprintf(part, sizeof part, "+%d:", tree.sideStage);
+        fits = put(part) && put(tree.nodes[tree.sideStage].stage.side->function->name);
+    }
     return fits ? std::string_view(m_key, length) : std::string_view();
 }
 
@@ -226,13 +254,14 @@ PointwisePasses::Shape* PointwisePasses::Find(std::string_view key) const
     return nullptr;
 }
 
-PointwisePasses::Shape* PointwisePasses::Queue(std::string_view key, const PointwiseTree& tree, bool scaled)
+PointwisePasses::Shape* PointwisePasses::Queue(std::string_view key, const PointwiseTree& tree, bool scaled,
+                                               bool side)
 {
     if (m_shapes.size() >= kMaxShapes)
         return nullptr;
     auto shape = std::make_unique<Shape>();
     shape->key = std::string(key);
-    shape->text = Compose(tree, scaled);
+    shape->text = Compose(tree, scaled, side);
     shape->constantCount = tree.stageCount + (scaled ? 1 : 0);
     shape->stageCount = tree.stageCount;
     Shape* queued = shape.get();
@@ -310,10 +339,10 @@ bool PointwisePasses::Prepare(const PointwiseFunction& function)
         stage.function = &function;
         PointwiseTree::Input result;
         tree.AddStage(stage, inputs, result);
-        const std::string_view key = Key(tree, scaled);
+        const std::string_view key = Key(tree, scaled, false);
         Shape* shape = Find(key);
         if (!shape)
-            shape = Queue(key, tree, scaled);
+            shape = Queue(key, tree, scaled, false);
         const int state = shape ? StateOf(*shape) : kFailed;
         ready = ready && (state == kTranslated || state == kBuilt);
     }
@@ -328,24 +357,41 @@ int PointwisePasses::GetFailedShapes() const
     return failed;
 }
 
+PointwisePasses::Shape* PointwisePasses::ReadyShape(const PointwiseTree& tree, bool scaled, bool side)
+{
+    const std::string_view key = Key(tree, scaled, side);
+    if (key.empty())
+        return nullptr;
+    Shape* shape = Find(key);
+    if (!shape && (!(shape = Queue(key, tree, scaled, side)) || !g_synchronous))
+        return nullptr;
+    const int state = StateOf(*shape);
+    if (state == kQueued || state == kFailed || (state == kTranslated && !Build(*shape)))
+        return nullptr;
+    return shape;
+}
+
 bool PointwisePasses::Draw(const PointwiseTree& tree, Texture2D* target, IntSize sampledSize)
 {
     if (tree.stageCount <= 0 || tree.leafCount <= 0)
         return false;
     const bool scaled = sampledSize.width > 0 && sampledSize.height > 0;
-    const std::string_view key = Key(tree, scaled);
-    if (key.empty())
-        return false;
-    Shape* shape = Find(key);
-    if (!shape && (!(shape = Queue(key, tree, scaled)) || !g_synchronous))
-        return false;
-    const int state = StateOf(*shape);
-    if (state == kQueued || state == kFailed || (state == kTranslated && !Build(*shape)))
+    const IntSize size = target ? target->size : m_renderer->GetBackBufferSize();
+    // The kept picture goes out beside the shown one only pixel for pixel.
+    PointwiseSideOutput* side = tree.sideStage >= 0 ? tree.nodes[tree.sideStage].stage.side : nullptr;
+    if (side && (scaled || side->target->size.width != size.width || side->target->size.height != size.height ||
+                 side->target == target))
+        side = nullptr;
+    Shape* shape = side ? ReadyShape(tree, scaled, true) : nullptr;
+    if (!shape) {
+        side = nullptr;
+        shape = ReadyShape(tree, scaled, false);
+    }
+    if (!shape)
         return false;
     for (int j = 0; j < tree.stageCount; ++j)
         std::memcpy(shape->constants + 4 * j, tree.nodes[j].stage.constants, sizeof(float) * 4);
     if (scaled) {
-        const IntSize size = target ? target->size : m_renderer->GetBackBufferSize();
         float* z = shape->constants + 4 * tree.stageCount;
         z[0] = float(sampledSize.width);
         z[1] = float(sampledSize.height);
@@ -358,12 +404,24 @@ bool PointwisePasses::Draw(const PointwiseTree& tree, Texture2D* target, IntSize
             m_renderer->BeginSceneOnTexture(target);
         else
             m_renderer->BeginSceneOnBackBuffer();
+        if (side && m_renderer->SetSecondTarget(side->target) != kSuccess) {
+            // Drawn without it: the processor writes its picture itself.
+            side = nullptr;
+            m_renderer->EndScene();
+            shape = ReadyShape(tree, scaled, false);
+            if (!shape)
+                return false;
+            if (target)
+                m_renderer->BeginSceneOnTexture(target);
+            else
+                m_renderer->BeginSceneOnBackBuffer();
+        }
         m_renderer->Enable(kStateDepthTest, false);
         m_renderer->SetBlending(kReplace);
         // A leaf of the size the pixels are computed at is read at its texel
         // centres, where the nearest texel is what the linear filter gives:
         // the cheaper filter draws the same pixels.
-        const IntSize computed = scaled ? sampledSize : (target ? target->size : m_renderer->GetBackBufferSize());
+        const IntSize computed = scaled ? sampledSize : size;
         for (int i = 0; i < tree.leafCount; ++i) {
             Texture2D* leaf = tree.leaves[i];
             const bool exact = leaf && leaf->size.width == computed.width && leaf->size.height == computed.height;
@@ -378,6 +436,8 @@ bool PointwisePasses::Draw(const PointwiseTree& tree, Texture2D* target, IntSize
         }
         surface.Draw();
         m_renderer->EndScene();
+        if (side)
+            side->written = true;
     } catch (...) {
         TraceDebug(L"Exception trapped drawing a pointwise pass");
         if (m_renderer->IsInsideScene())

@@ -49,10 +49,27 @@ struct PointwiseFunction {
     const char* text;
 };
 
-// A stage of one frame: its function and this frame's constants.
+// A picture that a stage keeps from frame to frame (an accumulator), owned
+// by the stage's processor: `function` of the stage's inputs and constants
+// gives its new value at the pixel, which goes into `target` once a frame.
+// The pass that computes the stage writes it at the same time (a second
+// output) where it can: into a target of the target's size, unscaled.
+// Once written, the stage reads the new picture: its function becomes
+// `after` and its first input `target`. A processor whose picture was not
+// written by the end of the frame writes it itself.
+struct PointwiseSideOutput {
+    const PointwiseFunction* function = nullptr;
+    Texture2D* target = nullptr;
+    const PointwiseFunction* after = nullptr;
+    bool written = false;
+};
+
+// A stage of one frame: its function and this frame's constants, and what
+// it keeps, if anything.
 struct PointwiseStage {
     const PointwiseFunction* function = nullptr;
     float constants[4] = {0, 0, 0, 0};
+    PointwiseSideOutput* side = nullptr;
 };
 
 // What one pass draws: stages in drawing order, each reading textures
@@ -74,6 +91,9 @@ struct PointwiseTree {
     int stageCount = 0;
     Texture2D* leaves[kMaxLeaves] = {};
     int leafCount = 0;
+    // The one stage whose kept picture the pass writes as its second
+    // output, or -1: the first stage added with a side output not written.
+    int sideStage = -1;
 
     // A leaf for the texture, shared with an equal one when `share`; false
     // when the tree has no room left.
@@ -106,8 +126,10 @@ public:
     // whole of it. With a sampled size the target is smaller than the
     // pictures the tree reads, and each of its pixels shows the pixel that
     // a nearest-texel scaling of a target of the sampled size would pick
-    // there. False, drawing nothing, while the tree's shader is not ready
-    // or when it failed: the caller draws stage by stage then.
+    // there. A tree's side output is written too (and marked so) where the
+    // target has its size, unscaled, and its shader is ready; otherwise the
+    // pass leaves it. False, drawing nothing, while the tree's shader is
+    // not ready or when it failed: the caller draws stage by stage then.
     bool Draw(const PointwiseTree& tree, Texture2D* target, IntSize sampledSize = IntSize(0, 0));
 
     // For tests, set before the engine starts: every translation is done
@@ -120,8 +142,9 @@ public:
     int GetPassCount() const { return m_passes; }
     int GetFailedShapes() const;
 
-    // The text of the shader for a tree's shape, for tests.
-    static std::string Compose(const PointwiseTree& tree, bool scaled);
+    // The text of the shader for a tree's shape (with its side output when
+    // `side`), for tests.
+    static std::string Compose(const PointwiseTree& tree, bool scaled, bool side = false);
 
     ~PointwisePasses();
 
@@ -142,9 +165,11 @@ private:
     explicit PointwisePasses(Renderer* renderer);
     bool MakeSurfaces();
     // The key of a tree's shape into m_key; its length.
-    std::string_view Key(const PointwiseTree& tree, bool scaled);
+    std::string_view Key(const PointwiseTree& tree, bool scaled, bool side);
     Shape* Find(std::string_view key) const;
-    Shape* Queue(std::string_view key, const PointwiseTree& tree, bool scaled);
+    Shape* Queue(std::string_view key, const PointwiseTree& tree, bool scaled, bool side);
+    // The shape of the tree, built; null while it is not ready or failed.
+    Shape* ReadyShape(const PointwiseTree& tree, bool scaled, bool side);
     // The shape's state, once translated when the test controls ask for it.
     int StateOf(Shape& shape);
     // Builds the shader and program of a translated shape; false if failed.

@@ -47,8 +47,19 @@ Texture2D* PointwiseNode::Leaf(const Picture& picture) const
     return texture ? texture : m_substitute;
 }
 
+void PointwiseNode::Settle()
+{
+    PointwiseSideOutput* side = m_stage.side;
+    if (!side || !side->written)
+        return;
+    m_stage.side = nullptr;
+    m_stage.function = side->after;
+    m_inputs[0] = Picture(side->target);
+}
+
 bool PointwiseNode::Add(PointwiseTree& tree, PointwiseTree::Input& result, Added& added)
 {
+    Settle();
     const int inputCount = m_stage.function->inputs > 1 ? 2 : 1;
     PointwiseTree::Input inputs[2];
     for (int i = 0; i < inputCount; ++i) {
@@ -92,6 +103,7 @@ void PointwiseNode::DrawInto(Texture2D* output, bool scaled)
 
 void PointwiseNode::DrawStageByStage(Texture2D* output, bool scaled)
 {
+    Settle();
     PointwisePasses* passes = PointwisePasses::Active();
     PointwiseTree tree;
     PointwiseTree::Input inputs[2], result;

@@ -60,6 +60,9 @@ private:
     // read twice is computed once; one that finds no room is drawn on its
     // own first); false when the tree has no room for this one.
     bool Add(PointwiseTree& tree, PointwiseTree::Input& result, Added& added);
+    // A stage whose kept picture has been written reads that picture from
+    // now on, through its function for afterwards.
+    void Settle();
     // Draws the pending nodes beneath one by one, then this node alone.
     void DrawStageByStage(Texture2D* output, bool scaled);
     Texture2D* Leaf(const Picture& picture) const;

@@ -165,6 +165,12 @@ void Device::DestroyAll()
     if (m_renderTarget)
         m_renderTarget->ReleaseBinding();
     m_renderTarget = nullptr;
+    if (m_secondTarget)
+        m_secondTarget->ReleaseBinding();
+    m_secondTarget = nullptr;
+    if (m_pairFramebuffer)
+        glDeleteFramebuffers(1, &m_pairFramebuffer);
+    m_pairFramebuffer = 0;
     if (m_backBuffer)
         m_backBuffer->Release();
     m_backBuffer = nullptr;
@@ -313,6 +319,8 @@ Result Device::Clear(std::uint32_t count, const Rect* rects, std::uint32_t flags
         return kErrInvalidCall;
     if (m_renderTarget->m_readsFrom)
         PackReadsFrom(m_renderTarget);
+    if (m_secondTarget && m_secondTarget->m_readsFrom)
+        PackReadsFrom(m_secondTarget);
     ++m_work.clears;
     GLbitfield mask = 0;
     if (flags & kClearTarget) {
@@ -484,25 +492,67 @@ Result Device::GetBackBuffer(std::uint32_t swapChain, std::uint32_t index, Surfa
 
 Result Device::SetRenderTarget(std::uint32_t index, Surface* surface)
 {
-    if (index != 0 || !surface || !Enter() || surface->GetDevice() != this || surface->GetFramebuffer() == 0)
+    if (index > 1 || (index == 0 && !surface) || !Enter())
         return kErrInvalidCall;
+    if (surface && (surface->GetDevice() != this || surface->GetFramebuffer() == 0))
+        return kErrInvalidCall;
+    const auto sameSize = [](const Surface* a, const Surface* b) {
+        return a->GetWidth() == b->GetWidth() && a->GetHeight() == b->GetHeight();
+    };
+    if (index == 1) {
+        if (surface && (surface == m_renderTarget || !sameSize(surface, m_renderTarget)))
+            return kErrInvalidCall;
+        if (surface)
+            surface->AddBinding();
+        if (m_secondTarget)
+            m_secondTarget->ReleaseBinding();
+        m_secondTarget = surface;
+        BindTargets();
+        return kOk;
+    }
     surface->AddBinding();
     m_renderTarget->ReleaseBinding();
     m_renderTarget = surface;
-    glBindFramebuffer(GL_FRAMEBUFFER, surface->GetFramebuffer());
-    ApplyColorMask(surface->GetFormat());
+    if (m_secondTarget && (m_secondTarget == surface || !sameSize(m_secondTarget, surface))) {
+        m_secondTarget->ReleaseBinding();
+        m_secondTarget = nullptr;
+    }
+    BindTargets();
     // Direct3D resets the viewport to the whole new target.
     m_viewport = Viewport{0, 0, surface->GetWidth(), surface->GetHeight(), 0.0f, 1.0f};
     ApplyViewport();
     return kOk;
 }
 
+void Device::BindTargets()
+{
+    if (!m_secondTarget) {
+        glBindFramebuffer(GL_FRAMEBUFFER, m_renderTarget->GetFramebuffer());
+        ApplyColorMask(m_renderTarget->GetFormat());
+        return;
+    }
+    // Each surface keeps its own framebuffer; the pair is drawn through one
+    // of the device's, which takes both images and the first's depth.
+    if (!m_pairFramebuffer)
+        glCreateFramebuffers(1, &m_pairFramebuffer);
+    glNamedFramebufferTexture(m_pairFramebuffer, GL_COLOR_ATTACHMENT0, m_renderTarget->GetColorTexture(), 0);
+    glNamedFramebufferTexture(m_pairFramebuffer, GL_COLOR_ATTACHMENT1, m_secondTarget->GetColorTexture(), 0);
+    glNamedFramebufferRenderbuffer(m_pairFramebuffer, GL_DEPTH_ATTACHMENT, GL_RENDERBUFFER,
+                                   m_renderTarget->m_depthBuffer);
+    const GLenum buffers[2] = {GL_COLOR_ATTACHMENT0, GL_COLOR_ATTACHMENT1};
+    glNamedFramebufferDrawBuffers(m_pairFramebuffer, 2, buffers);
+    glBindFramebuffer(GL_FRAMEBUFFER, m_pairFramebuffer);
+    ApplyColorMask(m_renderTarget->GetFormat(), 0);
+    ApplyColorMask(m_secondTarget->GetFormat(), 1);
+}
+
 Result Device::GetRenderTarget(std::uint32_t index, Surface** surface)
 {
-    if (index != 0 || !surface || !Enter())
+    if (index > 1 || !surface || !Enter())
         return kErrInvalidCall;
-    m_renderTarget->AddRef();
-    *surface = m_renderTarget;
+    *surface = index == 0 ? m_renderTarget : m_secondTarget;
+    if (*surface)
+        (*surface)->AddRef();
     return kOk;
 }
 
@@ -534,11 +584,15 @@ void Device::ApplyViewport()
     glDepthRangef(m_viewport.minZ, m_viewport.maxZ);
 }
 
-void Device::ApplyColorMask(Format target)
+void Device::ApplyColorMask(Format target, int index)
 {
     // X8R8G8B8 targets store an alpha (see gl::CreateTexture2D) that must
     // stay 1, as the format has none.
-    glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, target == Format::X8R8G8B8 ? GL_FALSE : GL_TRUE);
+    const GLboolean alpha = target == Format::X8R8G8B8 ? GL_FALSE : GL_TRUE;
+    if (index < 0)
+        glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, alpha);
+    else
+        glColorMaski(static_cast<GLuint>(index), GL_TRUE, GL_TRUE, GL_TRUE, alpha);
 }
 
 void Device::GetHalfPixelOffset(float* x, float* y) const

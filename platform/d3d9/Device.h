@@ -112,7 +112,11 @@ public:
     // into the same destination replaces one not yet packed.
     Result GetRenderTargetData(Surface* renderTarget, Surface* destination);
     Result GetBackBuffer(std::uint32_t swapChain, std::uint32_t index, Surface** surface);
+    // Targets 0 and 1. Target 1 (null unsets it) receives a pixel shader's
+    // COLOR1 output and must have target 0's size; setting a target 0 of
+    // another size unsets it. Only target 0 resets the viewport.
     Result SetRenderTarget(std::uint32_t index, Surface* surface);
+    // Target 1 may be null.
     Result GetRenderTarget(std::uint32_t index, Surface** surface);
     Result SetViewport(const Viewport& viewport);
     Result GetViewport(Viewport* viewport);
@@ -200,8 +204,10 @@ private:
                       const test::Controls& controls);
     void ApplyRenderState(RenderState state);
     void ApplyViewport();
-    // Colour writes for a target of that format.
-    static void ApplyColorMask(Format target);
+    // Colour writes for a target of that format (draw buffer `index`, or all).
+    static void ApplyColorMask(Format target, int index = -1);
+    // Binds the framebuffer of the targets set, with their colour writes.
+    void BindTargets();
     bool AllowsTexture(std::uint32_t width, std::uint32_t height, Format format) const;
     // Draws `source` (its rectangle) into a destination texture's rectangle
     // through the copy programs, restoring the device's GL state after.
@@ -263,6 +269,8 @@ private:
 
     Surface* m_backBuffer = nullptr;
     Surface* m_renderTarget = nullptr;
+    Surface* m_secondTarget = nullptr;
+    unsigned m_pairFramebuffer = 0;  // both targets' images, while a second is set
     BaseTexture* m_textures[kMaxSamplers] = {};
     Viewport m_viewport;
     std::uint32_t m_renderStates[static_cast<int>(RenderState::Count)] = {};

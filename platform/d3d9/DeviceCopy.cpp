@@ -129,8 +129,7 @@ Result Device::CopyPassDraw(Surface* source, const Rect& s, unsigned destination
     if (framebuffer == pass.scratch)
         glNamedFramebufferTexture(pass.scratch, GL_COLOR_ATTACHMENT0, 0, 0);
     // Back to the device's own target, viewport and states.
-    glBindFramebuffer(GL_FRAMEBUFFER, m_renderTarget->GetFramebuffer());
-    ApplyColorMask(m_renderTarget->GetFormat());
+    BindTargets();
     ApplyViewport();
     for (int state = 0; state < static_cast<int>(RenderState::Count); ++state)
         ApplyRenderState(static_cast<RenderState>(state));

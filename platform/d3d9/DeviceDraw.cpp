@@ -281,6 +281,8 @@ bool Device::BeginDraw(PrimitiveType type, std::uint32_t primitiveCount, std::ui
     // A read-back from the target still to be packed must see it as it was.
     if (m_renderTarget->m_readsFrom)
         PackReadsFrom(m_renderTarget);
+    if (m_secondTarget && m_secondTarget->m_readsFrom)
+        PackReadsFrom(m_secondTarget);
     if (m_viewport.x == 0 && m_viewport.y == 0 && m_viewport.width == m_renderTarget->GetWidth() &&
         m_viewport.height == m_renderTarget->GetHeight())
         ++m_work.fullTargetDraws;

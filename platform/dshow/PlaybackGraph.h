@@ -230,6 +230,11 @@ private:
     GraphResult SeekWithRate(double seconds, double rate);
     // The flushing, accurate seek itself; false when the pipeline refuses it.
     bool FlushingSeek(double seconds, double rate);
+    // A seek past the last picture, on a graph that is not a program
+    // stream: the seek goes to the last picture's start and a paused graph
+    // steps on from the picture it landed on until the stream ends. False
+    // when the pipeline refuses the seek.
+    bool LandOnLastPicture(double lastStart, double rate, bool paused);
     // A program stream has no index: its demuxer lands where the target's
     // time stamp lies, often inside a group of pictures, and the decoder
     // starts at the next key frame that carries a time of its own. The graph is paused, sought before the

@@ -21,6 +21,9 @@ constexpr int kSettlingFrames = 4;
 constexpr int kLandingSteps = 4;
 // A picture's own time stamp counts as reaching its frame.
 constexpr double kSameFrame = 1e-6;
+// A seek to the last picture's start lands at most this many pictures
+// before it.
+constexpr int kLastPictureSteps = 8;
 
 GstClockTime ToClockTime(double seconds)
 {
@@ -91,8 +94,17 @@ GraphResult PlaybackGraph::SeekWithRate(double seconds, double rate)
         return kGraphNotConnected;
     // Past the last picture an accurate seek finds nothing to show: the
     // last picture is shown instead.
-    seconds = std::max(std::min(seconds, GetLastPictureTime()), 0.0);
-    if (!(m_programStream ? LandOn(seconds, rate) : FlushingSeek(seconds, rate)))
+    const double lastStart = GetLastPictureTime();
+    const bool pastTheEnd = seconds >= lastStart;
+    seconds = std::max(std::min(seconds, lastStart), 0.0);
+    bool sought = false;
+    if (m_programStream)
+        sought = LandOn(seconds, rate);
+    else if (pastTheEnd)
+        sought = LandOnLastPicture(seconds, rate, state == PlaybackState::Paused);
+    else
+        sought = FlushingSeek(seconds, rate);
+    if (!sought)
         return kGraphFailed;
     // A paused graph stands where it was sent, not at the start of the
     // picture shown there: a clock stepped by seeks keeps its pace.
@@ -126,6 +138,37 @@ bool PlaybackGraph::FlushingSeek(double seconds, double rate)
         m_shared->awaitingSeek = false;
     }
     return done;
+}
+
+bool PlaybackGraph::LandOnLastPicture(double lastStart, double rate, bool paused)
+{
+    // The last picture's start, one frame before the end, is where the
+    // picture before it may still show: containers keep times in
+    // milliseconds, so that picture can end just after the start, and a
+    // stream may declare a wrong rate (an ASF stream reads as 25 a second).
+    // A seek further on can find no picture at all. So the seek goes to the
+    // start and a paused graph steps on, one picture at a time, until the
+    // stream ends, and shows the last sample that came; a running graph
+    // plays on to its end by itself.
+    std::uint64_t count = 0;
+    {
+        std::lock_guard<std::mutex> lock(m_shared->lock);
+        count = m_shared->samples;
+    }
+    if (!FlushingSeek(lastStart, rate))
+        return false;
+    if (!paused || WaitForSampleAfter(count) < 0)
+        return true;
+    for (int step = 0; step < kLastPictureSteps; ++step) {
+        {
+            std::lock_guard<std::mutex> lock(m_shared->lock);
+            count = m_shared->samples;
+        }
+        gst_element_send_event(m_pipeline, gst_event_new_step(GST_FORMAT_BUFFERS, 1, 1.0, TRUE, FALSE));
+        if (WaitForSampleAfter(count) < 0)
+            break;
+    }
+    return true;
 }
 
 bool PlaybackGraph::StreamHasEnded() const

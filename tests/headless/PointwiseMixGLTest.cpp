@@ -192,18 +192,20 @@ TEST_F(PointwiseMixGLTest, PreviewsOfPendingDecksShowWhatTheirPassesWouldHave)
     options.previews = true;
     std::vector<HeadlessFrame> fused, plain;
     EXPECT_LE(CompareRoutes(Decks("Invert", "Motion Blur"), options, &fused, &plain), 1);
-    // Each shown preview draws its deck's stage once more.
-    EXPECT_EQ(Draws(fused), std::vector<std::uint64_t>(fused.size() - 1, 4));
+    // Each shown preview draws its deck's stage once more; the blur's
+    // accumulator comes out of the first pass that draws its stage.
+    EXPECT_EQ(Draws(fused), std::vector<std::uint64_t>(fused.size() - 1, 3));
     EXPECT_EQ(Draws(plain), std::vector<std::uint64_t>(plain.size() - 1, 5));
 }
 
-TEST_F(PointwiseMixGLTest, TheBenchmarkSceneDrawsTwoPassesAFrameInsteadOfFive)
+TEST_F(PointwiseMixGLTest, TheBenchmarkSceneDrawsOnePassAFrameInsteadOfFive)
 {
-    // Deck A's negative, deck B's blur shown, the cross-fade and the final
-    // contrast in one pass; only the blur's accumulator is drawn apart.
+    // Deck A's negative, deck B's blur blended and shown, the cross-fade and
+    // the final contrast in one pass, which writes the blur's new
+    // accumulator as its second output.
     std::vector<HeadlessFrame> fused, plain;
     EXPECT_LE(CompareRoutes(Decks("Invert", "Motion Blur"), Options(0.5f), &fused, &plain), 1);
-    EXPECT_EQ(Draws(fused), std::vector<std::uint64_t>(fused.size() - 1, 2));
+    EXPECT_EQ(Draws(fused), std::vector<std::uint64_t>(fused.size() - 1, 1));
     EXPECT_EQ(Draws(plain), std::vector<std::uint64_t>(plain.size() - 1, 5));
 }
 
@@ -226,7 +228,11 @@ TEST_F(PointwiseMixGLTest, ShadersThatFailDrawStageByStageWithTheSamePixels)
     GPU::PointwisePasses::SetTestControls(true, true);
     std::vector<HeadlessFrame> fused, plain;
     EXPECT_LE(CompareRoutes(Decks("Invert", "Motion Blur"), Options(0.5f), &fused, &plain), 1);
-    EXPECT_EQ(Draws(fused), Draws(plain));
+    // Every stage in a pass of its own, the blur's writing its accumulator too.
+    std::vector<std::uint64_t> expected = Draws(plain);
+    for (std::uint64_t& draws : expected)
+        --draws;
+    EXPECT_EQ(Draws(fused), expected);
 }
 
 TEST_F(PointwiseMixGLTest, InstantBlackAndTheFaderEndsGiveTheStageByStagePixels)

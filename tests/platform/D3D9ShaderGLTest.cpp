@@ -11,6 +11,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <string>
 
 namespace {
@@ -274,6 +275,70 @@ Out main()
         }
         shader->Release();
     }
+}
+
+// A second target takes the pixel shader's COLOR1 while it is set: it must
+// have the first's size, and a first target of another size unsets it.
+TEST_F(ShaderFixture, ASecondTargetReceivesTheSecondColourOutput)
+{
+    const char source[] = R"(
+struct Out { float4 shown : COLOR0; float4 kept : COLOR1; };
+Out main()
+{
+    Out o;
+    o.shown = float4(1, 0, 0, 1);
+    o.kept = float4(0, 0, 1, 1);
+    return o;
+}
+)";
+    Buffer* code = Compile(source, "ps_2_0");
+    ASSERT_NE(code, nullptr);
+    PixelShader* shader = nullptr;
+    ASSERT_EQ(device->CreatePixelShader(code->GetBufferPointer(), &shader), kOk);
+    code->Release();
+    Surface *second = nullptr, *larger = nullptr, *backBuffer = nullptr;
+    ASSERT_EQ(device->CreateRenderTarget(1, 1, Format::A8R8G8B8, 0, true, &second), kOk);
+    ASSERT_EQ(device->CreateRenderTarget(2, 1, Format::A8R8G8B8, 0, true, &larger), kOk);
+    ASSERT_EQ(device->GetBackBuffer(0, 0, &backBuffer), kOk);
+    const auto readSecond = [&] {
+        LockedRect locked;
+        std::uint32_t pixel = 0;
+        if (second->LockRect(&locked, nullptr, kLockReadOnly) == kOk) {
+            std::memcpy(&pixel, locked.bits, sizeof pixel);
+            second->UnlockRect();
+        }
+        return pixel;
+    };
+
+    EXPECT_EQ(device->SetRenderTarget(1, larger), kErrInvalidCall);
+    EXPECT_EQ(device->SetRenderTarget(1, backBuffer), kErrInvalidCall);
+    ASSERT_EQ(device->SetRenderTarget(1, second), kOk);
+    Surface* got = nullptr;
+    ASSERT_EQ(device->GetRenderTarget(1, &got), kOk);
+    EXPECT_EQ(got, second);
+    got->Release();
+    ASSERT_EQ(device->SetPixelShader(shader), kOk);
+    EXPECT_EQ(DrawAndRead() & 0xFFFFFF, 0xFF0000u);
+    EXPECT_EQ(readSecond(), 0xFF0000FFu);
+
+    // Unset, the second target keeps its picture.
+    ASSERT_EQ(device->Clear(0, nullptr, kClearTarget, 0xFF00FF00u, 1.0f, 0), kOk);
+    ASSERT_EQ(device->SetRenderTarget(1, nullptr), kOk);
+    ASSERT_EQ(device->GetRenderTarget(1, &got), kOk);
+    EXPECT_EQ(got, nullptr);
+    EXPECT_EQ(DrawAndRead() & 0xFFFFFF, 0xFF0000u);
+    EXPECT_EQ(readSecond(), 0xFF00FF00u) << "cleared with the first while both were set";
+
+    ASSERT_EQ(device->SetRenderTarget(1, second), kOk);
+    ASSERT_EQ(device->SetRenderTarget(0, larger), kOk);
+    ASSERT_EQ(device->GetRenderTarget(1, &got), kOk);
+    EXPECT_EQ(got, nullptr);
+    ASSERT_EQ(device->SetRenderTarget(0, backBuffer), kOk);
+    ASSERT_EQ(device->SetPixelShader(nullptr), kOk);
+    shader->Release();
+    backBuffer->Release();
+    larger->Release();
+    second->Release();
 }
 
 } // namespace

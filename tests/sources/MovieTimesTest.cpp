@@ -4,7 +4,8 @@
 // past the end. The FFmpeg player shows the first picture at or after the
 // time, the others the picture shown at the time; past the end every back
 // end shows the last picture. The movies (tests/support/MovieFrames.h) are
-// asked for at 0, 0.5, 5, 9.9, 12 and 2 s.
+// asked for at 0, 0.5, 5, 9.9, 12 and 2 s; movies at other frame rates, whose
+// last picture ends short of or beyond a whole second, at 9.9, 12 and 30 s.
 #include "BackEndsFixture.h"
 
 #include "core/pixels/PixelConversion.h"
@@ -13,6 +14,7 @@
 #include "sources/vfw/VFWMoviePlayer.h"
 #include "tests/support/MovieFrames.h"
 
+#include <cmath>
 #include <functional>
 #include <memory>
 #include <string>
@@ -145,6 +147,114 @@ TEST_F(MovieTimesTest, TheVideoForWindowsLayerShowsThePictureOfEachTime)
         player.OpenIfNeeded();
         AskEveryTime(player, false, check, [](VFWMoviePlayer&) {});
     });
+}
+
+// Movies of 10 s at 24 and at 29.97 frames a second, whose every frame
+// carries its own number and time.
+struct RatedForm {
+    Form form;
+    const char* rate;  // as the ffmpeg command reads it
+    double perSecond;
+    int frames;
+};
+
+std::string MakeRatedMovie(const RatedForm& rated)
+{
+    const Form& form = rated.form;
+    Args args{"-f", "lavfi", "-i",
+              "testsrc2=s=" + std::to_string(form.width) + "x" + std::to_string(form.height) + ":r=" + rated.rate,
+              "-frames:v", std::to_string(rated.frames)};
+    args.insert(args.end(), form.codec.begin(), form.codec.end());
+    return TestMedia::Make(form.name, args);
+}
+
+const RatedForm kH264Mkv24{{"end-h264-24.mkv", 320, 240, kH264}, "24", 24, 240};
+const RatedForm kWmvAsf2997{{"end-wmv2-2997.asf", 320, 240, {"-c:v", "wmv2", "-q:v", "3", "-f", "asf"}},
+                            "30000/1001", 30000.0 / 1001, 300};
+const RatedForm kMpeg4Avi24{{"end-mpeg4-24.avi", 320, 240, kMpeg4}, "24", 24, 240};
+const RatedForm kMpeg4Avi2997{{"end-mpeg4-2997.avi", 320, 240, kMpeg4}, "30000/1001", 30000.0 / 1001, 300};
+const RatedForm kH264Mp42997{{"end-h264-2997.mp4", 320, 240, kH264}, "30000/1001", 30000.0 / 1001, 300};
+const RatedForm kH264Mov24{{"end-h264-24.mov", 320, 240, kH264}, "24", 24, 240};
+const RatedForm kMjpegAvi2997{{"end-mjpeg-2997.avi", 320, 240, kMjpeg}, "30000/1001", 30000.0 / 1001, 300};
+
+// Past the end every back end shows the last picture, whatever the rate; the
+// picture of 9.9 s comes first, so that a player that kept it is caught.
+// The FFmpeg player shows the first picture at or after 9.9 s.
+template <class Player, class Settle>
+void ExpectLastPicturePastTheEnd(const std::vector<RatedForm>& forms, bool firstAtOrAfter, bool paused, bool bgr,
+                                 int tolerance,
+                                 const std::function<std::unique_ptr<Player>(const std::string&)>& open,
+                                 Settle settle)
+{
+    for (const RatedForm& rated : forms) {
+        SCOPED_TRACE(rated.form.name);
+        const std::string movie = MakeRatedMovie(rated);
+        ASSERT_FALSE(movie.empty()) << "ffmpeg could not make the movie";
+        const int last = rated.frames - 1;
+        const double beforeAt = 9.9 * rated.perSecond;
+        const int before = int(firstAtOrAfter ? std::ceil(beforeAt) : std::floor(beforeAt));
+        const Reference reference(rated.form, movie, {before, last}, bgr);
+        ASSERT_TRUE(reference.IsWhole());
+        std::unique_ptr<Player> player = open(movie);
+        ASSERT_TRUE(player && player->IsOpen());
+        ASSERT_TRUE(player->Start());
+        if (paused)
+            player->SetPlayState(PlayStatePaused);
+        for (const double t : {9.9, 12.0, 30.0, 9.9, 12.0}) {
+            player->ShowFrameAt(t);
+            settle(*player);
+            const int frame = t < 10 ? before : last;
+            EXPECT_TRUE(Matches(Shown(*player), reference.Colours(frame), rated.form.width, tolerance))
+                << "at " << t << " s, frame " << frame;
+        }
+        player->Stop();
+    }
+}
+
+TEST_F(MovieTimesTest, PastTheEndEveryBackEndShowsTheLastPictureAtAnyRate)
+{
+    {
+        SCOPED_TRACE("FFmpeg");
+        ExpectLastPicturePastTheEnd<FFMPEGMoviePlayer>(
+            {kMpeg4Avi24, kMpeg4Avi2997, kMjpegAvi2997}, true, false, false, 1,
+            [](const std::string& movie) {
+                auto player = std::make_unique<FFMPEGMoviePlayer>(Wide(movie), true);
+                player->OpenIfNeeded();
+                return player;
+            },
+            [](FFMPEGMoviePlayer&) {});
+    }
+    {
+        SCOPED_TRACE("playback graph");
+        ExpectLastPicturePastTheEnd<DSMoviePlayer>(
+            {kH264Mkv24, kWmvAsf2997, kMpeg4Avi24, kMpeg4Avi2997, kH264Mp42997}, false, true, false, 1,
+            [](const std::string& movie) {
+                auto player = std::make_unique<DSMoviePlayer>(Wide(movie), false);
+                player->OpenIfNeeded();
+                return player;
+            },
+            [](DSMoviePlayer& graph) { EXPECT_TRUE(graph.UpdateFrame(kPatienceMs)); });
+    }
+    {
+        SCOPED_TRACE("QuickTime");
+        ExpectLastPicturePastTheEnd<QTMoviePlayer>(
+            {kH264Mov24}, false, true, false, 1, [this](const std::string& movie) { return Open(movie); },
+            [this](QTMoviePlayer& quickTime) {
+                Step(quickTime, 0);
+                Step(quickTime, 0);
+            });
+    }
+    {
+        SCOPED_TRACE("Video for Windows");
+        ExpectLastPicturePastTheEnd<VFWMoviePlayer>(
+            {kMpeg4Avi24, kMjpegAvi2997}, false, false, true, 0,
+            [](const std::string& movie) {
+                auto player = std::make_unique<VFWMoviePlayer>(Wide(movie));
+                player->OpenIfNeeded();
+                return player;
+            },
+            [](VFWMoviePlayer&) {});
+    }
 }
 
 } // namespace
