@@ -524,16 +524,17 @@ TEST_F(VisualLibraryBrowser, WhatTheLoadingThreadAddsShowsAfterTheNextIdleOnceTh
     ASSERT_TRUE(browser->GetItems().empty());
     LoadProjectCommand command{Path(Wide(dir.File("show.pavo")))};
     ASSERT_TRUE(command.Start());
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
-    while (!command.HasFinished() && std::chrono::steady_clock::now() < deadline) {
-        PumpPending();
-        wxTheApp->ProcessIdle();
-        // Rows are made here only once the load has ended, so none may show while it runs.
-        if (LoadProjectCommand::IsLoading()) {
-            EXPECT_TRUE(browser->GetItems().empty());
-        }
-    }
-    ASSERT_TRUE(command.HasFinished()) << "the load did not end";
+    ASSERT_TRUE(PumpUntil(
+        [&] {
+            wxTheApp->ProcessIdle();
+            // Rows are made here only once the load has ended, so none may show while it runs.
+            if (LoadProjectCommand::IsLoading()) {
+                EXPECT_TRUE(browser->GetItems().empty());
+            }
+            return command.HasFinished();
+        },
+        std::chrono::seconds(20)))
+        << "the load did not end";
     EXPECT_TRUE(command.GetResult());
     PumpPending();
     wxTheApp->ProcessIdle();
