@@ -8,6 +8,9 @@
 //   Blur" on deck B, "Linear Transparency" half way and a final "Contrast"
 //   that draws (brightness 0.6, contrast 0.2);
 // - the same with the demo's generator, "Pulse Swarm", on deck A.
+// A third row plays the first scene and switches deck A to the generator
+// and back a few times: the longest frame after each switch to it, against
+// the steady frame, tells whether starting a cell holds the output up.
 //
 // The engine runs as it does on stage: its own frame period, movies on their
 // own clocks, the main window's tick. A picture counts when the displayer
@@ -41,6 +44,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <csignal>
@@ -51,6 +55,7 @@
 #include <new>
 #include <string>
 #include <thread>
+#include <vector>
 
 namespace {
 
@@ -67,6 +72,9 @@ MyFrame* g_frame = nullptr;
 std::atomic<long> g_presented{0};
 // What the device had done by the last presentation.
 std::atomic<std::uint64_t> g_draws{0}, g_copies{0}, g_readBacks{0};
+// Steady-clock nanoseconds of the last presentation, and the longest span
+// between two since the main thread last cleared it.
+std::atomic<std::int64_t> g_lastPresented{0}, g_longestGap{0};
 
 // Counts what the real displayer presents, and the device's work.
 class CountingDisplayer : public Displayer {
@@ -97,6 +105,12 @@ private:
         g_draws = work.fullTargetDraws;
         g_copies = work.copies;
         g_readBacks = work.readBacks;
+        const std::int64_t now = std::chrono::duration_cast<std::chrono::nanoseconds>(
+                                     std::chrono::steady_clock::now().time_since_epoch())
+                                     .count();
+        const std::int64_t last = g_lastPresented.exchange(now);
+        if (last != 0 && now - last > g_longestGap.load())
+            g_longestGap = now - last;
         ++g_presented;
         return result;
     }
@@ -250,12 +264,63 @@ void GeneratorOnDeckA(benchmark::State& state)
     Measure(state, 2, "generator_on_deck_a");
 }
 
-// Both scenes under this process's size.
+// The bench scene with deck A switched to the generator cell and back to
+// its movie: the longest frame within the second after each switch to the
+// generator (the first, which also compiles the generator's shaders, on its
+// own), against the median of the steady frames between switches.
+void SwitchToGenerator(benchmark::State& state)
+{
+    if (!g_frame) {
+        state.SkipWithError("the program did not start at full screen");
+        return;
+    }
+    constexpr int kSwitches = 5;
+    PVApplication* application = PVApplication::GetInstance();
+    application->TriggerCell(0, ProjectCell(0));
+    application->TriggerCell(1, ProjectCell(1));
+    SetVariable("MXAB", 0.5f);
+    SetVariable("FXF1", 0.6f);
+    SetVariable("FXF2", 0.2f);
+    RunFor(kWarmUpSeconds);
+    const auto millis = [](std::int64_t ns) { return double(ns) * 1e-6; };
+    for (auto _ : state) {
+        std::vector<double> switches, steady;
+        for (int i = 0; i < kSwitches; ++i) {
+            // The steady frame: the longest of a quiet half second is the
+            // bench scene's own worst.
+            g_longestGap = 0;
+            const long before = g_presented.load();
+            const auto start = std::chrono::steady_clock::now();
+            RunFor(0.5);
+            const double wall = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+            if (g_presented.load() > before)
+                steady.push_back(1000.0 * wall / double(g_presented.load() - before));
+            g_longestGap = 0;
+            application->TriggerCell(0, ProjectCell(2));
+            RunFor(1.0);
+            switches.push_back(millis(g_longestGap.load()));
+            application->TriggerCell(0, ProjectCell(0));
+            RunFor(0.5);
+        }
+        std::sort(steady.begin(), steady.end());
+        std::vector<double> later(switches.begin() + 1, switches.end());
+        std::sort(later.begin(), later.end());
+        state.counters["steady_frame_ms"] = steady.empty() ? 0 : steady[steady.size() / 2];
+        state.counters["first_switch_longest_ms"] = switches.front();
+        state.counters["later_switches_longest_ms_median"] = later[later.size() / 2];
+        state.counters["later_switches_longest_ms_max"] = later.back();
+    }
+}
+
+// The scenes under this process's size.
 void RegisterScenes()
 {
     const std::string size = "FullScreen" + std::to_string(g_width) + "x" + std::to_string(g_height);
     benchmark::RegisterBenchmark((size + "/benchmark_scene").c_str(), BenchmarkScene)->Iterations(1)->UseRealTime();
     benchmark::RegisterBenchmark((size + "/generator_on_deck_a").c_str(), GeneratorOnDeckA)
+        ->Iterations(1)
+        ->UseRealTime();
+    benchmark::RegisterBenchmark((size + "/switch_to_generator").c_str(), SwitchToGenerator)
         ->Iterations(1)
         ->UseRealTime();
 }

@@ -4,13 +4,18 @@
 // glFinish. Each benchmark reports how many times faster than real time at
 // the engine's 10 ms frame period the generator runs ("x_realtime_10ms"),
 // and its cost against a plain GPUSurface copy of a whole target of that
-// size timed in the same run ("x_copy").
+// size timed in the same run ("x_copy"). The GeneratorStart rows time what a
+// cell's switch to a generator costs the render thread at 1280x720 and
+// 1920x1080: Start, its first frame and glFinish, the generator stopped
+// again between two, with the engine's render target pool in use as a
+// frame of the mix leaves it.
 #include "control/audio/AudioAnalyzer.h"
 #include "core/Singleton.h"
 #include "generators/Generator.h"
 #include "generators/offscreen/GeneratorHarness.h"
 #include "gpu/BitmapTexture2D.h"
 #include "gpu/RenderTarget2D.h"
+#include "gpu/RenderTargetPool.h"
 #include "tests/support/FakeAudioSource.h"
 
 #include <benchmark/benchmark.h>
@@ -95,6 +100,45 @@ void RunGenerator(benchmark::State& state, const std::wstring& file)
     }
 }
 
+void StartGenerator(benchmark::State& state, const std::wstring& file)
+{
+    GeneratorHarness harness;
+    HarnessOptions options;
+    options.size = IntSize(static_cast<int>(state.range(0)), static_cast<int>(state.range(1)));
+    std::string error;
+    if (!harness.Open(options, std::filesystem::absolute(PAVO_GENFILES).wstring(), error)) {
+        state.SkipWithError(error.c_str());
+        return;
+    }
+    std::unique_ptr<Generator> generator = harness.Load(file, error);
+    if (!generator || !generator->Start()) {
+        state.SkipWithError(generator ? "the generator does not start" : error.c_str());
+        return;
+    }
+    // The pool as the mix's passes leave it, and the programs built.
+    for (int i = 0; i < 2; ++i)
+        RenderTargetPool::GetInstance()->Acquire(L"Shader FX");
+    harness.Frame(*generator, 0.0);
+    glFinish();
+    generator->Stop();
+    double time = 0;
+    for (auto _ : state) {
+        time += kFramePeriod;
+        const Clock::time_point start = Clock::now();
+        const bool started = generator->Start();
+        harness.Frame(*generator, time);
+        glFinish();
+        state.SetIterationTime(std::chrono::duration<double>(Clock::now() - start).count());
+        generator->Stop();
+        if (!started) {
+            state.SkipWithError("the generator does not start again");
+            break;
+        }
+    }
+    generator->ReleaseGPUResources();
+    generator.reset();
+}
+
 } // namespace
 
 int main(int argc, char** argv)
@@ -116,6 +160,12 @@ int main(int argc, char** argv)
             ->Unit(benchmark::kMicrosecond)
             ->UseRealTime();
     }
+    benchmark::RegisterBenchmark("GeneratorStart/pulse_swarm",
+                                 [](benchmark::State& state) { StartGenerator(state, L"pulse_swarm.xml"); })
+        ->Args({1280, 720})
+        ->Args({1920, 1080})
+        ->Unit(benchmark::kMillisecond)
+        ->UseManualTime();
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
     SingletonRegistry::DeleteAll();

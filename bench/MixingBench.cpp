@@ -233,7 +233,7 @@ GLuint Program()
 double RawGlFramesPerSecond(int width, int height, int passes)
 {
     d3d9::EglContext context;
-    if (!context.Create(0, false) || !context.MakeCurrent())
+    if (!context.Create(0, false, false) || !context.MakeCurrent())
         return 0;
     const std::size_t bytes = std::size_t(width) * height * 4;
     std::vector<unsigned char> picture(bytes, 0x5A), read(bytes);

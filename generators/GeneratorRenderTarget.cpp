@@ -129,7 +129,13 @@ bool GeneratorRenderTarget::Start()
     const IntSize size = ComputePixelSize();
     if (size.width <= 0 || size.height <= 0)
         return false;
-    GPU::RenderTarget2D* target = GPU::CreateRenderTarget2D(m_renderer, size, GPU::kFormatARGB32, L"Generator texture");
+    RenderTargetPool* pool = RenderTargetPool::PeekInstance();
+    GPU::RenderTarget2D* target = nullptr;
+    if (pool && pool->GetRenderer() == m_renderer && pool->GetTargetSize() == size)
+        target = pool->AcquireKept(L"Generator");
+    m_fromPool = target != nullptr;
+    if (!target)
+        target = GPU::CreateRenderTarget2D(m_renderer, size, GPU::kFormatARGB32, L"Generator texture");
     m_texture = target;
     if (!target || target->errorFlag)
         return false;
@@ -143,11 +149,24 @@ bool GeneratorRenderTarget::Start()
 void GeneratorRenderTarget::Stop()
 {
     if (m_isPrivate) {
-        delete m_texture;
+        if (!m_fromPool)
+            delete m_texture;
+        else if (RenderTargetPool* pool = RenderTargetPool::PeekInstance())
+            pool->Release(GetRenderTarget());
         m_texture = nullptr;
+        m_fromPool = false;
     } else {
         ReleaseShared();
     }
+}
+
+void GeneratorRenderTarget::ReleaseGPUResources()
+{
+    if (m_fromPool) {
+        m_texture = nullptr;
+        m_fromPool = false;
+    }
+    GeneratorTexture2D::ReleaseGPUResources();
 }
 
 void GeneratorRenderTarget::AcquireShared()

@@ -30,11 +30,15 @@ public:
     bool Parse(const XmlElement* element) override;
 
     // A private target makes its texture, cleared to opaque black: false when
-    // a side comes to 0 or less, or the GPU cannot make it. A shared one
-    // does nothing.
+    // a side comes to 0 or less, or the GPU cannot make it. One of the
+    // engine pool's size is kept from the pool instead, so that starting a
+    // generator makes no target of a frame's size. A shared one does
+    // nothing.
     bool Start() override;
-    // Deletes the texture a private target made.
+    // Deletes the texture a private target made, or gives the pool's back.
     void Stop() override;
+    // A pool target is the pool's to delete: forgotten here.
+    void ReleaseGPUResources() override;
     // A shared target other than the main one borrows a pool target (none
     // when the pool has none to lend).
     virtual void AcquireShared();
@@ -64,4 +68,8 @@ public:
 protected:
     bool m_inPercent = true;
     bool m_isPrivate = true;
+
+private:
+    // Whether the private texture is kept from the engine's pool.
+    bool m_fromPool = false;
 };

@@ -13,11 +13,22 @@ bool RenderTargetPool::Init(GPU::Renderer* renderer, IntSize size)
 
 GPU::RenderTarget2D* RenderTargetPool::Acquire(const wchar_t* owner)
 {
+    return Lend(owner, false);
+}
+
+GPU::RenderTarget2D* RenderTargetPool::AcquireKept(const wchar_t* owner)
+{
+    return Lend(owner, true);
+}
+
+GPU::RenderTarget2D* RenderTargetPool::Lend(const wchar_t* owner, bool kept)
+{
     for (std::int32_t i = 0; i < m_count; ++i) {
         Slot& slot = m_slots[i];
         if (slot.inUse == 0) {
             slot.inUse = 1;
             slot.owner = owner;
+            slot.kept = kept;
             return slot.target;
         }
     }
@@ -28,7 +39,7 @@ GPU::RenderTarget2D* RenderTargetPool::Acquire(const wchar_t* owner)
         delete target;
         return nullptr;
     }
-    m_slots[m_count] = Slot{target, 1, owner};
+    m_slots[m_count] = Slot{target, 1, owner, kept};
     ++m_count;
     TraceDebugNarrow("Added new RT in pool (%d)", m_count);
     return target;
@@ -42,6 +53,7 @@ void RenderTargetPool::Release(GPU::RenderTarget2D* target)
         if (m_slots[i].target == target) {
             if (m_slots[i].inUse > 0)
                 --m_slots[i].inUse;
+            m_slots[i].kept = false;
             return;
         }
     }
@@ -50,7 +62,8 @@ void RenderTargetPool::Release(GPU::RenderTarget2D* target)
 void RenderTargetPool::EndFrame()
 {
     for (std::int32_t i = 0; i < m_count; ++i)
-        m_slots[i].inUse = 0;
+        if (!m_slots[i].kept)
+            m_slots[i].inUse = 0;
 }
 
 void RenderTargetPool::ReleaseAll()
@@ -58,5 +71,6 @@ void RenderTargetPool::ReleaseAll()
     for (std::int32_t i = 0; i < m_count; ++i) {
         delete m_slots[i].target;
         m_slots[i].target = nullptr;
+        m_slots[i].kept = false;
     }
 }

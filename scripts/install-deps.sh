@@ -22,8 +22,9 @@ packages=(
   libexpat1-dev
   # window tests run on a virtual X server; the program test presses keys through XTest
   xvfb xauth libxtst-dev
-  # the Direct3D-shaped GPU layer: OpenGL 4.5 core and EGL on Mesa, GL loading, X11 window surfaces
-  libegl-dev libgl-dev libgl1-mesa-dri libegl1-mesa libepoxy-dev libx11-dev
+  # the Direct3D-shaped GPU layer: OpenGL 4.5 core and EGL on Mesa, GL loading, X11 window surfaces,
+  # pictures shown through the X server's shared memory
+  libegl-dev libgl-dev libgl1-mesa-dri libegl1-mesa libepoxy-dev libx11-dev libxcb-shm0-dev
   # HLSL compiled in process: glslang's HLSL front end to SPIR-V, SPIRV-Cross to GLSL
   glslang-dev glslang-tools spirv-tools libspirv-cross-c-shared-dev
   # monitors from wxDisplay and GDK; the full-screen output window over XCB

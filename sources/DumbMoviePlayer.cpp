@@ -33,7 +33,7 @@ void DumbMoviePlayer::Stop()
 
 double DumbMoviePlayer::MeetEnd(double end, double wrapped)
 {
-    SetChanged();
+    MeetPassEnd();
     switch (GetPlayMode()) {
     case PlayModeOnce: SetEndReached(true); return end;
     case PlayModeLoop: return wrapped;
@@ -70,8 +70,10 @@ void DumbMoviePlayer::MoveBy(double elapsed)
         if (p < in)
             p = MeetEnd(in, p + (out - in));
     } else if (step > 0 && p > GetDuration()) {
+        CheckMovieFile();
         p = 0;
     } else if (step < 0 && p < 0) {
+        CheckMovieFile();
         p = GetDuration();
     } else if (step > 0 && p > out && p < in) {
         p = MeetEnd(out, p + (in - out));

@@ -15,18 +15,20 @@ bool Stat(const std::wstring& path, struct stat& status)
 
 } // namespace
 
-void MovieFileWatch::Remember(const std::wstring& path)
+void MovieFileWatch::Remember(const std::wstring& path, const wchar_t* player)
 {
     struct stat status = {};
     m_path = path;
+    m_player = player;
     m_said = false;
     m_known = Stat(path, status) && S_ISREG(status.st_mode);
     m_size = status.st_size;
     m_changed = status.st_mtim;
 }
 
-bool MovieFileWatch::CheckChanged(const wchar_t* player)
+bool MovieFileWatch::CheckChanged()
 {
+    const wchar_t* player = m_player;
     if (!m_known || m_said)
         return false;
     struct stat status = {};

@@ -12,6 +12,7 @@
 #pragma once
 
 #include "core/Observable.h"
+#include "sources/MovieFileWatch.h"
 #include "sources/PlayMode.h"
 #include "sources/VisualSource.h"
 
@@ -116,11 +117,24 @@ protected:
     // a deck showing the player still takes its frame; under the frame lock.
     // Players whose GetFrame clears a flag override it.
     virtual PixelBuffer* GetShownFrame() { return GetFrame(); }
+    // The movie file as the back end (named in the line) opened it.
+    void RememberMovieFile(const wchar_t* player) { m_fileWatch.Remember(m_mediaPath, player); }
+    // One line, once, when the file changed on disk since it was opened
+    // (MovieFileWatch.h): where the stream ends or fails.
+    void CheckMovieFile() { m_fileWatch.CheckChanged(); }
+    // A pass through the range ended (the end met, wrapped round or turned):
+    // the observers are told, and the file is looked at.
+    void MeetPassEnd()
+    {
+        SetChanged();
+        CheckMovieFile();
+    }
 
 private:
     void RestartForMode();
 
     std::wstring m_mediaPath;
+    MovieFileWatch m_fileWatch;
     std::atomic<double> m_in{0};
     std::atomic<double> m_out{0};
     std::atomic<bool> m_endReached{false};

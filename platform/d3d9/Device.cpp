@@ -64,7 +64,9 @@ Result Device::Initialise(NativeWindow window, std::uint32_t behaviour, const Pr
     // A frame's read-backs under way fit without a later allocation.
     m_pendingReads.reserve(8);
     m_parameters = parameters;
-    if (!m_context.Create(window, parameters.presentationInterval == kPresentIntervalOne) || !m_context.MakeCurrent())
+    if (!m_context.Create(window, parameters.presentationInterval == kPresentIntervalOne,
+                          controls.sharedMemoryPresentation) ||
+        !m_context.MakeCurrent())
         return kErrNotAvailable;
     t_devices.devices.push_back(this);
 
@@ -174,6 +176,9 @@ void Device::DestroyAll()
     if (m_backBuffer)
         m_backBuffer->Release();
     m_backBuffer = nullptr;
+    if (m_windowSized)
+        m_windowSized->Release();
+    m_windowSized = nullptr;
     DestroyDrawState();
     DrainRetired();
     DestroyCopyPass();
@@ -372,6 +377,13 @@ Result Device::Present(const Rect* source, const Rect* destination, NativeWindow
     }
     int width = 0, height = 0;
     m_context.GetWindowSize(&width, &height);
+    if (ShmPresenter* presenter = m_context.GetShmPresenter()) {
+        if (!PresentThroughSharedMemory(*presenter, width, height)) {
+            m_lost = true;
+            return kErrDeviceLost;
+        }
+        return kOk;
+    }
     // The window's framebuffer has its origin at the bottom; the back buffer
     // holds the top row first, so the copy flips it. At the window's own
     // size every pixel's centre falls on a texel's, where the linear filter
@@ -386,6 +398,41 @@ Result Device::Present(const Rect* source, const Rect* destination, NativeWindow
         return kErrDeviceLost;
     }
     return kOk;
+}
+
+bool Device::PresentThroughSharedMemory(ShmPresenter& presenter, int width, int height)
+{
+    // The back buffer holds the top row first, as the image in the segment
+    // does: read as it lies, no row is turned over. At another size it is
+    // first scaled, with the linear filter, into a target of the window's.
+    const auto w = static_cast<std::uint32_t>(m_backBuffer->GetWidth()), h = static_cast<std::uint32_t>(m_backBuffer->GetHeight());
+    Surface* source = m_backBuffer;
+    if (width > 0 && height > 0 && (static_cast<std::uint32_t>(width) != w || static_cast<std::uint32_t>(height) != h)) {
+        if (m_windowSized && (m_windowSized->GetWidth() != static_cast<std::uint32_t>(width) ||
+                              m_windowSized->GetHeight() != static_cast<std::uint32_t>(height))) {
+            m_windowSized->Release();
+            m_windowSized = nullptr;
+        }
+        if (!m_windowSized)
+            m_windowSized = Surface::CreateTarget(this, false, static_cast<std::uint32_t>(width),
+                                                  static_cast<std::uint32_t>(height), Format::X8R8G8B8, kUsageRenderTarget,
+                                                  false, 0);
+        if (!m_windowSized)
+            return false;
+        glBlitNamedFramebuffer(m_backBuffer->GetFramebuffer(), m_windowSized->GetFramebuffer(), 0, 0,
+                               static_cast<GLint>(w), static_cast<GLint>(h), 0, 0, width, height, GL_COLOR_BUFFER_BIT,
+                               GL_LINEAR);
+        source = m_windowSized;
+    }
+    const int pictureWidth = static_cast<int>(source->GetWidth()), pictureHeight = static_cast<int>(source->GetHeight());
+    std::uint8_t* pixels = presenter.BeginPicture(pictureWidth, pictureHeight);
+    if (!pixels)
+        return false;
+    glPixelStorei(GL_PACK_ALIGNMENT, 4);
+    glPixelStorei(GL_PACK_ROW_LENGTH, 0);
+    glGetTextureImage(source->GetColorTexture(), 0, GL_BGRA, GL_UNSIGNED_BYTE,
+                      static_cast<GLsizei>(std::size_t(pictureWidth) * pictureHeight * 4), pixels);
+    return glGetError() == GL_NO_ERROR && presenter.EndPicture();
 }
 
 bool Device::AllowsTexture(std::uint32_t width, std::uint32_t height, Format format) const

@@ -209,6 +209,9 @@ private:
     // Binds the framebuffer of the targets set, with their colour writes.
     void BindTargets();
     bool AllowsTexture(std::uint32_t width, std::uint32_t height, Format format) const;
+    // Reads the back buffer (scaled to the window's size when it differs)
+    // into the presenter's memory and shows it; false when that failed.
+    bool PresentThroughSharedMemory(ShmPresenter& presenter, int width, int height);
     // Draws `source` (its rectangle) into a destination texture's rectangle
     // through the copy programs, restoring the device's GL state after.
     Result CopyPassDraw(Surface* source, const Rect& sourceRect, unsigned destinationFramebuffer,
@@ -268,6 +271,9 @@ private:
     PresentParameters m_parameters;
 
     Surface* m_backBuffer = nullptr;
+    // The back buffer scaled to the window's size, when they differ and the
+    // window is shown through shared memory.
+    Surface* m_windowSized = nullptr;
     Surface* m_renderTarget = nullptr;
     Surface* m_secondTarget = nullptr;
     unsigned m_pairFramebuffer = 0;  // both targets' images, while a second is set

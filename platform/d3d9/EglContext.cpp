@@ -63,12 +63,18 @@ EglContext::~EglContext()
     Destroy();
 }
 
-bool EglContext::Create(NativeWindow window, bool vsync)
+bool EglContext::Create(NativeWindow window, bool vsync, bool sharedMemory)
 {
     Destroy();
+    // A window shown through shared memory takes a context of its own with
+    // no surface: the presenter shows what is read from the back buffer.
+    if (window && sharedMemory && m_presenter.Open(window))
+        window = 0;
     EGLDisplay display = window ? X11Display() : SurfacelessDisplay();
-    if (display == EGL_NO_DISPLAY || !eglBindAPI(EGL_OPENGL_API))
+    if (display == EGL_NO_DISPLAY || !eglBindAPI(EGL_OPENGL_API)) {
+        m_presenter.Close();
         return false;
+    }
     EGLConfig config = EGL_NO_CONFIG_KHR;
     if (window) {
         const EGLint attributes[] = {
@@ -80,8 +86,10 @@ bool EglContext::Create(NativeWindow window, bool vsync)
             return false;
     }
     EGLContext context = eglCreateContext(display, config, EGL_NO_CONTEXT, kContextAttributes);
-    if (context == EGL_NO_CONTEXT)
+    if (context == EGL_NO_CONTEXT) {
+        m_presenter.Close();
         return false;
+    }
     m_display = display;
     m_context = context;
     if (window) {
@@ -99,6 +107,7 @@ bool EglContext::Create(NativeWindow window, bool vsync)
 
 void EglContext::Destroy()
 {
+    m_presenter.Close();
     if (!m_display)
         return;
     if (t_current == this)
@@ -146,6 +155,11 @@ bool EglContext::SwapBuffers()
 
 bool EglContext::GetWindowSize(int* width, int* height) const
 {
+    if (m_presenter.IsOpen()) {
+        *width = m_presenter.GetWidth();
+        *height = m_presenter.GetHeight();
+        return true;
+    }
     if (!m_surface)
         return false;
     EGLint w = 0, h = 0;

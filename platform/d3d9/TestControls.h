@@ -49,6 +49,9 @@ struct Controls {
     int lostOnPresent = 0;
     // The same for GetRenderTargetData (the read-back of render targets).
     int lostOnReadBack = 0;
+    // A window is shown through shared memory where the X server offers
+    // it; false always takes the window surface's path.
+    bool sharedMemoryPresentation = true;
 };
 
 // What llvmpipe supports: shader model 3, non-power-of-two textures, eight

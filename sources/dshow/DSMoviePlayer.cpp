@@ -201,7 +201,7 @@ bool DSMoviePlayer::TakeGraph(std::unique_ptr<dshow::PlaybackGraph> graph)
     m_lastFrameNumber = -1;
     m_firstFramePending = true;
     m_streamErrorLogged = false;
-    m_fileWatch.Remember(GetMediaPath());
+    RememberMovieFile(L"DirectShow");
     return true;
 }
 
@@ -600,7 +600,7 @@ bool DSMoviePlayer::MeetStreamEnd()
     const dshow::StreamEnd end = m_graph->GetStreamEnd(error);
     if (end == dshow::StreamEnd::None)
         return false;
-    m_fileWatch.CheckChanged(L"DirectShow");
+    CheckMovieFile();
     if (end == dshow::StreamEnd::Failed && !m_streamErrorLogged) {
         TraceLog(L"DirectShow: the stream of %ls stopped: %ls", GetMediaPath(), error);
         m_streamErrorLogged = true;
@@ -621,7 +621,7 @@ bool DSMoviePlayer::ApplyRange(double& a)
     const PlayMode mode = GetPlayMode();
     if (out >= in) {
         if (a >= out) {
-            SetChanged();
+            MeetPassEnd();
             if (mode == PlayModeOnce) {
                 a = out;
                 SetEndReached(true);
@@ -634,7 +634,7 @@ bool DSMoviePlayer::ApplyRange(double& a)
             }
         }
         if (a < in && !HasReachedEnd()) {
-            SetChanged();
+            MeetPassEnd();
             if (mode == PlayModeOnce) {
                 a = in;
                 SetEndReached(true);
@@ -651,13 +651,15 @@ bool DSMoviePlayer::ApplyRange(double& a)
     // A range with in above out excludes the stretch between them.
     const bool forward = double(GetDirection()) * m_speed.load() > 0;
     if (forward && a > GetDuration()) {
+        CheckMovieFile();
         a = 0;
         m_graph->SeekTo(a);
     } else if (!forward && a < 0) {
+        CheckMovieFile();
         a = GetDuration();
         m_graph->SeekTo(a);
     } else if (a > out && a < in) {
-        SetChanged();
+        MeetPassEnd();
         if (mode == PlayModeOnce) {
             a = forward ? out : in;
             m_graph->SeekTo(a);

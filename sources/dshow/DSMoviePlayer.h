@@ -30,7 +30,6 @@
 #include "core/pixels/PixelBuffer.h"
 #include "platform/dshow/PlaybackGraph.h"
 #include "sources/dshow/CodecInfo.h"
-#include "sources/MovieFileWatch.h"
 #include "sources/MoviePlayer.h"
 
 #include <atomic>
@@ -159,7 +158,6 @@ private:
     // later, and the next clock step takes it without waiting.
     std::atomic<bool> m_seekPicturePending{false};
     bool m_streamErrorLogged = false;
-    MovieFileWatch m_fileWatch;  // the file as it was opened; looked at where the stream ends
     bool m_decoderFound = false;
     std::string m_decoderOutput;
     bool m_windowsMedia;

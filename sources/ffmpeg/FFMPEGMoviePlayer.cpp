@@ -240,7 +240,7 @@ bool FFMPEGMoviePlayer::ReadFirstPicture()
     }
     SetDuration(duration);
     FreeBuffers();
-    m_fileWatch.Remember(GetMediaPath());
+    RememberMovieFile(L"FFMPEG");
     return true;
 }
 
@@ -564,7 +564,7 @@ bool FFMPEGMoviePlayer::GetNextPicture()
 
 void FFMPEGMoviePlayer::OnEndOfFile()
 {
-    m_fileWatch.CheckChanged(L"FFMPEG");
+    CheckMovieFile();
     if (m_lastDecodedTime < m_largestTime || m_lastDecodedTime - m_firstFrameTime <= kShortestCorrected)
         return;
     const double length = double(m_frameLength + m_lastDecodedTime - m_firstFrameTime) / kMicroseconds;

@@ -27,7 +27,6 @@
 
 #include "core/pixels/PixelBuffer.h"
 #include "sources/DumbMoviePlayer.h"
-#include "sources/MovieFileWatch.h"
 
 #include <atomic>
 #include <cstdint>
@@ -196,7 +195,6 @@ private:
     std::int64_t m_largestTime = 0;
     std::int64_t m_frameLength = 40000;
     std::int32_t m_durationMs = -1;
-    MovieFileWatch m_fileWatch;  // the file as it was opened; looked at where the stream ends
     bool m_mpegFamily;
 
     std::atomic<int> m_seeks{0};

@@ -169,6 +169,7 @@ bool QTMoviePlayer::DoOpen(bool marshalled)
                                    m_timeScale > 0 ? double(m_movie->GetDuration()) / m_timeScale : 0));
     SetRange(0, GetDuration());
     m_effectiveRate = 0;
+    RememberMovieFile(L"QuickTime");
     return true;
 }
 
@@ -477,7 +478,7 @@ bool QTMoviePlayer::KeepWithinBounds(float rate, double& position)
     const PlayMode mode = GetPlayMode();
     if (out >= in) {
         if (!(in <= t && t <= out && !m_movie->IsDone())) {
-            SetChanged();
+            MeetPassEnd();
             const bool forward = rate > 0;
             switch (mode) {
             case PlayModeOnce: stopAtEnd(); break;
@@ -489,12 +490,14 @@ bool QTMoviePlayer::KeepWithinBounds(float rate, double& position)
             }
         }
     } else if (rate > 0 && m_movie->IsDone()) {
+        CheckMovieFile();
         goTo(0);
     } else if (rate < 0 && m_movie->IsDone()) {
+        CheckMovieFile();
         goTo(GetDuration());
     } else if (out < t && t < in && rate != 0) {
         // The excluded stretch between out and in.
-        SetChanged();
+        MeetPassEnd();
         const bool forward = rate > 0;
         switch (mode) {
         case PlayModeOnce:

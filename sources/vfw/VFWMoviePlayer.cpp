@@ -125,6 +125,7 @@ bool VFWMoviePlayer::OpenFile()
         TraceLog(L"Codec Info for %ls", GetMediaPath());
         TraceLog(L"  VFW Codec: %.4hs", handler);
     }
+    RememberMovieFile(L"Video for Windows");
     return true;
 }
 

@@ -110,7 +110,6 @@ TEST_F(GeneratorTexturesTest, APrivateTargetIsMadeOnceClearedBlackAndKeepsItsPic
     ASSERT_TRUE(Prepare(main));
     GPU::RenderTarget2D* texture = main.GetRenderTarget();
     ASSERT_NE(texture, nullptr);
-    EXPECT_EQ(texture->name, L"Generator texture");
     EXPECT_EQ(ReadColours(texture), Filled(size, 0));
 
     auto red = MakePass(renderer.get(), new TestProcessor, &main, L"1,0,0");
@@ -125,6 +124,43 @@ TEST_F(GeneratorTexturesTest, APrivateTargetIsMadeOnceClearedBlackAndKeepsItsPic
     EXPECT_EQ(main.GetRenderTarget(), texture);
     EXPECT_EQ(ReadColours(texture), Filled(size, kRed));
     main.Stop();
+}
+
+TEST_F(GeneratorTexturesTest, APrivateTargetOfTheOutputsSizeIsKeptFromThePoolAndStartsBlackEachTime)
+{
+    // The pool has made a target in an earlier frame, and something drew
+    // red into it; a private target of another size is made as before.
+    const IntSize size(16, 12);
+    ASSERT_NE(Open(size), nullptr);
+    GPU::RenderTarget2D* earlier = Pool()->Acquire(L"Shader FX");
+    ASSERT_NE(earlier, nullptr);
+    renderer->BeginSceneOnTexture(earlier);
+    renderer->ClearColor(GPU::Color(1, 0, 0, 1));
+    renderer->EndScene();
+    Pool()->EndFrame();
+
+    TestRenderTarget main, small(L"small", IntSize(8, 6), false, true);
+    for (int start = 0; start < 2; ++start) {
+        SCOPED_TRACE(start);
+        const std::int32_t made = Pool()->GetCount();
+        ASSERT_TRUE(Prepare(main));
+        ASSERT_TRUE(Prepare(small));
+        EXPECT_EQ(main.GetRenderTarget(), earlier) << "the pool's target, not a new one";
+        EXPECT_EQ(Pool()->GetCount(), made);
+        EXPECT_EQ(small.GetRenderTarget()->name, L"Generator texture");
+        EXPECT_EQ(ReadColours(main.GetRenderTarget()), Filled(size, 0)) << "opaque black at the start";
+        // Kept over the end of the frame: the pool lends another.
+        Pool()->EndFrame();
+        GPU::RenderTarget2D* other = Pool()->Acquire(L"Shader FX");
+        EXPECT_NE(other, earlier);
+        Pool()->EndFrame();
+        main.Stop();
+        small.Stop();
+        EXPECT_EQ(main.GetTexture(), nullptr);
+        EXPECT_EQ(Pool()->Acquire(L"Shader FX"), earlier) << "given back at the stop";
+        Pool()->EndFrame();
+    }
+    EXPECT_EQ(Pool()->GetCount(), 2);
 }
 
 TEST_F(GeneratorTexturesTest, SharedTargetsBorrowOnePoolTargetEachForTheFrame)
@@ -160,8 +196,10 @@ TEST_F(GeneratorTexturesTest, WithThePoolEmptyTheSharedTargetsPassesAreSkipped)
 
     renderer->BeginFrame();
     red->Process(0.0);
-    for (int i = 0; i < RenderTargetPool::kMaxTargets; ++i)
+    // The main target keeps one of the twenty.
+    for (int i = 1; i < RenderTargetPool::kMaxTargets; ++i)
         ASSERT_NE(Pool()->Acquire(L"Test"), nullptr);
+    ASSERT_EQ(Pool()->GetCount(), RenderTargetPool::kMaxTargets);
     shared.AcquireShared();
     EXPECT_EQ(shared.GetTexture(), nullptr);
     EXPECT_EQ(shared.GetTextureToRead(), Resources()->GetBlackTexture());

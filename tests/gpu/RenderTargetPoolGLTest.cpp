@@ -56,6 +56,24 @@ TEST_F(PoolTest, ReleasedTargetsAreLentAgainWithinTheFrame)
     EXPECT_EQ(Pool()->GetCount(), 2);
 }
 
+TEST_F(PoolTest, AKeptTargetStaysLentOverFramesUntilReleased)
+{
+    ASSERT_NE(MakeRenderer(), nullptr);
+    Pool()->Init(renderer.get(), IntSize(32, 32));
+    GPU::RenderTarget2D* kept = Pool()->AcquireKept(L"Generator");
+    ASSERT_NE(kept, nullptr);
+    Pool()->EndFrame();
+    Pool()->EndFrame();
+    GPU::RenderTarget2D* lent = Pool()->Acquire(L"Shader FX");
+    EXPECT_NE(lent, kept);
+    Pool()->Release(kept);
+    EXPECT_EQ(Pool()->Acquire(L"Shader FX"), kept);
+    Pool()->EndFrame();
+    // Lent for the frame once released: the next frame takes it back.
+    EXPECT_EQ(Pool()->Acquire(L"Shader FX"), kept);
+    EXPECT_EQ(Pool()->GetCount(), 2);
+}
+
 TEST_F(PoolTest, TheTwentyFirstTargetOfAFrameIsRefused)
 {
     ASSERT_NE(MakeRenderer(), nullptr);

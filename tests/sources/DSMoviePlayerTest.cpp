@@ -775,6 +775,14 @@ TEST_F(DSMoviePlayerTest, CutMoviesEndWhereTheirDataDoes)
             GrabAfterSeek(*player);
             EXPECT_LT(Luma(*player), TestMedia::RampLuma(15));
         }
+        // A cut under the playing deck is named once; one made before the
+        // open is the file as it is.
+        EXPECT_EQ(trace->Count(L"DirectShow: movie " + Wide(file) +
+                               L" was replaced, overwritten or cut while it played (" + std::to_wstring(cut) +
+                               L" bytes, " + std::to_wstring(bytes.size()) + L" when it opened): it plays what "
+                               L"can still be read"),
+                  c.cutWhilePlaying ? 1 : 0)
+            << testing::PrintToString(trace->LogLines());
         player->Stop();
         player.reset();
     }
