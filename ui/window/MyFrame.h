@@ -267,12 +267,18 @@ private:
     void RunStartupDialog();
     // An unattended run closes the window once its time has come.
     void OnCloseRequestTick(wxTimerEvent& event);
+    // A close nobody asked for in the window (a signal, the unattended run's
+    // end): refused only by the save prompt, never for the full-screen output.
+    bool CloseNotAsked();
 
     template <class T> T* Find(const char* name) const;
 
     bool m_built = false;
     bool m_initialised = false;
     bool m_outputCovered = false;
+    // Set while a signal's or the unattended run's close runs: the refusal
+    // to close over the full-screen output is for the performer's own quit.
+    bool m_closeNotAsked = false;
     std::wstring m_projectPath;
     wxTimer m_timer;
     CellParamPanel* m_cellPanel = nullptr;

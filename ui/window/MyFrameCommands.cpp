@@ -297,7 +297,7 @@ void MyFrame::OnQuit(wxCommandEvent&)
 void MyFrame::OnClose(wxCloseEvent& event)
 {
     EngineAdapter* engine = EngineAdapter::GetInstance();
-    if (engine->IsFullScreen() && event.CanVeto()) {
+    if (engine->IsFullScreen() && event.CanVeto() && !m_closeNotAsked) {
         Raise();
         Dialogs::Current().MessageBox(kFullScreenRefusal, L"Sorvex Pavo", wxOK | wxICON_INFORMATION, this);
         event.Veto();
@@ -399,14 +399,22 @@ void MyFrame::OnCloseRequestTick(wxTimerEvent& event)
     const int signal = CloseSignals::Requested();
     if (signal != 0) {
         TraceLog(L"Closing on signal %d", signal);
-        if (Close())
+        if (CloseNotAsked())
             return;
         CloseSignals::Forget();
     } else if (UnattendedRun::IsUnattended() &&
                TimeService::GetInstance()->GetTime() > UnattendedRun::CloseAfterSeconds()) {
         TraceLog(L"Closing after %f seconds (PAVO_CLOSE_AFTER)", UnattendedRun::CloseAfterSeconds());
-        if (Close())
+        if (CloseNotAsked())
             return;
     }
     event.Skip();
+}
+
+bool MyFrame::CloseNotAsked()
+{
+    m_closeNotAsked = true;
+    const bool closed = Close();
+    m_closeNotAsked = false;
+    return closed;
 }

@@ -21,6 +21,7 @@
 #include "ui/PVApplication.h"
 #include "ui/controls/PVVolumeSlider.h"
 #include "ui/dialogs/StartupDialog.h"
+#include "ui/shell/UnattendedRun.h"
 #include "ui/window/VexDeckPreview.h"
 
 #include <wx/dirctrl.h>
@@ -318,6 +319,26 @@ TEST_F(MainWindowCommands, FullScreenGuardsAndRefusalsWithOneAndTwoMonitors)
         Windowed();
         EngineAdapter::GetInstance()->Start();
     }
+}
+
+// The refusal to close over the full-screen output is for the performer's
+// own quit: the unattended run's close (as a signal's) goes on through it.
+TEST_F(MainWindowCommands, AnUnattendedCloseInFullScreenIsNotRefused)
+{
+    StartUp();
+    FakeOutputMonitors monitors(2);
+    GoFullScreen(2);
+    const std::size_t shown = Dialogs().GetShown().size();
+    UnattendedRun::SetCloseAfterSeconds(0);
+    wxTimerEvent tick(frame->GetTimer());
+    frame->GetEventHandler()->ProcessEvent(tick);
+    UnattendedRun::SetCloseAfterSeconds(-1);
+    EXPECT_EQ(Dialogs().GetShown().size(), shown) << "a refusal was shown";
+    EXPECT_TRUE(wxTheApp->IsScheduledForDestruction(frame));
+    EXPECT_EQ(EngineAdapter::GetInstance()->GetState(), EngineStateStopped);
+    EXPECT_TRUE(std::filesystem::is_regular_file(PreferencesFile()));
+    frame = nullptr; // destroyed by its close
+    PumpPending();
 }
 
 TEST_F(MainWindowCommands, ACancelledSavePromptRefusesTheCloseAndNoClosesInOrder)
