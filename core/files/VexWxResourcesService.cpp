@@ -311,9 +311,9 @@ std::vector<Path> VexWxResourcesService::List(const Path& folder, const std::wst
     return listed;
 }
 
-wxImage* VexWxResourcesService::LoadImage(const Path& path, int imageType, std::int32_t largestSide)
+std::unique_ptr<VexInputStream> VexWxResourcesService::OpenCheckedPicture(const Path& path, int imageType,
+                                                                           std::int32_t largestSide, wxBitmapType& type)
 {
-    Lock lock(ResourcesLock());
     const std::wstring name = Path(path).GetFullPath();
     const std::wstring resolved = path.Resolve();
     if (path.IsInArchive()) {
@@ -329,7 +329,7 @@ wxImage* VexWxResourcesService::LoadImage(const Path& path, int imageType, std::
     std::unique_ptr<VexInputStream> opened(Open(path));
     if (!opened)
         return nullptr;
-    wxBitmapType type = wxBITMAP_TYPE_ANY;
+    type = wxBITMAP_TYPE_ANY;
     if (imageType != kAnyImageType) {
         SysFileSystem* files = SysFileSystem::Get();
         type = static_cast<wxBitmapType>(ImageTypeOfKind(files ? files->GetMediaKind(resolved.c_str()) : MediaNone));
@@ -353,16 +353,42 @@ wxImage* VexWxResourcesService::LoadImage(const Path& path, int imageType, std::
             ReportPictureOnce(resolved, FormatWideString(L"Error: picture %ls of the resource archive cannot be decoded", name));
         return nullptr;
     }
+    return opened;
+}
+
+wxImage* VexWxResourcesService::LoadImage(const Path& path, int imageType, std::int32_t largestSide)
+{
+    wxBitmapType type = wxBITMAP_TYPE_ANY;
+    std::unique_ptr<VexInputStream> opened;
+    {
+        Lock lock(ResourcesLock());
+        opened = OpenCheckedPicture(path, imageType, largestSide, type);
+    }
+    if (!opened)
+        return nullptr;
+    // The stream is the picture's own: the decoding, which may take a second
+    // for a large picture on a worker, does not hold the other threads'
+    // pictures and archive reads back.
+    wxInputStream& stream = static_cast<VexWxInputStream*>(opened.get())->GetStream();
     auto image = std::make_unique<wxImage>();
     const bool decoded = type == wxBITMAP_TYPE_GIF
                              ? LoadGif(path, stream, *image)
                              : type != wxBITMAP_TYPE_ANY && image->LoadFile(stream, type) && image->IsOk();
     if (!decoded) {
+        Lock lock(ResourcesLock());
         if (path.IsInArchive())
-            ReportPictureOnce(resolved, FormatWideString(L"Error: picture %ls of the resource archive cannot be decoded", name));
+            ReportPictureOnce(path.Resolve(), FormatWideString(L"Error: picture %ls of the resource archive cannot be decoded",
+                                                               Path(path).GetFullPath()));
         return nullptr;
     }
     return image.release();
+}
+
+bool VexWxResourcesService::CheckImage(const Path& path, int imageType, std::int32_t largestSide)
+{
+    Lock lock(ResourcesLock());
+    wxBitmapType type = wxBITMAP_TYPE_ANY;
+    return OpenCheckedPicture(path, imageType, largestSide, type) != nullptr;
 }
 
 std::wstring VexWxResourcesService::GetPictureRefusal(const Path& path) const

@@ -78,6 +78,10 @@ public:
     // with a line in the log. A picture entry of the archive that is too
     // large or does not decode is named once in the log.
     wxImage* LoadImage(const Path& path, int imageType, std::int32_t largestSide = 0);
+    // LoadImage's checks without the decoding: false, with the same lines
+    // and the refusal noted, for a picture LoadImage would refuse undecoded.
+    // A few reads of the header; any thread.
+    bool CheckImage(const Path& path, int imageType, std::int32_t largestSide = 0);
     // A new bitmap of the screen's depth (the caller deletes it) made from
     // LoadImage, or null. User-interface thread.
     wxBitmap* LoadBitmap(const Path& path, int imageType, std::int32_t largestSide = 0);
@@ -102,6 +106,11 @@ private:
     bool ReadEntry(const Entry& entry, std::vector<char>& data);
     // Why Open gave no stream for the path, as ReadText tells it.
     std::wstring WhyNotOpened(const Path& path) const;
+    // The picture's stream positioned at its start once its header passed
+    // LoadImage's checks, with the handler's type; null when refused (the
+    // line logged, the refusal noted). Called under the resources lock.
+    std::unique_ptr<VexInputStream> OpenCheckedPicture(const Path& path, int imageType, std::int32_t largestSide,
+                                                       wxBitmapType& type);
     // Logs the line the first time the entry is reported.
     void ReportPictureOnce(const std::wstring& entry, const std::wstring& line);
     // Decodes a GIF picture through RewriteGif (core/files/GifRewrite.h); false,

@@ -1,10 +1,17 @@
 #include "sources/stills/ImageSource.h"
 
+#include "core/Trace.h"
+#include "sources/MainThreadWork.h"
 #include "sources/stills/WXWImageAdapter.h"
 
 #include <wx/image.h>
 
+#include <system_error>
+
 namespace {
+
+std::atomic<bool> g_decodeAside{false};
+std::atomic<ImageSource::DecodeHook> g_decodeHook{nullptr};
 
 const wchar_t* InfoOfType(MediaKind type)
 {
@@ -24,12 +31,40 @@ ImageSource::ImageSource(const Path& path, MediaKind imageType)
 {
 }
 
-ImageSource::~ImageSource() = default;
+ImageSource::~ImageSource()
+{
+    WaitForDecode();
+}
+
+void ImageSource::SetDecodeAside(bool aside)
+{
+    g_decodeAside.store(aside);
+}
+
+void ImageSource::SetDecodeHook(DecodeHook hook)
+{
+    g_decodeHook.store(hook);
+}
 
 bool ImageSource::Open()
 {
+    WaitForDecode();
     WXWImageAdapter* adapter = WXWImageAdapter::GetInstance();
-    if (!adapter || !adapter->LoadPicture(this, m_imagePath))
+    if (!adapter)
+        return false;
+    if (g_decodeAside.load() && IsUserInterfaceThread()) {
+        if (!adapter->CheckPicture(m_imagePath))
+            return false;
+        m_decoding.store(true);
+        try {
+            // The sizer is read here: the service's table belongs to the caller's thread.
+            m_decoder = std::thread(&ImageSource::DecodeAside, this, m_imagePath, GetOutputSizer(VisualKindStill));
+            return true;
+        } catch (const std::system_error&) {
+            m_decoding.store(false); // no thread to be had: decoded here, as elsewhere
+        }
+    }
+    if (!adapter->LoadPicture(this, m_imagePath))
         return false;
     // The thumbnail is made from this decoding: a cell that draws the
     // picture later never decodes it again on the user-interface thread.
@@ -38,18 +73,50 @@ bool ImageSource::Open()
     return true;
 }
 
-bool ImageSource::CreateFrame(std::int32_t width, std::int32_t height, PixelKind kind)
+void ImageSource::DecodeAside(Path path, VisualSizer* sizer)
 {
-    m_frame.reset(PixelBuffer::Create(width, height, kind, true));
-    if (!m_frame)
+    if (DecodeHook hook = g_decodeHook.load())
+        hook();
+    WXWImageAdapter* adapter = WXWImageAdapter::GetInstance();
+    std::unique_ptr<PixelBuffer> frame(adapter ? adapter->DecodePicture(path, sizer) : nullptr);
+    if (!frame) {
+        TraceLog(L"Error: picture %ls cannot be decoded", path.GetFullPath());
+    } else {
+        if (!m_thumbnailFrame)
+            m_thumbnailFrame.reset(MakeThumbnailOf(*frame));
+        SetFrame(frame.release());
+    }
+    m_decoding.store(false);
+}
+
+void ImageSource::WaitForDecode()
+{
+    if (m_decoder.joinable())
+        m_decoder.join();
+}
+
+void ImageSource::Close()
+{
+    WaitForDecode();
+    m_shown.store(nullptr);
+    m_frame.reset();
+}
+
+bool ImageSource::SetFrame(PixelBuffer* frame)
+{
+    if (!frame)
         return false;
-    m_width = width;
-    m_height = height;
+    m_shown.store(nullptr);
+    m_frame.reset(frame);
+    m_width.store(frame->GetWidth());
+    m_height.store(frame->GetHeight());
+    m_shown.store(frame, std::memory_order_release);
     return true;
 }
 
 PixelBuffer* ImageSource::GetThumbnailFrame()
 {
+    WaitForDecode();
     if (m_thumbnailFrame)
         return m_thumbnailFrame.get();
     const bool openedHere = !m_frame;

@@ -12,6 +12,14 @@
 // through the installed resources service (WXWImageAdapter). Opening,
 // closing and thumbnails run on whichever thread loads the picture; the
 // frame never changes while the picture is open.
+//
+// A large picture takes a second or more to decode. Once the application
+// asks for it (SetDecodeAside), a picture opened on the user-interface
+// thread has only its header checked there, so that a refusal still names
+// the file at once; a thread of the source's own decodes it, and until the
+// frame is there the source shows nothing, as a movie before its first
+// picture. A thumbnail asked for meanwhile, a close and the destruction
+// wait for that decoding.
 #pragma once
 
 #include "core/files/Path.h"
@@ -19,9 +27,13 @@
 #include "core/files/SysFileSystem.h"
 #include "sources/VisualSource.h"
 
+#include <atomic>
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <thread>
+
+class VisualSizer;
 
 class ImageSource : public VisualSource {
 public:
@@ -29,17 +41,21 @@ public:
     ImageSource(const Path& path, MediaKind imageType);
     ~ImageSource() override;
 
-    std::int32_t GetWidth() const override { return m_width; }
-    std::int32_t GetHeight() const override { return m_height; }
+    // 0 while the picture is decoded aside.
+    std::int32_t GetWidth() const override { return m_width.load(); }
+    std::int32_t GetHeight() const override { return m_height.load(); }
     bool IsFileBased() const override { return true; }
-    // Null before Open and after Close.
-    PixelBuffer* GetFrame() override { return m_frame.get(); }
+    // Null before Open, while the picture is decoded aside and after Close.
+    PixelBuffer* GetFrame() override { return m_shown.load(std::memory_order_acquire); }
     void Advance(const double&) override {}
     VisualKind GetKind() const override { return VisualKindStill; }
-    // Decodes the picture; false (with a debug trace line) when it cannot.
+    // Decodes the picture, or on the user-interface thread checks its
+    // header and hands the decoding to its thread; false (with a debug
+    // trace line) when it cannot. A picture that fails to decode aside is
+    // named by a line in the log and shows nothing.
     bool Open() override;
-    // Frees the picture.
-    void Close() override { m_frame.reset(); }
+    // Frees the picture once a decoding aside has ended.
+    void Close() override;
     bool Start() override { return true; }
     void Stop() override {}
     // Never: the picture does not change, and a caller uploads it when it
@@ -55,19 +71,35 @@ public:
     std::wstring GetInfo() const override { return m_info; }
     std::wstring GetPlayerName() const override { return L"Image Loader"; }
 
-    // Replaces the frame by a new one of that size and kind with its own
-    // memory; false when it cannot be had.
-    bool CreateFrame(std::int32_t width, std::int32_t height, PixelKind kind);
+    // Takes the decoded frame as the picture (false for none).
+    bool SetFrame(PixelBuffer* frame);
     MediaKind GetImageType() const { return m_imageType; }
+    // True from an Open that handed the decoding to the source's thread
+    // until that decoding ended.
+    bool IsDecodingAside() const { return m_decoding.load(); }
+    // Whether pictures opened on the user-interface thread are decoded
+    // aside; off until the application turns it on.
+    static void SetDecodeAside(bool aside);
+    // Run by the decoding thread before it decodes (tests hold it there);
+    // null for none.
+    using DecodeHook = void (*)();
+    static void SetDecodeHook(DecodeHook hook);
 
 protected:
     void FreeThumbnailFrame() override { m_thumbnailFrame.reset(); }
 
 private:
+    // The decoding thread's work: the frame and its thumbnail, then shown.
+    void DecodeAside(Path path, VisualSizer* sizer);
+    void WaitForDecode();
+
     std::unique_ptr<PixelBuffer> m_frame;
+    std::atomic<PixelBuffer*> m_shown{nullptr}; // m_frame once it is whole
     std::unique_ptr<PixelBuffer> m_thumbnailFrame;
-    std::int32_t m_width = 0;
-    std::int32_t m_height = 0;
+    std::atomic<std::int32_t> m_width{0};
+    std::atomic<std::int32_t> m_height{0};
+    std::thread m_decoder;
+    std::atomic<bool> m_decoding{false};
     Path m_imagePath; // as the loader was given it
     MediaKind m_imageType;
     std::wstring m_info;

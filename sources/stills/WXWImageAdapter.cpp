@@ -36,35 +36,55 @@ std::unique_ptr<wxImage> Decode(Path& path)
 
 } // namespace
 
+bool WXWImageAdapter::CheckPicture(Path& path)
+{
+    auto* resources = dynamic_cast<VexWxResourcesService*>(VexResourcesService::Get());
+    if (!resources)
+        return false;
+    if (resources->CheckImage(path, VexWxResourcesService::kAnyImageType, GetLargestPictureSide()))
+        return true;
+    const std::wstring refused = resources->GetPictureRefusal(path);
+    if (!refused.empty())
+        NotePictureRefusal(path.GetFullPath(), L"the picture " + refused);
+    TraceDebug(L"Could not load picture: %ls", path.GetFullPath());
+    return false;
+}
+
 bool WXWImageAdapter::LoadPicture(ImageSource* source, Path& path)
+{
+    PixelBuffer* frame = DecodePicture(path, source->GetOutputSizer(VisualKindStill));
+    return frame && source->SetFrame(frame);
+}
+
+PixelBuffer* WXWImageAdapter::DecodePicture(Path& path, VisualSizer* sizer)
 {
     std::unique_ptr<wxImage> image = Decode(path);
     if (!image) {
         TraceDebug(L"Could not load picture: %ls", path.GetFullPath());
-        return false;
+        return nullptr;
     }
     std::int32_t width = image->GetWidth();
     std::int32_t height = image->GetHeight();
-    if (VisualSizer* sizer = source->GetOutputSizer(VisualKindStill)) {
+    if (sizer) {
         sizer->Adjust(width, height);
         // wxWidgets cannot rescale to nothing.
         if (width <= 0 || height <= 0) {
             TraceDebug(L"Could not load picture: %ls", path.GetFullPath());
-            return false;
+            return nullptr;
         }
         if (width != image->GetWidth() || height != image->GetHeight()) {
             wxLogNull quiet;
             image->Rescale(width, height, wxIMAGE_QUALITY_NORMAL);
         }
     }
-    if (!source->CreateFrame(width, height, PixelKindBgra32))
-        return false;
+    std::unique_ptr<PixelBuffer> frame(PixelBuffer::Create(width, height, PixelKindBgra32, true));
+    if (!frame)
+        return nullptr;
 
     System* system = System::Get();
     const bool alphaFirst = system && system->IsBigEndian();
     const unsigned char* rgb = image->GetData();
     const unsigned char* alpha = image->HasAlpha() ? image->GetAlpha() : nullptr;
-    PixelBuffer* frame = source->GetFrame();
     for (std::int32_t y = 0; y < height; ++y) {
         std::uint8_t* out = frame->GetRow(y);
         for (std::int32_t x = 0; x < width; ++x, rgb += 3, out += 4) {
@@ -82,5 +102,5 @@ bool WXWImageAdapter::LoadPicture(ImageSource* source, Path& path)
             }
         }
     }
-    return true;
+    return frame.release();
 }

@@ -9,15 +9,28 @@
 
 #include "core/Singleton.h"
 
+#include <cstdint>
+
 class ImageSource;
 class Path;
+class PixelBuffer;
+class VisualSizer;
 
 class WXWImageAdapter : public T_Singleton<WXWImageAdapter> {
 public:
     // Fills the source's frame from the picture at the path, sized by the
-    // source's still-image sizer (wxWidgets' normal-quality rescale); false
-    // when the picture cannot be decoded or the frame cannot be made.
+    // source's still-image sizer; false when the picture cannot be decoded or
+    // the frame cannot be made.
     bool LoadPicture(ImageSource* source, Path& path);
+    // The picture at the path as a new 32-bit frame (the caller owns it),
+    // sized by the sizer when there is one (wxWidgets' normal-quality
+    // rescale); null, with a debug trace line, when it cannot be had.
+    PixelBuffer* DecodePicture(Path& path, VisualSizer* sizer);
+    // The checks of the picture's header that come before its decoding
+    // (its size against the largest side, a header that gives one): false,
+    // with the trace line and the refusal noted, for a picture that would
+    // be refused undecoded. Cheap: a few reads of the file's start.
+    bool CheckPicture(Path& path);
 
 private:
     friend class T_Singleton<WXWImageAdapter>;

@@ -8,6 +8,7 @@
 #include "engine/PlatformServices.h"
 #include "gpu/Service.h"
 #include "sources/cameras/CameraEnumerator.h"
+#include "sources/stills/ImageSource.h"
 #include "ui/shell/CloseSignals.h"
 #include "ui/shell/LostDisplay.h"
 #include "ui/window/MyFrame.h"
@@ -162,6 +163,8 @@ bool BootApp::OnInit()
     // wxApp::OnInit is left out: its command-line parser refuses "-forcelevel".
     CloseSignals::Install();
     LostDisplay::Install();
+    // A still dropped on a cell or the library is decoded beside the window.
+    ImageSource::SetDecodeAside(true);
     std::vector<std::wstring> arguments;
     for (int i = 0; i < argc; ++i)
         arguments.push_back(argv[i].ToStdWstring());

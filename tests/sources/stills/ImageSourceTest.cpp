@@ -7,8 +7,10 @@
 #include "gpu/display/VisualSizer.h"
 #include "sources/stills/ImageLoaders.h"
 #include "sources/stills/ImageSource.h"
+#include "sources/MainThreadWork.h"
 #include "sources/PictureLimits.h"
 #include "tests/support/HalvingSizer.h"
+#include "tests/support/WaitUntil.h"
 #include "tests/support/ZipWriter.h"
 
 #include <wx/mstream.h>
@@ -17,6 +19,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <memory>
+#include <semaphore>
 
 namespace {
 
@@ -34,6 +37,8 @@ struct ImageSourceTest : StillsFixture {
     {
         Service()->SetSizer(VisualKindStill, nullptr);
         Service()->SetSnapshotSizer(nullptr);
+        ImageSource::SetDecodeAside(false);
+        ImageSource::SetDecodeHook(nullptr);
         StillsFixture::TearDown();
     }
     std::unique_ptr<VisualSource> Load(const std::wstring& text, bool applySizers = true)
@@ -283,6 +288,85 @@ TEST_F(ImageSourceTest, ThumbnailOpensAClosedPictureAndIsCachedInItsFile)
     EXPECT_EQ(image.GetGreen(0, 0), 40);
     EXPECT_EQ(std::filesystem::last_write_time(cache), written);
     EXPECT_EQ(again.GetThumbnailFrame(), nullptr);
+    EXPECT_EQ(logs.messages.size(), 0u) << logs.Text();
+}
+
+// The decoding thread waits here until the test lets it go.
+std::counting_semaphore<16> g_decodeGate{0};
+
+// A still opened on the user-interface thread has its header checked there
+// and its decoding handed to its own thread: the open returns while the
+// decoding is held, and the picture arrives whole afterwards.
+TEST_F(ImageSourceTest, OnTheInterfaceThreadTheOpenReturnsBeforeTheDecodingAndThePictureArrives)
+{
+    ASSERT_TRUE(IsUserInterfaceThread());
+    HalvingSizer halving;
+    Service()->SetSizer(VisualKindStill, &halving);
+    FixedSizer snapshot;
+    Service()->SetSnapshotSizer(&snapshot);
+    ImageSource::SetDecodeAside(true);
+    ImageSource::SetDecodeHook([] { g_decodeGate.acquire(); });
+
+    std::unique_ptr<VisualSource> source = Load(Picture("aside.png", wxBITMAP_TYPE_PNG, 64, 32, {10, 120, 230}));
+    ASSERT_NE(source, nullptr);
+    auto* still = dynamic_cast<ImageSource*>(source.get());
+    ASSERT_NE(still, nullptr);
+    EXPECT_TRUE(still->IsDecodingAside());
+    EXPECT_EQ(source->GetFrame(), nullptr) << "nothing is shown before the decoding ends";
+
+    // A refused header is still named at once, on the calling thread.
+    ASSERT_TRUE(WritePicture(dir.File("bomb.png"), 16, 12, wxBITMAP_TYPE_PNG));
+    Bytes bomb = ReadBytes(dir.File("bomb.png"));
+    ASSERT_TRUE(ClaimPictureSize(bomb, wxBITMAP_TYPE_PNG, 20000, 20000));
+    WriteBytes(dir.File("bomb.png"), bomb);
+    EXPECT_EQ(Load(dir.WideFile("bomb.png")), nullptr);
+    EXPECT_EQ(GetPictureRefusal(dir.WideFile("bomb.png")),
+              L"the picture is 20000 x 20000 pixels, larger than the 8192 a side the graphics card takes");
+
+    g_decodeGate.release();
+    ASSERT_TRUE(WaitUntil([still] { return !still->IsDecodingAside(); }, std::chrono::seconds(30)));
+    ASSERT_NE(source->GetFrame(), nullptr);
+    EXPECT_EQ(source->GetWidth(), 32);
+    EXPECT_EQ(source->GetHeight(), 16);
+    EXPECT_EQ(FirstPixel(*source), (std::vector<int>{230, 120, 10, 255}));
+    PixelBuffer* thumbnail = source->GetThumbnailFrame();
+    ASSERT_NE(thumbnail, nullptr);
+    EXPECT_EQ(thumbnail->GetWidth(), 26);
+
+    // A close and a destruction right after the decoding was let go wait
+    // for it; a thumbnail asked for meanwhile waits for it too.
+    std::unique_ptr<VisualSource> closed = Load(Picture("closed.png", wxBITMAP_TYPE_PNG, 40, 30));
+    ASSERT_NE(closed, nullptr);
+    g_decodeGate.release();
+    closed->CloseIfOpen();
+    EXPECT_EQ(closed->GetFrame(), nullptr);
+    std::unique_ptr<VisualSource> asked = Load(Picture("asked.png", wxBITMAP_TYPE_PNG, 40, 30));
+    ASSERT_NE(asked, nullptr);
+    g_decodeGate.release();
+    ASSERT_NE(asked->GetThumbnailFrame(), nullptr);
+    EXPECT_NE(asked->GetFrame(), nullptr);
+    std::unique_ptr<VisualSource> dropped = Load(Picture("dropped.png", wxBITMAP_TYPE_PNG, 40, 30));
+    ASSERT_NE(dropped, nullptr);
+    g_decodeGate.release();
+    dropped.reset();
+    EXPECT_EQ(logs.messages.size(), 0u) << logs.Text();
+}
+
+// A header that passes and a body that does not decode: the open has
+// already answered, so the failure is a line in the log naming the file.
+TEST_F(ImageSourceTest, APictureThatFailsToDecodeAsideIsNamedInTheLogAndShowsNothing)
+{
+    ImageSource::SetDecodeAside(true);
+    const std::wstring file = Picture("cut.png", wxBITMAP_TYPE_PNG, 64, 64);
+    Bytes bytes = ReadBytes(dir.File("cut.png"));
+    bytes.resize(bytes.size() / 2);
+    WriteBytes(dir.File("cut.png"), bytes);
+    std::unique_ptr<VisualSource> source = Load(file);
+    ASSERT_NE(source, nullptr);
+    auto* still = dynamic_cast<ImageSource*>(source.get());
+    ASSERT_TRUE(WaitUntil([still] { return !still->IsDecodingAside(); }, std::chrono::seconds(30)));
+    EXPECT_EQ(source->GetFrame(), nullptr);
+    EXPECT_TRUE(trace->Has(L"Error: picture " + file + L" cannot be decoded")) << testing::PrintToString(trace->Lines());
     EXPECT_EQ(logs.messages.size(), 0u) << logs.Text();
 }
 
