@@ -37,6 +37,29 @@ double MeanDifference(const Pixels& a, const Pixels& b)
     return sum / double(a.size());
 }
 
+// Renders deck A alone playing the movie at the form's size, the final
+// effect at rest, so that each frame's mix is the deck's picture.
+HeadlessResult RenderDeckA(const std::string& movie, const Form& form, double fps, int count,
+                           std::vector<HeadlessFrame>& frames, std::string& error)
+{
+    TempDir dir;
+    MixProject project;
+    project.Cell(0, 0).path = movie;
+    const std::string file = dir.File("mix.xml");
+    if (!project.Write(file)) {
+        error = "the project " + file + " could not be written";
+        return HeadlessResult::Failure;
+    }
+    HeadlessOptions options;
+    options.project = std::wstring(file.begin(), file.end());
+    options.size = IntSize(form.width, form.height);
+    options.frames = count;
+    options.fps = fps;
+    options.decks[0] = {0, 0};
+    options.settings = {{L"MXAB", 0}};
+    return HeadlessEngine::Render(options, frames, error);
+}
+
 TEST(MovieFramesGLTest, EachGraphFrameShowsTheMovieFrameOfItsTime)
 {
     struct Case {
@@ -67,21 +90,9 @@ TEST(MovieFramesGLTest, EachGraphFrameShowsTheMovieFrameOfItsTime)
         const Reference reference(c.form, movie, named, false);
         ASSERT_TRUE(reference.IsWhole());
 
-        TempDir dir;
-        MixProject project;
-        project.Cell(0, 0).path = movie;
-        const std::string file = dir.File("mix.xml");
-        ASSERT_TRUE(project.Write(file));
-        HeadlessOptions options;
-        options.project = std::wstring(file.begin(), file.end());
-        options.size = IntSize(c.form.width, c.form.height);
-        options.frames = kGraphFrames;
-        options.fps = kFps;
-        options.decks[0] = {0, 0};
-        options.settings = {{L"MXAB", 0}};
         std::vector<HeadlessFrame> frames;
         std::string error;
-        ASSERT_EQ(HeadlessEngine::Render(options, frames, error), HeadlessResult::Ok) << error;
+        ASSERT_EQ(RenderDeckA(movie, c.form, kFps, kGraphFrames, frames, error), HeadlessResult::Ok) << error;
         ASSERT_EQ(frames.size(), std::size_t(kGraphFrames));
         // Neighbouring movie frames differ by a mean of several levels; the
         // card's sampling of an odd size's last column leaves a few pixels a
@@ -156,26 +167,15 @@ TEST(MovieFramesGLTest, FromTheFirstGraphFrameEachShowsThePictureOfItsOwnTime)
         const Reference reference(c.form, movie, all, false);
         ASSERT_TRUE(reference.IsWhole());
 
-        TempDir dir;
-        MixProject project;
-        project.Cell(0, 0).path = movie;
-        const std::string file = dir.File("mix.xml");
-        ASSERT_TRUE(project.Write(file));
-        HeadlessOptions options;
-        options.project = std::wstring(file.begin(), file.end());
-        options.size = IntSize(c.form.width, c.form.height);
-        options.frames = kGraphFrames;
-        options.fps = 30;
-        options.decks[0] = {0, 0};
-        options.settings = {{L"MXAB", 0}};
+        constexpr double kFps = 30;
         std::vector<HeadlessFrame> frames;
         std::string error;
-        ASSERT_EQ(HeadlessEngine::Render(options, frames, error), HeadlessResult::Ok) << error;
+        ASSERT_EQ(RenderDeckA(movie, c.form, kFps, kGraphFrames, frames, error), HeadlessResult::Ok) << error;
         ASSERT_EQ(frames.size(), std::size_t(kGraphFrames));
         std::vector<int> shown, expected;
         for (int k = 0; k < kGraphFrames; ++k) {
             // The graph clock steps in whole milliseconds.
-            const double t = std::round(k * 1000.0 / options.fps) / 1000.0;
+            const double t = std::round(k * 1000.0 / kFps) / 1000.0;
             expected.push_back(c.frameOf(t));
             shown.push_back(FrameShown(frames[std::size_t(k)].main, reference, kMovieFrames));
         }
