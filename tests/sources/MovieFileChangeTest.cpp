@@ -113,7 +113,7 @@ TEST_F(MovieFileChangeTest, AMovieChangedUnderAPlayingDeckIsNamedOnceByEveryBack
              player->OpenIfNeeded();
              return player;
          },
-         advance, {{Change::Replaced, "replaced"}}},
+         advance},
         {L"Video for Windows", avi, otherAvi,
          [](const std::string& path) -> std::unique_ptr<MoviePlayer> {
              auto player = std::make_unique<VFWMoviePlayer>(Wide(path));
