@@ -300,22 +300,46 @@ bool VisualSource::StartWorker(MoviePlayer* player)
 
 void VisualSource::Release()
 {
+    if (BeginRelease())
+        FinishRelease();
+}
+
+bool VisualSource::BeginRelease()
+{
     UseGuard use(*this);
     VisualSourceThreader* worker;
     {
         StateLock lock(m_stateMutex);
         if (m_referenceCount == 0 || --m_referenceCount > 0)
-            return;
+            return false;
         worker = m_threader;
         // From here senders send nothing more; those already sending finish.
         m_stoppingWorker = worker != nullptr;
     }
     DeleteTexture();
+    if (worker) {
+        use.Keep();
+        return true;
+    }
+    Stop();
+    m_lastUseTime.store(Now());
+    return false;
+}
+
+void VisualSource::FinishRelease()
+{
+    VisualSourceThreader* worker;
+    {
+        StateLock lock(m_stateMutex);
+        worker = m_threader;
+    }
     if (worker)
         StopWorker(worker);
-    else
-        Stop();
     m_lastUseTime.store(Now());
+    // The use BeginRelease kept.
+    StateLock lock(m_stateMutex);
+    m_inUse = false;
+    m_stateChanged.notify_all();
 }
 
 void VisualSource::StopWorker(VisualSourceThreader* worker)

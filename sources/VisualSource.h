@@ -134,6 +134,16 @@ public:
     // One user less. The last deletes the texture, stops the source (ending
     // and deleting a worker) and notes the last-use time.
     void Release();
+    // Release in two halves, for a thread that must not wait for a worker
+    // (the render thread at a cell switch). BeginRelease is Release but for
+    // the worker's end: true when this was the last user of a source with a
+    // worker, whose texture is then gone and which nothing is sent to any
+    // more. FinishRelease must follow, on any thread: it ends the worker and
+    // notes the last-use time. In between the source stays in use, so an
+    // Acquire, an open or a close waits for FinishRelease. Release is the
+    // two halves on one thread.
+    bool BeginRelease();
+    void FinishRelease();
     // The clock step: nothing for the time of the previous step; otherwise
     // handed to the worker (direct false, a worker exists) or Advance on this
     // thread. Nothing while the last Release stops a worker. The worker's
@@ -234,6 +244,8 @@ private:
         UseGuard(const UseGuard&) = delete;
         UseGuard& operator=(const UseGuard&) = delete;
         void Leave();
+        // The use outlives the guard: FinishRelease leaves it.
+        void Keep() { m_held = false; }
 
     private:
         VisualSource& m_source;

@@ -107,7 +107,7 @@ void PVSourceElement::StartVisual()
 void PVSourceElement::ReleaseVisual()
 {
     if (m_visual && m_acquired)
-        m_visual->Release();
+        m_releaser.Release(m_visual);
     m_acquired = false;
 }
 
@@ -135,6 +135,7 @@ bool PVSourceElement::Start(const double& t)
 void PVSourceElement::Stop()
 {
     ReleaseVisual();
+    m_releaser.Drain();
 }
 
 void PVSourceElement::Restart(const double& t)

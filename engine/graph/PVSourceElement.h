@@ -10,7 +10,10 @@
 // table from the moment it becomes current until it is replaced, set to
 // none, forgotten at GPU set-up or the element is deleted, so the visual
 // library never deletes a visual the render thread plays. The visual's own
-// reference (Acquire, Release) follows the engine's start and stop.
+// reference (Acquire, Release) follows the engine's start and stop. A
+// visual replaced at a cell switch is released through the element's
+// releaser (engine/VisualReleaser.h), so the frame does not wait for a
+// movie's worker to end; the engine's stop waits for every such release.
 //
 // Threads. Made on the user-interface thread, which is when the control-room
 // variables and the synchro channel are looked up (after the control room's
@@ -19,6 +22,7 @@
 #pragma once
 
 #include "engine/graph/GraphElement.h"
+#include "engine/VisualReleaser.h"
 
 #include <cstdint>
 #include <string>
@@ -46,7 +50,8 @@ public:
     // Starts the current visual (when there is one) on the cell's segment and
     // starts the transport afresh at t. A visual that throws is dropped.
     bool Start(const double& t) override;
-    // Releases the current visual; it stays current.
+    // Releases the current visual, which stays current, and waits for the
+    // releases handed over at earlier switches.
     void Stop() override;
     // Updates the transport for t and starts the visual's clock step of t
     // without waiting for its worker.
@@ -84,7 +89,8 @@ private:
     float SyncSpeed(double duration) const;
     float FreeSpeed(double t);
     void Scratch(MoviePlayer* movie, double duration);
-    // Releases the visual's reference when the element took one.
+    // Releases the visual's reference when the element took one, through
+    // the releaser.
     void ReleaseVisual();
     // Takes the visual's hold and makes it current.
     void MakeCurrent(VisualSource* visual);
@@ -113,4 +119,6 @@ private:
     float m_segmentEnd = 1.0f;
     std::wstring m_text;
     double m_frameTime = 0.0;
+    // Last, so that it drains before the rest of the element goes.
+    VisualReleaser m_releaser;
 };

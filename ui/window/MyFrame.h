@@ -187,7 +187,17 @@ public:
     void OnSaveAs(wxCommandEvent& event);
     // Opens the path that BuildRecentFilesMenu kept for the item's id.
     void OnRecentFile(wxCommandEvent& event);
+    // Toggles the output between its window and full screen.
     void OnFullScreen(wxCommandEvent& event);
+    // The output mode last asked for: the engine's, or one waiting for its start.
+    bool IsFullScreenAsked() const;
+    // Carries out a change of output mode while the engine runs; one asked
+    // during a start waits for the tick after the start (ApplyAskedOutputMode);
+    // while the engine is stopped nothing changes.
+    void AskOutputMode(bool fullScreen);
+    void ApplyAskedOutputMode();
+    // Restarts the engine in that mode, unless it is in it already.
+    void SetOutputMode(bool fullScreen);
     void OnAbout(wxCommandEvent& event);
     // "ID_MENU_DOCSTARTED", "ID_MENU_DOCDOC", "ID_MENU_DOCRELEASE": the
     // documents of "bin:Documentation/" with the system's program for them.
@@ -293,6 +303,8 @@ private:
     // until its end.
     std::optional<ProjectGuard::Hold> m_projectHold;
     bool m_outputStuck = false;
+    // An output mode asked while the engine was starting.
+    std::optional<bool> m_askedFullScreen;
     // What was asked of the engine while it was stuck, oldest first.
     std::vector<std::function<bool()>> m_engineChanges;
     WindowGeometry m_geometry;

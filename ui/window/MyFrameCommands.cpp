@@ -187,15 +187,53 @@ void MyFrame::OnSaveAs(wxCommandEvent&)
         PVApplication::GetInstance()->ClearModified();
 }
 
-void MyFrame::OnFullScreen(wxCommandEvent&)
+void MyFrame::OnFullScreen(wxCommandEvent&) { AskOutputMode(!IsFullScreenAsked()); }
+
+bool MyFrame::IsFullScreenAsked() const
+{
+    return m_askedFullScreen.value_or(EngineAdapter::GetInstance()->IsFullScreen());
+}
+
+void MyFrame::AskOutputMode(bool fullScreen)
+{
+    switch (EngineAdapter::GetInstance()->GetState()) {
+    case EngineStateRunning:
+        m_askedFullScreen.reset();
+        SetOutputMode(fullScreen);
+        break;
+    case EngineStateStarting:
+        // A start can take seconds on a slow machine (its shaders compiled):
+        // what the performer asks meanwhile is carried out once it runs.
+        m_askedFullScreen = fullScreen;
+        break;
+    default:
+        break;
+    }
+}
+
+void MyFrame::ApplyAskedOutputMode()
+{
+    if (!m_askedFullScreen)
+        return;
+    const EngineState state = EngineAdapter::GetInstance()->GetState();
+    if (state == EngineStateStarting)
+        return;
+    const bool fullScreen = *m_askedFullScreen;
+    m_askedFullScreen.reset();
+    // A start that failed or was stopped for a load forgets what was asked.
+    if (state == EngineStateRunning)
+        SetOutputMode(fullScreen);
+}
+
+void MyFrame::SetOutputMode(bool fullScreen)
 {
     EngineAdapter* engine = EngineAdapter::GetInstance();
-    if (engine->GetState() != EngineStateRunning)
+    if (engine->IsFullScreen() == fullScreen)
         return;
     m_timer.Stop();
-    ChangeEngine([this, engine] {
-        engine->SetOutputMode(!engine->IsFullScreen(), nullptr);
-        if (!engine->IsFullScreen() && MonitorService::Get() && MonitorService::Get()->GetCount() == 1)
+    ChangeEngine([this, engine, fullScreen] {
+        engine->SetOutputMode(fullScreen, nullptr);
+        if (!fullScreen && MonitorService::Get() && MonitorService::Get()->GetCount() == 1)
             ApplyGeometry();
         return true;
     });
@@ -209,11 +247,8 @@ void MyFrame::OnKeyDown(wxKeyEvent& event)
         event.Skip();
         return;
     }
-    EngineAdapter* engine = EngineAdapter::PeekInstance();
-    if (engine && engine->IsFullScreen()) {
-        wxCommandEvent command(wxEVT_MENU, XRCID("ID_MENU_FULLSCREEN"));
-        OnFullScreen(command);
-    }
+    if (EngineAdapter::PeekInstance() && IsFullScreenAsked())
+        AskOutputMode(false);
 }
 
 void MyFrame::OnOutputKey(const wxKeyEvent& key)

@@ -71,6 +71,7 @@ void MyFrame::OnTimer(wxTimerEvent&)
 
     EngineAdapter* engine = EngineAdapter::GetInstance();
     CompleteEngineStop();
+    ApplyAskedOutputMode();
     // A stuck engine is restarted once the tick has completed its stop.
     if (!m_outputStuck && m_restartRequested.exchange(false)) {
         RestartEngine();

@@ -18,6 +18,7 @@
 #include "tests/support/FakeOutputMonitors.h"
 #include "tests/support/RecordingLauncher.h"
 #include "tests/support/RenameRefusingFileSystem.h"
+#include "tests/support/ScriptedDisplayer.h"
 #include "ui/PVApplication.h"
 #include "ui/controls/PVVolumeSlider.h"
 #include "ui/dialogs/StartupDialog.h"
@@ -31,7 +32,9 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <filesystem>
+#include <future>
 
 // Last: Xlib's macros clash with other names.
 #include <X11/Xlib.h>
@@ -285,6 +288,59 @@ TEST_F(MainWindowCommands, EscapePressedInTheFullScreenOutputWindowLeavesFullScr
         engine->Stop();
         engine->Start();
     }
+}
+
+// A start may take seconds (a slow machine compiles its shaders): what the
+// performer asks of the output meanwhile is kept and carried out by the
+// tick once the engine runs, and two Escapes still mean "leave".
+TEST_F(MainWindowCommands, AnOutputModeAskedDuringTheStartIsCarriedOutOnceTheEngineRuns)
+{
+    StartUp();
+    FakeOutputMonitors monitors(2);
+    EngineAdapter* engine = EngineAdapter::GetInstance();
+    ASSERT_TRUE(PumpUntil([&] { return engine->GetState() == EngineStateRunning; }));
+    PreferencesData data = Preferences::GetInstance()->GetData();
+    data.selectedMonitor = L"2- Fake 2";
+    Preferences::GetInstance()->SetData(data);
+    ScriptedDisplayers displayers;
+    // Each start's first presentation waits until the test lets it go.
+    std::promise<void> letGo;
+    const std::shared_future<void> released = letGo.get_future().share();
+    std::atomic<bool> holding{true};
+    displayers.onPresent = [&](int) {
+        if (holding && engine->GetState() == EngineStateStarting)
+            released.wait();
+    };
+    auto tick = [&] {
+        wxTimerEvent event(frame->GetTimer());
+        frame->GetEventHandler()->ProcessEvent(event);
+        frame->GetTimer().Stop();
+    };
+    auto release = [&] {
+        holding = false;
+        letGo.set_value();
+    };
+
+    Command("ID_MENU_FULLSCREEN");
+    frame->GetTimer().Stop();
+    ASSERT_TRUE(engine->IsFullScreen());
+    ASSERT_TRUE(PumpUntil([&] { return displayers.presents.load() > 0; })) << "the start is held";
+    EXPECT_EQ(engine->GetState(), EngineStateStarting);
+    Escape();
+    Escape();
+    tick();
+    EXPECT_TRUE(engine->IsFullScreen()) << "nothing changes during the start";
+    EXPECT_EQ(engine->GetState(), EngineStateStarting);
+    release();
+    EXPECT_TRUE(PumpUntil([&] {
+        tick();
+        return !engine->IsFullScreen();
+    })) << "the Escapes leave full screen once the engine runs";
+    EXPECT_TRUE(PumpUntil([&] { return engine->GetState() == EngineStateRunning; }));
+    tick();
+    EXPECT_FALSE(engine->IsFullScreen()) << "two Escapes are one";
+    // Stopped while the displayers' script is still there.
+    engine->Stop();
 }
 
 TEST_F(MainWindowCommands, FullScreenGuardsAndRefusalsWithOneAndTwoMonitors)

@@ -1,0 +1,112 @@
+// A deck's switch away from a movie with a worker: the switch returns while
+// the outgoing movie's stop is still under way on the releaser's thread, the
+// movie stays held and in use until that stop has ended, and whatever must
+// come after it (the engine's stop, the element's deletion, the same movie
+// started again) waits for it. Gated fake players stand for the decoders;
+// every test runs under a watchdog, so a wait that never ends fails.
+#include "engine/graph/PVSourceElement.h"
+#include "engine/VisualHolds.h"
+#include "tests/sources/SourcesFixture.h"
+#include "tests/support/GatedMoviePlayer.h"
+#include "tests/support/Watchdog.h"
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+#include <thread>
+#include <vector>
+
+namespace {
+
+// The background's element: no deck variables to look up.
+constexpr int kBackground = 2;
+
+struct VisualReleaserTest : SourcesFixture {
+    void SetUp() override
+    {
+        SourcesFixture::SetUp();
+        DeleteSingleton<VisualHolds>();
+        element = std::make_unique<PVSourceElement>(kBackground);
+        element->CreateGPUResources(nullptr);
+        element->Start(0.0);
+    }
+    void TearDown() override
+    {
+        outgoing.stopGate.Open();
+        element.reset();
+        DeleteSingleton<VisualHolds>();
+        SourcesFixture::TearDown();
+    }
+    // Plays the outgoing movie, then switches to the other one while the
+    // outgoing movie's stop is held at its gate.
+    void SwitchAwayHoldingTheStop()
+    {
+        element->SetVisual(&outgoing);
+        ASSERT_EQ(outgoing.GetReferenceCount(), 1);
+        outgoing.stopGate.Close();
+        element->SetVisual(&incoming);
+        outgoing.stopGate.WaitUntilReached();
+    }
+    std::thread::id StopThread()
+    {
+        for (const GatedPlayer::Call& call : outgoing.Calls())
+            if (call.what == "stop")
+                return call.thread;
+        return {};
+    }
+    // The movie's release has wholly ended: stopped once, no user, no hold.
+    void ExpectReleased()
+    {
+        EXPECT_EQ(outgoing.stops.load(), 1);
+        EXPECT_EQ(outgoing.GetReferenceCount(), 0);
+        EXPECT_FALSE(VisualHolds::GetInstance()->IsHeld(&outgoing));
+    }
+
+    Watchdog watchdog;
+    GatedPlayer outgoing;
+    FakeMoviePlayer incoming{L"incoming.mov", 10, false};
+    std::unique_ptr<PVSourceElement> element;
+};
+
+TEST_F(VisualReleaserTest, TheSwitchReturnsWhileTheOutgoingMovieStopsAndTheEngineStopWaitsForIt)
+{
+    SwitchAwayHoldingTheStop();
+    EXPECT_NE(StopThread(), std::this_thread::get_id());
+    EXPECT_EQ(element->GetVisual(), &incoming);
+    EXPECT_EQ(incoming.starts.load(), 1);
+    // Still being released: the library must not delete it.
+    EXPECT_TRUE(VisualHolds::GetInstance()->IsHeld(&outgoing));
+    EXPECT_EQ(outgoing.stops.load(), 0);
+
+    std::thread opener([this] { outgoing.stopGate.Open(); });
+    element->Stop();
+    opener.join();
+    ExpectReleased();
+    EXPECT_EQ(incoming.stops.load(), 1);
+}
+
+TEST_F(VisualReleaserTest, DeletingTheElementWaitsForTheReleaseUnderWay)
+{
+    SwitchAwayHoldingTheStop();
+    std::thread opener([this] { outgoing.stopGate.Open(); });
+    element.reset();
+    opener.join();
+    ExpectReleased();
+}
+
+TEST_F(VisualReleaserTest, AMovieSwitchedBackToStartsAgainOnlyAfterItsStop)
+{
+    SwitchAwayHoldingTheStop();
+    std::thread opener([this] { outgoing.stopGate.Open(); });
+    element->SetVisual(&outgoing);
+    opener.join();
+    EXPECT_EQ(outgoing.CallNames(), (std::vector<std::string>{"start", "started", "stop", "start", "started"}));
+    EXPECT_EQ(outgoing.GetReferenceCount(), 1);
+    EXPECT_TRUE(VisualHolds::GetInstance()->IsHeld(&outgoing));
+    element->Stop();
+    EXPECT_EQ(outgoing.stops.load(), 2);
+    EXPECT_EQ(outgoing.GetReferenceCount(), 0);
+}
+
+} // namespace
