@@ -53,6 +53,9 @@ bench: deps
 # runs out of memory is written to build-fuzz/artifacts/TARGET/ and the run goes
 # on, so a run ends with all its findings and none of them in the project root.
 FUZZ_RUN = -max_total_time=$(FUZZ_SECONDS) -fork=1 -ignore_crashes=1 -ignore_timeouts=1 -ignore_ooms=1
+# GLib's blocks are blocks of their own, as in make asan, so that what our
+# code loses of them is a leak found.
+fuzz: export G_SLICE = always-malloc
 # The file readers' targets (projects and their banks, preferences, the
 # mapping file, the settings and registry stores, Flash headers, WAV files,
 # still pictures and the skin archive) take inputs past a megabyte, so that

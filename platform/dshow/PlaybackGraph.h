@@ -187,8 +187,9 @@ public:
     // One-shot: the stream stops after its sample, as a paused pipeline
     // that has prerolled one. Setting it pauses a running graph.
     void SetOneShot(bool oneShot);
-    // Called on the streaming thread for every sample (the preroll too);
-    // an empty one removes it, after any call under way has returned.
+    // Called on the streaming thread for every sample (the preroll too)
+    // and once when the stream stops (its end or an error); an empty one
+    // removes it, after any call under way has returned.
     void SetSampleListener(std::function<void()> listener);
 
     // False when no element of the graph decodes video.

@@ -188,6 +188,10 @@ void PlaybackGraph::Shared::MarkEnd(StreamEnd how, const std::wstring& error)
         endError = error;
     }
     arrived.notify_all();
+    // A player waiting for the next picture stops waiting: none comes.
+    std::lock_guard<std::mutex> hold(listenerLock);
+    if (listener)
+        listener();
 }
 
 // Events reach the sink in stream order, so an end of stream seen after

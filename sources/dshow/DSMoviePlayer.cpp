@@ -393,9 +393,10 @@ dshow::GraphResult DSMoviePlayer::Grab(int waitMs)
                 [&](const dshow::SampleView& sample) { copied = CopySample(sample, frameNumber); });
         };
         // The graph drops its sample when it is positioned: wait only while
-        // the new one has not come yet.
+        // the new one has not come yet and the stream goes on (one that
+        // stopped brings none).
         dshow::GraphResult result = read();
-        if (result == dshow::kGraphNoSample && callback && callback->Wait())
+        while (result == dshow::kGraphNoSample && callback && !StreamStopped() && callback->Wait())
             result = read();
         if (result != kGraphOk)
             return result;
@@ -578,6 +579,23 @@ void DSMoviePlayer::ShowFrameAt(double position)
     SeekAndGrab(position, waitMs);
 }
 
+void DSMoviePlayer::ShowFrameAtOrMeetEnd(double position)
+{
+    ShowFrameAt(position);
+    // A seek into data that is no longer there (a file cut under the deck)
+    // stops the stream without a picture: the movie ends there, the picture
+    // shown before stays, and the next steps play within the new end instead
+    // of waiting for a picture that does not come.
+    if (m_seekPicturePending.load() && MeetStreamEnd())
+        m_seekPicturePending.store(false);
+}
+
+bool DSMoviePlayer::StreamStopped() const
+{
+    std::wstring error;
+    return m_graph->GetStreamEnd(error) != dshow::StreamEnd::None;
+}
+
 void DSMoviePlayer::UpdatePosition()
 {
     if (!m_graph)
@@ -711,7 +729,7 @@ void DSMoviePlayer::Advance(const double& now)
             if (ApplyRange(a))
                 stepped = false;
             else if (m_reverse || m_stepped)
-                ShowFrameAt(a);
+                ShowFrameAtOrMeetEnd(a);
             else if (streamEnded)
                 m_currentTime.store(a);
             else

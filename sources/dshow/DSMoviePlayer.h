@@ -124,6 +124,11 @@ private:
     // short, a stream error): where it stopped becomes the movie's end.
     // True when it has stopped.
     bool MeetStreamEnd();
+    // A step shown by seeking (backwards, under a stepped clock): a seek
+    // whose stream stopped without its picture is an end met.
+    void ShowFrameAtOrMeetEnd(double position);
+    // Whether the graph's stream has stopped since it was last positioned.
+    bool StreamStopped() const;
     void ReleaseGraph();
     // The steps of Open. A graph connected in the first subtype that takes
     // the file, within one connect limit; null when none does.

@@ -1,7 +1,5 @@
 #include "sources/dshow/DirectShowMovieCallback.h"
 
-#include <chrono>
-
 int DirectShowMovieCallback::SampleCB()
 {
     {
@@ -15,8 +13,7 @@ int DirectShowMovieCallback::SampleCB()
 bool DirectShowMovieCallback::Wait()
 {
     std::unique_lock<std::mutex> lock(m_lock);
-    const bool signalled =
-        m_set.wait_for(lock, std::chrono::milliseconds(m_waitMs), [this] { return m_signalled; });
+    const bool signalled = m_set.wait_until(lock, m_deadline, [this] { return m_signalled; });
     m_signalled = false;
     return signalled;
 }

@@ -17,6 +17,7 @@
 #include "tests/support/PlaybackTestClock.h"
 #include "tests/support/TempDir.h"
 #include "tests/support/TestMedia.h"
+#include "tests/support/WaitUntil.h"
 
 #include <gst/gst.h>
 
@@ -25,6 +26,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <cmath>
 #include <cstdlib>
@@ -154,6 +156,21 @@ struct DSMoviePlayerTest : SourcesFixture {
     {
         ASSERT_TRUE(player.Start());
         GrabAfterSeek(player);
+    }
+
+    // The H.264 ramp that the cut tests cut (5.5 s), and where a cut falls
+    // a third into its data after the headers, so that a third of the
+    // pictures stay.
+    static std::vector<char> CutMovieBytes()
+    {
+        std::ifstream in(Movie("dscut.avi", Ramp(32, 32, 10, 55, kH264)), std::ios::binary);
+        return std::vector<char>((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    }
+    static std::size_t CutPoint(const std::vector<char>& bytes)
+    {
+        const std::string movi = "movi";
+        const auto data = std::size_t(std::search(bytes.begin(), bytes.end(), movi.begin(), movi.end()) - bytes.begin());
+        return data >= bytes.size() ? bytes.size() : data + (bytes.size() - data) / 3;
     }
 
     std::unique_ptr<ScopedPlaybackTestClock> testClock;
@@ -714,15 +731,9 @@ TEST_F(DSMoviePlayerTest, DamagedFilesFailOrPlayCleanly)
 TEST_F(DSMoviePlayerTest, CutMoviesEndWhereTheirDataDoes)
 {
     TempDir dir;
-    const std::string whole = Movie("dscut.avi", Ramp(32, 32, 10, 55, kH264));
-    std::ifstream in(whole, std::ios::binary);
-    const std::vector<char> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    // A third of the pictures stay: the cut falls a third into the data
-    // after the headers.
-    const std::string movi = "movi";
-    const std::size_t data = std::size_t(std::search(bytes.begin(), bytes.end(), movi.begin(), movi.end()) - bytes.begin());
-    ASSERT_LT(data, bytes.size());
-    const std::size_t cut = data + (bytes.size() - data) / 3;
+    const std::vector<char> bytes = CutMovieBytes();
+    const std::size_t cut = CutPoint(bytes);
+    ASSERT_LT(cut, bytes.size());
     struct Case {
         PlayMode mode;
         bool cutWhilePlaying;
@@ -786,6 +797,72 @@ TEST_F(DSMoviePlayerTest, CutMoviesEndWhereTheirDataDoes)
         player->Stop();
         player.reset();
     }
+}
+
+// The same cut under a deck whose clock is stepped (the off-screen render),
+// where every step's picture is sought: the seek into the data that is gone
+// stops the graph's stream without a picture, which ends the player's wait
+// for it. The picture shown before stays, that becomes the movie's end, and
+// the loop plays on within it; no step waits for a picture that cannot come.
+TEST_F(DSMoviePlayerTest, UnderASteppedClockACutMovieEndsWhereItsDataDoes)
+{
+    (*clock)->followsRealTime = false;
+    TempDir dir;
+    const std::vector<char> bytes = CutMovieBytes();
+    const std::size_t cut = CutPoint(bytes);
+    ASSERT_LT(cut, bytes.size());
+    const std::string file = dir.File("cut.avi");
+    std::ofstream(file, std::ios::binary).write(bytes.data(), std::streamsize(bytes.size()));
+    auto player = Open(file);
+    ASSERT_TRUE(opened);
+    player->SetPlayMode(PlayModeLoop);
+    ASSERT_TRUE(player->Start());
+    EXPECT_TRUE(player->IsStepped());
+    double t = 20.0;
+    player->Advance(t);
+    for (; t < 21.0 - 1e-6;) {
+        player->Advance(t += 0.1);
+        GrabAfterSeek(*player);
+    }
+    EXPECT_EQ(Luma(*player), TestMedia::RampLuma(10));
+    std::filesystem::resize_file(file, cut);
+
+    int ends = 0;
+    bool wrapped = false;
+    for (int step = 0; step < 60 && !wrapped; ++step) {
+        const int shown = Luma(*player);
+        const double before = player->GetCurrentTime();
+        player->Advance(t += 0.1);
+        wrapped = player->GetCurrentTime() < before;
+        if (!wrapped && player->GetDuration() < 5.0 && ends++ == 0) {
+            SCOPED_TRACE(player->GetCurrentTime());
+            EXPECT_FALSE(player->IsPictureComing()) << "no picture is waited for past the data";
+            EXPECT_EQ(Luma(*player), shown) << "the last picture stays";
+        }
+    }
+    EXPECT_EQ(ends, 1) << "the end is met once, and the loop plays within it";
+    EXPECT_TRUE(wrapped);
+    EXPECT_GT(player->GetDuration(), 1.0);
+    EXPECT_LT(player->GetDuration(), 4.0) << "the end is where the data stopped";
+    GrabAfterSeek(*player);
+    EXPECT_LT(Luma(*player), TestMedia::RampLuma(5)) << "the loop plays again from the start";
+    EXPECT_EQ(trace->Count(L"DirectShow: movie " + Wide(file) + L" was replaced, overwritten or cut while it played (" +
+                           std::to_wstring(cut) + L" bytes, " + std::to_wstring(bytes.size()) +
+                           L" when it opened): it plays what can still be read"),
+              1)
+        << testing::PrintToString(trace->LogLines());
+    // The graph tells its listener when the stream stops, as it does of a
+    // sample: that ends the player's wait.
+    auto* graph = const_cast<dshow::PlaybackGraph*>(player->GetGraph());
+    std::atomic<int> heard{0};
+    graph->SetSampleListener([&heard] { ++heard; });
+    ASSERT_EQ(graph->SeekTo(3.0), dshow::kGraphOk);
+    EXPECT_TRUE(WaitUntil([&] { return heard.load() > 0; }, std::chrono::milliseconds(kPatienceMs)));
+    std::wstring error;
+    EXPECT_NE(graph->GetStreamEnd(error), dshow::StreamEnd::None);
+    EXPECT_EQ(graph->ReadCurrentSample([](const dshow::SampleView&) {}), dshow::kGraphNoSample);
+    graph->SetSampleListener(nullptr);
+    player->Stop();
 }
 
 // A file whose reads never answer, as on a share that stopped answering (a

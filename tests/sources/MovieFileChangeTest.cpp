@@ -102,10 +102,8 @@ TEST_F(MovieFileChangeTest, AMovieChangedUnderAPlayingDeckIsNamedOnceByEveryBack
          },
          advance},
         // Under a clock that does not follow real time the graph is sought
-        // to each step's picture, as fast as the test steps; its stream
-        // never ends, so only the end of a pass looks at the file. Each seek
-        // into cut or overwritten data waits out the picture's wait: the
-        // file renamed over the open one stands for them.
+        // to each step's picture, as fast as the test steps: the file is
+        // looked at where a pass ends and where a seek's stream stops.
         {L"DirectShow", avi, otherAvi,
          [this](const std::string& path) -> std::unique_ptr<MoviePlayer> {
              (*clock)->followsRealTime = false;
@@ -113,7 +111,7 @@ TEST_F(MovieFileChangeTest, AMovieChangedUnderAPlayingDeckIsNamedOnceByEveryBack
              player->OpenIfNeeded();
              return player;
          },
-         advance, {{Change::Replaced, "replaced"}}},
+         advance},
         {L"Video for Windows", avi, otherAvi,
          [](const std::string& path) -> std::unique_ptr<MoviePlayer> {
              auto player = std::make_unique<VFWMoviePlayer>(Wide(path));
