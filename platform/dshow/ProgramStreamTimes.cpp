@@ -17,6 +17,9 @@ namespace dshow {
 
 namespace {
 
+// The fastest rate taken from a probe, pictures a second.
+constexpr double kFastestRate = 1000;
+
 // Far past the end of any movie, in microseconds: the seek lands on the
 // last time stamps, so that only the file's end is read.
 constexpr std::int64_t kPastTheEnd = 10000000000;
@@ -116,6 +119,28 @@ bool ReadProgramStreamTimes(const std::string& path, ProgramStreamTimes& times)
         return false;
     times.firstPicture = double(stream->start_time) * av_q2d(stream->time_base);
     times.length = double(last - stream->start_time) * av_q2d(stream->time_base) + 1.0 / av_q2d(rate);
+    return true;
+}
+
+bool ReadProbedFrameRate(const std::string& path, bool declared, int& numerator, int& denominator)
+{
+    FFmpegDemuxer demuxer;
+    AVDictionary* options = nullptr;
+    av_dict_set(&options, "protocol_whitelist", "file", 0);
+    const int opened = avformat_open_input(&demuxer.context, ("file:" + path).c_str(), nullptr, &options);
+    av_dict_free(&options);
+    if (opened < 0 || (declared && std::strcmp(demuxer.context->iformat->name, "asf") != 0) ||
+        avformat_find_stream_info(demuxer.context, nullptr) < 0)
+        return false;
+    const int video = av_find_best_stream(demuxer.context, AVMEDIA_TYPE_VIDEO, -1, -1, nullptr, 0);
+    if (video < 0)
+        return false;
+    const AVStream* stream = demuxer.context->streams[video];
+    const AVRational rate = stream->avg_frame_rate.num > 0 ? stream->avg_frame_rate : stream->r_frame_rate;
+    if (rate.num <= 0 || rate.den <= 0 || av_q2d(rate) > kFastestRate)
+        return false;
+    numerator = rate.num;
+    denominator = rate.den;
     return true;
 }
 
