@@ -240,8 +240,12 @@ bool EngineAdapter::CreateOutput()
     } catch (...) {
         reason = L": " + CurrentExceptionText();
     }
-    if (m_renderer && m_displayer)
+    if (m_renderer && m_displayer) {
+        // Live, the X server puts a frame in the window while the next one
+        // is drawn; nothing here reads the window back.
+        m_renderer->SetPresentationOverlapped(true);
         return true;
+    }
     TraceLog(L"%ls%ls", m_renderer ? L"ERROR: Could not create displayer" : L"ERROR: Could not create renderer",
              reason);
     LeaveStarting(m_state, EngineStateFailed);

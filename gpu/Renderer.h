@@ -107,6 +107,11 @@ public:
     // -60 inside a scene; -110 when the device is lost or the output window
     // has left the renderer's adapter.
     ErrorCode Present();
+    // For a render loop: a presentation may return before the window shows
+    // its picture, which the next frame's drawing then overlaps; the next
+    // presentation (or the renderer's end) waits for it. Off by default,
+    // where a renderer has no such choice nothing changes.
+    virtual void SetPresentationOverlapped(bool) {}
     void SetViewportRect(IntSize origin, IntSize size);
 
     const DisplayProperties& GetDisplayProperties() const { return m_display; }

@@ -27,8 +27,9 @@ wxBitmapType DetectImageType(wxInputStream& stream)
     return wxBITMAP_TYPE_ANY;
 }
 
-std::wstring CheckHeader(wxInputStream& stream, wxBitmapType type, std::int32_t largestSide, bool& tooLarge)
+std::wstring CheckHeader(wxInputStream& stream, wxBitmapType type, std::int32_t largestSide, PictureCheck& checked)
 {
+    bool& tooLarge = checked.tooLarge;
     tooLarge = false;
     PictureFormat format = PictureFormat::Other;
     switch (type) {
@@ -59,6 +60,8 @@ std::wstring CheckHeader(wxInputStream& stream, wxBitmapType type, std::int32_t 
     if (!size.known)
         return format == PictureFormat::Gif ? std::wstring()
                                             : L"holds no picture size in its header that can be read before it is decoded";
+    checked.width = size.width;
+    checked.height = size.height;
     const std::int64_t largest = largestSide > 0 ? largestSide : kLargestUnmeasuredSide;
     tooLarge = true;
     if (size.width > largest || size.height > largest)
@@ -82,6 +85,6 @@ PictureCheck CheckPicture(wxInputStream& stream, wxBitmapType type, std::int32_t
     checked.type = type == wxBITMAP_TYPE_ANY ? DetectImageType(stream) : type;
     if (checked.type == wxBITMAP_TYPE_ANY)
         return checked;  // no handler takes it: the decoding fails as it would
-    checked.refusal = CheckHeader(stream, checked.type, largestSide, checked.tooLarge);
+    checked.refusal = CheckHeader(stream, checked.type, largestSide, checked);
     return checked;
 }

@@ -24,6 +24,10 @@ struct PictureCheck {
     // Why the picture is not to be decoded (too large, or no size in its
     // header: damaged); empty when it may be.
     std::wstring refusal;
+    // The size the header gives; 0 x 0 when it gives none (or no handler
+    // takes the stream).
+    std::int64_t width = 0;
+    std::int64_t height = 0;
 };
 
 // Checks the picture at the stream's position, which it is left at; the

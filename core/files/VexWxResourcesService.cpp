@@ -312,7 +312,7 @@ std::vector<Path> VexWxResourcesService::List(const Path& folder, const std::wst
 }
 
 std::unique_ptr<VexInputStream> VexWxResourcesService::OpenCheckedPicture(const Path& path, int imageType,
-                                                                           std::int32_t largestSide, wxBitmapType& type)
+                                                                           std::int32_t largestSide, PictureCheck& checked)
 {
     const std::wstring name = Path(path).GetFullPath();
     const std::wstring resolved = path.Resolve();
@@ -329,14 +329,13 @@ std::unique_ptr<VexInputStream> VexWxResourcesService::OpenCheckedPicture(const 
     std::unique_ptr<VexInputStream> opened(Open(path));
     if (!opened)
         return nullptr;
-    type = wxBITMAP_TYPE_ANY;
+    wxBitmapType type = wxBITMAP_TYPE_ANY;
     if (imageType != kAnyImageType) {
         SysFileSystem* files = SysFileSystem::Get();
         type = static_cast<wxBitmapType>(ImageTypeOfKind(files ? files->GetMediaKind(resolved.c_str()) : MediaNone));
     }
     wxInputStream& stream = static_cast<VexWxInputStream*>(opened.get())->GetStream();
-    const PictureCheck checked = CheckPicture(stream, type, largestSide);
-    type = checked.type;
+    checked = CheckPicture(stream, type, largestSide);
     const std::wstring& refused = checked.refusal;
     if (checked.tooLarge) {
         const std::wstring line = FormatWideString(L"Error: picture %ls %ls: not decoded", name, refused);
@@ -358,14 +357,15 @@ std::unique_ptr<VexInputStream> VexWxResourcesService::OpenCheckedPicture(const 
 
 wxImage* VexWxResourcesService::LoadImage(const Path& path, int imageType, std::int32_t largestSide)
 {
-    wxBitmapType type = wxBITMAP_TYPE_ANY;
+    PictureCheck checked;
     std::unique_ptr<VexInputStream> opened;
     {
         Lock lock(ResourcesLock());
-        opened = OpenCheckedPicture(path, imageType, largestSide, type);
+        opened = OpenCheckedPicture(path, imageType, largestSide, checked);
     }
     if (!opened)
         return nullptr;
+    const wxBitmapType type = checked.type;
     // The stream is the picture's own: the decoding, which may take a second
     // for a large picture on a worker, does not hold the other threads'
     // pictures and archive reads back.
@@ -384,11 +384,18 @@ wxImage* VexWxResourcesService::LoadImage(const Path& path, int imageType, std::
     return image.release();
 }
 
-bool VexWxResourcesService::CheckImage(const Path& path, int imageType, std::int32_t largestSide)
+bool VexWxResourcesService::CheckImage(const Path& path, int imageType, std::int32_t largestSide, std::int32_t* width,
+                                       std::int32_t* height)
 {
     Lock lock(ResourcesLock());
-    wxBitmapType type = wxBITMAP_TYPE_ANY;
-    return OpenCheckedPicture(path, imageType, largestSide, type) != nullptr;
+    PictureCheck checked;
+    const bool passed = OpenCheckedPicture(path, imageType, largestSide, checked) != nullptr;
+    // A size that passed is at most the largest side, which an int32 holds.
+    if (width)
+        *width = passed ? static_cast<std::int32_t>(checked.width) : 0;
+    if (height)
+        *height = passed ? static_cast<std::int32_t>(checked.height) : 0;
+    return passed;
 }
 
 std::wstring VexWxResourcesService::GetPictureRefusal(const Path& path) const

@@ -5,6 +5,7 @@
 // file streams (no URL parsing: '#' and ':' are ordinary characters).
 #pragma once
 
+#include "core/files/PictureCheck.h"
 #include "core/files/VexResourcesService.h"
 
 #include <wx/gdicmn.h>
@@ -80,8 +81,11 @@ public:
     wxImage* LoadImage(const Path& path, int imageType, std::int32_t largestSide = 0);
     // LoadImage's checks without the decoding: false, with the same lines
     // and the refusal noted, for a picture LoadImage would refuse undecoded.
-    // A few reads of the header; any thread.
-    bool CheckImage(const Path& path, int imageType, std::int32_t largestSide = 0);
+    // The size its header gives goes to width and height when asked (0 x 0
+    // when refused or when the header gives none, as a GIF's may). A few
+    // reads of the header; any thread.
+    bool CheckImage(const Path& path, int imageType, std::int32_t largestSide = 0, std::int32_t* width = nullptr,
+                    std::int32_t* height = nullptr);
     // A new bitmap of the screen's depth (the caller deletes it) made from
     // LoadImage, or null. User-interface thread.
     wxBitmap* LoadBitmap(const Path& path, int imageType, std::int32_t largestSide = 0);
@@ -107,10 +111,11 @@ private:
     // Why Open gave no stream for the path, as ReadText tells it.
     std::wstring WhyNotOpened(const Path& path) const;
     // The picture's stream positioned at its start once its header passed
-    // LoadImage's checks, with the handler's type; null when refused (the
-    // line logged, the refusal noted). Called under the resources lock.
+    // LoadImage's checks, with what the check found (the handler's type, the
+    // header's size); null when refused (the line logged, the refusal
+    // noted). Called under the resources lock.
     std::unique_ptr<VexInputStream> OpenCheckedPicture(const Path& path, int imageType, std::int32_t largestSide,
-                                                       wxBitmapType& type);
+                                                       PictureCheck& checked);
     // Logs the line the first time the entry is reported.
     void ReportPictureOnce(const std::wstring& entry, const std::wstring& line);
     // Decodes a GIF picture through RewriteGif (core/files/GifRewrite.h); false,

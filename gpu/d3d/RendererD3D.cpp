@@ -369,20 +369,27 @@ ErrorCode RendererD3D::DoUnbindMapping()
     return last == d3d9::kOk ? kSuccess : kErrDeviceCall;
 }
 
+void RendererD3D::SetPresentationOverlapped(bool overlap)
+{
+    if (m_device)
+        m_device->SetPresentationOverlapped(overlap);
+}
+
 ErrorCode RendererD3D::DoPresent()
 {
     try {
         // The output window has a window surface of its own, whose swap ends
         // the frame: no lock of the back buffer (a read-back and a write-back
         // of the whole output here) is needed to push the frame out first.
+        // Off screen there is no window that could leave its adapter. The
+        // server is asked before the picture goes out: after it, the answer
+        // would wait for the server to put the picture.
+        WindowAdapterLocator* locator = WindowAdapterLocator::Get();
+        const bool leftAdapter =
+            m_display.window && locator && locator->GetAdapterForWindow(m_display.window) != m_display.adapter;
         const d3d9::Result result = m_device->Present(nullptr, nullptr, 0, nullptr);
-        if (result == d3d9::kOk) {
-            // Off screen there is no window that could leave its adapter.
-            WindowAdapterLocator* locator = WindowAdapterLocator::Get();
-            if (m_display.window && locator && locator->GetAdapterForWindow(m_display.window) != m_display.adapter)
-                return kErrDeviceLost;
-            return kSuccess;
-        }
+        if (result == d3d9::kOk)
+            return leftAdapter ? kErrDeviceLost : kSuccess;
         if (result == d3d9::kErrDeviceLost) {
             TraceDebug(L"D3D Device is lost. The display will be reinitialized.");
             return kErrDeviceLost;

@@ -24,6 +24,7 @@ public:
     ~RendererD3D() override;
 
     d3d9::Device* GetDevice() const { return m_device; }
+    void SetPresentationOverlapped(bool overlap) override;
     // The device format for a texture format kind: A8 falls back to A8L8,
     // UYVY and YUY2 to X8R8G8B8 when the device refuses them as textures;
     // -20 when the chosen format is refused too (or the kind is unknown).

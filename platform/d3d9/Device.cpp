@@ -378,7 +378,8 @@ Result Device::Present(const Rect* source, const Rect* destination, NativeWindow
     int width = 0, height = 0;
     m_context.GetWindowSize(&width, &height);
     if (ShmPresenter* presenter = m_context.GetShmPresenter()) {
-        if (!PresentThroughSharedMemory(*presenter, width, height)) {
+        if (!PresentThroughSharedMemory(*presenter, width, height) ||
+            (!m_overlapPresentation && !presenter->WaitShown())) {
             m_lost = true;
             return kErrDeviceLost;
         }
@@ -398,6 +399,16 @@ Result Device::Present(const Rect* source, const Rect* destination, NativeWindow
         return kErrDeviceLost;
     }
     return kOk;
+}
+
+Result Device::WaitPresented()
+{
+    if (!Enter())
+        return kErrInvalidCall;
+    ShmPresenter* presenter = m_context.GetShmPresenter();
+    if (presenter && !presenter->WaitShown())
+        m_lost = true;
+    return m_lost ? kErrDeviceLost : kOk;
 }
 
 bool Device::PresentThroughSharedMemory(ShmPresenter& presenter, int width, int height)

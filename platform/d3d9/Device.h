@@ -70,7 +70,18 @@ public:
     // Shows the back buffer on the window (scaled to it), or only flushes
     // off screen. The rectangles and the override window are not supported
     // and must be null / 0.
+    // The window shows the picture when it returns, unless presentations
+    // overlap (below).
     Result Present(const Rect* source, const Rect* destination, NativeWindow overrideWindow, const void* dirtyRegion);
+    // With `overlap`, a presentation through shared memory returns once the
+    // picture is sent: the X server puts it in the window while the caller
+    // draws the next frame, which waits for it only before its own picture
+    // is read back. For a render loop; off by default.
+    void SetPresentationOverlapped(bool overlap) { m_overlapPresentation = overlap; }
+    // Returns once the window shows the last picture presented (at once
+    // when none is in flight); a lost device when the X connection failed.
+    // Releasing the device waits the same way.
+    Result WaitPresented();
 
     // One level (levels 0 or 1). Render-target usage: default pool, RGB
     // formats. Dynamic or no usage: default pool, any format the capability
@@ -301,6 +312,7 @@ private:
     std::map<FixedKey, unsigned> m_fixedPrograms[2];
     bool m_inScene = false;
     bool m_lost = false;
+    bool m_overlapPresentation = false;
     int m_presentCount = 0;
     int m_readBackCount = 0;
     WorkCounts m_work;

@@ -95,9 +95,8 @@ void ShmPresenter::Close()
     xcb_connection_t* c = Connection(m_connection);
     if (!c)
         return;
-    if (m_sizeAsked)
-        xcb_discard_reply(c, m_sizeRequest);
-    m_sizeAsked = false;
+    // The last picture stays in the window the presenter leaves.
+    TakeSize();
     DetachSegment();
     if (m_gc)
         xcb_free_gc(c, m_gc);
@@ -189,13 +188,11 @@ bool ShmPresenter::EndPicture()
     m_sizeRequest = xcb_get_geometry(c, m_window).sequence;
     m_sizeAsked = true;
     m_pictureWidth = m_pictureHeight = 0;
-    // The answer comes once the server has put the picture in the window.
-    const bool answered = TakeSize();
-    // Errors of the requests above (a window that has gone) arrive as
-    // events; nothing else is asked for on this connection.
+    // Errors of earlier requests (a window that has gone) arrive as events;
+    // nothing else is asked for on this connection.
     while (xcb_generic_event_t* event = xcb_poll_for_event(c))
         std::free(event);
-    return answered;
+    return xcb_flush(c) > 0 && !xcb_connection_has_error(c);
 }
 
 } // namespace d3d9

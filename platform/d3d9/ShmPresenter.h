@@ -7,10 +7,14 @@
 // BGRA bytes on this machine); `Open` answers false otherwise and the caller
 // presents another way.
 //
-// Each presentation asks for the window's size after its picture and waits
-// for the answer: the window shows the picture when it returns (others'
-// connections see it from then on), the segment is free again, and the
-// next picture knows the window's size without a round trip of its own.
+// Each presentation asks for the window's size after its picture. The
+// answer comes once the server has put the picture in the window (others'
+// connections see it from then on) and the segment is free again; it also
+// tells the next picture the window's size without a round trip of its own.
+// `EndPicture` sends both and returns at once, so the server copies the
+// picture while the caller makes the next one; `WaitShown` takes the answer
+// for a caller that needs the window to show the picture, and the next
+// `BeginPicture` takes it before the segment is written again.
 //
 // Contract: one thread uses a presenter at a time. Nothing here is locked.
 #pragma once
@@ -43,9 +47,12 @@ public:
     // pixel, no padding; null when the connection failed or the segment
     // could not grow.
     std::uint8_t* BeginPicture(int width, int height);
-    // Shows the picture written since BeginPicture at the window's top left,
-    // the window shows it on return; false when the connection has failed.
+    // Sends the picture written since BeginPicture to the window's top left,
+    // without waiting for the server; false when the connection has failed.
     bool EndPicture();
+    // Returns once the window shows the last picture sent (at once when
+    // there is none in flight); false when the connection has failed.
+    bool WaitShown() { return TakeSize(); }
 
 private:
     bool Resize(std::size_t bytes);

@@ -298,13 +298,14 @@ bool GetWindowRect(NativeWindow window, Rect* rect)
     if (!c.connection || !window || !rect)
         return false;
     const auto w = static_cast<xcb_window_t>(window);
-    xcb_get_geometry_reply_t* geometry =
-        xcb_get_geometry_reply(c.connection, xcb_get_geometry(c.connection, w), nullptr);
-    if (!geometry)
-        return false;
-    xcb_translate_coordinates_reply_t* origin = xcb_translate_coordinates_reply(
-        c.connection, xcb_translate_coordinates(c.connection, w, geometry->root, 0, 0), nullptr);
-    const bool ok = origin != nullptr;
+    // Both questions go out at once, one round trip: the displayers ask at
+    // every presentation, while the server may be busy putting a picture.
+    const xcb_get_geometry_cookie_t sizeAsked = xcb_get_geometry(c.connection, w);
+    const xcb_translate_coordinates_cookie_t originAsked =
+        xcb_translate_coordinates(c.connection, w, c.screen->root, 0, 0);
+    xcb_get_geometry_reply_t* geometry = xcb_get_geometry_reply(c.connection, sizeAsked, nullptr);
+    xcb_translate_coordinates_reply_t* origin = xcb_translate_coordinates_reply(c.connection, originAsked, nullptr);
+    const bool ok = geometry && origin;
     if (ok) {
         rect->left = origin->dst_x;
         rect->top = origin->dst_y;

@@ -1,6 +1,7 @@
 #include "sources/stills/ImageSource.h"
 
 #include "core/Trace.h"
+#include "gpu/display/VisualSizer.h"
 #include "sources/MainThreadWork.h"
 #include "sources/stills/WXWImageAdapter.h"
 
@@ -53,12 +54,20 @@ bool ImageSource::Open()
     if (!adapter)
         return false;
     if (g_decodeAside.load() && IsUserInterfaceThread()) {
-        if (!adapter->CheckPicture(m_imagePath))
+        std::int32_t width = 0;
+        std::int32_t height = 0;
+        if (!adapter->CheckPicture(m_imagePath, width, height))
             return false;
+        // The sizer is read here: the service's table belongs to the caller's thread.
+        VisualSizer* sizer = GetOutputSizer(VisualKindStill);
+        if (sizer && width > 0 && height > 0)
+            sizer->Adjust(width, height);
+        // The size the frame will have, for whoever shows it before it is there.
+        m_width.store(width);
+        m_height.store(height);
         m_decoding.store(true);
         try {
-            // The sizer is read here: the service's table belongs to the caller's thread.
-            m_decoder = std::thread(&ImageSource::DecodeAside, this, m_imagePath, GetOutputSizer(VisualKindStill));
+            m_decoder = std::thread(&ImageSource::DecodeAside, this, m_imagePath, sizer);
             return true;
         } catch (const std::system_error&) {
             m_decoding.store(false); // no thread to be had: decoded here, as elsewhere
@@ -81,12 +90,30 @@ void ImageSource::DecodeAside(Path path, VisualSizer* sizer)
     std::unique_ptr<PixelBuffer> frame(adapter ? adapter->DecodePicture(path, sizer) : nullptr);
     if (!frame) {
         TraceLog(L"Error: picture %ls cannot be decoded", path.GetFullPath());
+        m_width.store(0);
+        m_height.store(0);
     } else {
         if (!m_thumbnailFrame)
             m_thumbnailFrame.reset(MakeThumbnailOf(*frame));
         SetFrame(frame.release());
     }
-    m_decoding.store(false);
+    std::vector<std::function<void()>> calls;
+    {
+        std::lock_guard<std::mutex> lock(m_decodedMutex);
+        m_decoding.store(false);
+        calls.swap(m_whenDecoded);
+    }
+    for (const std::function<void()>& call : calls)
+        call();
+}
+
+bool ImageSource::WhenDecoded(std::function<void()> call)
+{
+    std::lock_guard<std::mutex> lock(m_decodedMutex);
+    if (!m_decoding.load())
+        return false;
+    m_whenDecoded.push_back(std::move(call));
+    return true;
 }
 
 void ImageSource::WaitForDecode()
@@ -119,13 +146,21 @@ PixelBuffer* ImageSource::GetThumbnailFrame()
     WaitForDecode();
     if (m_thumbnailFrame)
         return m_thumbnailFrame.get();
-    const bool openedHere = !m_frame;
-    if (openedHere)
-        OpenIfNeeded();
-    if (m_frame && !m_thumbnailFrame)
+    if (m_frame) {
         m_thumbnailFrame.reset(MakeThumbnailOf(*m_frame));
-    if (openedHere)
-        CloseIfOpen();
+        return m_thumbnailFrame.get();
+    }
+    // Open without a frame: its decoding failed, and is not tried again here.
+    if (IsOpen())
+        return nullptr;
+    // A closed picture is decoded for the thumbnail alone, into a frame of
+    // its own: opening and closing the source here would free a frame that
+    // a deck acquiring it meanwhile reads, and close it under that deck.
+    WXWImageAdapter* adapter = WXWImageAdapter::GetInstance();
+    std::unique_ptr<PixelBuffer> frame(adapter ? adapter->DecodePicture(m_imagePath, GetOutputSizer(VisualKindStill))
+                                               : nullptr);
+    if (frame)
+        m_thumbnailFrame.reset(MakeThumbnailOf(*frame));
     return m_thumbnailFrame.get();
 }
 

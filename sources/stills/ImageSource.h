@@ -18,8 +18,10 @@
 // thread has only its header checked there, so that a refusal still names
 // the file at once; a thread of the source's own decodes it, and until the
 // frame is there the source shows nothing, as a movie before its first
-// picture. A thumbnail asked for meanwhile, a close and the destruction
-// wait for that decoding.
+// picture. Its width and height are those its header gives (as the sizer
+// makes them) from the open on. A thumbnail asked for meanwhile, a close
+// and the destruction wait for that decoding; a window that must not wait
+// asks WhenDecoded to be told of its end.
 #pragma once
 
 #include "core/files/Path.h"
@@ -29,9 +31,12 @@
 
 #include <atomic>
 #include <cstdint>
+#include <functional>
 #include <memory>
+#include <mutex>
 #include <string>
 #include <thread>
+#include <vector>
 
 class VisualSizer;
 
@@ -41,7 +46,8 @@ public:
     ImageSource(const Path& path, MediaKind imageType);
     ~ImageSource() override;
 
-    // 0 while the picture is decoded aside.
+    // While the picture is decoded aside, the size its header gives (0 for
+    // a header that gives none); 0 once that decoding failed.
     std::int32_t GetWidth() const override { return m_width.load(); }
     std::int32_t GetHeight() const override { return m_height.load(); }
     bool IsFileBased() const override { return true; }
@@ -61,8 +67,10 @@ public:
     // Never: the picture does not change, and a caller uploads it when it
     // first needs the texture.
     bool IsFrameReady() override { return false; }
-    // Opens a closed picture for it and closes it again; null when the
-    // picture cannot be decoded.
+    // Made from the frame, or for a closed picture from a decoding of its
+    // own that leaves the source as it was; null when the picture cannot be
+    // decoded, and for an open one whose decoding failed. Waits for a
+    // decoding aside.
     PixelBuffer* GetThumbnailFrame() override;
     // The thumbnail file when it reads; otherwise made from the thumbnail
     // frame and saved (a failed save still gives true). False when the
@@ -77,6 +85,12 @@ public:
     // True from an Open that handed the decoding to the source's thread
     // until that decoding ended.
     bool IsDecodingAside() const { return m_decoding.load(); }
+    // While a decoding aside is under way: keeps the call, which the
+    // decoding thread runs once the decoding has ended (the frame and the
+    // thumbnail there, or the failure logged), and returns true. Otherwise
+    // false, and the call is dropped: the thumbnail may be asked at once.
+    // Any thread; the call must not touch windows (it posts to them).
+    bool WhenDecoded(std::function<void()> call);
     // Whether pictures opened on the user-interface thread are decoded
     // aside; off until the application turns it on.
     static void SetDecodeAside(bool aside);
@@ -100,6 +114,10 @@ private:
     std::atomic<std::int32_t> m_height{0};
     std::thread m_decoder;
     std::atomic<bool> m_decoding{false};
+    // Guards the end of a decoding aside against WhenDecoded: a call is
+    // either kept before it ends or refused after.
+    std::mutex m_decodedMutex;
+    std::vector<std::function<void()>> m_whenDecoded;
     Path m_imagePath; // as the loader was given it
     MediaKind m_imageType;
     std::wstring m_info;

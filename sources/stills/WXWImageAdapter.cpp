@@ -36,12 +36,13 @@ std::unique_ptr<wxImage> Decode(Path& path)
 
 } // namespace
 
-bool WXWImageAdapter::CheckPicture(Path& path)
+bool WXWImageAdapter::CheckPicture(Path& path, std::int32_t& width, std::int32_t& height)
 {
+    width = height = 0;
     auto* resources = dynamic_cast<VexWxResourcesService*>(VexResourcesService::Get());
     if (!resources)
         return false;
-    if (resources->CheckImage(path, VexWxResourcesService::kAnyImageType, GetLargestPictureSide()))
+    if (resources->CheckImage(path, VexWxResourcesService::kAnyImageType, GetLargestPictureSide(), &width, &height))
         return true;
     const std::wstring refused = resources->GetPictureRefusal(path);
     if (!refused.empty())

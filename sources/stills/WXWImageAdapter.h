@@ -29,8 +29,10 @@ public:
     // The checks of the picture's header that come before its decoding
     // (its size against the largest side, a header that gives one): false,
     // with the trace line and the refusal noted, for a picture that would
-    // be refused undecoded. Cheap: a few reads of the file's start.
-    bool CheckPicture(Path& path);
+    // be refused undecoded. Cheap: a few reads of the file's start. The size
+    // the header gives (before any sizer) goes to width and height, 0 x 0
+    // when it gives none.
+    bool CheckPicture(Path& path, std::int32_t& width, std::int32_t& height);
 
 private:
     friend class T_Singleton<WXWImageAdapter>;

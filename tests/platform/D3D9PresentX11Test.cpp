@@ -128,15 +128,16 @@ TEST_F(WindowFixture, SharedMemoryShowsWhatTheWindowSurfaceShows)
     }
 }
 
-// Fills the presenter's picture with one BGRA colour and shows it.
-bool ShowColour(ShmPresenter& presenter, int width, int height, std::uint32_t rgb)
+// Fills the presenter's picture with one BGRA colour and sends it; with
+// `wait`, returns once the window shows it.
+bool ShowColour(ShmPresenter& presenter, int width, int height, std::uint32_t rgb, bool wait = true)
 {
     std::uint8_t* pixels = presenter.BeginPicture(width, height);
     if (!pixels)
         return false;
     for (int i = 0; i < width * height; ++i)
         std::memcpy(pixels + 4 * i, &rgb, 4);
-    return presenter.EndPicture();
+    return presenter.EndPicture() && (!wait || presenter.WaitShown());
 }
 
 TEST_F(WindowFixture, ThePresenterFollowsTheWindowAndOutlivesIt)
@@ -169,6 +170,90 @@ TEST_F(WindowFixture, ThePresenterFollowsTheWindowAndOutlivesIt)
     EXPECT_TRUE(ShowColour(presenter, 2 * kWidth, 2 * kHeight, 0x996633));
     EXPECT_TRUE(ShowColour(presenter, 2 * kWidth, 2 * kHeight, 0x996633));
     EXPECT_EQ(presenter.GetWidth(), 2 * kWidth);
+}
+
+TEST_F(WindowFixture, PicturesInFlightReachTheWindowInOrder)
+{
+    // Sent one after the other without waiting: each next picture waits for
+    // the segment, so none is torn, and the last is shown once waited for,
+    // or once the presenter closes.
+    ShmPresenter presenter;
+    ASSERT_TRUE(presenter.Open(static_cast<NativeWindow>(window)));
+    const std::uint32_t colours[] = {0x102030, 0x405060, 0x708090, 0xA0B0C0};
+    for (std::uint32_t rgb : colours)
+        ASSERT_TRUE(ShowColour(presenter, kWidth, kHeight, rgb, false));
+    ASSERT_TRUE(presenter.WaitShown());
+    ASSERT_TRUE(presenter.WaitShown()) << "nothing in flight answers at once";
+    const std::vector<std::uint32_t> shown = Shown();
+    ASSERT_EQ(shown.size(), std::size_t(kWidth * kHeight));
+    EXPECT_EQ(shown.front(), 0xA0B0C0u);
+    EXPECT_EQ(shown.back(), 0xA0B0C0u);
+
+    ASSERT_TRUE(ShowColour(presenter, kWidth, kHeight, 0x123456, false));
+    presenter.Close();
+    EXPECT_EQ(Shown()[kWidth * kHeight / 2], 0x123456u);
+}
+
+TEST_F(WindowFixture, AnOverlappedDevicePresentsTheSamePictures)
+{
+    // A render loop's device: Present returns with the picture in flight;
+    // WaitPresented (or the release) is what makes the window show it.
+    test::Controls controls;
+    controls.sharedMemoryPresentation = true;
+    test::SetControls(controls);
+    Direct3D* d3d = Direct3D::Create(kSdkVersion);
+    Device* device = MakeDevice(d3d, window, kWidth, kHeight);
+    ASSERT_NE(device, nullptr);
+    device->SetPresentationOverlapped(true);
+    EXPECT_EQ(device->WaitPresented(), kOk) << "nothing presented yet";
+    for (int i = 0; i < 3; ++i) {
+        DrawQuadrants(device, kWidth, kHeight);
+        ASSERT_EQ(device->Present(nullptr, nullptr, 0, nullptr), kOk);
+    }
+    ASSERT_EQ(device->WaitPresented(), kOk);
+    std::vector<std::uint32_t> shown = Shown();
+    ASSERT_EQ(shown.size(), std::size_t(kWidth * kHeight));
+    EXPECT_EQ(shown[10 * kWidth + 10], 0xFF0000u);
+    EXPECT_EQ(shown[(kHeight - 10) * kWidth + kWidth - 10], 0xFFFF00u);
+
+    // A larger window: the picture in flight knew the old size, the next
+    // ones are scaled to the new one.
+    XResizeWindow(display, window, 2 * kWidth, 2 * kHeight);
+    XSync(display, False);
+    for (int i = 0; i < 3; ++i) {
+        DrawQuadrants(device, kWidth, kHeight);
+        ASSERT_EQ(device->Present(nullptr, nullptr, 0, nullptr), kOk);
+    }
+    ASSERT_EQ(device->WaitPresented(), kOk);
+    shown = Shown(2 * kWidth, 2 * kHeight);
+    ASSERT_EQ(shown.size(), std::size_t(4 * kWidth * kHeight));
+    EXPECT_EQ(shown[(2 * kHeight - 10) * 2 * kWidth + 2 * kWidth - 10], 0xFFFF00u);
+
+    // The last picture before the release is on the window after it.
+    const Rect all{0, 0, kWidth, kHeight};
+    ASSERT_EQ(device->BeginScene(), kOk);
+    ASSERT_EQ(device->Clear(1, &all, kClearTarget, 0xFF00FFFFu, 1, 0), kOk);
+    ASSERT_EQ(device->EndScene(), kOk);
+    ASSERT_EQ(device->Present(nullptr, nullptr, 0, nullptr), kOk);
+    device->Release();
+    EXPECT_EQ(Shown()[kWidth * kHeight / 2], 0x00FFFFu);
+
+    // The window goes under a device: presentations go on, waiting too.
+    device = MakeDevice(d3d, window, kWidth, kHeight);
+    ASSERT_NE(device, nullptr);
+    device->SetPresentationOverlapped(true);
+    DrawQuadrants(device, kWidth, kHeight);
+    ASSERT_EQ(device->Present(nullptr, nullptr, 0, nullptr), kOk);
+    XDestroyWindow(display, window);
+    window = 0;
+    XSync(display, False);
+    for (int i = 0; i < 2; ++i) {
+        DrawQuadrants(device, kWidth, kHeight);
+        EXPECT_EQ(device->Present(nullptr, nullptr, 0, nullptr), kOk);
+    }
+    EXPECT_EQ(device->WaitPresented(), kOk);
+    device->Release();
+    d3d->Release();
 }
 
 TEST_F(WindowFixture, NoPresenterForWhatIsNotAWindowOfItsKind)

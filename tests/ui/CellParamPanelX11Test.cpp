@@ -8,7 +8,9 @@
 
 #include "tests/support/FakeMoviePlayer.h"
 #include "tests/support/GatedProjectLoad.h"
+#include "tests/support/HeldStillDecodes.h"
 #include "tests/support/PassThroughEffect.h"
+#include "sources/stills/ImageSource.h"
 #include "ui/panel/CellParamPanel.h"
 #include "ui/HelpText.h"
 #include "ui/InformationManager.h"
@@ -521,6 +523,47 @@ TEST_F(CellParamPanelTest, SelectingIsNoEditAndARealClickOnABlendButtonIs)
     EXPECT_TRUE(PumpUntil([&] { return ShownPixel(add, 12, 8) == kOn; }));
     EXPECT_EQ(ShownPixel(Find<VexToggleButton>("ID_CP_BLENDING_MIX"), 12, 8), kOff);
     EXPECT_EQ(Label("ID_CP_BLENDING_LABEL"), L"Addition");
+}
+
+// The current cell's still is decoded beside the window: the panel shows the
+// cell at once and its preview once the picture is there; a cell no longer
+// shown by then is not shown again.
+TEST_F(CellParamPanelTest, AStillStillDecodingIsPreviewedOnceItsPictureIsThere)
+{
+    const std::string file = dir.File("media/large.png");
+    std::filesystem::create_directories(std::filesystem::path(file).parent_path());
+    ASSERT_TRUE(WritePicture(file, 40, 30, wxBITMAP_TYPE_PNG, {255, 0, 0}));
+    ImageSource picture(Path(wxString::FromUTF8(file).ToStdWstring()), MediaPng);
+    ImageSource other(Path(wxString::FromUTF8(file).ToStdWstring()), MediaPng);
+    // The cell lets go of the pictures before they go.
+    const std::unique_ptr<Pavo::Cell, void (*)(Pavo::Cell*)> letGo(cell, [](Pavo::Cell* shown) { shown->ClearVisual(); });
+    HeldStillDecodes held;
+    ASSERT_TRUE(picture.OpenIfNeeded());
+    ASSERT_TRUE(picture.IsDecodingAside());
+    cell->SetVisual(&picture);
+    InitRecording();
+    Show(cell);
+    EXPECT_EQ(held.Overdue(), 0) << "the panel waited for the picture on the window's thread";
+    EXPECT_EQ(Label("ID_CP_BLENDING_LABEL"), L"Copy");
+    auto* preview = Find<VexStaticBitmap>("ID_CP_PREVIEW");
+    EXPECT_EQ(preview->GetBitmap(), nullptr);
+
+    held.LetGo();
+    ASSERT_TRUE(PumpUntil([&] { return preview->GetBitmap() != nullptr; }));
+    const wxImage shown = preview->GetBitmap()->ConvertToImage();
+    EXPECT_EQ(shown.GetRed(shown.GetWidth() / 2, shown.GetHeight() / 2), 255);
+    EXPECT_EQ(held.Overdue(), 0);
+
+    // A cell left before its picture arrives: the arrival shows nothing.
+    ASSERT_TRUE(other.OpenIfNeeded());
+    cell->SetVisual(&other);
+    Show(cell);
+    EXPECT_EQ(preview->GetBitmap(), nullptr);
+    Show(nullptr);
+    held.LetGo();
+    ASSERT_TRUE(PumpUntil([&] { return !other.IsDecodingAside(); }));
+    PumpPending();
+    EXPECT_EQ(preview->GetBitmap(), nullptr);
 }
 
 } // namespace

@@ -18,8 +18,10 @@
 #include "sources/VisualLibrary.h"
 #include "sources/VisualSource.h"
 #include "sources/VisualUsers.h"
+#include "sources/stills/ImageSource.h"
 #include "tests/support/FakeVisualSource.h"
 #include "tests/support/GatedProjectLoad.h"
+#include "tests/support/HeldStillDecodes.h"
 #include "tests/support/PavoApplication.h"
 #include "tests/support/ScriptedDialogs.h"
 #include "tests/support/TempDir.h"
@@ -575,6 +577,74 @@ TEST_F(VisualLibraryBrowser, OnScreenRowsShowTheirThumbnailsAndAClickSelects)
     EXPECT_TRUE(PumpUntil([&] { return ShownPixel(browser, 270, 108) == 0xC0C0C0ul; }));
     EXPECT_EQ(ShownPixel(browser, 270, 50), 0xFFFFFFul);
     EXPECT_EQ(browser->GetSelected(), browser->GetItems()[1]);
+}
+
+// Stills dropped from the file manager are decoded beside the window: each
+// gets its row at once, with the size its header gives, and its thumbnail
+// once its decoding ends. A browser gone before that is left alone.
+TEST_F(VisualLibraryBrowser, DroppedStillsGetTheirRowsAtOnceAndTheirThumbnailsOnceDecoded)
+{
+    const std::string folder = dir.File("large");
+    std::filesystem::create_directories(folder);
+    ASSERT_TRUE(WritePicture(folder + "/red.png", 40, 30, wxBITMAP_TYPE_PNG, {255, 0, 0}));
+    ASSERT_TRUE(WritePicture(folder + "/blue.png", 40, 30, wxBITMAP_TYPE_PNG, {0, 0, 255}));
+    ASSERT_TRUE(WritePicture(folder + "/late.png", 40, 30, wxBITMAP_TYPE_PNG, {0, 255, 0}));
+    const auto thumbnailColour = [](VexVisualLibraryItem* item) {
+        const wxImage image = PaintIntoMemory(VexVisualLibrary::kRowWidth, VexVisualLibrary::kRowHeight,
+                                              [&](wxDC& dc) { item->Draw(dc); });
+        return (unsigned long)image.GetRed(37, 29) << 16 | image.GetGreen(37, 29) << 8 | image.GetBlue(37, 29);
+    };
+    HeldStillDecodes held;
+    DropShellFiles(browser, {Wide(folder + "/red.png"), Wide(folder + "/blue.png")});
+    Settle();
+    ASSERT_EQ(RowNames(), (std::vector<std::wstring>{L"red.png", L"blue.png"}));
+    EXPECT_EQ(held.Overdue(), 0) << "a row waited for its picture on the window's thread";
+    for (VexVisualLibraryItem* item : browser->GetItems()) {
+        EXPECT_EQ(item->GetSizeText(), L"40 x 30");
+        EXPECT_EQ(thumbnailColour(item), 0xFFFFFFul) << "no picture before its decoding ends";
+    }
+    held.LetGo(2);
+    VexVisualLibraryItem* red = browser->GetItems()[0];
+    VexVisualLibraryItem* blue = browser->GetItems()[1];
+    ASSERT_TRUE(PumpUntil([&] { return thumbnailColour(red) == 0xFF0000ul && thumbnailColour(blue) == 0x0000FFul; }))
+        << std::hex << thumbnailColour(red) << " " << thumbnailColour(blue);
+    EXPECT_EQ(red->GetSizeText(), L"40 x 30");
+
+    // The window closes while the third still decodes.
+    VisualSource* late = Load(Wide(folder + "/late.png"));
+    ASSERT_NE(late, nullptr);
+    Settle();
+    ASSERT_EQ(browser->GetItems().size(), 3u);
+    frame->Destroy();
+    PumpPending();
+    frame = new wxFrame(nullptr, wxID_ANY, "visual library");
+    browser = nullptr;
+    held.LetGo();
+    ASSERT_TRUE(PumpUntil([&] { return !dynamic_cast<ImageSource*>(late)->IsDecodingAside(); }));
+    PumpPending();
+    EXPECT_EQ(held.Overdue(), 0);
+}
+
+// A picture whose header passes and whose body does not decode keeps its
+// row, without a picture and with no size, once its decoding has failed.
+TEST_F(VisualLibraryBrowser, AStillThatFailsToDecodeAsideKeepsAnEmptyRow)
+{
+    const std::string file = dir.File("cut.png");
+    ASSERT_TRUE(WritePicture(file, 64, 64, wxBITMAP_TYPE_PNG, {255, 0, 0}));
+    std::filesystem::resize_file(file, std::filesystem::file_size(file) / 2);
+    HeldStillDecodes held;
+    VisualSource* visual = Load(Wide(file));
+    ASSERT_NE(visual, nullptr);
+    Settle();
+    ASSERT_EQ(RowNames(), std::vector<std::wstring>{L"cut.png"});
+    EXPECT_EQ(browser->GetItems()[0]->GetSizeText(), L"64 x 64");
+    held.LetGo();
+    auto* still = dynamic_cast<ImageSource*>(visual);
+    ASSERT_NE(still, nullptr);
+    ASSERT_TRUE(PumpUntil([&] { return browser->GetItems()[0]->GetSizeText() == L"0 x 0"; }));
+    EXPECT_FALSE(still->IsDecodingAside());
+    EXPECT_TRUE(visual->IsOpen()) << "asking the thumbnail closes no open picture";
+    EXPECT_EQ(held.Overdue(), 0);
 }
 
 } // namespace

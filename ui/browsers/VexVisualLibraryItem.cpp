@@ -75,17 +75,14 @@ wxTimer& VexVisualLibraryItem::GetPressTimer()
 
 bool VexVisualLibraryItem::Init(VisualSource* visual, VexVisualLibrary* browser)
 {
-    PixelBuffer* frame = visual ? visual->GetThumbnailFrame() : nullptr;
-    BlitterService* blitter = BlitterService::Get();
-    if (!frame || !blitter)
+    if (!visual || !BlitterService::Get())
         return false;
-    wxImage image(kThumbnailWidth, kThumbnailHeight, true);
-    blitter->ToImage(frame, image);
-    m_thumbnail = wxBitmap(image);
+    // A still still decoding gets its row at once, its picture once decoded.
+    if (m_pictureWait.Ready(visual, [this] { ShowThumbnail(); }) && !TakeThumbnail(visual))
+        return false;
     m_visual = visual;
     m_browser = browser;
-    m_sizeText = FormatWideString(L"%d", int(visual->GetWidth())) + L" x " +
-                 FormatWideString(L"%d", int(visual->GetHeight()));
+    m_sizeText = SizeText(visual);
     if (!Create(browser, wxID_ANY, wxNullBitmap, wxDefaultPosition, wxDefaultSize, wxWANTS_CHARS,
                 wxS("staticBitmap")))
         return false;
@@ -94,10 +91,39 @@ bool VexVisualLibraryItem::Init(VisualSource* visual, VexVisualLibrary* browser)
     return true;
 }
 
+std::wstring VexVisualLibraryItem::SizeText(VisualSource* visual)
+{
+    return FormatWideString(L"%d", int(visual->GetWidth())) + L" x " + FormatWideString(L"%d", int(visual->GetHeight()));
+}
+
+bool VexVisualLibraryItem::TakeThumbnail(VisualSource* visual)
+{
+    PixelBuffer* frame = visual->GetThumbnailFrame();
+    BlitterService* blitter = BlitterService::Get();
+    if (!frame || !blitter)
+        return false;
+    wxImage image(kThumbnailWidth, kThumbnailHeight, true);
+    blitter->ToImage(frame, image);
+    m_thumbnail = wxBitmap(image);
+    return true;
+}
+
+void VexVisualLibraryItem::ShowThumbnail()
+{
+    // The visual may have left the library meanwhile; a picture that failed
+    // to decode leaves the row without one.
+    if (!m_visual)
+        return;
+    TakeThumbnail(m_visual);
+    m_sizeText = SizeText(m_visual);
+    Refresh(false);
+}
+
 void VexVisualLibraryItem::Forget()
 {
     m_visual = nullptr;
     m_dragPending = false;
+    m_pictureWait.Cancel();
     Refresh(false);
 }
 

@@ -10,6 +10,7 @@
 #pragma once
 
 #include "core/Singleton.h"
+#include "ui/PictureWait.h"
 #include "ui/VexControl.h"
 
 #include <wx/timer.h>
@@ -31,7 +32,10 @@ public:
     ~VexVisualLibraryItem() override;
 
     // Makes the row a child of the browser for the visual; false, and no
-    // window made, when the visual gives no thumbnail frame.
+    // window made, when the visual gives no thumbnail frame. A still whose
+    // picture is still decoded aside gets its row without waiting for it:
+    // the thumbnail (and the size the decoding gives) comes once it ends,
+    // and stays empty when it fails.
     bool Init(VisualSource* visual, VexVisualLibrary* browser);
 
     VisualSource* GetVisual() const { return m_visual; }
@@ -59,6 +63,11 @@ private:
     void OnRightDown(wxMouseEvent& event);
     void OnMenu(wxCommandEvent& event);
     void OnPressTimer(wxTimerEvent& event);
+    static std::wstring SizeText(VisualSource* visual);
+    // The visual's thumbnail frame as the row's picture; false without one.
+    bool TakeThumbnail(VisualSource* visual);
+    // The picture decoded aside has arrived.
+    void ShowThumbnail();
 
     VisualSource* m_visual = nullptr;
     VexVisualLibrary* m_browser = nullptr;
@@ -68,6 +77,7 @@ private:
     bool m_selected = false;
     // The timer decided on a drag; the next motion with the button down starts it.
     bool m_dragPending = false;
+    PictureWait m_pictureWait;
 
     static inline bool s_menuShown = false;
 

@@ -11,7 +11,6 @@
 #include "engine/EngineAdapter.h"
 #include "engine/project/ProjectGuard.h"
 #include "sources/VisualSource.h"
-#include "sources/stills/ImageSource.h"
 #include "ui/Dialogs.h"
 #include "ui/InformationManager.h"
 #include "ui/PVApplication.h"
@@ -28,9 +27,6 @@ namespace {
 
 constexpr int kPressTimerId = 2;
 constexpr int kMenuTimerId = 3;
-constexpr int kPictureTimerId = 4;
-// How often a cell whose still picture is decoded aside looks for it.
-constexpr int kPictureLookMs = 100;
 constexpr HelpTopic kCellTopic = 1;
 
 // What all cells share: the two timers and the edit mark, made on first use.
@@ -117,7 +113,6 @@ wxBEGIN_EVENT_TABLE(VexCell, VexControl)
     EVT_MOUSEWHEEL(VexCell::OnWheel)
     EVT_TIMER(kPressTimerId, VexCell::OnPressTimer)
     EVT_TIMER(kMenuTimerId, VexCell::OnMenuTimer)
-    EVT_TIMER(kPictureTimerId, VexCell::OnPictureTimer)
     EVT_MENU_RANGE(VexCell::kClearVisual, VexCell::kClearBank, VexCell::OnMenu)
     EVT_ENTER_WINDOW(VexCell::OnEnter)
     EVT_LEAVE_WINDOW(VexCell::OnLeave)
@@ -286,15 +281,8 @@ void VexCell::Draw(wxDC& dc)
             tip += FormatWideString(L"\nRes: %dx%d\n", int(visual->GetWidth()), int(visual->GetHeight()));
         }
         // A still decoded aside has no thumbnail yet: asking would wait for it here.
-        auto* still = dynamic_cast<ImageSource*>(visual);
-        PixelBuffer* thumbnail = nullptr;
-        if (still && still->IsDecodingAside()) {
-            if (!m_pictureTimer)
-                m_pictureTimer = std::make_unique<wxTimer>(this, kPictureTimerId);
-            m_pictureTimer->StartOnce(kPictureLookMs);
-        } else {
-            thumbnail = visual->GetThumbnailFrame();
-        }
+        PixelBuffer* thumbnail =
+            m_pictureWait.Ready(visual, [this] { Refresh(false); }) ? visual->GetThumbnailFrame() : nullptr;
         BlitterService* blitter = BlitterService::Get();
         if (thumbnail && blitter && size.x > 0 && size.y > 0) {
             wxImage image(size.x, size.y, true);
@@ -369,11 +357,6 @@ void VexCell::OnWheel(wxMouseEvent&) {}
 void VexCell::OnPressTimer(wxTimerEvent&)
 {
     VexCellGesture::GetInstance()->PressTimer(*this);
-}
-
-void VexCell::OnPictureTimer(wxTimerEvent&)
-{
-    Refresh(false);
 }
 
 void VexCell::OnMenuTimer(wxTimerEvent&)

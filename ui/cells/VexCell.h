@@ -19,6 +19,7 @@
 
 #include "core/Observable.h"
 #include "ui/cells/VexCellGesture.h"
+#include "ui/PictureWait.h"
 #include "ui/VexControl.h"
 #include "ui/VexDropTarget.h"
 
@@ -86,7 +87,6 @@ private:
     void OnWheel(wxMouseEvent& event);
     void OnPressTimer(wxTimerEvent& event);
     void OnMenuTimer(wxTimerEvent& event);
-    void OnPictureTimer(wxTimerEvent& event);
     void OnMenu(wxCommandEvent& event);
     void OnEnter(wxMouseEvent& event);
     void OnLeave(wxMouseEvent& event);
@@ -95,8 +95,8 @@ private:
     std::int32_t m_deck = 0;
     Channel* m_channel = nullptr;
     std::uint32_t m_token = 0;
-    // Draws the cell again while its still picture is being decoded.
-    std::unique_ptr<wxTimer> m_pictureTimer;
+    // Draws the cell again once its still picture decoded aside is there.
+    PictureWait m_pictureWait;
 
     wxDECLARE_DYNAMIC_CLASS(VexCell);
     wxDECLARE_EVENT_TABLE();

@@ -201,6 +201,8 @@ void CellParamPanel::ShowCell()
     if (!playMode)
         SetText(m_playModeLabel, wxEmptyString);
 
+    if (!cell || !visual)
+        m_pictureWait.Cancel();
     if (!cell) {
         if (m_preview)
             m_preview->SetPicture(nullptr);
@@ -234,8 +236,11 @@ void CellParamPanel::ShowCell()
             m_segment->SetBegin(params.startFrame);
             m_segment->SetEnd(params.endFrame);
         }
-        if (m_preview)
-            m_preview->SetPicture(visual->GetThumbnailFrame());
+        if (m_preview) {
+            // A still still decoding is shown again once its picture is there.
+            const bool ready = m_pictureWait.Ready(visual, [this] { ShowCell(); });
+            m_preview->SetPicture(ready ? visual->GetThumbnailFrame() : nullptr);
+        }
     } else {
         if (m_preview)
             m_preview->SetPicture(nullptr);

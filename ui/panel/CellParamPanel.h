@@ -22,13 +22,16 @@
 // layout lacks is left alone.
 //
 // Showing a cell changes nothing in it: the text is set without its change
-// event, so the text is stored only when the user types. Nothing is edited
+// event, so the text is stored only when the user types. The preview of a
+// still whose picture is still decoded aside stays empty until it is there,
+// and the panel shows the current cell again then. Nothing is edited
 // without a current cell or while a project loads, and a load shows no cell.
 //
 // Contract: user-interface thread only.
 #pragma once
 
 #include "engine/CellParams.h"
+#include "ui/PictureWait.h"
 
 #include <wx/scrolwin.h>
 
@@ -107,6 +110,8 @@ private:
     VexStaticBitmap* m_effectIcon = nullptr;
     PVPlaybackControl* m_segment = nullptr;
     wxTextCtrl* m_text = nullptr;
+    // The shown cell's still while its picture is decoded aside.
+    PictureWait m_pictureWait;
 
     Sink m_sink;
 

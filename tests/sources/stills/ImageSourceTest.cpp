@@ -10,6 +10,7 @@
 #include "sources/MainThreadWork.h"
 #include "sources/PictureLimits.h"
 #include "tests/support/HalvingSizer.h"
+#include "tests/support/HeldStillDecodes.h"
 #include "tests/support/WaitUntil.h"
 #include "tests/support/ZipWriter.h"
 
@@ -20,6 +21,7 @@
 #include <filesystem>
 #include <memory>
 #include <semaphore>
+#include <thread>
 
 namespace {
 
@@ -367,6 +369,45 @@ TEST_F(ImageSourceTest, APictureThatFailsToDecodeAsideIsNamedInTheLogAndShowsNot
     ASSERT_TRUE(WaitUntil([still] { return !still->IsDecodingAside(); }, std::chrono::seconds(30)));
     EXPECT_EQ(source->GetFrame(), nullptr);
     EXPECT_TRUE(trace->Has(L"Error: picture " + file + L" cannot be decoded")) << testing::PrintToString(trace->Lines());
+    EXPECT_EQ(logs.messages.size(), 0u) << logs.Text();
+}
+
+// While a picture is decoded aside it already has the size its header gives,
+// as the sizer makes it; whoever asked to be told of the decoding's end is
+// told once, on the decoding thread, after the frame and thumbnail are there.
+TEST_F(ImageSourceTest, ADecodingAsideGivesTheHeaderSizeAtOnceAndTellsWhoAskedOfItsEnd)
+{
+    HalvingSizer halving;
+    Service()->SetSizer(VisualKindStill, &halving);
+    std::unique_ptr<VisualSource> source;
+    HeldStillDecodes held;
+    source = Load(Picture("told.png", wxBITMAP_TYPE_PNG, 64, 32));
+    ASSERT_NE(source, nullptr);
+    auto* still = dynamic_cast<ImageSource*>(source.get());
+    ASSERT_TRUE(still->IsDecodingAside());
+    EXPECT_EQ(source->GetWidth(), 32);
+    EXPECT_EQ(source->GetHeight(), 16);
+
+    std::atomic<int> told{0};
+    std::atomic<bool> framed{false};
+    std::atomic<bool> onDecodingThread{false};
+    const std::thread::id caller = std::this_thread::get_id();
+    ASSERT_TRUE(still->WhenDecoded([&] {
+        framed.store(still->GetFrame() != nullptr);
+        onDecodingThread.store(std::this_thread::get_id() != caller);
+        told.fetch_add(1);
+    }));
+    ASSERT_TRUE(still->WhenDecoded([&] { told.fetch_add(1); }));
+    EXPECT_EQ(told.load(), 0);
+    held.LetGo();
+    ASSERT_TRUE(WaitUntil([&] { return told.load() == 2; }, std::chrono::seconds(30)));
+    EXPECT_TRUE(framed.load());
+    EXPECT_TRUE(onDecodingThread.load());
+    EXPECT_FALSE(still->WhenDecoded([&] { told.fetch_add(1); })) << "nothing under way: the thumbnail may be asked";
+    ASSERT_NE(source->GetThumbnailFrame(), nullptr);
+    EXPECT_EQ(told.load(), 2);
+    EXPECT_EQ(source->GetWidth(), 32);
+    EXPECT_EQ(held.Overdue(), 0);
     EXPECT_EQ(logs.messages.size(), 0u) << logs.Text();
 }
 

@@ -3,7 +3,9 @@
 #include "tests/ui/CellWindowFixture.h"
 
 #include "control/Channel.h"
+#include "sources/stills/ImageSource.h"
 #include "tests/support/GatedProjectLoad.h"
+#include "tests/support/HeldStillDecodes.h"
 #include "ui/cells/VexTrashButton.h"
 
 #include <wx/filedlg.h>
@@ -97,6 +99,35 @@ TEST_F(CellWindows, TheTooltipNamesVisualPlayerInformationEffectAndModes)
     EXPECT_EQ(cell->GetToolTipText().ToStdWstring(),
               L"Visual: " + path + L"\nNOT A FILE (8x8)\nNO INFORMATION\nEffect: Wobble\nMode  :" +
                   BlendingModeName(1) + L"/" + MaskingModeName(0));
+}
+
+// A still decoding beside the window: the cell paints at once, without its
+// picture and with the size the header gives in its tooltip, and paints
+// again on screen once the picture is there.
+TEST_F(CellWindows, ACellWhoseStillDecodesPaintsAtOnceAndAgainOnceThePictureIsThere)
+{
+    const std::string file = dir.File("media/large.png");
+    std::filesystem::create_directories(std::filesystem::path(file).parent_path());
+    ASSERT_TRUE(WritePicture(file, 40, 30, wxBITMAP_TYPE_PNG, {255, 0, 0}));
+    const std::wstring path = Wide(file);
+    ImageSource picture{Path(path), MediaPng};
+    picture.SetPath(Path(path));
+    VexCell* cell = MakeCell(0, 0);
+    const std::unique_ptr<Pavo::Cell, void (*)(Pavo::Cell*)> letGo(cell->GetCell(),
+                                                                   [](Pavo::Cell* shown) { shown->ClearVisual(); });
+    HeldStillDecodes held;
+    ASSERT_TRUE(picture.OpenIfNeeded());
+    cell->GetCell()->SetVisual(&picture);
+    frame->Show();
+    ASSERT_TRUE(PumpUntil([&] { return cell->IsShownOnScreen(); }));
+    const wxImage drawn = Drawn(cell);
+    EXPECT_EQ(held.Overdue(), 0) << "the cell waited for its picture on the window's thread";
+    EXPECT_EQ(ImagePixel(drawn, 30, 20), 0xFFFFFFul);
+    EXPECT_EQ(cell->GetToolTipText().ToStdWstring(), L"Visual: " + path + L"\nImage Loader (40x30)\nPNG");
+
+    held.LetGo();
+    EXPECT_TRUE(PumpUntil([&] { return ShownPixel(cell, 30, 20) == 0xFF0000ul; })) << std::hex << ShownPixel(cell, 30, 20);
+    EXPECT_EQ(held.Overdue(), 0);
 }
 
 // The cell's menu, shown for real: while it is open the cell has no
