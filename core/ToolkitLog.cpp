@@ -4,6 +4,8 @@
 
 #include <wx/thread.h>
 
+#include <mutex>
+
 namespace {
 
 const wchar_t* LevelName(wxLogLevel level)
@@ -14,6 +16,13 @@ const wchar_t* LevelName(wxLogLevel level)
     case wxLOG_Warning: return L"warning";
     default: return L"message";
     }
+}
+
+// Held while a thread's toolkit log record is made, changed or ended.
+std::mutex& ThreadRecordLock()
+{
+    static std::mutex lock;
+    return lock;
 }
 
 } // namespace
@@ -32,15 +41,29 @@ void ToolkitLog::DoLogRecord(wxLogLevel level, const wxString& message, const wx
 // them on, so they do not land here).
 ToolkitMessages::ToolkitMessages() : m_main(wxThread::IsMain())
 {
+    std::lock_guard<std::mutex> lock(ThreadRecordLock());
     m_previous = m_main ? wxLog::SetActiveTarget(this) : wxLog::SetThreadActiveTarget(this);
 }
 
 ToolkitMessages::~ToolkitMessages()
 {
+    std::lock_guard<std::mutex> lock(ThreadRecordLock());
     if (m_main)
         wxLog::SetActiveTarget(m_previous);
     else
         wxLog::SetThreadActiveTarget(m_previous);
+}
+
+QuietToolkitLog::QuietToolkitLog()
+{
+    std::lock_guard<std::mutex> lock(ThreadRecordLock());
+    m_wasLogging = wxLog::EnableLogging(false);
+}
+
+QuietToolkitLog::~QuietToolkitLog()
+{
+    std::lock_guard<std::mutex> lock(ThreadRecordLock());
+    wxLog::EnableLogging(m_wasLogging);
 }
 
 void ToolkitMessages::DoLogRecord(wxLogLevel level, const wxString& message, const wxLogRecordInfo&)

@@ -1,5 +1,6 @@
 #include "sources/ThumbnailFile.h"
 
+#include "core/ToolkitLog.h"
 #include "core/files/Path.h"
 #include "core/files/SysFileSystem.h"
 #include "core/Trace.h"
@@ -32,7 +33,7 @@ bool LoadThumbnailFile(const std::wstring& path, wxImage& image)
     SysFileSystem* files = SysFileSystem::Get();
     if (!files || files->GetEntryKind(path.c_str()) != EntryFile)
         return false;
-    wxLogNull quiet;
+    QuietToolkitLog quiet;
     return image.LoadFile(wxString(path), wxBITMAP_TYPE_BMP);
 }
 
@@ -40,7 +41,7 @@ bool SaveThumbnailFile(const std::wstring& path, const wxImage& image)
 {
     bool saved;
     {
-        wxLogNull quiet;
+        QuietToolkitLog quiet;
         saved = image.SaveFile(wxString(path), wxBITMAP_TYPE_BMP);
     }
     if (!saved)

@@ -3,8 +3,8 @@
 // (its low 16 bits, lower-case hexadecimal) + "-" + the media file's name
 // with its extension + ".tmb". A changed file usually gets a new name.
 //
-// Reading and writing go through wxWidgets under a wxLogNull, so a missing
-// or damaged file never reaches the user as a message box.
+// Reading and writing go through wxWidgets with the toolkit's log silenced,
+// so a missing or damaged file never reaches the user as a message box.
 #pragma once
 
 #include <string>

@@ -16,6 +16,7 @@
 #include "core/pixels/BlitterService.h"
 #include "core/FourCC.h"
 #include "core/Memory.h"
+#include "core/ToolkitLog.h"
 #include "core/files/Path.h"
 #include "core/pixels/PixelBuffer.h"
 #include "core/text/StringService.h"
@@ -155,7 +156,7 @@ bool WritePicture(VisualSource& source, const std::string& name)
         for (std::int32_t x = 0; x < rgb->GetWidth(); ++x, pixel += 4)
             image.SetRGB(x, y, pixel[2], pixel[1], pixel[0]);
     }
-    wxLogNull quiet;
+    QuietToolkitLog quiet;
     return image.SaveFile(wxString::FromUTF8(name.c_str()), wxBITMAP_TYPE_PNG);
 }
 

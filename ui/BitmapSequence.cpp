@@ -1,5 +1,6 @@
 #include "ui/BitmapSequence.h"
 
+#include "core/ToolkitLog.h"
 #include "core/files/BitmapResourceService.h"
 #include "core/files/Path.h"
 #include "core/Trace.h"
@@ -35,7 +36,7 @@ bool BitmapSequence::Load(const Path& directory, const std::wstring& prefix, int
     m_frames = std::make_unique<wxBitmap*[]>(count);
     BitmapResourceService* cache = BitmapResourceService::GetInstance();
     // A damaged frame is a missing one; the image handler's complaint would be a message box.
-    wxLogNull quiet;
+    QuietToolkitLog quiet;
     for (int n = 1; n <= count; ++n) {
         Path file(folder);
         // A file that is not there is not asked of the cache, which would try it again on every call.

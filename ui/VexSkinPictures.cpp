@@ -1,5 +1,6 @@
 #include "ui/VexSkinPictures.h"
 
+#include "core/ToolkitLog.h"
 #include "core/files/Path.h"
 #include "core/files/VexWxResourcesService.h"
 #include "core/text/WideFormat.h"
@@ -14,7 +15,7 @@ wxBitmap LoadSkinCopy(const Path& path)
     if (!resources)
         return wxBitmap();
     // A damaged skin picture shows nothing; the image handler's complaint would be a message box.
-    wxLogNull quiet;
+    QuietToolkitLog quiet;
     const std::unique_ptr<wxBitmap> loaded(resources->LoadBitmap(path, VexWxResourcesService::kAnyImageType));
     return loaded ? *loaded : wxBitmap();
 }

@@ -1,5 +1,6 @@
 #include "effects/offscreen/HarnessPicture.h"
 
+#include "core/ToolkitLog.h"
 #include "core/files/PictureCheck.h"
 #include "core/pixels/PixelBuffer.h"
 
@@ -132,7 +133,7 @@ bool WritePng(const HarnessPicture& picture, const std::string& path, std::strin
                          static_cast<unsigned char>(picture.Channel(x, y, 0)));
             image.SetAlpha(x, y, static_cast<unsigned char>(picture.Channel(x, y, 3)));
         }
-    wxLogNull quiet;
+    QuietToolkitLog quiet;
     if (!image.SaveFile(wxString::FromUTF8(path.c_str()), wxBITMAP_TYPE_PNG)) {
         error = "cannot write " + path;
         return false;
@@ -148,7 +149,7 @@ bool ReadPicture(const std::string& path, HarnessPicture& picture, std::string& 
         error = "cannot read " + path + ": no such file";
         return false;
     }
-    wxLogNull quiet;
+    QuietToolkitLog quiet;
     wxFFileInputStream stream(wxString::FromUTF8(path.c_str()));
     // The size is read from the header before anything is decoded.
     const PictureCheck checked = stream.IsOk() ? CheckPicture(stream, wxBITMAP_TYPE_ANY, 0) : PictureCheck{};

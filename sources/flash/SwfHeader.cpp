@@ -1,5 +1,6 @@
 #include "sources/flash/SwfHeader.h"
 
+#include "core/ToolkitLog.h"
 #include "core/files/SysFileSystem.h"
 #include "core/files/VexFile.h"
 
@@ -80,7 +81,7 @@ void ReadCompressed(VexFile& file, const std::uint8_t* fixed, SwfHeader& header)
     std::size_t size = 0;
     {
         // A damaged body is the movie's fault, not something to pop up.
-        wxLogNull quiet;
+        QuietToolkitLog quiet;
         VexFileInputStream raw(file);
         wxZlibInputStream inflater(raw, wxZLIB_ZLIB);
         size = ReadUpTo(inflater, body, sizeof body);

@@ -1,5 +1,6 @@
 #include "sources/stills/WXWImageAdapter.h"
 
+#include "core/ToolkitLog.h"
 #include "core/files/Path.h"
 #include "core/system/System.h"
 #include "core/Trace.h"
@@ -22,7 +23,7 @@ std::unique_ptr<wxImage> Decode(Path& path)
     auto* resources = dynamic_cast<VexWxResourcesService*>(VexResourcesService::Get());
     if (!resources)
         return nullptr;
-    wxLogNull quiet;
+    QuietToolkitLog quiet;
     std::unique_ptr<wxImage> image(
         resources->LoadImage(path, VexWxResourcesService::kAnyImageType, GetLargestPictureSide()));
     if (!image || !image->IsOk()) {
@@ -74,7 +75,7 @@ PixelBuffer* WXWImageAdapter::DecodePicture(Path& path, VisualSizer* sizer)
             return nullptr;
         }
         if (width != image->GetWidth() || height != image->GetHeight()) {
-            wxLogNull quiet;
+            QuietToolkitLog quiet;
             image->Rescale(width, height, wxIMAGE_QUALITY_NORMAL);
         }
     }

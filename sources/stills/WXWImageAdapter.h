@@ -2,9 +2,9 @@
 // installed resources service, so that files and archive entries load alike.
 // The handlers themselves are installed by the platform start-up.
 //
-// Decoding runs under a wxLogNull: a damaged picture, possibly decoded on the
-// render thread stepping a folder, gives one debug trace line and never a
-// toolkit message. Any thread.
+// Decoding runs with the toolkit's log silenced: a damaged picture, possibly
+// decoded on the render thread stepping a folder, gives one debug trace line
+// and never a toolkit message. Any thread.
 #pragma once
 
 #include "core/Singleton.h"
