@@ -12,8 +12,20 @@
 #include <wx/log.h>
 
 #include <memory>
+#include <mutex>
 
 namespace {
+
+// The first wxLogNull of a thread other than the main one makes the
+// toolkit's state for that thread, registered under a lock the toolkit
+// makes on first use; stills decoding side by side would make and take it
+// at once, in a way the thread sanitizer cannot see ordered. They are
+// ordered here.
+std::mutex& QuietLock()
+{
+    static std::mutex lock;
+    return lock;
+}
 
 // The picture held to the largest side the movies are held to; a picture
 // refused for its size has its reason noted for the file.
@@ -22,7 +34,9 @@ std::unique_ptr<wxImage> Decode(Path& path)
     auto* resources = dynamic_cast<VexWxResourcesService*>(VexResourcesService::Get());
     if (!resources)
         return nullptr;
+    std::unique_lock<std::mutex> quietening(QuietLock());
     wxLogNull quiet;
+    quietening.unlock();
     std::unique_ptr<wxImage> image(
         resources->LoadImage(path, VexWxResourcesService::kAnyImageType, GetLargestPictureSide()));
     if (!image || !image->IsOk()) {
