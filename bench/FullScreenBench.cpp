@@ -9,8 +9,9 @@
 //   that draws (brightness 0.6, contrast 0.2);
 // - the same with the demo's generator, "Pulse Swarm", on deck A.
 // A third row plays the first scene and switches deck A to the generator
-// and back a few times: the longest frame after each switch to it, against
-// the steady frame, tells whether starting a cell holds the output up.
+// and back, then to a third movie and back, a few times: the longest frame
+// after each switch, against the steady frame, tells whether starting a
+// cell holds the output up.
 //
 // The engine runs as it does on stage: its own frame period, movies on their
 // own clocks, the main window's tick. A picture counts when the displayer
@@ -67,6 +68,8 @@ constexpr ScreenSize kSizes[] = {{1280, 720}, {1920, 1080}};
 int g_width = 0, g_height = 0;
 constexpr int kMovieRate = 25, kMovieSeconds = 10;
 constexpr double kWarmUpSeconds = 3, kMeasuredSeconds = 6;
+// The project's cells beside the two movies of the bench scene (0 and 1).
+constexpr int kGeneratorCell = 2, kThirdMovieCell = 3;
 
 MyFrame* g_frame = nullptr;
 std::atomic<long> g_presented{0};
@@ -261,13 +264,32 @@ void BenchmarkScene(benchmark::State& state)
 
 void GeneratorOnDeckA(benchmark::State& state)
 {
-    Measure(state, 2, "generator_on_deck_a");
+    Measure(state, kGeneratorCell, "generator_on_deck_a");
+}
+
+// The longest frame within the given seconds after deck A is switched to
+// the cell, in milliseconds.
+double LongestFrameAfterSwitch(int cell, double seconds)
+{
+    g_longestGap = 0;
+    PVApplication::GetInstance()->TriggerCell(0, ProjectCell(cell));
+    RunFor(seconds);
+    return double(g_longestGap.load()) * 1e-6;
+}
+
+// The median and the largest of the figures, under the name.
+void CountMedianAndMax(benchmark::State& state, const std::string& name, std::vector<double> figures)
+{
+    std::sort(figures.begin(), figures.end());
+    state.counters[name + "_median"] = figures[figures.size() / 2];
+    state.counters[name + "_max"] = figures.back();
 }
 
 // The bench scene with deck A switched to the generator cell and back to
-// its movie: the longest frame within the second after each switch to the
-// generator (the first, which also compiles the generator's shaders, on its
-// own), against the median of the steady frames between switches.
+// its movie, then to a third movie and back: the longest frame within the
+// second after each switch (the first to the generator, which also compiles
+// the generator's shaders, on its own), against the median of the steady
+// frames between switches.
 void SwitchToGenerator(benchmark::State& state)
 {
     if (!g_frame) {
@@ -282,9 +304,8 @@ void SwitchToGenerator(benchmark::State& state)
     SetVariable("FXF1", 0.6f);
     SetVariable("FXF2", 0.2f);
     RunFor(kWarmUpSeconds);
-    const auto millis = [](std::int64_t ns) { return double(ns) * 1e-6; };
     for (auto _ : state) {
-        std::vector<double> switches, steady;
+        std::vector<double> switches, steady, backToMovie, toMovie, backFromMovie;
         for (int i = 0; i < kSwitches; ++i) {
             // The steady frame: the longest of a quiet half second is the
             // bench scene's own worst.
@@ -295,20 +316,18 @@ void SwitchToGenerator(benchmark::State& state)
             const double wall = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
             if (g_presented.load() > before)
                 steady.push_back(1000.0 * wall / double(g_presented.load() - before));
-            g_longestGap = 0;
-            application->TriggerCell(0, ProjectCell(2));
-            RunFor(1.0);
-            switches.push_back(millis(g_longestGap.load()));
-            application->TriggerCell(0, ProjectCell(0));
-            RunFor(0.5);
+            switches.push_back(LongestFrameAfterSwitch(kGeneratorCell, 1.0));
+            backToMovie.push_back(LongestFrameAfterSwitch(0, 1.0));
+            toMovie.push_back(LongestFrameAfterSwitch(kThirdMovieCell, 1.0));
+            backFromMovie.push_back(LongestFrameAfterSwitch(0, 0.5));
         }
         std::sort(steady.begin(), steady.end());
-        std::vector<double> later(switches.begin() + 1, switches.end());
-        std::sort(later.begin(), later.end());
         state.counters["steady_frame_ms"] = steady.empty() ? 0 : steady[steady.size() / 2];
         state.counters["first_switch_longest_ms"] = switches.front();
-        state.counters["later_switches_longest_ms_median"] = later[later.size() / 2];
-        state.counters["later_switches_longest_ms_max"] = later.back();
+        CountMedianAndMax(state, "later_switches_longest_ms", {switches.begin() + 1, switches.end()});
+        CountMedianAndMax(state, "back_to_movie_longest_ms", backToMovie);
+        CountMedianAndMax(state, "to_third_movie_longest_ms", toMovie);
+        CountMedianAndMax(state, "back_from_third_movie_longest_ms", backFromMovie);
     }
 }
 
@@ -330,15 +349,18 @@ bool WriteProject(const std::string& file)
 {
     const std::string a = MjpegMovie(g_width, g_height, kMovieRate, kMovieSeconds, "testsrc2");
     const std::string b = MjpegMovie(g_width, g_height, kMovieRate, kMovieSeconds, "testsrc");
-    if (a.empty() || b.empty())
+    const std::string c = MjpegMovie(g_width, g_height, kMovieRate, kMovieSeconds, "smptebars");
+    if (a.empty() || b.empty() || c.empty())
         return false;
     MixProject project;
     project.Cell(0, 0).path = a;
     project.Cell(0, 0).effect = "Invert";
     project.Cell(0, 1).path = b;
     project.Cell(0, 1).effect = "Motion Blur";
-    project.Cell(0, 2).path = "#generator:Pulse Swarm";
-    project.Cell(0, 2).effect = "Invert";
+    project.Cell(0, kGeneratorCell).path = "#generator:Pulse Swarm";
+    project.Cell(0, kGeneratorCell).effect = "Invert";
+    project.Cell(0, kThirdMovieCell).path = c;
+    project.Cell(0, kThirdMovieCell).effect = "Invert";
     return project.Write(file);
 }
 

@@ -25,6 +25,7 @@
 #include "gpu/display/Monitor.h"
 #include "gpu/display/PointwisePasses.h"
 #include "gpu/display/MonitorService.h"
+#include "gpu/BitmapTexturePool.h"
 #include "gpu/RenderTargetPool.h"
 #include "gpu/Renderer.h"
 #include "gpu/Service.h"
@@ -276,6 +277,7 @@ bool EngineAdapter::SetUp()
         TraceLog(L"ERROR: Failed initializing render target pool");
         return false;
     }
+    BitmapTexturePool::GetInstance()->Init(m_renderer);
     // Runs of pointwise stages go in one pass from level 2 on (when enabled).
     GPU::PointwisePasses::Create(m_renderer);
     if (!m_graph->CreateGPUResources(m_renderer)) {
@@ -385,6 +387,7 @@ void EngineAdapter::ShutDown()
         GPU::PointwisePasses::Release();
         TraceDebug(L"closing targetpool");
         RenderTargetPool::GetInstance()->ReleaseAll();
+        BitmapTexturePool::GetInstance()->ReleaseAll();
         TraceDebug(L"closing effect library");
         m_effectLibrary->ReleaseGPUResources();
         TraceDebug(L"closing transition library");

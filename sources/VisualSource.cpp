@@ -6,6 +6,7 @@
 #include "core/system/TimeService.h"
 #include "core/Trace.h"
 #include "gpu/BitmapTexture2D.h"
+#include "gpu/BitmapTexturePool.h"
 #include "gpu/display/VisualSizer.h"
 #include "sources/MainThreadWork.h"
 #include "sources/MoviePlayer.h"
@@ -90,7 +91,9 @@ void VisualSource::SetParameter(std::int32_t, float) {}
 
 void VisualSource::DeleteTexture()
 {
-    delete m_texture;
+    // Kept for the next source of its geometry where the pool keeps textures.
+    if (m_texture)
+        BitmapTexturePool::GetInstance()->Give(m_texture);
     m_texture = nullptr;
     delete m_fieldView;
     m_fieldView = nullptr;
@@ -125,9 +128,11 @@ GPU::Texture2D* VisualSource::GetTexture(GPU::Renderer* renderer)
     if (!m_texture) {
         const PixelKind kind = picture->GetPixelKind();
         // Other kinds go to 32-bit RGB without alpha: a source's alpha bytes are not used.
-        m_texture = kind == PixelKindUyvy || kind == PixelKindYuy2
-                        ? GPU::CreateBitmapTexture2D(renderer, picture)
-                        : GPU::CreateBitmapTexture2DWithFormat(renderer, picture, GPU::kFormatRGB32);
+        const std::int32_t format =
+            kind == PixelKindUyvy || kind == PixelKindYuy2 ? GPU::FormatKindOfPixelKind(kind) : GPU::kFormatRGB32;
+        m_texture = BitmapTexturePool::GetInstance()->Take(renderer, picture, format);
+        if (!m_texture)
+            m_texture = GPU::CreateBitmapTexture2DWithFormat(renderer, picture, format);
         if (!m_texture)
             return nullptr;
         ++m_texturesMade;

@@ -176,11 +176,13 @@ public:
     // their sizer only here, so a natural-size open never touches the
     // service's shared table.
     VisualSizer* GetOutputSizer(std::int32_t kind) const;
-    // How many textures GetTexture has made so far.
+    // How many textures GetTexture has made or taken from the texture pool
+    // (gpu/BitmapTexturePool.h) so far.
     int GetTexturesMade() const { return m_texturesMade; }
 
 protected:
-    // Deletes the texture and the field view (render thread).
+    // Lets go of the texture (kept in the texture pool where it keeps
+    // textures, else deleted) and deletes the field view (render thread).
     void DeleteTexture();
     // The texture GetTexture made last and still keeps, or null (render thread).
     GPU::BitmapTexture2D* GetKeptTexture() const { return m_texture; }

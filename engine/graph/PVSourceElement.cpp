@@ -3,6 +3,7 @@
 #include "control/Channel.h"
 #include "control/ControlRoom.h"
 #include "control/TempoService.h"
+#include "core/system/SysTime.h"
 #include "core/Trace.h"
 #include "core/Variable.h"
 #include "engine/graph/BitmapPin.h"
@@ -18,6 +19,9 @@ namespace {
 
 // The tempo of a tempo service that has not been set.
 constexpr float kDefaultBPM = 120.0f;
+// How long a switch shows the outgoing visual at most while the incoming
+// movie's worker makes its first picture, in graph seconds.
+constexpr double kLongestSwitchHold = 0.5;
 
 // The multiplier of a synchronised deck's speed for J = 0 to 16: 2 / (8 - J)
 // below 8, 2 to the power J - 8 from 8 on.
@@ -50,8 +54,10 @@ PVSourceElement::PVSourceElement(std::int32_t index) : m_output(AddBitmapPin(Pin
 
 PVSourceElement::~PVSourceElement()
 {
-    if (VisualHolds* holds = VisualHolds::PeekInstance())
+    if (VisualHolds* holds = VisualHolds::PeekInstance()) {
         holds->LetGo(m_visual);
+        holds->LetGo(m_outgoing);
+    }
 }
 
 MoviePlayer* PVSourceElement::AsMovie(VisualSource* visual)
@@ -67,6 +73,8 @@ bool PVSourceElement::CreateGPUResources(GPU::Renderer* renderer)
     m_renderer = renderer;
     m_output->SetRenderer(renderer);
     Forget();
+    VisualHolds::GetInstance()->LetGo(m_outgoing);
+    m_outgoing = nullptr;
     return true;
 }
 
@@ -93,14 +101,14 @@ void PVSourceElement::Forget()
     m_acquired = false;
 }
 
-void PVSourceElement::StartVisual()
+void PVSourceElement::StartVisual(bool wait)
 {
     if (MoviePlayer* movie = AsMovie(m_visual)) {
         const double duration = movie->GetDuration();
         movie->SetRange(duration * m_segmentStart, duration * m_segmentEnd);
         movie->SetText(m_text);
     }
-    m_visual->Acquire(true);
+    m_visual->Acquire(wait);
     m_acquired = true;
 }
 
@@ -109,6 +117,17 @@ void PVSourceElement::ReleaseVisual()
     if (m_visual && m_acquired)
         m_releaser.Release(m_visual);
     m_acquired = false;
+}
+
+void PVSourceElement::ReleaseOutgoing()
+{
+    if (!m_outgoing)
+        return;
+    // The output shows the outgoing texture until now; it goes with the release.
+    m_output->SetTexture(nullptr);
+    m_releaser.Release(m_outgoing);
+    VisualHolds::GetInstance()->LetGo(m_outgoing);
+    m_outgoing = nullptr;
 }
 
 bool PVSourceElement::Start(const double& t)
@@ -134,6 +153,7 @@ bool PVSourceElement::Start(const double& t)
 
 void PVSourceElement::Stop()
 {
+    ReleaseOutgoing();
     ReleaseVisual();
     m_releaser.Drain();
 }
@@ -148,7 +168,20 @@ void PVSourceElement::SetVisual(VisualSource* visual)
 {
     if (visual == m_visual)
         return;
-    if (m_visual) {
+    // A switch before the last one's first picture: the visual shown so far goes.
+    ReleaseOutgoing();
+    // Live, a movie with a worker starts without waiting for its first
+    // picture, and the deck shows the outgoing visual until it has come.
+    const bool hold = visual && m_visual && m_acquired && visual->IsThreaded() && SysTimeFollowsRealTime();
+    if (hold) {
+        TraceDebug(L"stop %ls", m_visual->GetPath().Resolve());
+        // Its hold and its reference pass to the outgoing slot.
+        m_outgoing = m_visual;
+        m_visual = nullptr;
+        m_folder = nullptr;
+        m_acquired = false;
+        m_switchTime = m_frameTime;
+    } else if (m_visual) {
         ReleaseVisual();
         TraceDebug(L"stop %ls", m_visual->GetPath().Resolve());
         Forget();
@@ -158,14 +191,18 @@ void PVSourceElement::SetVisual(VisualSource* visual)
     MakeCurrent(visual);
     try {
         m_refresh = true;
-        StartVisual();
+        StartVisual(!hold);
         // Graph time, as every later update: the program clock runs ahead of
-        // it, and a nudge time taken from it would hold the nudge back.
-        UpdatePlayback(m_frameTime);
+        // it, and a nudge time taken from it would hold the nudge back. A
+        // start not waited for gets its transport with its first picture:
+        // a command sent now would wait for the start.
+        if (!hold)
+            UpdatePlayback(m_frameTime);
     } catch (...) {
         TraceDebug(L"Exception trying to start source %ls", visual->GetPath().Resolve());
         ReleaseVisual();
         Forget();
+        ReleaseOutgoing();
         return;
     }
     TraceDebug(L"start %ls", visual->GetPath().Resolve());
@@ -181,7 +218,8 @@ void PVSourceElement::SetTime(const double& t)
 {
     m_frameTime = t;
     m_output->ClearRefresh();
-    if (!m_visual)
+    // The movie's worker runs its start: nothing is sent to it yet.
+    if (!m_visual || m_outgoing)
         return;
     UpdatePlayback(t);
     if (MoviePlayer* movie = AsMovie(m_visual))
@@ -211,7 +249,21 @@ void PVSourceElement::Process()
         explicit FrameLock(VisualSource* v) : visual(v) { visual->LockFrame(); }
         ~FrameLock() { visual->UnlockFrame(); }
         VisualSource* visual;
-    } lock(m_visual);
+    };
+    if (m_outgoing) {
+        bool ready;
+        {
+            FrameLock lock(m_visual);
+            ready = m_visual->IsFrameReady();
+        }
+        // The output keeps the outgoing picture.
+        if (!ready && m_frameTime - m_switchTime < kLongestSwitchHold)
+            return;
+        // Released before the first texture is made: it may take the outgoing one.
+        ReleaseOutgoing();
+        UpdatePlayback(m_frameTime);
+    }
+    FrameLock lock(m_visual);
     if (m_visual->IsFrameReady() || m_refresh) {
         m_output->SetTexture(m_visual->GetTexture(m_renderer));
         m_refresh = false;

@@ -69,7 +69,9 @@ public:
     virtual void Restart(const double& t);
 
     // Releases the current visual and starts the new one (none leaves the
-    // deck dark). A visual that throws while starting is dropped.
+    // deck dark). A visual that throws while starting is dropped. Live, a
+    // movie with a worker is not waited for: the deck shows the visual it
+    // replaces until the movie's first picture has come.
     // Virtual, with the segment, the text and the visual read back, so that
     // tests of the mixing graph can put recording elements in its place.
     virtual void SetVisual(VisualSource* visual);
@@ -83,8 +85,9 @@ public:
     static MoviePlayer* AsMovie(VisualSource* visual);
 
 private:
-    // Range and text for a movie, then the visual's reference.
-    void StartVisual();
+    // Range and text for a movie, then the visual's reference (a threaded
+    // movie's start waited for with wait).
+    void StartVisual(bool wait = true);
     void UpdatePlayback(double t);
     float SyncSpeed(double duration) const;
     float FreeSpeed(double t);
@@ -92,6 +95,9 @@ private:
     // Releases the visual's reference when the element took one, through
     // the releaser.
     void ReleaseVisual();
+    // Releases the visual shown while the current one makes its first
+    // picture, and lets go of its hold; nothing when there is none.
+    void ReleaseOutgoing();
     // Takes the visual's hold and makes it current.
     void MakeCurrent(VisualSource* visual);
     // Lets go of the current visual's hold; no visual is current after.
@@ -103,6 +109,12 @@ private:
     FolderPlayer* m_folder = nullptr;
     // Whether the element holds a reference of the visual (Acquire returned).
     bool m_acquired = false;
+    // Live, after a switch to a movie with a worker: the visual switched
+    // away from, held and still acquired, whose texture the output shows
+    // until the new movie's first picture has come (or half a second of
+    // graph time has passed), and the graph time of the switch.
+    VisualSource* m_outgoing = nullptr;
+    double m_switchTime = 0.0;
     BitmapPin* m_output; // owned by the element's pin list
     bool m_refresh = false;
     Variable* m_speed = nullptr;

@@ -2,12 +2,15 @@
 // the outgoing movie's stop is still under way on the releaser's thread, the
 // movie stays held and in use until that stop has ended, and whatever must
 // come after it (the engine's stop, the element's deletion, the same movie
-// started again) waits for it. Gated fake players stand for the decoders;
-// every test runs under a watchdog, so a wait that never ends fails.
+// started again) waits for it. Live, a switch to a movie with a worker does
+// not wait for its first picture: the outgoing visual plays on until it has
+// come. Gated fake players stand for the decoders; every test runs under a
+// watchdog, so a wait that never ends fails.
 #include "engine/graph/PVSourceElement.h"
 #include "engine/VisualHolds.h"
 #include "tests/sources/SourcesFixture.h"
 #include "tests/support/GatedMoviePlayer.h"
+#include "tests/support/WaitUntil.h"
 #include "tests/support/Watchdog.h"
 
 #include <gtest/gtest.h>
@@ -47,6 +50,14 @@ struct VisualReleaserTest : SourcesFixture {
         outgoing.stopGate.Close();
         element->SetVisual(&incoming);
         outgoing.stopGate.WaitUntilReached();
+    }
+    // One frame at graph time t, as the graph runs it.
+    void Frame(double t)
+    {
+        element->ResetFrame();
+        element->SetTime(t);
+        element->Process();
+        element->EndFrame();
     }
     std::thread::id StopThread()
     {
@@ -101,12 +112,64 @@ TEST_F(VisualReleaserTest, AMovieSwitchedBackToStartsAgainOnlyAfterItsStop)
     std::thread opener([this] { outgoing.stopGate.Open(); });
     element->SetVisual(&outgoing);
     opener.join();
+    // Live, the start is not waited for.
+    ASSERT_TRUE(WaitUntil([this] { return outgoing.CallNames().size() == 5; }, std::chrono::seconds(30)));
     EXPECT_EQ(outgoing.CallNames(), (std::vector<std::string>{"start", "started", "stop", "start", "started"}));
     EXPECT_EQ(outgoing.GetReferenceCount(), 1);
     EXPECT_TRUE(VisualHolds::GetInstance()->IsHeld(&outgoing));
     element->Stop();
     EXPECT_EQ(outgoing.stops.load(), 2);
     EXPECT_EQ(outgoing.GetReferenceCount(), 0);
+}
+
+TEST_F(VisualReleaserTest, LiveTheOutgoingMoviePlaysOnUntilTheIncomingMoviesFirstPicture)
+{
+    GatedPlayer starting;
+    element->SetVisual(&outgoing);
+    Frame(0.1);
+    starting.startGate.Close();
+    element->SetVisual(&starting);
+    starting.startGate.WaitUntilReached();
+    EXPECT_EQ(element->GetVisual(), &starting);
+    Frame(0.2);
+    EXPECT_EQ(outgoing.GetReferenceCount(), 1);
+    EXPECT_TRUE(VisualHolds::GetInstance()->IsHeld(&outgoing));
+
+    starting.startGate.Open();
+    starting.WaitForShown(0.0);
+    Frame(0.3);
+    EXPECT_EQ(outgoing.GetReferenceCount(), 0);
+    element->Stop();
+    ExpectReleased();
+    EXPECT_EQ(starting.GetReferenceCount(), 0);
+}
+
+TEST_F(VisualReleaserTest, TheOutgoingMovieGoesWhenTheIncomingOneGivesNoPictureOrTheRenderIsOffScreen)
+{
+    struct Case {
+        bool live;
+        bool frameless;
+        double heldUntil;  // graph time after the switch at 0.1 up to which the outgoing movie plays
+    };
+    for (const Case c : {Case{true, true, 0.55}, Case{false, false, 0.0}}) {
+        SCOPED_TRACE(c.live ? "live" : "off screen");
+        (*clock)->followsRealTime = c.live;
+        GatedPlayer first, second;
+        second.frameless = c.frameless;
+        element->SetVisual(&first);
+        Frame(0.1);
+        element->SetVisual(&second);
+        for (double t = 0.15; t < c.heldUntil; t += 0.1) {
+            Frame(t);
+            EXPECT_EQ(first.GetReferenceCount(), 1) << t;
+        }
+        Frame(0.7);
+        EXPECT_EQ(first.GetReferenceCount(), 0);
+        EXPECT_EQ(second.GetReferenceCount(), 1);
+        element->Stop();
+        element->SetVisual(nullptr);
+        EXPECT_EQ(first.stops.load(), 1);
+    }
 }
 
 } // namespace

@@ -1,8 +1,10 @@
 // Frames become textures on Mesa's software GL: one texture per frame
 // buffer, a new one for a new buffer or a changed geometry, the field view
-// of interlaced frames, and frames refilled in place.
+// of interlaced frames, frames refilled in place, and the textures a source
+// lets go kept for the next source of their geometry.
 #include "core/pixels/PixelBuffer.h"
 #include "gpu/BitmapTexture2D.h"
+#include "gpu/BitmapTexturePool.h"
 #include "gpu/TextureToBitmapConverter.h"
 #include "tests/support/FakeVisualSource.h"
 #include "tests/support/GpuObjectsFixture.h"
@@ -108,6 +110,48 @@ TEST_F(FrameTextureTest, OneTexturePerFrameBufferAndNoneWithoutAFrame)
     source.frame = &other;
     EXPECT_NE(source.GetTexture(renderer.get()), nullptr);
     EXPECT_EQ(source.GetTexturesMade(), 3);
+}
+
+TEST_F(FrameTextureTest, ATextureLetGoGoesToOneLaterSourceOfItsGeometryAtATime)
+{
+    BitmapTexturePool* pool = BitmapTexturePool::GetInstance();
+    pool->Init(renderer.get());
+    Lines outgoing(16, 8), incoming(16, 8, 10), another(16, 8, 20), narrower(8, 8, 30);
+    outgoing.Show(frame);
+    GPU::Texture2D* kept = source.GetTexture(renderer.get());
+    ASSERT_NE(kept, nullptr);
+    source.frame = nullptr;
+    source.GetTexture(renderer.get());
+    EXPECT_EQ(pool->GetKeptCount(), 1);
+
+    struct Source {
+        PixelBuffer frame;
+        FakeVisualSource visual{VisualKindMovie};
+    } sources[3];
+    const auto show = [&](Source& s, Lines& picture) {
+        picture.Show(s.frame);
+        s.visual.frame = &s.frame;
+        return s.visual.GetTexture(renderer.get());
+    };
+    // Another geometry makes its own; the same geometry takes the kept one,
+    // showing its own picture; a third source meanwhile gets one of its own.
+    EXPECT_NE(show(sources[0], narrower), kept);
+    EXPECT_EQ(show(sources[1], incoming), kept);
+    EXPECT_EQ(pool->GetKeptCount(), 0);
+    GPU::Texture2D* third = show(sources[2], another);
+    EXPECT_NE(third, kept);
+    ExpectLinesOf(kept, 1, 10);
+    ExpectLinesOf(third, 1, 20);
+
+    // Outside the engine's use nothing is kept.
+    pool->ReleaseAll();
+    sources[1].visual.frame = nullptr;
+    sources[1].visual.GetTexture(renderer.get());
+    EXPECT_EQ(pool->GetKeptCount(), 0);
+    for (Source& s : sources) {
+        s.visual.frame = nullptr;
+        s.visual.GetTexture(renderer.get());
+    }
 }
 
 TEST_F(FrameTextureTest, InterlacedFramesShowTheirEvenLines)
