@@ -68,7 +68,8 @@ mkdir -p build-fuzz/corpus/$(1) build-fuzz/artifacts/$(1)
 	build-fuzz/fuzz/$(1) $(FUZZ_RUN) -max_len=$(FUZZ_MAX_LEN) -timeout=30 -rss_limit_mb=4096 \
 	  -artifact_prefix=build-fuzz/artifacts/$(1)/ build-fuzz/corpus/$(1) build-fuzz/seeds/$(1) $(2)
 endef
-fuzz: deps
+fuzz:
+	bash scripts/install-deps.sh --fuzz
 	@command -v clang++ >/dev/null || { echo "make fuzz: clang++ is needed"; exit 1; }
 	cmake -S . -B build-fuzz -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_C_COMPILER=clang \
 	  -DCMAKE_CXX_COMPILER=clang++ -DPAVO_SANITIZE=address -DPAVO_FUZZ=ON -DBUILD_TESTING=OFF

@@ -224,6 +224,12 @@ ErrorCode Renderer::Present()
     return DoPresent();
 }
 
+void Renderer::SetPresentationOverlapped(bool overlap)
+{
+    m_presentationOverlapped = overlap;
+    OnPresentationOverlapped(overlap);
+}
+
 void Renderer::SetViewportRect(IntSize origin, IntSize size)
 {
     m_viewportOrigin = origin;

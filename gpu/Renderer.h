@@ -109,9 +109,13 @@ public:
     ErrorCode Present();
     // For a render loop: a presentation may return before the window shows
     // its picture, which the next frame's drawing then overlaps; the next
-    // presentation (or the renderer's end) waits for it. Off by default,
-    // where a renderer has no such choice nothing changes.
-    virtual void SetPresentationOverlapped(bool) {}
+    // presentation (or the renderer's end) waits for it. Questions to the
+    // window system about where the windows are, a round trip each, are
+    // then asked once every kWindowCheckPeriod frames: a window moved to
+    // another monitor is seen a few frames late. Off by default.
+    void SetPresentationOverlapped(bool overlap);
+    bool IsPresentationOverlapped() const { return m_presentationOverlapped; }
+    static constexpr std::uint32_t kWindowCheckPeriod = 8;
     void SetViewportRect(IntSize origin, IntSize size);
 
     const DisplayProperties& GetDisplayProperties() const { return m_display; }
@@ -153,6 +157,8 @@ protected:
     virtual ErrorCode DoBindProgram() = 0;
     virtual ErrorCode DoUnbindProgram() = 0;
     virtual ErrorCode DoPresent() = 0;
+    // Where the device has a choice; nothing by default.
+    virtual void OnPresentationOverlapped(bool) {}
     virtual ErrorCode SetViewport(IntSize origin, IntSize size) = 0;
     virtual void FillDeviceCaps() = 0;
 
@@ -164,6 +170,7 @@ protected:
     ShaderProgram* m_boundProgram = nullptr;
     Mapping* m_boundMapping = nullptr;
     bool m_insideFrame = false;
+    bool m_presentationOverlapped = false;
     bool m_insideScene = false;
     TransformationMatrix* m_world = nullptr;
     TransformationMatrix* m_projection = nullptr;

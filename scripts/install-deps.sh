@@ -1,5 +1,7 @@
 #!/usr/bin/env bash
-# Installs every Debian package that building and testing Pavo needs.
+# Installs every Debian package that building and testing Pavo needs; with
+# --fuzz, also what make fuzz builds with (clang and its sanitizer and
+# libFuzzer runtimes, which clang only recommends).
 # Safe to run again: packages already present are left alone, and apt is
 # only asked when something is missing.
 set -euo pipefail
@@ -44,6 +46,9 @@ packages=(
   # and gst-launch-1.0 to try such a pipeline by hand
   frei0r-plugins gstreamer1.0-tools
 )
+if [ "${1:-}" = "--fuzz" ]; then
+  packages+=(clang libclang-rt-dev)
+fi
 
 missing=()
 for p in "${packages[@]}"; do

@@ -369,7 +369,7 @@ ErrorCode RendererD3D::DoUnbindMapping()
     return last == d3d9::kOk ? kSuccess : kErrDeviceCall;
 }
 
-void RendererD3D::SetPresentationOverlapped(bool overlap)
+void RendererD3D::OnPresentationOverlapped(bool overlap)
 {
     if (m_device)
         m_device->SetPresentationOverlapped(overlap);
@@ -385,8 +385,10 @@ ErrorCode RendererD3D::DoPresent()
         // server is asked before the picture goes out: after it, the answer
         // would wait for the server to put the picture.
         WindowAdapterLocator* locator = WindowAdapterLocator::Get();
-        const bool leftAdapter =
-            m_display.window && locator && locator->GetAdapterForWindow(m_display.window) != m_display.adapter;
+        const bool ask = !IsPresentationOverlapped() || m_presentsSinceAdapterAsked == 0;
+        m_presentsSinceAdapterAsked = (m_presentsSinceAdapterAsked + 1) % kWindowCheckPeriod;
+        const bool leftAdapter = ask && m_display.window && locator &&
+                                 locator->GetAdapterForWindow(m_display.window) != m_display.adapter;
         const d3d9::Result result = m_device->Present(nullptr, nullptr, 0, nullptr);
         if (result == d3d9::kOk)
             return leftAdapter ? kErrDeviceLost : kSuccess;

@@ -24,7 +24,6 @@ public:
     ~RendererD3D() override;
 
     d3d9::Device* GetDevice() const { return m_device; }
-    void SetPresentationOverlapped(bool overlap) override;
     // The device format for a texture format kind: A8 falls back to A8L8,
     // UYVY and YUY2 to X8R8G8B8 when the device refuses them as textures;
     // -20 when the chosen format is refused too (or the kind is unknown).
@@ -53,6 +52,7 @@ protected:
     ErrorCode DoBindProgram() override;
     ErrorCode DoUnbindProgram() override;
     ErrorCode DoPresent() override;
+    void OnPresentationOverlapped(bool overlap) override;
     ErrorCode SetViewport(IntSize origin, IntSize size) override;
     void FillDeviceCaps() override;
 
@@ -60,6 +60,7 @@ private:
     bool Accepts(d3d9::Format format);
 
     d3d9::Device* m_device = nullptr;      // owned (one reference)
+    std::uint32_t m_presentsSinceAdapterAsked = 0;
     d3d9::Direct3D* m_direct3D = nullptr;  // the service's
     d3d9::Format m_backBufferFormat = d3d9::Format::X8R8G8B8;
     d3d9::PresentParameters m_presentParameters;

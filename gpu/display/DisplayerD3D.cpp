@@ -143,7 +143,10 @@ GPU::ErrorCode DisplayerD3D::PresentPictures(const GPU::Picture& main, const GPU
         std::optional<bool>& answer;
         ~ForgetAtTheEnd() { answer.reset(); }
     } forget{m_coversThisFrame};
-    m_coversThisFrame = AskOutputCoversPreviews();
+    if (!renderer->IsPresentationOverlapped() || m_picturesSinceAsked == 0)
+        m_lastCovers = AskOutputCoversPreviews();
+    m_picturesSinceAsked = (m_picturesSinceAsked + 1) % GPU::Renderer::kWindowCheckPeriod;
+    m_coversThisFrame = m_lastCovers;
     GPU::PointwiseNode* mix = main.Pending();
     const IntSize backBuffer = renderer->GetBackBufferSize();
     if (mix && renderer->GetDisplayProperties().outputWindow && mix->GetTarget() &&

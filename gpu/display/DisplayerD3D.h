@@ -20,6 +20,7 @@
 #include "gpu/display/Displayer.h"
 #include "gpu/RenderTarget2D.h"
 
+#include <cstdint>
 #include <memory>
 #include <optional>
 
@@ -54,7 +55,8 @@ public:
 private:
     // Full screen on the adapter of the main window: no preview is drawn.
     // Asked once per presentation of pictures (finding the window's monitor
-    // costs X round trips), and once per bare Present.
+    // costs an X round trip; a render loop's renderer asks once every few,
+    // see Renderer::SetPresentationOverlapped), and once per bare Present.
     bool OutputCoversPreviews() const;
     bool AskOutputCoversPreviews() const;
     // Starts one preview's read-back and draws its picture before; the
@@ -69,5 +71,7 @@ private:
     std::unique_ptr<GPU::RenderTarget2D> m_previewTargets[3][2];
     // This presentation's answer while PresentPictures runs.
     std::optional<bool> m_coversThisFrame;
+    bool m_lastCovers = false;
+    std::uint32_t m_picturesSinceAsked = 0;
     int m_nextTarget[3] = {};
 };

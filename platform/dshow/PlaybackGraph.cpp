@@ -386,6 +386,12 @@ void PlaybackGraph::ReadMovieTimes(const std::wstring& path)
 {
     // Positions count from the first picture, and the length is the time
     // stamps' own, as the other back ends have them.
+    // Frames are counted at the rate the pictures' times give.
+    int numerator = 0, denominator = 1;
+    if (ReadProbedFrameRate(Narrow(path), m_rateNumerator > 0 && m_rateDenominator > 0, numerator, denominator)) {
+        m_rateNumerator = numerator;
+        m_rateDenominator = denominator;
+    }
     ProgramStreamTimes times;
     m_length = -1;
     m_programStream = ReadProgramStreamTimes(Narrow(path), times);

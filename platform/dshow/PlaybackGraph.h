@@ -225,7 +225,8 @@ private:
     void ReadPrerollFailure(GstMessage* message, std::int32_t largestSide, std::wstring& error);
     // The size, format and frame rate the sink negotiated.
     bool ReadNegotiatedCaps(std::wstring& error);
-    // A program stream's first picture and length, from its time stamps.
+    // A program stream's first picture and length, from its time stamps,
+    // and the frame rate of a stream that declares none or a made-up one.
     void ReadMovieTimes(const std::wstring& path);
 
     GraphResult SeekWithRate(double seconds, double rate);

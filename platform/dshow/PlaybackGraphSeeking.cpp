@@ -106,6 +106,13 @@ GraphResult PlaybackGraph::SeekWithRate(double seconds, double rate)
         sought = FlushingSeek(seconds, rate);
     if (!sought)
         return kGraphFailed;
+    // Sent past the end, it stands at the last picture it reached, whose
+    // start may lie after the last one's start as the rate puts it.
+    if (pastTheEnd && !m_programStream) {
+        std::lock_guard<std::mutex> lock(m_shared->lock);
+        if (m_shared->current && !m_shared->awaitingSeek)
+            seconds = std::max(seconds, m_shared->currentTime);
+    }
     // A paused graph stands where it was sent, not at the start of the
     // picture shown there: a clock stepped by seeks keeps its pace.
     m_heldPosition = state == PlaybackState::Paused ? seconds : -1;
@@ -145,7 +152,7 @@ bool PlaybackGraph::LandOnLastPicture(double lastStart, double rate, bool paused
     // The last picture's start, one frame before the end, is where the
     // picture before it may still show: containers keep times in
     // milliseconds, so that picture can end just after the start, and a
-    // stream may declare a wrong rate (an ASF stream reads as 25 a second).
+    // stream's rate may be wrong.
     // A seek further on can find no picture at all. So the seek goes to the
     // start and a paused graph steps on, one picture at a time, until the
     // stream ends, and shows the last sample that came; a running graph

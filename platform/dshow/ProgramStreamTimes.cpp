@@ -17,6 +17,9 @@ namespace dshow {
 
 namespace {
 
+// The fastest rate taken from a probe, pictures a second.
+constexpr double kFastestRate = 1000;
+
 // Far past the end of any movie, in microseconds: the seek lands on the
 // last time stamps, so that only the file's end is read.
 constexpr std::int64_t kPastTheEnd = 10000000000;
@@ -79,23 +82,37 @@ std::int64_t LastPictureStamp(FFmpegDemuxer& demuxer, int video, std::int64_t fr
     return last;
 }
 
+// Opens the file (through no other protocol) and, when the container's
+// name is one to read on, its streams' information: the best video stream,
+// -1 when there is none or the file cannot be read.
+template <class Accept> int ProbeVideoStream(FFmpegDemuxer& demuxer, const std::string& path, Accept accept)
+{
+    AVDictionary* options = nullptr;
+    av_dict_set(&options, "protocol_whitelist", "file", 0);
+    const int opened = avformat_open_input(&demuxer.context, ("file:" + path).c_str(), nullptr, &options);
+    av_dict_free(&options);
+    if (opened < 0 || !accept(demuxer.context->iformat->name) || avformat_find_stream_info(demuxer.context, nullptr) < 0)
+        return -1;
+    return av_find_best_stream(demuxer.context, AVMEDIA_TYPE_VIDEO, -1, -1, nullptr, 0);
+}
+
+// The stream's average rate, or else the rate FFmpeg guessed from its times.
+AVRational RateOf(const AVStream& stream)
+{
+    return stream.avg_frame_rate.num > 0 ? stream.avg_frame_rate : stream.r_frame_rate;
+}
+
 } // namespace
 
 bool ReadProgramStreamTimes(const std::string& path, ProgramStreamTimes& times)
 {
     FFmpegDemuxer demuxer;
-    AVDictionary* options = nullptr;
-    av_dict_set(&options, "protocol_whitelist", "file", 0);
-    const int opened = avformat_open_input(&demuxer.context, ("file:" + path).c_str(), nullptr, &options);
-    av_dict_free(&options);
-    if (opened < 0 || !demuxer.packet || std::strcmp(demuxer.context->iformat->name, "mpeg") != 0 ||
-        avformat_find_stream_info(demuxer.context, nullptr) < 0)
-        return false;
-    const int video = av_find_best_stream(demuxer.context, AVMEDIA_TYPE_VIDEO, -1, -1, nullptr, 0);
-    if (video < 0)
+    const int video =
+        ProbeVideoStream(demuxer, path, [](const char* format) { return std::strcmp(format, "mpeg") == 0; });
+    if (video < 0 || !demuxer.packet)
         return false;
     const AVStream* stream = demuxer.context->streams[video];
-    const AVRational rate = stream->avg_frame_rate.num > 0 ? stream->avg_frame_rate : stream->r_frame_rate;
+    const AVRational rate = RateOf(*stream);
     if (stream->start_time == AV_NOPTS_VALUE || rate.num <= 0 || rate.den <= 0)
         return false;
     // Only the times the packets carry: the demuxer's own estimates for the
@@ -116,6 +133,21 @@ bool ReadProgramStreamTimes(const std::string& path, ProgramStreamTimes& times)
         return false;
     times.firstPicture = double(stream->start_time) * av_q2d(stream->time_base);
     times.length = double(last - stream->start_time) * av_q2d(stream->time_base) + 1.0 / av_q2d(rate);
+    return true;
+}
+
+bool ReadProbedFrameRate(const std::string& path, bool declared, int& numerator, int& denominator)
+{
+    FFmpegDemuxer demuxer;
+    const int video = ProbeVideoStream(
+        demuxer, path, [declared](const char* format) { return !declared || std::strcmp(format, "asf") == 0; });
+    if (video < 0)
+        return false;
+    const AVRational rate = RateOf(*demuxer.context->streams[video]);
+    if (rate.num <= 0 || rate.den <= 0 || av_q2d(rate) > kFastestRate)
+        return false;
+    numerator = rate.num;
+    denominator = rate.den;
     return true;
 }
 

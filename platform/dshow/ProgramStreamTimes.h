@@ -18,4 +18,11 @@ struct ProgramStreamTimes {
 // of known frame rate, or that cannot be read.
 bool ReadProgramStreamTimes(const std::string& path, ProgramStreamTimes& times);
 
+// The frame rate of a movie whose stream, as GStreamer reads it, has none
+// (declared false) or may have a made-up one: an ASF stream written without
+// its frame time reads as 25 a second, whatever its pictures' times say.
+// The rate is FFmpeg's, from those times. False for any other movie, or
+// when the probe gives no plausible rate.
+bool ReadProbedFrameRate(const std::string& path, bool declared, int& numerator, int& denominator);
+
 } // namespace dshow

@@ -74,4 +74,28 @@ TEST_F(WindowFixture, PresentShowsTheBackBufferUprightAndChecksTheAdapter)
     EXPECT_EQ(renderer->Present(), GPU::kErrDeviceLost);
 }
 
+TEST_F(WindowFixture, ARenderLoopAsksForTheAdapterEveryFewFrames)
+{
+    // Each question is a round trip to the X server: a render loop's
+    // renderer asks at its first presentation and then once a period, and
+    // sees a window that left its adapter within that period.
+    GPU::ServiceD3D service;
+    DisplayProperties properties;
+    properties.width = 160;
+    properties.height = 120;
+    properties.window = window;
+    properties.adapter = 0;
+    std::unique_ptr<GPU::Renderer> renderer(service.CreateRenderer(properties, IntSize(160, 120), {}));
+    ASSERT_TRUE(renderer);
+    renderer->SetPresentationOverlapped(true);
+    EXPECT_TRUE(renderer->IsPresentationOverlapped());
+    WindowAdapterLocator::Install(new FixedAdapter(0));
+    EXPECT_EQ(renderer->Present(), GPU::kSuccess);
+    WindowAdapterLocator::Install(new FixedAdapter(1));
+    std::uint32_t presents = 1;
+    while (presents < 3 * GPU::Renderer::kWindowCheckPeriod && renderer->Present() == GPU::kSuccess)
+        ++presents;
+    EXPECT_EQ(presents, GPU::Renderer::kWindowCheckPeriod) << "the next question is at the period's end";
+}
+
 } // namespace

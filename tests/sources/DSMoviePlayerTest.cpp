@@ -518,6 +518,36 @@ TEST_F(DSMoviePlayerTest, UnderASteppedClockEveryStepShowsTheFrameOfItsTime)
     player->Stop();
 }
 
+// The graph counts pictures at the rate its stream declares, and an ASF
+// stream written without its frame time declares 25 a second whatever it
+// holds: the rate its pictures' times give counts instead, so that a step
+// into a new picture takes it, whatever the container says.
+TEST_F(DSMoviePlayerTest, UnderASteppedClockEveryPictureOfA2997MovieShows)
+{
+    (*clock)->followsRealTime = false;
+    const std::string ramp = "color=c=black:s=32x32:r=30000/1001,format=yuv420p,geq=lum='16+N*4':cb=128:cr=128";
+    const struct {
+        const char* name;
+        Args codec;
+    } movies[] = {{"ds2997.wmv", kWmv2}, {"ds2997.avi", kMpeg4}};
+    for (const auto& movie : movies) {
+        SCOPED_TRACE(movie.name);
+        Args args{"-f", "lavfi", "-i", ramp, "-frames:v", "36"};
+        args.insert(args.end(), movie.codec.begin(), movie.codec.end());
+        auto player = Open(Movie(movie.name, args));
+        ASSERT_TRUE(opened);
+        ASSERT_TRUE(player->Start());
+        player->Advance(20.0);
+        for (int frame = 1; frame < 36; ++frame) {
+            SCOPED_TRACE(frame);
+            player->Advance(20.0 + (frame + 0.5) * 1001 / 30000);
+            GrabAfterSeek(*player);
+            EXPECT_NEAR(Luma(*player), TestMedia::RampLuma(frame), 2);
+        }
+        player->Stop();
+    }
+}
+
 // A deck's scratch pauses and resumes on the render thread while the worker
 // turns the direction on the same graph: the two never interleave (a data
 // race here is what the thread sanitizer reports).
