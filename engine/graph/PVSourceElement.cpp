@@ -75,6 +75,7 @@ bool PVSourceElement::CreateGPUResources(GPU::Renderer* renderer)
     Forget();
     VisualHolds::GetInstance()->LetGo(m_outgoing);
     m_outgoing = nullptr;
+    m_starting = false;
     return true;
 }
 
@@ -99,6 +100,7 @@ void PVSourceElement::Forget()
     m_visual = nullptr;
     m_folder = nullptr;
     m_acquired = false;
+    m_starting = false;
 }
 
 void PVSourceElement::StartVisual(bool wait)
@@ -110,6 +112,7 @@ void PVSourceElement::StartVisual(bool wait)
     }
     m_visual->Acquire(wait);
     m_acquired = true;
+    m_starting = !wait;
 }
 
 void PVSourceElement::ReleaseVisual()
@@ -153,6 +156,7 @@ bool PVSourceElement::Start(const double& t)
 
 void PVSourceElement::Stop()
 {
+    m_starting = false;
     ReleaseOutgoing();
     ReleaseVisual();
     m_releaser.Drain();
@@ -172,15 +176,14 @@ void PVSourceElement::SetVisual(VisualSource* visual)
     ReleaseOutgoing();
     // Live, a movie with a worker starts without waiting for its first
     // picture, and the deck shows the outgoing visual until it has come.
-    const bool hold = visual && m_visual && m_acquired && visual->IsThreaded() && SysTimeFollowsRealTime();
-    if (hold) {
+    const bool noWait = visual && visual->IsThreaded() && SysTimeFollowsRealTime();
+    if (noWait && m_visual && m_acquired) {
         TraceDebug(L"stop %ls", m_visual->GetPath().Resolve());
         // Its hold and its reference pass to the outgoing slot.
         m_outgoing = m_visual;
         m_visual = nullptr;
         m_folder = nullptr;
         m_acquired = false;
-        m_switchTime = m_frameTime;
     } else if (m_visual) {
         ReleaseVisual();
         TraceDebug(L"stop %ls", m_visual->GetPath().Resolve());
@@ -191,18 +194,20 @@ void PVSourceElement::SetVisual(VisualSource* visual)
     MakeCurrent(visual);
     try {
         m_refresh = true;
-        StartVisual(!hold);
+        m_switchTime = m_frameTime;
+        StartVisual(!noWait);
         // Graph time, as every later update: the program clock runs ahead of
         // it, and a nudge time taken from it would hold the nudge back. A
         // start not waited for gets its transport with its first picture:
         // a command sent now would wait for the start.
-        if (!hold)
+        if (!noWait)
             UpdatePlayback(m_frameTime);
     } catch (...) {
         TraceDebug(L"Exception trying to start source %ls", visual->GetPath().Resolve());
         ReleaseVisual();
         Forget();
         ReleaseOutgoing();
+        m_starting = false;
         return;
     }
     TraceDebug(L"start %ls", visual->GetPath().Resolve());
@@ -219,7 +224,7 @@ void PVSourceElement::SetTime(const double& t)
     m_frameTime = t;
     m_output->ClearRefresh();
     // The movie's worker runs its start: nothing is sent to it yet.
-    if (!m_visual || m_outgoing)
+    if (!m_visual || m_starting)
         return;
     UpdatePlayback(t);
     if (MoviePlayer* movie = AsMovie(m_visual))
@@ -250,17 +255,18 @@ void PVSourceElement::Process()
         ~FrameLock() { visual->UnlockFrame(); }
         VisualSource* visual;
     };
-    if (m_outgoing) {
+    if (m_starting) {
         bool ready;
         {
             FrameLock lock(m_visual);
             ready = m_visual->IsFrameReady();
         }
-        // The output keeps the outgoing picture.
+        // The output keeps the outgoing picture, if any.
         if (!ready && m_frameTime - m_switchTime < kLongestSwitchHold)
             return;
         // Released before the first texture is made: it may take the outgoing one.
         ReleaseOutgoing();
+        m_starting = false;
         UpdatePlayback(m_frameTime);
     }
     FrameLock lock(m_visual);

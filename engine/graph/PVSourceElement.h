@@ -71,7 +71,7 @@ public:
     // Releases the current visual and starts the new one (none leaves the
     // deck dark). A visual that throws while starting is dropped. Live, a
     // movie with a worker is not waited for: the deck shows the visual it
-    // replaces until the movie's first picture has come.
+    // replaces (or stays dark) until the movie's first picture has come.
     // Virtual, with the segment, the text and the visual read back, so that
     // tests of the mixing graph can put recording elements in its place.
     virtual void SetVisual(VisualSource* visual);
@@ -109,10 +109,12 @@ private:
     FolderPlayer* m_folder = nullptr;
     // Whether the element holds a reference of the visual (Acquire returned).
     bool m_acquired = false;
-    // Live, after a switch to a movie with a worker: the visual switched
-    // away from, held and still acquired, whose texture the output shows
-    // until the new movie's first picture has come (or half a second of
-    // graph time has passed), and the graph time of the switch.
+    // Live, after a switch to a movie with a worker: its start is under way
+    // (nothing is sent to the worker) until its first picture has come or
+    // half a second of graph time has passed since the switch; meanwhile the
+    // visual switched away from (if any), held and still acquired, is
+    // what the output shows.
+    bool m_starting = false;
     VisualSource* m_outgoing = nullptr;
     double m_switchTime = 0.0;
     BitmapPin* m_output; // owned by the element's pin list

@@ -144,6 +144,20 @@ TEST_F(VisualReleaserTest, LiveTheOutgoingMoviePlaysOnUntilTheIncomingMoviesFirs
     EXPECT_EQ(starting.GetReferenceCount(), 0);
 }
 
+TEST_F(VisualReleaserTest, LiveAMovieOnADarkDeckStartsWithoutBeingWaitedFor)
+{
+    outgoing.startGate.Close();
+    element->SetVisual(&outgoing);
+    outgoing.startGate.WaitUntilReached();
+    Frame(0.1);
+    EXPECT_EQ(outgoing.starts.load(), 0);
+    outgoing.startGate.Open();
+    outgoing.WaitForShown(0.0);
+    Frame(0.2);
+    EXPECT_EQ(element->GetVisual(), &outgoing);
+    EXPECT_EQ(outgoing.GetReferenceCount(), 1);
+}
+
 TEST_F(VisualReleaserTest, TheOutgoingMovieGoesWhenTheIncomingOneGivesNoPictureOrTheRenderIsOffScreen)
 {
     struct Case {
