@@ -7,6 +7,7 @@
 
 #include <wx/image.h>
 
+#include <algorithm>
 #include <system_error>
 
 namespace {
@@ -96,6 +97,7 @@ void ImageSource::DecodeAside(Path path, VisualSizer* sizer)
         if (!m_thumbnailFrame)
             m_thumbnailFrame.reset(MakeThumbnailOf(*frame));
         SetFrame(frame.release());
+        m_arrived.store(true);
     }
     std::vector<std::function<void()>> calls;
     {
@@ -105,6 +107,16 @@ void ImageSource::DecodeAside(Path path, VisualSizer* sizer)
     }
     for (const std::function<void()>& call : calls)
         call();
+}
+
+bool ImageSource::IsFrameReady()
+{
+    if (m_arrived.exchange(false))
+        m_readyAnswers = std::max<std::int32_t>(1, GetReferenceCount());
+    if (m_readyAnswers == 0)
+        return false;
+    --m_readyAnswers;
+    return true;
 }
 
 bool ImageSource::WhenDecoded(std::function<void()> call)

@@ -64,9 +64,12 @@ public:
     void Close() override;
     bool Start() override { return true; }
     void Stop() override {}
-    // Never: the picture does not change, and a caller uploads it when it
-    // first needs the texture.
-    bool IsFrameReady() override { return false; }
+    // The picture does not change, and a caller uploads it when it first
+    // needs the texture: never, except once a picture decoded aside has
+    // arrived, when it is true as many times as the picture has users, so
+    // that each deck that took no texture before it came takes one now.
+    // Render thread.
+    bool IsFrameReady() override;
     // Made from the frame, or for a closed picture from a decoding of its
     // own that leaves the source as it was; null when the picture cannot be
     // decoded, and for an open one whose decoding failed. Waits for a
@@ -114,6 +117,9 @@ private:
     std::atomic<std::int32_t> m_height{0};
     std::thread m_decoder;
     std::atomic<bool> m_decoding{false};
+    // A decoding aside has published its frame; IsFrameReady takes it.
+    std::atomic<bool> m_arrived{false};
+    int m_readyAnswers = 0; // render thread
     // Guards the end of a decoding aside against WhenDecoded: a call is
     // either kept before it ends or refused after.
     std::mutex m_decodedMutex;

@@ -411,4 +411,27 @@ TEST_F(ImageSourceTest, ADecodingAsideGivesTheHeaderSizeAtOnceAndTellsWhoAskedOf
     EXPECT_EQ(logs.messages.size(), 0u) << logs.Text();
 }
 
+// Two decks took the still while it decoded and got no texture: once the
+// picture is there, each is told once that a frame waits.
+TEST_F(ImageSourceTest, APictureArrivingAsideIsAFrameReadyOnceForEachUser)
+{
+    std::unique_ptr<VisualSource> source;
+    HeldStillDecodes held;
+    source = Load(Picture("decks.png", wxBITMAP_TYPE_PNG, 40, 30));
+    ASSERT_NE(source, nullptr);
+    ASSERT_TRUE(source->Acquire(true));
+    ASSERT_TRUE(source->Acquire(true));
+    EXPECT_FALSE(source->IsFrameReady());
+    EXPECT_EQ(source->GetFrame(), nullptr);
+    held.LetGo();
+    auto* still = dynamic_cast<ImageSource*>(source.get());
+    ASSERT_TRUE(WaitUntil([still] { return !still->IsDecodingAside(); }, std::chrono::seconds(30)));
+    ASSERT_NE(source->GetFrame(), nullptr);
+    EXPECT_TRUE(source->IsFrameReady());
+    EXPECT_TRUE(source->IsFrameReady());
+    EXPECT_FALSE(source->IsFrameReady()) << "a picture that does not change is uploaded once per user";
+    source->Release();
+    source->Release();
+}
+
 } // namespace
