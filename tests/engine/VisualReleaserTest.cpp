@@ -39,6 +39,9 @@ struct VisualReleaserTest : SourcesFixture {
         outgoing.stopGate.Open();
         element.reset();
         DeleteSingleton<VisualHolds>();
+        // Their pictures go back to the memory service before it goes.
+        outgoing.CloseIfOpen();
+        incoming.CloseIfOpen();
         SourcesFixture::TearDown();
     }
     // Plays the outgoing movie, then switches to the other one while the
