@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <optional>
 
 // Last: it brings in Xlib, whose macros would clash with the names above.
 #include "tests/support/X11PixelFixture.h"
@@ -31,11 +32,22 @@ struct WindowFixture : ::testing::Test {
     }
     void TearDown() override
     {
+        service.reset();
         WindowAdapterLocator::Uninstall();
         if (display) {
             XDestroyWindow(display, window);
             XCloseDisplay(display);
         }
+    }
+    // A renderer presenting to the whole window, on adapter 0.
+    std::unique_ptr<GPU::Renderer> MakeRenderer()
+    {
+        DisplayProperties properties;
+        properties.width = 160;
+        properties.height = 120;
+        properties.window = window;
+        properties.adapter = 0;
+        return std::unique_ptr<GPU::Renderer>(service->CreateRenderer(properties, IntSize(160, 120), {}));
     }
     // The window's pixel as 0xRRGGBB.
     unsigned long Pixel(int x, int y)
@@ -43,19 +55,15 @@ struct WindowFixture : ::testing::Test {
         return WindowPixel(display, window, x, y);
     }
 
+    // Ends before the window and the connection do, as the renderers made from it.
+    std::optional<GPU::ServiceD3D> service{std::in_place};
     Display* display = nullptr;
     Window window = 0;
 };
 
 TEST_F(WindowFixture, PresentShowsTheBackBufferUprightAndChecksTheAdapter)
 {
-    GPU::ServiceD3D service;
-    DisplayProperties properties;
-    properties.width = 160;
-    properties.height = 120;
-    properties.window = window;
-    properties.adapter = 0;
-    std::unique_ptr<GPU::Renderer> renderer(service.CreateRenderer(properties, IntSize(160, 120), {}));
+    std::unique_ptr<GPU::Renderer> renderer = MakeRenderer();
     ASSERT_TRUE(renderer);
 
     ASSERT_EQ(renderer->BeginSceneOnBackBuffer(), GPU::kSuccess);
@@ -79,13 +87,7 @@ TEST_F(WindowFixture, ARenderLoopAsksForTheAdapterEveryFewFrames)
     // Each question is a round trip to the X server: a render loop's
     // renderer asks at its first presentation and then once a period, and
     // sees a window that left its adapter within that period.
-    GPU::ServiceD3D service;
-    DisplayProperties properties;
-    properties.width = 160;
-    properties.height = 120;
-    properties.window = window;
-    properties.adapter = 0;
-    std::unique_ptr<GPU::Renderer> renderer(service.CreateRenderer(properties, IntSize(160, 120), {}));
+    std::unique_ptr<GPU::Renderer> renderer = MakeRenderer();
     ASSERT_TRUE(renderer);
     renderer->SetPresentationOverlapped(true);
     EXPECT_TRUE(renderer->IsPresentationOverlapped());
