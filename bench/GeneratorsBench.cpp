@@ -35,21 +35,32 @@ namespace {
 using Clock = std::chrono::steady_clock;
 constexpr double kFramePeriod = 0.010;
 
-void RunGenerator(benchmark::State& state, const std::wstring& file)
+// Opens the harness at the row's size and starts the generator of the file;
+// null, with the row skipped and why, when either fails.
+std::unique_ptr<Generator> OpenAndStart(benchmark::State& state, GeneratorHarness& harness, HarnessOptions& options,
+                                        const std::wstring& file)
 {
-    GeneratorHarness harness;
-    HarnessOptions options;
     options.size = IntSize(static_cast<int>(state.range(0)), static_cast<int>(state.range(1)));
     std::string error;
     if (!harness.Open(options, std::filesystem::absolute(PAVO_GENFILES).wstring(), error)) {
         state.SkipWithError(error.c_str());
-        return;
+        return nullptr;
     }
     std::unique_ptr<Generator> generator = harness.Load(file, error);
     if (!generator || !generator->Start()) {
         state.SkipWithError(generator ? "the generator does not start" : error.c_str());
-        return;
+        return nullptr;
     }
+    return generator;
+}
+
+void RunGenerator(benchmark::State& state, const std::wstring& file)
+{
+    GeneratorHarness harness;
+    HarnessOptions options;
+    std::unique_ptr<Generator> generator = OpenAndStart(state, harness, options, file);
+    if (!generator)
+        return;
     FakeAudioSource audio;
     AudioAnalyzer::GetInstance()->SetAudioSource(&audio);
     // A second of sound, handed over a window at a time.
@@ -104,17 +115,9 @@ void StartGenerator(benchmark::State& state, const std::wstring& file)
 {
     GeneratorHarness harness;
     HarnessOptions options;
-    options.size = IntSize(static_cast<int>(state.range(0)), static_cast<int>(state.range(1)));
-    std::string error;
-    if (!harness.Open(options, std::filesystem::absolute(PAVO_GENFILES).wstring(), error)) {
-        state.SkipWithError(error.c_str());
+    std::unique_ptr<Generator> generator = OpenAndStart(state, harness, options, file);
+    if (!generator)
         return;
-    }
-    std::unique_ptr<Generator> generator = harness.Load(file, error);
-    if (!generator || !generator->Start()) {
-        state.SkipWithError(generator ? "the generator does not start" : error.c_str());
-        return;
-    }
     // The pool as the mix's passes leave it, and the programs built.
     for (int i = 0; i < 2; ++i)
         RenderTargetPool::GetInstance()->Acquire(L"Shader FX");
