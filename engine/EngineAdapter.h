@@ -209,34 +209,49 @@ private:
     // The engine lock, over the deck positions.
     static std::mutex& EngineLock();
 
+    // ---- Any thread.
     std::atomic<EngineState> m_state{EngineStateStopped};
+    // Written by the render thread, their rates read anywhere. The work
+    // meter brackets a pass's work without its sleep: the graph, the
+    // renderer's end of frame, the presentation and the previews' hand-over,
+    // which wait for the frame's pictures.
+    FrameRateMeter m_loopMeter;
+    FrameRateMeter m_workMeter;
+
+    // ---- Made with the engine; the graph is replaced only by ResetGraph,
+    // while the engine is stopped. The render thread uses them all.
     PVGraph* m_graph = nullptr;
     EffectLibrary* m_effectLibrary = nullptr;
     TransitionLibrary* m_transitionLibrary = nullptr;
-    GPU::Renderer* m_renderer = nullptr;
-    Pavo::Cell* m_deckCells[2] = {};
-    float m_deckPositions[2] = {};
-    Effect* m_masterEffect = nullptr;
-    DisplayProperties m_outputTarget;
-    Displayer* m_displayer = nullptr;
-    FrameRateMeter m_loopMeter;
-    // Around a pass's work without its sleep: the graph, the renderer's end
-    // of frame, the presentation and the previews' hand-over, which wait for
-    // the frame's pictures.
-    FrameRateMeter m_workMeter;
-    VisualSource* m_background = nullptr;
     std::unique_ptr<TransparencyTransitionEffect> m_transition0;
+
+    // ---- The start lock: written by the user-interface thread under it,
+    // read by the render thread under it for the initial events.
+    mutable std::mutex m_startLock;
+    Pavo::Cell* m_deckCells[2] = {};
+    Effect* m_masterEffect = nullptr;
+    VisualSource* m_background = nullptr;
     TransitionEffect* m_transition1 = nullptr;
-    bool m_exclusive = false;
+
+    // ---- The engine lock (EngineLock): written by the render thread.
+    float m_deckPositions[2] = {};
+
+    // ---- User-interface thread, written only while no render thread runs;
+    // the render thread reads them. Taken at the start, so that the render
+    // thread reads no preference string.
+    DisplayProperties m_outputTarget;
     Monitor* m_monitor = nullptr;
+    bool m_exclusive = false;
     bool m_fullScreen = false;
     wxWindow* m_outputWindow = nullptr;
-
-    // Taken on the user-interface thread at the start: the render thread
-    // reads no preference string.
     std::wstring m_finalFxName;
+
+    // ---- Render thread while it runs; the user-interface thread deletes
+    // the renderer once the thread has been joined.
+    GPU::Renderer* m_renderer = nullptr;
+    Displayer* m_displayer = nullptr;
     std::uint32_t m_framePeriodMs = 30;
 
-    mutable std::mutex m_startLock;
+    // ---- The observer lock, around the observers' list (any thread).
     std::recursive_mutex m_observerLock;
 };

@@ -22,15 +22,13 @@ Displayer::Displayer(GPU::Renderer* owner, std::shared_ptr<PreviewWindow> master
     }
     // One set of two-dimensional texture coordinates, no colours, no normals.
     const GPU::MeshArraysConfiguration configuration(false, false, std::vector<std::int32_t>{2});
-    surface = new (std::nothrow) GPU::GPUSurface(renderer, 1, configuration, Vector2(1.0f, 1.0f));
-    if (!surface)
+    m_surface.reset(new (std::nothrow) GPU::GPUSurface(renderer, 1, configuration, Vector2(1.0f, 1.0f)));
+    if (!m_surface)
         SetError(GPU::kErrCreation);
 }
 
-Displayer::~Displayer()
-{
-    delete surface;
-}
+// Here, where the surface's class is whole.
+Displayer::~Displayer() = default;
 
 GPU::ErrorCode Displayer::PresentPictures(const GPU::Picture& main, const GPU::Picture& deckA,
                                           const GPU::Picture& deckB)

@@ -33,7 +33,6 @@ public:
     // otherwise the master window's client size.
     Displayer(GPU::Renderer* renderer, std::shared_ptr<PreviewWindow> master, std::shared_ptr<PreviewWindow> deckA,
               std::shared_ptr<PreviewWindow> deckB);
-    // Deletes the surface.
     ~Displayer() override;
 
     // 0 or a negative code; -110 when the device is lost or the output
@@ -57,7 +56,14 @@ public:
     GPU::Renderer* renderer;  // not owned
     IntSize previewSize;
     std::shared_ptr<PreviewWindow> masterWindow, deckAWindow, deckBWindow;
-    // A textured rectangle over the whole back buffer, one texture stage.
-    GPU::GPUSurface* surface = nullptr;  // owned
     bool previewsDisabled = false;
+
+protected:
+    // What a displayer draws the main output with; null when it could not
+    // be made (the displayer is then in error).
+    GPU::GPUSurface* GetSurface() const { return m_surface.get(); }
+
+private:
+    // A textured rectangle over the whole back buffer, one texture stage.
+    std::unique_ptr<GPU::GPUSurface> m_surface;
 };

@@ -171,6 +171,7 @@ GPU::ErrorCode DisplayerD3D::Present(GPU::Texture2D* mainTexture, GPU::Texture2D
     const DisplayProperties& p = renderer->GetDisplayProperties();
     if (p.outputWindow) {
         renderer->BeginSceneOnBackBuffer();
+        GPU::GPUSurface* surface = GetSurface();
         if (mainTexture && surface) {
             // A main output of the back buffer's size is copied texel for
             // texel: the nearest texel is what the linear filter gives there.
