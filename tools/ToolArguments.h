@@ -45,13 +45,20 @@ public:
     }
     // An option that takes the next argument as its value, such as
     // "--size"; before Parse. Given twice, the last value counts.
-    void AcceptValue(const char* option) { m_values.push_back({option, false, std::string()}); }
+    void AcceptValue(const char* option) { m_values.push_back({option, {}}); }
     // The option's value, or null when Parse did not meet it.
     const std::string* Value(const char* option) const
     {
+        const std::vector<std::string>* given = Values(option);
+        return given && !given->empty() ? &given->back() : nullptr;
+    }
+    // Every value the option was given, in the order of the command line,
+    // for an option that may come more than once ("--set A=1 --set B=0").
+    const std::vector<std::string>* Values(const char* option) const
+    {
         for (const Valued& v : m_values)
             if (v.name == option)
-                return v.given ? &v.value : nullptr;
+                return &v.given;
         return nullptr;
     }
 
@@ -138,8 +145,7 @@ public:
             } else if (Valued* valued = options ? FindValued(a) : nullptr) {
                 if (i + 1 >= argc)
                     return Refuse(std::string(a) + " needs a value");
-                valued->given = true;
-                valued->value = argv[++i];
+                valued->given.push_back(argv[++i]);
             } else if (options && a[0] == '-' && a[1] != '\0') {
                 return Refuse(std::string("unknown option '") + a + "'");
             } else {
@@ -179,6 +185,12 @@ public:
         m_status = Fail(kExitBadInput, message + " (see " + m_name + " --help)");
         return false;
     }
+    // The same for a value the option does not take: "OPTION takes TAKES,
+    // not "TEXT"".
+    bool RefuseValue(const char* option, const std::string& takes, const std::string& text)
+    {
+        return Refuse(std::string(option) + " takes " + takes + ", not \"" + text + "\"");
+    }
 
     // A whole text read as a finite decimal: no blanks, no other characters.
     static bool ReadDecimalText(const std::string& text, double& value)
@@ -210,8 +222,7 @@ private:
     };
     struct Valued {
         std::string name;
-        bool given;
-        std::string value;
+        std::vector<std::string> given;
     };
 
     Valued* FindValued(const char* argument)
@@ -220,11 +231,6 @@ private:
             if (v.name == argument)
                 return &v;
         return nullptr;
-    }
-
-    bool RefuseValue(const char* option, const std::string& takes, const std::string& text)
-    {
-        return Refuse(std::string(option) + " takes " + takes + ", not \"" + text + "\"");
     }
 
     // A limit as people write it: 0.01, 1000, 22050.

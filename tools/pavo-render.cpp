@@ -4,7 +4,7 @@
 // command line or an unknown name. Each frame is written as it is rendered;
 // nothing is written when the project or a name is refused.
 #include "engine/headless/HeadlessEngine.h"
-#include "engine/headless/HeadlessOptions.h"
+#include "tools/RenderCommandLine.h"
 #include "tools/ToolArguments.h"
 
 #include <wx/init.h>
@@ -15,19 +15,11 @@
 
 int main(int argc, char** argv)
 {
-    const std::vector<std::string> arguments(argv + 1, argv + argc);
+    ToolArguments arguments("pavo-render", kRenderUsage);
     HeadlessOptions options;
+    if (!ReadRenderCommandLine(argc, argv, arguments, options))
+        return arguments.Status();
     std::string error;
-    switch (ParseRenderCommandLine(arguments, options, error)) {
-    case ParseResult::Help:
-        std::fputs(kRenderUsage, stdout);
-        return std::fflush(stdout) == 0 ? kExitOk : kExitFailure;
-    case ParseResult::BadInput:
-        std::fprintf(stderr, "pavo-render: %s (see pavo-render --help)\n", error.c_str());
-        return kExitBadInput;
-    case ParseResult::Ok:
-        break;
-    }
     if (!wxEntryStart(argc, argv)) {
         std::fprintf(stderr, "pavo-render: wxWidgets failed to initialise\n");
         return kExitFailure;

@@ -1,7 +1,7 @@
 // What an off-screen run of the engine renders: the project and preferences
 // it reads, the output size and pacing, the controls it sets before the first
-// frame, and where the pictures go. ParseRenderCommandLine reads the options
-// of pavo-render into one.
+// frame, and where the pictures go. pavo-render reads its command line into
+// one (tools/RenderCommandLine.h).
 #pragma once
 
 #include "core/ValueTypes.h"
@@ -27,7 +27,6 @@ struct HeadlessOptions {
     static constexpr int kDefaultFrames = 1;
     static constexpr int kMaxFrames = 100000;
     static constexpr double kMaxFps = 1000;
-    static constexpr int kMaxSide = 4096;
     static constexpr int kMaxLevel = 4;
     static constexpr int kBanks = 16;
     static constexpr int kCellsPerBank = 9;
@@ -59,18 +58,3 @@ struct HeadlessOptions {
     // the run is taken for hung (not a command-line option).
     double frameLimitSeconds = 120;
 };
-
-// The usage text of pavo-render, its first line "usage: pavo-render ...".
-extern const char* const kRenderUsage;
-
-enum class ParseResult {
-    Ok,       // options hold the command line
-    Help,     // --help: print the usage, nothing else
-    BadInput  // error says what is wrong
-};
-
-// Reads the options (the program's name excluded). An unknown option, a
-// missing value, a number that is not a finite decimal or one out of its
-// range is bad input with a message naming it.
-ParseResult ParseRenderCommandLine(const std::vector<std::string>& arguments, HeadlessOptions& options,
-                                   std::string& error);
