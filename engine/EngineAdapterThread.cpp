@@ -29,6 +29,7 @@
 #include "gpu/RenderTargetPool.h"
 #include "gpu/Renderer.h"
 #include "gpu/Service.h"
+#include "sources/MainThreadWork.h"
 #include "sources/MoviePlayer.h"
 
 #include <wx/frame.h>
@@ -159,7 +160,6 @@ bool EngineAdapter::Stop()
         return true;
     m_state = EngineStateStopping;
     RequestStop();
-    ApplicationBase* application = ApplicationBase::Get();
     const std::uint32_t begin = ReadSysMilliseconds();
     while (!HasFinished()) {
         if (ReadSysMilliseconds() - begin >= kStopLimitMs) {
@@ -168,9 +168,7 @@ bool EngineAdapter::Stop()
             return false;
         }
         // A player's command waiting for this thread lets the render thread end.
-        if (application)
-            application->ProcessMainThreadWork();
-        Sleep(kStopPollMs);
+        SleepServingMainThread(&EngineAdapter::Sleep);
     }
     FinishStop();
     return true;

@@ -30,6 +30,7 @@
 #include "gpu/display/PointwisePasses.h"
 #include "gpu/display/PVVisualSizer.h"
 #include "gpu/Service.h"
+#include "sources/MainThreadWork.h"
 #include "sources/stills/FolderPlayer.h"
 #include "sources/quicktime/QuicktimeSystem.h"
 #include "sources/stills/SlideshowSettings.h"
@@ -390,7 +391,7 @@ HeadlessResult HeadlessRun::RunEngine(const HeadlessFrameSink& sink, std::string
             // What the sink left of the frame is filled again by a later one.
             capture.Recycle(std::move(frame));
         }
-        ApplicationBase::Get()->ProcessMainThreadWork();
+        ServeMainThreadWork();
     }
     const bool complete = delivered >= std::size_t(m_options.frames) && !sinkFailed;
     const bool failed = engine->GetState() != EngineStateRunning && !complete;

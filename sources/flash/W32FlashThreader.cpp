@@ -1,16 +1,10 @@
 #include "sources/flash/W32FlashThreader.h"
 
-#include "core/ApplicationBase.h"
 #include "sources/flash/FlashCommand.h"
 #include "sources/MainThreadWork.h"
 #include "sources/flash/W32FlashMoviePlayer.h"
 
-#include <mutex>
-
 namespace {
-
-// One sender at a time uses the slot.
-std::mutex g_flashLock;
 
 bool RunPendingFlashCommand()
 {
@@ -20,34 +14,15 @@ bool RunPendingFlashCommand()
 
 } // namespace
 
-FlashCommandSlot::FlashCommandSlot() : m_pendingSemaphore(0, 0), m_doneSemaphore(0, 0) {}
-
 void FlashCommandSlot::Send(FlashCommand& command)
 {
-    if (IsUserInterfaceThread()) {
-        Execute(command);
-        return;
-    }
-    std::lock_guard<std::mutex> lock(g_flashLock);
-    m_pending = &command;
-    m_pendingSemaphore.Post();
-    if (ApplicationBase* application = ApplicationBase::Get())
-        application->PostWakeUp();
-    if (command.GetCode() != FlashCommandQuit)
-        m_doneSemaphore.Wait();
+    auto run = [&command] { Execute(command); };
+    m_slot.Run(run);
 }
 
 bool FlashCommandSlot::RunPending()
 {
-    if (!IsUserInterfaceThread() || m_pendingSemaphore.TryWait() != wxSEMA_NO_ERROR)
-        return false;
-    FlashCommand* command = m_pending;
-    m_pending = nullptr;
-    const bool waited = command->GetCode() != FlashCommandQuit;
-    Execute(*command);
-    if (waited)
-        m_doneSemaphore.Post();
-    return true;
+    return m_slot.RunPending();
 }
 
 void FlashCommandSlot::Execute(FlashCommand& command)

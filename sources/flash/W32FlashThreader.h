@@ -2,32 +2,30 @@
 // lives, for players driven from any thread (their workers, the render
 // thread, the project-loading thread).
 //
-// A sender off that thread takes the Flash lock, so that one sender at a time
-// uses the slot, stores its command, posts the pending semaphore, wakes the
-// user-interface thread (ApplicationBase::PostWakeUp) and waits on the done
-// semaphore. The user-interface thread runs the command in RunPending, which
-// the application's ProcessMainThreadWork reaches through the sources'
-// main-thread work; code that waits on that thread for a worker serves it
-// between 10 ms steps, so a worker waiting here is never stranded. A command
-// sent on the user-interface thread runs at once, without the lock: the
-// variable commands that an open issues must not wait for the open.
+// The commands go through a MainThreadSlot (sources/MainThreadWork.h), with
+// its one time limit: a sender off that thread waits for its turn (the
+// slot's sender lock, the Flash lock) and for the user-interface thread,
+// which runs the command in RunPending, reached from the application's
+// ProcessMainThreadWork through the sources' main-thread work; code that
+// waits on that thread for a worker serves it between 10 ms steps, so a
+// worker waiting here is never stranded. A command withdrawn at the time
+// limit reports false. A command sent on the user-interface thread runs at
+// once, without the lock: the variable commands that an open issues must
+// not wait for the open.
 //
 // Lock order: the Flash lock, then whatever the command takes (a player's
 // frame lock). The Flash lock is never held on the user-interface thread.
 #pragma once
 
 #include "core/Singleton.h"
-
-#include <wx/thread.h>
+#include "sources/MainThreadWork.h"
 
 class FlashCommand;
 
 class FlashCommandSlot {
 public:
-    FlashCommandSlot();
-
     // Runs the command on the user-interface thread and returns once it has
-    // run; the quit command is posted without waiting.
+    // run or was withdrawn.
     void Send(FlashCommand& command);
     // User-interface thread: runs the pending command, if any; true when one ran.
     bool RunPending();
@@ -36,11 +34,7 @@ public:
     static void Execute(FlashCommand& command);
 
 private:
-    // Written by the lock's holder before it posts pending, read by the
-    // user-interface thread after it took pending.
-    FlashCommand* m_pending = nullptr;
-    wxSemaphore m_pendingSemaphore;
-    wxSemaphore m_doneSemaphore;
+    MainThreadSlot m_slot;
 };
 
 class W32FlashThreader : public T_Singleton<W32FlashThreader> {

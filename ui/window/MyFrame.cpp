@@ -23,6 +23,7 @@
 #include "generators/GeneratorLibrary.h"
 #include "gpu/display/DisplayerService.h"
 #include "platform/monitors/OutputWindow.h"
+#include "sources/MainThreadWork.h"
 #include "ui/panel/CellParamPanel.h"
 #include "ui/Dialogs.h"
 #include "ui/InformationManager.h"
@@ -227,7 +228,6 @@ void MyFrame::FinishLongCommand()
         return;
     if (m_longCommandStarted) {
         m_longCommand->Cancel();
-        ApplicationBase* application = ApplicationBase::Get();
         const std::uint32_t begin = ReadSysMilliseconds();
         while (!m_longCommand->HasFinished()) {
             if (ReadSysMilliseconds() - begin >= EngineAdapter::kStopLimitMs) {
@@ -240,9 +240,7 @@ void MyFrame::FinishLongCommand()
                 return;
             }
             // A player opened by a load may wait for work of this thread.
-            if (application)
-                application->ProcessMainThreadWork();
-            EngineAdapter::Sleep(EngineAdapter::kStopPollMs);
+            SleepServingMainThread(&EngineAdapter::Sleep);
         }
     }
     m_longCommand.reset();
