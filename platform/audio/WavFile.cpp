@@ -65,19 +65,23 @@ struct CompactWav {
     static sf_count_t Tell(void* file) { return static_cast<CompactWav*>(file)->at; }
 };
 
-} // namespace
+// The two chunks a WAV file is played from.
+struct WavChunks {
+    const unsigned char* format = nullptr;
+    std::uint32_t formatLength = 0;
+    const unsigned char* samples = nullptr;
+    std::size_t sampleBytes = 0;  // those the file holds of the data chunk
+};
 
-bool ParseWav(const unsigned char* data, std::size_t size, WavSamples& out, std::string& error)
+// Finds the format and the data chunk. The chunks are walked here rather
+// than by libsndfile, which gives up after a few thousand chunks before the
+// data; any number may come first.
+bool WalkChunks(const unsigned char* data, std::size_t size, WavChunks& chunks, std::string& error)
 {
     if (size < 12 || std::memcmp(data, "RIFF", 4) != 0 || std::memcmp(data + 8, "WAVE", 4) != 0) {
         error = "not a RIFF WAVE file";
         return false;
     }
-    // The chunks are walked here rather than by libsndfile, which gives up
-    // after a few thousand chunks before the data; any number may come first.
-    const unsigned char* format = nullptr;
-    std::uint32_t formatLength = 0;
-    CompactWav file;
     std::size_t pos = 12;
     while (pos + 8 <= size) {
         const unsigned char* chunk = data + pos;
@@ -88,48 +92,63 @@ bool ParseWav(const unsigned char* data, std::size_t size, WavSamples& out, std:
                 error = "damaged format chunk";
                 return false;
             }
-            format = chunk + 8;
-            formatLength = length;
+            chunks.format = chunk + 8;
+            chunks.formatLength = length;
         } else if (std::memcmp(chunk, "data", 4) == 0) {
-            file.samples = chunk + 8;
-            file.sampleBytes = length > available ? available : length; // a cut file plays what it has
+            chunks.samples = chunk + 8;
+            chunks.sampleBytes = length > available ? available : length; // a cut file plays what it has
         }
         if (length > available)
             break;
         pos += 8 + length + (length & 1);
     }
-    const unsigned channels = format ? Le16(format + 2) : 0;
-    const unsigned rate = format ? Le32(format + 4) : 0;
-    if (!format) {
+    if (!chunks.format)
         error = "no format chunk";
-        return false;
-    }
-    if (channels == 0 || rate == 0) {
-        error = channels == 0 ? "the format chunk names 0 channels" : "the format chunk names a sample rate of 0";
-        return false;
-    }
-    if (channels > kMaxChannels) {
-        error = "implausible channel count: " + std::to_string(channels);
-        return false;
-    }
-    if (rate < kLowestRate || rate > kHighestRate) {
-        error = "implausible sample rate: " + std::to_string(rate) + " Hz";
-        return false;
-    }
-    if (!file.samples) {
+    else if (!chunks.samples)
         error = "no data chunk";
-        return false;
-    }
-    const std::uint32_t evenFormat = formatLength + (formatLength & 1);
+    return chunks.format && chunks.samples;
+}
+
+// The channel count and the rate as the format chunk gives them: libsndfile
+// refuses a rate of 0 or one past its range with an internal error that
+// names neither, and takes counts and rates far from any that is played.
+bool CheckFormatChunk(const WavChunks& chunks, std::string& error)
+{
+    const unsigned channels = Le16(chunks.format + 2);
+    const unsigned rate = Le32(chunks.format + 4);
+    if (channels == 0)
+        error = "the format chunk names 0 channels";
+    else if (rate == 0)
+        error = "the format chunk names a sample rate of 0";
+    else if (channels > kMaxChannels)
+        error = "implausible channel count: " + std::to_string(channels);
+    else if (rate < kLowestRate || rate > kHighestRate)
+        error = "implausible sample rate: " + std::to_string(rate) + " Hz";
+    else
+        return true;
+    return false;
+}
+
+// A WAV file of the two chunks alone, for libsndfile to read.
+void Compact(const WavChunks& chunks, CompactWav& file)
+{
+    const std::uint32_t evenFormat = chunks.formatLength + (chunks.formatLength & 1);
+    file.samples = chunks.samples;
+    file.sampleBytes = chunks.sampleBytes;
     file.header = {'R', 'I', 'F', 'F'};
     PutLe32(file.header, std::uint32_t(4 + 8 + evenFormat + 8 + file.sampleBytes));
     file.header.insert(file.header.end(), {'W', 'A', 'V', 'E', 'f', 'm', 't', ' '});
-    PutLe32(file.header, formatLength);
-    file.header.insert(file.header.end(), format, format + formatLength);
-    file.header.resize(file.header.size() + (evenFormat - formatLength), 0);
+    PutLe32(file.header, chunks.formatLength);
+    file.header.insert(file.header.end(), chunks.format, chunks.format + chunks.formatLength);
+    file.header.resize(file.header.size() + (evenFormat - chunks.formatLength), 0);
     file.header.insert(file.header.end(), {'d', 'a', 't', 'a'});
     PutLe32(file.header, std::uint32_t(file.sampleBytes));
+}
 
+// libsndfile's reading of the encoding, the channels, the rate and the
+// number of frames; every channel's samples averaged into one.
+bool Decode(CompactWav& file, WavSamples& out, std::string& error)
+{
     SF_VIRTUAL_IO io{CompactWav::Length, CompactWav::Seek, CompactWav::Read, CompactWav::Write, CompactWav::Tell};
     SF_INFO info{};
     SNDFILE* sound = sf_open_virtual(&io, SFM_READ, &info, &file);
@@ -147,7 +166,6 @@ bool ParseWav(const unsigned char* data, std::size_t size, WavSamples& out, std:
         error = "no samples";
     else
         error.clear();
-    // Every channel's samples, averaged into one.
     const std::size_t stride = std::size_t(std::max(info.channels, 1));
     std::vector<float> frames(error.empty() ? std::size_t(info.frames) * stride : 0);
     sf_count_t read = 0;
@@ -162,7 +180,7 @@ bool ParseWav(const unsigned char* data, std::size_t size, WavSamples& out, std:
         error = "no samples";
     if (!error.empty())
         return false;
-    out.sampleRate = rate;
+    out.sampleRate = unsigned(info.samplerate);
     out.mono.assign(std::size_t(read), 0.0f);
     for (std::size_t f = 0; f < out.mono.size(); ++f) {
         float sum = 0;
@@ -171,6 +189,18 @@ bool ParseWav(const unsigned char* data, std::size_t size, WavSamples& out, std:
         out.mono[f] = sum / float(stride);
     }
     return true;
+}
+
+} // namespace
+
+bool ParseWav(const unsigned char* data, std::size_t size, WavSamples& out, std::string& error)
+{
+    WavChunks chunks;
+    if (!WalkChunks(data, size, chunks, error) || !CheckFormatChunk(chunks, error))
+        return false;
+    CompactWav file;
+    Compact(chunks, file);
+    return Decode(file, out, error);
 }
 
 bool ReadWavFile(const std::string& path, WavSamples& out, std::string& error, bool* unreadable)

@@ -322,37 +322,66 @@ TEST_F(WaveInTest, DamagedOrMissingWavFileIsNoDeviceAndSaysWhy)
     EXPECT_NE(g_debugLines[0].find("damaged format chunk"), std::string::npos) << g_debugLines[0];
 }
 
-TEST(WavFileTest, RefusesWhatItCannotPlay)
+TEST(WavFileTest, RefusesWhatItCannotPlayAndSaysWhy)
 {
-    auto wav = [](std::uint16_t tag, std::uint16_t bits, bool withData) {
+    struct Form {
+        std::uint16_t tag = 1, channels = 1;
+        std::uint32_t rate = 44100;
+        std::uint16_t bits = 16;
+        bool withData = true;
+        int chunksBefore = 0;  // empty chunks between the format and the data
+    };
+    auto wav = [](const Form& form) {
         std::vector<unsigned char> f = {'R', 'I', 'F', 'F', 0, 0, 0, 0, 'W', 'A', 'V', 'E',
                                         'f', 'm', 't', ' ', 16, 0, 0, 0};
-        const unsigned char fmt[16] = {std::uint8_t(tag), std::uint8_t(tag >> 8), 1, 0, 0x44, 0xAC, 0, 0,
-                                       0x88, 0x58, 1, 0, 2, 0, std::uint8_t(bits), 0};
+        const std::uint32_t r = form.rate;
+        const unsigned char fmt[16] = {std::uint8_t(form.tag), std::uint8_t(form.tag >> 8),
+                                       std::uint8_t(form.channels), std::uint8_t(form.channels >> 8),
+                                       std::uint8_t(r), std::uint8_t(r >> 8), std::uint8_t(r >> 16), std::uint8_t(r >> 24),
+                                       0x88, 0x58, 1, 0, 2, 0, std::uint8_t(form.bits), 0};
         f.insert(f.end(), fmt, fmt + 16);
-        if (withData)
+        for (int i = 0; i < form.chunksBefore; ++i)
+            f.insert(f.end(), {'J', 'U', 'N', 'K', 0, 0, 0, 0});
+        if (form.withData)
             f.insert(f.end(), {'d', 'a', 't', 'a', 4, 0, 0, 0, 1, 0, 2, 0});
         return f;
     };
+    const auto with = [](auto change) {
+        Form form;
+        change(form);
+        return form;
+    };
     struct Case {
+        const char* what;
         std::vector<unsigned char> bytes;
-        bool ok;
+        const char* error;  // empty: played
     };
     const Case cases[] = {
-        {wav(1, 16, true), true},
-        {wav(3, 32, true), false}, // floating point
-        {wav(1, 24, true), false},
-        {wav(1, 16, false), false},
-        {{'R', 'I', 'F', 'F'}, false},
+        {"16-bit PCM", wav(Form()), ""},
+        {"the data after many chunks", wav(with([](Form& f) { f.chunksBefore = 10000; })), ""},
+        {"floating point", wav(with([](Form& f) { f.tag = 3; f.bits = 32; })), "not PCM"},
+        {"24 bits", wav(with([](Form& f) { f.bits = 24; })), "only 8- and 16-bit samples are played"},
+        {"an encoding libsndfile does not know", wav(with([](Form& f) { f.tag = 99; })), "not PCM"},
+        {"no data", wav(with([](Form& f) { f.withData = false; })), "no data chunk"},
+        {"no channel", wav(with([](Form& f) { f.channels = 0; })), "the format chunk names 0 channels"},
+        {"rate 0", wav(with([](Form& f) { f.rate = 0; })), "the format chunk names a sample rate of 0"},
+        {"65 channels", wav(with([](Form& f) { f.channels = 65; })), "implausible channel count: 65"},
+        {"500 Hz", wav(with([](Form& f) { f.rate = 500; })), "implausible sample rate: 500 Hz"},
+        {"the largest rate", wav(with([](Form& f) { f.rate = 4294967295u; })),
+         "implausible sample rate: 4294967295 Hz"},
+        {"four bytes", {'R', 'I', 'F', 'F'}, "not a RIFF WAVE file"},
+        {"no format", {'R', 'I', 'F', 'F', 4, 0, 0, 0, 'W', 'A', 'V', 'E'}, "no format chunk"},
     };
     for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
         WavSamples s;
         std::string error;
-        EXPECT_EQ(ParseWav(c.bytes.data(), c.bytes.size(), s, error), c.ok) << error;
+        EXPECT_EQ(ParseWav(c.bytes.data(), c.bytes.size(), s, error), *c.error == '\0') << error;
+        EXPECT_EQ(error, c.error);
     }
     WavSamples s;
     std::string error;
-    const auto good = wav(1, 16, true);
+    const auto good = wav(Form());
     ASSERT_TRUE(ParseWav(good.data(), good.size(), s, error));
     EXPECT_EQ(s.sampleRate, 44100u);
     ASSERT_EQ(s.mono.size(), 2u);
