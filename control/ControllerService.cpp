@@ -2,6 +2,8 @@
 
 #include "control/ChannelAddress.h"
 
+#include <mutex>
+
 void ControllerService::Update(double time)
 {
     IteratorPtr<ControllerSource> it(CreateIterator());
@@ -42,8 +44,11 @@ ControllerSource* ControllerService::FindSource(const ChannelAddress& address)
 
 void ControllerService::Register(ControllerSource* source)
 {
-    Append(source);
-    CountChange();
+    {
+        std::lock_guard<std::shared_mutex> lock(s_readLock);
+        Append(source);
+        CountChange();
+    }
     IteratorPtr<ControllerServiceListener> it(m_listeners.CreateIterator());
     for (it->First(); !it->IsDone(); it->Next())
         it->Current()->SourceJoined(source);
@@ -51,8 +56,12 @@ void ControllerService::Register(ControllerSource* source)
 
 void ControllerService::Unregister(ControllerSource* source)
 {
-    Remove(source);
-    CountChange();
+    // Waits for a read of a held channel under way: it may be this source's.
+    {
+        std::lock_guard<std::shared_mutex> lock(s_readLock);
+        Remove(source);
+        CountChange();
+    }
     IteratorPtr<ControllerServiceListener> it(m_listeners.CreateIterator());
     for (it->First(); !it->IsDone(); it->Next())
         it->Current()->SourceLeft(source);

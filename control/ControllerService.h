@@ -5,6 +5,16 @@
 // The start-up creates it before any other singleton, so it is deleted last.
 // The list is locking: sources are added and removed on the user-interface
 // thread, but addresses may also be resolved from the render thread.
+//
+// When sources may come and go. Every source of the program (the keyboard,
+// the MIDI inputs and ReWire, the on-screen controls, the audio analysis)
+// joins at start-up, before the engine first starts: a joining source is
+// not built yet, so a source joins only while no other thread looks
+// addresses up. A source may leave at any time, the engine running or not:
+// its leaving takes the read lock alone, which every read of a held channel
+// holds from its look at the change count to the end of the read
+// (HeldChannel.h), so no thread reads a channel of a source that has left.
+// A source that deletes its channels leaves first (ControllerSource.h).
 #pragma once
 
 #include "control/ControllerSource.h"
@@ -12,6 +22,7 @@
 
 #include <atomic>
 #include <cstdint>
+#include <shared_mutex>
 #include <string>
 
 class Channel;
@@ -47,6 +58,10 @@ public:
     // holder of a channel knows when to look its address up again
     // (HeldChannel.h).
     static std::uint64_t GetChangeCount() { return s_changes.load(std::memory_order_acquire); }
+    // Held shared by a reader of a held channel, alone by a source's joining
+    // and leaving (see above); nothing else is taken under it but the list's
+    // lock and what a source's GetChannel takes.
+    static std::shared_mutex& ReadLock() { return s_readLock; }
 
     // A source's construction and destruction; the listeners hear of both.
     void Register(ControllerSource* source);
@@ -62,4 +77,5 @@ private:
 
     T_SimpleList<ControllerServiceListener> m_listeners{false, false};
     static inline std::atomic<std::uint64_t> s_changes{1};
+    static inline std::shared_mutex s_readLock;
 };

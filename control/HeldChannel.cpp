@@ -3,14 +3,16 @@
 #include "control/Channel.h"
 #include "control/ControllerService.h"
 
+#include <mutex>
+#include <shared_mutex>
 #include <utility>
 
 HeldChannel::HeldChannel(std::wstring address) : m_address(std::move(address))
 {
-    Get();
+    Read();
 }
 
-Channel* HeldChannel::Get()
+const Channel* HeldChannel::Find()
 {
     // Made first when there is none yet, so that its making is counted.
     ControllerService* service = ControllerService::Get();
@@ -22,17 +24,18 @@ Channel* HeldChannel::Get()
     return m_channel;
 }
 
-Channel* HeldChannel::Get(const std::wstring& address)
+std::optional<float> HeldChannel::Read()
+{
+    std::shared_lock<std::shared_mutex> lock(ControllerService::ReadLock());
+    const Channel* channel = Find();
+    return channel ? std::optional<float>(channel->GetValue()) : std::nullopt;
+}
+
+std::optional<float> HeldChannel::Read(const std::wstring& address)
 {
     if (address != m_address) {
         m_address = address;
         m_lookedUpAt = 0;
     }
-    return Get();
-}
-
-float HeldChannel::GetValue(float fallback)
-{
-    const Channel* channel = Get();
-    return channel ? channel->GetValue() : fallback;
+    return Read();
 }

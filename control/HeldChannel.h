@@ -6,11 +6,17 @@
 // source came is found. Until then a source that turns unusable keeps its
 // channel held.
 //
+// The channel itself is never handed out: a source may leave the service
+// while another thread reads (ControllerService.h), so each read looks at
+// the change count and reads the channel under the service's read lock,
+// which the source's leaving waits for.
+//
 // Contract: used on one thread (the reader's, usually the render thread);
 // the service counts its changes atomically.
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <string>
 
 class Channel;
@@ -21,15 +27,19 @@ public:
     // Looks the address up at once.
     explicit HeldChannel(std::wstring address);
 
-    // The channel of the held address, or null.
-    Channel* Get();
-    // The channel of this address, which replaces the held one; null when
-    // none has it.
-    Channel* Get(const std::wstring& address);
+    // The value of the held address's channel, or none while no channel
+    // has the address.
+    std::optional<float> Read();
+    // The same for this address, which replaces the held one.
+    std::optional<float> Read(const std::wstring& address);
     // The channel's value, or `fallback` while no channel has the address.
-    float GetValue(float fallback);
+    float GetValue(float fallback) { return Read().value_or(fallback); }
 
 private:
+    // The channel of the held address, looked up again after a change;
+    // under the service's read lock.
+    const Channel* Find();
+
     std::wstring m_address;
     Channel* m_channel = nullptr;
     // The service's change count at the last look-up; 0 before the first.

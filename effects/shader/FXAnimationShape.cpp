@@ -30,8 +30,8 @@ std::optional<float> Resolve(const std::wstring& text, const FXVariableList* eff
         value = variable->value;
     } else if (const FXVariable* builtIn = FindIn(builtInVariables, text)) {
         value = builtIn->value;
-    } else if (const Channel* found = channel ? channel->Get(text) : nullptr) {
-        value = found->GetValue();
+    } else if (const std::optional<float> read = channel ? channel->Read(text) : std::nullopt; read) {
+        value = read;
     } else {
         float number = 0.0f;
         CLocaleScope c;

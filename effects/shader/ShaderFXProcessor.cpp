@@ -188,8 +188,8 @@ void ShaderFXProcessor::UpdateVariables(int parameterCount, const float* paramet
     m_builtIns.Get(RenderCount)->value = float(m_frameCount);
     m_builtIns.Get(ElapsedTime)->value = float(m_currentTime - m_startTime);
     for (int i = 0; i < 5; ++i)
-        if (const Channel* channel = m_audio[i].Get())
-            m_builtIns.Get(AudioLevel + i)->value = channel->GetValue();
+        if (const std::optional<float> level = m_audio[i].Read())
+            m_builtIns.Get(AudioLevel + i)->value = *level;
 }
 
 bool ShaderFXProcessor::ShouldRun(const Pass& pass) const

@@ -1,7 +1,7 @@
 // The bass level that generator modules follow: the controller service's
 // channel "audio:0:bass", held from the module's making (HeldChannel.h), so
-// that the audio source may come and go while a generator runs and a frame
-// allocates nothing.
+// that the audio source may leave while a generator runs (ControllerService.h)
+// and a frame allocates nothing.
 #pragma once
 
 #include "control/HeldChannel.h"
