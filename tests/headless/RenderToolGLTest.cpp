@@ -107,7 +107,7 @@ TEST(RenderToolGLTest, RefusesBadProjectsAndNamesWithoutWritingAFile)
         {"a project that is no XML", "--project '" + notXml + "'", 1, "cannot load the project"},
         {"an unknown transition", "--project '" + projectFile + "' --transition Nothing", 2, "Linear Transparency"},
         {"an unknown control", "--project '" + projectFile + "' --set NONE=1", 2, "INSTA_BLACK"},
-        {"a bad number", "--frames 1e3", 2, "--frames"},
+        {"a bad number", "--frames 1.5", 2, "--frames takes a whole number from 1 to 100000"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
