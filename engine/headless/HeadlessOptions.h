@@ -6,7 +6,9 @@
 
 #include "core/ValueTypes.h"
 
+#include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -57,4 +59,8 @@ struct HeadlessOptions {
     // How long, in real time, the wait for any one frame may last before
     // the run is taken for hung (not a command-line option).
     double frameLimitSeconds = 120;
+    // Called on the render thread as each frame is taken, with its index,
+    // so that a test can look at a frame's work there (not a command-line
+    // option; null for none).
+    std::function<void(std::size_t frame)> onFrameTaken;
 };

@@ -53,7 +53,7 @@ std::wstring ErrorKeepingTrace::GetLastError()
 
 FrameCapture::FrameCapture(const HeadlessOptions& options, SteppedSysTime* clock)
     : m_wanted(options.frames), m_fps(options.fps), m_previews(options.previews), m_realTime(options.realTime),
-      m_keepPictures(options.keepPictures), m_clock(clock), m_startMs(clock->GetMilliseconds())
+      m_keepPictures(options.keepPictures), m_onFrameTaken(options.onFrameTaken), m_clock(clock), m_startMs(clock->GetMilliseconds())
 {
     // The frame under way and the last one may be queued by one Take.
     m_queue.reserve(kQueuedFrames + 1);
@@ -117,6 +117,8 @@ void FrameCapture::Take(GPU::TextureToBitmapConverter* converter, GPU::Texture2D
 {
     if (m_taken >= std::size_t(m_wanted))
         return;
+    if (m_onFrameTaken)
+        m_onFrameTaken(m_taken);
     {
         std::unique_lock<std::mutex> lock(m_lock);
         m_changed.wait(lock, [this] { return m_queue.size() < kQueuedFrames || m_abandoned; });

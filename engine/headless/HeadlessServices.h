@@ -135,6 +135,7 @@ private:
     const bool m_previews;
     const bool m_realTime;
     const bool m_keepPictures;
+    const std::function<void(std::size_t)> m_onFrameTaken;
     SteppedSysTime* m_clock;
     const std::uint32_t m_startMs;
     std::atomic<std::size_t> m_picturesMade{0};
