@@ -24,8 +24,8 @@ private:
 
 namespace {
 
-// Lock order: g_mutex before a port's own mutex; never held during a listener
-// call or a back end's send.
+// The port lists' lock: a port's own mutex is taken only once it is let go,
+// and it is never held during a listener call or a back end's send.
 std::mutex g_mutex;
 std::unique_ptr<Backend> g_backend;
 std::set<InputPort*> g_inputs;
