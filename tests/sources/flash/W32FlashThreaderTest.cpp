@@ -1,6 +1,6 @@
 // The Flash threader runs every Flash command on the user-interface thread:
 // at once when sent there, otherwise one sender at a time through the slot,
-// served by the application's main-thread work.
+// served by the application's main-thread work, or withdrawn at the time limit.
 #include "sources/MainThreadWork.h"
 #include "sources/flash/W32FlashThreader.h"
 #include "tests/sources/flash/FlashFixture.h"
@@ -121,4 +121,16 @@ TEST_F(W32FlashThreaderTest, NothingPendingRunsNothing)
     std::thread other([&] { ran = W32FlashThreader::GetInstance()->GetCommandSlot().RunPending(); });
     other.join();
     EXPECT_FALSE(ran);
+}
+
+TEST_F(W32FlashThreaderTest, ACommandNobodyServesIsWithdrawnAtTheTimeLimitAndNeverRunsLater)
+{
+    W32FlashThreader::GetInstance()->GetCommandSlot().SetTimeLimit(0);
+    bool set = true;
+    // Nothing serves the user-interface thread's work: the sender gives up.
+    std::thread worker([&] { set = player->SetVariable(L"a", L"1"); });
+    worker.join();
+    EXPECT_FALSE(set);
+    EXPECT_FALSE(W32FlashThreader::GetInstance()->GetCommandSlot().RunPending());
+    EXPECT_EQ(movie->Variable(L"a"), L"");
 }
