@@ -87,5 +87,13 @@ extern "C" const char* __tsan_default_suppressions()
            "race:av_buffer_unref\n"
            "race:av_buffer_make_writable\n"
            "race:av_buffer_pool_uninit\n"
-           "race:av_frame_unref\n";
+           "race:av_frame_unref\n"
+           // The C library frees a finished thread's dynamic thread-local
+           // blocks, those of libraries opened at run time (Mesa's driver,
+           // swrast_dri.so, which the render thread's drawing reaches), when
+           // a later thread trims its cache of dead threads' stacks, under a
+           // lock of its own that the sanitizer cannot see; the render
+           // thread was joined in order long before. Our own thread-locals
+           // live in each thread's static block, never freed there.
+           "race:_dl_deallocate_tls\n";
 }
