@@ -346,6 +346,8 @@ TEST_F(CellParamPanelTest, AShownCellSetsTheButtonsKnobsEditorsTextAndPictures)
     // cell stays: labels, preview, modes, text and effect go.
     Show(nullptr);
     EXPECT_EQ(Label("ID_CP_BLENDING_LABEL"), L"");
+    EXPECT_EQ(Label("ID_CP_MASKING_LABEL"), L"");
+    EXPECT_EQ(Label("ID_CP_PLAYMODE_LABEL"), L"");
     EXPECT_EQ(Find<VexStaticBitmap>("ID_CP_PREVIEW")->GetBitmap(), nullptr);
     for (const char* id : kBlendIds)
         EXPECT_FALSE(Find<VexToggleButton>(id)->GetState()) << id;

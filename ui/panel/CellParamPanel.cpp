@@ -211,6 +211,7 @@ void CellParamPanel::ShowCell()
         ShowMode(m_blendButtons, kBlendButtons, -1);
         ShowMode(m_maskButtons, kModeButtons, -1);
         ShowMode(m_playModeButtons, kModeButtons, -1);
+        SetText(m_maskLabel, wxEmptyString);
         if (m_text)
             m_text->ChangeValue(wxEmptyString);
         ShowEffect(nullptr, CellParams());
