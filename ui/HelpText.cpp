@@ -7,7 +7,7 @@ namespace {
 // Topic n is entry n - 1. The English texts are the translation keys.
 const wchar_t* const kTexts[kHelpTopicCount] = {
     L"Cell: drag and drop clips here.\n\nHold the cell down with the mouse, its key or its pad on the controller to play it; it stops when you let go.  With LATCH on, a click plays it and it keeps playing.  Right-click and hold to see cell menu options.",
-    L"If Latch is activated, the cells will continue to play after you release the mouse/controller pad. If deactivated, the cells will stop playing as soon as you release the mouse/controller pad.  You can also activate/deactivate the Latch function, using the LATCH button on the controller.\n\nPress F7 (deck A) or F8 (deck B) on the keyboard to switch it too.",
+    L"With Latch on, a cell goes on playing after you let go of the mouse, its key or its controller pad; with Latch off, it stops as soon as you let go.\n\nThe LATCH button on the controller, or F7 (deck A) or F8 (deck B) on the keyboard, switches it too.",
     L"Automation Mode: switch automatically visuals following to the tempo.\n\nPress F9 (deck A) or F10 (deck B) on the keyboard to switch it too.",
     L"If Sync is activated, the playback of the cells will be synchronized to the tempo of the session (the bpm in the status line at the bottom of the window).\n\nPress F11 (deck A) or F12 (deck B) on the keyboard to switch it too.",
     L"Effect Parameter:  sets the effect parameter value for the clip.\n\nThe two effect parameters can be controlled with the PMTR1/PMTR2 knobs on the controller",

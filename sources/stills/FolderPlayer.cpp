@@ -2,7 +2,6 @@
 
 #include "core/files/Dir.h"
 #include "core/FourCC.h"
-#include "core/system/TimeService.h"
 #include "core/Trace.h"
 #include "gpu/BitmapTexture2D.h"
 #include "sources/stills/SlideshowSettings.h"
@@ -43,11 +42,6 @@ int FolderPlayer::GetSlideshowTime()
     const int seconds = settings ? settings->GetSlideshowTime() : SlideshowSettings::kDefaultSlideshowTime;
     // A time of 0 or less would load a new file on every frame.
     return std::max(seconds, 1);
-}
-
-double FolderPlayer::Now() const
-{
-    return TimeService::GetInstance()->GetTime();
 }
 
 MoviePlayer* FolderPlayer::AsMovie(VisualSource* visual)
@@ -258,6 +252,8 @@ void FolderPlayer::Retire(VisualSource* visual)
 void FolderPlayer::Advance(const double& time)
 {
     ApplyPending();
+    if (m_countFromNextStep.exchange(false))
+        m_triggerTime.store(time);
     const double period = GetSlideshowTime();
     const double due = m_triggerTime.load() + period;
     const bool still = m_current && m_currentIsStill.load();
@@ -331,7 +327,10 @@ bool FolderPlayer::Start()
     if (!m_current)
         return false;
     m_next.store(false);
-    if (Trigger(m_current, Now())) {
+    // The steps' clock may start again with each start (the engine's does):
+    // the still's time runs from the first step after this one.
+    if (Trigger(m_current, 0)) {
+        m_countFromNextStep.store(true);
         SetPlayStateValue(PlayStatePlaying);
         LoadAhead();
         return true;
@@ -412,9 +411,10 @@ double FolderPlayer::GetCurrentTime()
     std::lock_guard<std::mutex> lock(m_mutex);
     if (MoviePlayer* movie = AsMovie(m_current))
         return movie->GetCurrentTime();
-    if (!m_current)
+    const double shown = GetLastTickTime() - m_triggerTime.load();
+    if (!m_current || m_countFromNextStep.load() || !(shown > 0))
         return 0;
-    return std::min(Now() - m_triggerTime.load(), double(GetSlideshowTime()));
+    return std::min(shown, double(GetSlideshowTime()));
 }
 
 void FolderPlayer::Update(Observable*, ObservableData*)

@@ -88,8 +88,8 @@ public:
     void ShowFrameAt(double position) override;
     // Stored for every movie the folder starts, and kept for the current one.
     void ApplySpeed(float speed) override;
-    // A movie's position; for a still the time it has been shown, at most
-    // the slide-show time.
+    // A movie's position; for a still the time it has been shown by the
+    // last step, at most the slide-show time.
     double GetCurrentTime() override;
     // Stored for every movie the folder starts, and kept for the current one; true.
     bool SetText(const std::wstring& text) override;
@@ -146,7 +146,6 @@ private:
     // Lets go of a visual that is no longer current, and deletes it.
     void Retire(VisualSource* visual);
     void ApplyPending();
-    double Now() const;
 
     VisualSource* m_current = nullptr; // owned
     bool m_uploadedThisFrame = false;
@@ -154,7 +153,8 @@ private:
     Path m_folder;
     std::vector<Path> m_entries; // the folder's playable entries, by name
     std::size_t m_position = 0;  // of the current visual in m_entries
-    std::atomic<double> m_triggerTime{0};
+    std::atomic<double> m_triggerTime{0}; // on the steps' clock
+    std::atomic<bool> m_countFromNextStep{false}; // a Start's trigger time is the next step's
     std::atomic<bool> m_next{false};
     std::atomic<float> m_speed{1};
 

@@ -342,10 +342,26 @@ TEST_F(CellParamPanelTest, AShownCellSetsTheButtonsKnobsEditorsTextAndPictures)
     EXPECT_EQ(Find<VexStaticBitmap>("ID_CP_EFFECT_ICON")->GetBitmap(), effect->GetBitmap(1));
     EXPECT_TRUE(calls.empty());
 
-    // Without a cell the labels go and the preview shows nothing.
+    // Without a cell (a project opened leaves none selected) nothing of the
+    // cell stays: labels, preview, modes, text and effect go.
     Show(nullptr);
     EXPECT_EQ(Label("ID_CP_BLENDING_LABEL"), L"");
+    EXPECT_EQ(Label("ID_CP_MASKING_LABEL"), L"");
+    EXPECT_EQ(Label("ID_CP_PLAYMODE_LABEL"), L"");
     EXPECT_EQ(Find<VexStaticBitmap>("ID_CP_PREVIEW")->GetBitmap(), nullptr);
+    for (const char* id : kBlendIds)
+        EXPECT_FALSE(Find<VexToggleButton>(id)->GetState()) << id;
+    for (int i = 0; i < 3; ++i) {
+        EXPECT_FALSE(Find<VexToggleButton>(kMaskIds[i])->GetState()) << kMaskIds[i];
+        EXPECT_FALSE(Find<VexToggleButton>(kPlayIds[i])->GetState()) << kPlayIds[i];
+    }
+    EXPECT_EQ(Find<wxTextCtrl>("ID_CP_TEXT")->GetValue(), "");
+    EXPECT_EQ(Label("ID_CP_EFFECT_NAME"), L"--");
+    EXPECT_EQ(Label("ID_CP_EFFECT_PARAM1_NAME"), L"--");
+    EXPECT_EQ(Label("ID_CP_EFFECT_PARAM2_NAME"), L"--");
+    EXPECT_EQ(Find<VexStaticBitmap>("ID_CP_EFFECT_ICON")->GetBitmap(), nullptr);
+    EXPECT_EQ(Enabled(), "");
+    EXPECT_TRUE(calls.empty()) << "showing no cell edits nothing";
 }
 
 TEST_F(CellParamPanelTest, EachControlHandsOnItsFieldsWithItsChangeBits)

@@ -2,6 +2,7 @@
 // record and the machine's state, and what OK (or Cancel) leaves in the
 // record, the file and the controller; and the background picker.
 #include "PreferencesFixture.h"
+#include "tests/support/UiTestSupport.h"
 
 #include <wx/button.h>
 #include <wx/filedlg.h>
@@ -215,8 +216,9 @@ TEST_F(PreferencesDialogTest, InitShowsTheRecordAndOkStoresWhatTheControlsHold)
              b.data.selectedMonitor = L"7- Gone";
          },
          [](const Controls& c) {
-             EXPECT_EQ(Entries(c.monitors), (Strings{"1- Fake 1", "2- Fake 2", "3- Fake 3"}));
-             EXPECT_EQ(Selected(c.monitors), "3- Fake 3");
+             EXPECT_EQ(Entries(c.monitors), (Strings{"Monitor 1: Fake 1 (640x480)", "Monitor 2: Fake 2 (640x480)",
+                                                     "Monitor 3: Fake 3 (640x480)"}));
+             EXPECT_EQ(Selected(c.monitors), "Monitor 3: Fake 3 (640x480)");
              EXPECT_EQ(Entries(c.resolutions), Strings{"1024x768"});
          },
          kOk,
@@ -234,7 +236,7 @@ TEST_F(PreferencesDialogTest, InitShowsTheRecordAndOkStoresWhatTheControlsHold)
              b.data.height = 720;
          },
          [](const Controls& c) {
-             EXPECT_EQ(Selected(c.monitors), "1- Fake 1");
+             EXPECT_EQ(Selected(c.monitors), "Monitor 1: Fake 1 (640x480)");
              EXPECT_EQ(Entries(c.resolutions), (Strings{"640x480", "1280x720"}));
              EXPECT_EQ(Selected(c.resolutions), "1280x720");
          },
@@ -541,6 +543,43 @@ TEST_F(PreferencesDialogTest, ABoundlessContrastSliderSendsOnly7BitValues)
               (std::vector<std::pair<int, bool>>{{127, false}, {0, false}, {127, false}}));
 }
 
+// The monitors read as a performer names them, and a background path longer
+// than its field shows the name at its end, the whole path in its tooltip.
+TEST_F(PreferencesDialogTest, MonitorsReadByPlaceNameAndSizeAndALongBackgroundShowsItsEnd)
+{
+    FakeOutputMonitors monitors(1);
+    MonitorInfo second;
+    second.name = L"12- HDMI-1";
+    second.width = 1920;
+    second.height = 1080;
+    monitors.service->Append(new FakeOutputMonitor(second));
+    const std::wstring background =
+        L"/home/performer/Videos/Shows/2026 summer tour/Backgrounds for the second set/Slow slides";
+    PreferencesData data;
+    data.background = background;
+    data.selectedMonitor = L"12- HDMI-1";
+    Preferences::GetInstance()->SetData(data);
+    std::unique_ptr<PreferencesDialog> dialog = LoadDialog();
+    ASSERT_NE(dialog, nullptr);
+    dialog->Init(false);
+    Controls c(*dialog);
+    EXPECT_EQ(Entries(c.monitors), (Strings{"Monitor 1: Fake 1 (640x480)", "Monitor 12: HDMI-1 (1920x1080)"}));
+    EXPECT_EQ(Selected(c.monitors), "Monitor 12: HDMI-1 (1920x1080)");
+
+    dialog->Show();
+    PumpPending();
+    EXPECT_GT(c.background->GetTextExtent(wxString(background)).x, c.background->GetClientSize().x)
+        << "the path is longer than its field";
+    EXPECT_EQ(c.background->GetValue(), wxString(background));
+    EXPECT_EQ(c.background->GetInsertionPoint(), c.background->GetLastPosition()) << "its end shows";
+    EXPECT_EQ(c.background->GetToolTipText(), wxString(background));
+    c.background->SetValue("/typed");
+    EXPECT_EQ(c.background->GetToolTipText(), "/typed") << "the tooltip follows what is typed";
+
+    Click(c.ok);
+    EXPECT_EQ(Preferences::GetInstance()->GetData().selectedMonitor, L"12- HDMI-1") << "the record keeps the name";
+}
+
 TEST_F(PreferencesDialogTest, TheBackgroundPickerStartsInTheBrowsersFolderAndOnlyFillsTheText)
 {
     InstalledScriptedDialogs dialogs;
@@ -556,9 +595,12 @@ TEST_F(PreferencesDialogTest, TheBackgroundPickerStartsInTheBrowsersFolderAndOnl
     wxWindow* select = dialog->FindWindow(XRCID("ID_PREFS_BGSELECT"));
     ASSERT_NE(select, nullptr);
 
+    EXPECT_EQ(c.background->GetToolTipText(), "/old/back.png");
     dialogs->AnswerFile(L"/media/clips/new back.jpg");
     Click(select);
     EXPECT_EQ(c.background->GetValue(), "/media/clips/new back.jpg");
+    EXPECT_EQ(c.background->GetToolTipText(), "/media/clips/new back.jpg");
+    EXPECT_EQ(c.background->GetInsertionPoint(), c.background->GetLastPosition()) << "its end shows";
     dialogs->AnswerFile(L""); // cancelled
     Click(select);
     EXPECT_EQ(c.background->GetValue(), "/media/clips/new back.jpg");

@@ -303,7 +303,7 @@ void VexCell::Draw(wxDC& dc)
     }
     const CellParams& params = m_cell->GetParams();
     if (params.blendingMode != 0 || params.maskingMode != 0)
-        tip += std::wstring(L"\nMode  :") + BlendingModeName(params.blendingMode) + L"/" +
+        tip += std::wstring(L"\nMode: ") + BlendingModeName(params.blendingMode) + L"/" +
                MaskingModeName(params.maskingMode);
     dc.SetPen(wxPen(playing ? wxColour(255, 0, 0) : GetForegroundColour(), 1, wxPENSTYLE_SOLID));
     dc.SetBrush(*wxTRANSPARENT_BRUSH);

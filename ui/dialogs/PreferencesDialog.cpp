@@ -56,6 +56,22 @@ bool SelectText(wxChoice* choice, const wxString& text)
     return true;
 }
 
+// "Monitor 1: screen (1920x1080)" for the monitor listed as "1- screen"; a
+// name of another form stands as it is, before the size.
+wxString MonitorLabel(const MonitorInfo& info)
+{
+    const std::wstring& name = info.name;
+    const std::size_t dash = name.find(L"- ");
+    const bool numbered = dash != std::wstring::npos && dash > 0 &&
+                          std::all_of(name.begin(), name.begin() + std::ptrdiff_t(dash), [](wchar_t c) {
+                              return c >= L'0' && c <= L'9';
+                          });
+    const wxString place = numbered ? wxString("Monitor ") + wxString(name.substr(0, dash)) + ": " +
+                                          wxString(name.substr(dash + 2))
+                                    : wxString(name);
+    return wxString::Format("%s (%s)", place, SizeText(info.width, info.height));
+}
+
 void EnableControl(wxWindow* window, bool enable)
 {
     if (window)
@@ -97,14 +113,25 @@ void PreferencesDialog::Init(bool fullScreen)
 
     const PreferencesData data = Preferences::GetInstance()->GetData();
 
+    if (m_background)
+        m_background->Bind(wxEVT_TEXT, [this](wxCommandEvent& event) {
+            m_background->SetToolTip(m_background->GetValue());
+            event.Skip();
+        });
     if (m_monitors) {
         m_monitors->Clear();
+        m_monitorNames.clear();
         if (MonitorService* service = MonitorService::Get()) {
             IteratorPtr<Monitor> it(service->CreateIterator());
-            for (; !it->IsDone(); it->Next())
-                m_monitors->Append(wxString(it->Current()->GetInfo().name));
+            for (; !it->IsDone(); it->Next()) {
+                m_monitors->Append(MonitorLabel(it->Current()->GetInfo()));
+                m_monitorNames.push_back(it->Current()->GetInfo().name);
+            }
         }
-        if (!SelectText(m_monitors, wxString(data.selectedMonitor)) && m_monitors->GetCount() > 0)
+        const auto chosen = std::find(m_monitorNames.begin(), m_monitorNames.end(), data.selectedMonitor);
+        if (chosen != m_monitorNames.end())
+            m_monitors->SetSelection(int(chosen - m_monitorNames.begin()));
+        else if (m_monitors->GetCount() > 0)
             m_monitors->SetSelection(int(m_monitors->GetCount()) - 1);
     }
     FillResolutions();
@@ -115,8 +142,7 @@ void PreferencesDialog::Init(bool fullScreen)
         EnableControl(m_exclusive, false);
     }
 
-    if (m_background)
-        m_background->ChangeValue(wxString(data.background));
+    ShowBackground(wxString(data.background));
     if (m_beatCount)
         m_beatCount->SetValue(data.beatCount);
     if (m_slideshowTime)
@@ -189,8 +215,7 @@ void PreferencesDialog::FillResolutions()
     MonitorService* service = MonitorService::Get();
     if (!m_resolutions || !service)
         return;
-    const std::wstring name = m_monitors ? m_monitors->GetStringSelection().ToStdWstring() : std::wstring();
-    Monitor* monitor = service->FindMonitorByName(name);
+    Monitor* monitor = service->FindMonitorByName(ChosenMonitor());
     if (!monitor)
         return;
     m_resolutions->Clear();
@@ -208,11 +233,29 @@ void PreferencesDialog::OnMonitorChosen(wxCommandEvent&)
     FillResolutions();
 }
 
+std::wstring PreferencesDialog::ChosenMonitor() const
+{
+    const int index = m_monitors ? m_monitors->GetSelection() : wxNOT_FOUND;
+    return index >= 0 && std::size_t(index) < m_monitorNames.size() ? m_monitorNames[std::size_t(index)]
+                                                                     : std::wstring();
+}
+
+void PreferencesDialog::ShowBackground(const wxString& path)
+{
+    if (!m_background)
+        return;
+    m_background->ChangeValue(path);
+    // A path longer than the field shows its end: the name of the file or
+    // folder, which tells it apart.
+    m_background->SetInsertionPointEnd();
+    m_background->SetToolTip(path);
+}
+
 void PreferencesDialog::OnOK(wxCommandEvent&)
 {
     PreferencesData data = Preferences::GetInstance()->GetData();
     if (m_monitors)
-        data.selectedMonitor = m_monitors->GetStringSelection().ToStdWstring();
+        data.selectedMonitor = ChosenMonitor();
     if (m_exclusive)
         data.exclusiveMode = m_exclusive->GetValue();
     if (m_resolutions) {
@@ -279,8 +322,8 @@ void PreferencesDialog::OnSelectBackground(wxCommandEvent&)
     const wxString path = Dialogs::Current().ChooseFile(this, "Choose a file", folder, wxEmptyString,
                                                         wxFileSelectorDefaultWildcardStr,
                                                         wxFD_OPEN | wxFD_FILE_MUST_EXIST);
-    if (!path.empty() && m_background)
-        m_background->ChangeValue(path);
+    if (!path.empty())
+        ShowBackground(path);
 }
 
 void PreferencesDialog::OnLcdContrast(wxScrollEvent&)

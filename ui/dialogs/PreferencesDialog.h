@@ -11,11 +11,18 @@
 // dialog from the layout, calls Init, shows it modally and then applies what
 // takes effect at once (background, sound, brightness controls). The ranges
 // of the spin controls and sliders are the layout's.
+//
+// The monitor choice reads "Monitor 1: DELL U2415 (1920x1080)"; the record
+// keeps the monitor's listing name ("1- DELL U2415"), which the engine looks
+// the monitor up by. The background field shows the end of its path (the
+// file's or folder's own name) and the whole path as its tooltip.
 #pragma once
 
 #include <wx/dialog.h>
 
 #include <cstdint>
+#include <string>
+#include <vector>
 
 class wxCheckBox;
 class wxChoice;
@@ -44,9 +51,13 @@ public:
 
 private:
     void OnMonitorChosen(wxCommandEvent& event);
+    // The listing name of the chosen monitor, empty without one.
+    std::wstring ChosenMonitor() const;
+    void ShowBackground(const wxString& path);
 
     wxTextCtrl* m_background = nullptr;
     wxChoice* m_monitors = nullptr;
+    std::vector<std::wstring> m_monitorNames; // the listing name of each entry
     wxChoice* m_resolutions = nullptr;
     wxCheckBox* m_exclusive = nullptr;
     wxCheckBox* m_disableBrightness = nullptr;

@@ -204,8 +204,17 @@ void CellParamPanel::ShowCell()
     if (!cell || !visual)
         m_pictureWait.Cancel();
     if (!cell) {
+        // Nothing of the cell shown before stays: a project opened or made
+        // leaves no cell selected.
         if (m_preview)
             m_preview->SetPicture(nullptr);
+        ShowMode(m_blendButtons, kBlendButtons, -1);
+        ShowMode(m_maskButtons, kModeButtons, -1);
+        ShowMode(m_playModeButtons, kModeButtons, -1);
+        SetText(m_maskLabel, wxEmptyString);
+        if (m_text)
+            m_text->ChangeValue(wxEmptyString);
+        ShowEffect(nullptr, CellParams());
         return;
     }
 
@@ -251,12 +260,11 @@ void CellParamPanel::ShowCell()
         SetText(m_blendLabel, wxEmptyString);
         SetText(m_maskLabel, wxEmptyString);
     }
-    ShowEffect(cell, params);
+    ShowEffect(cell->GetEffect(), params);
 }
 
-void CellParamPanel::ShowEffect(Pavo::Cell* cell, const CellParams& params)
+void CellParamPanel::ShowEffect(Effect* effect, const CellParams& params)
 {
-    Effect* effect = cell->GetEffect();
     wxStaticText* names[2] = {m_param1Name, m_param2Name};
     VexRotaryButton* knobs[2] = {m_param1, m_param2};
     const float values[2] = {params.fxParam1, params.fxParam2};

@@ -25,7 +25,9 @@
 // event, so the text is stored only when the user types. The preview of a
 // still whose picture is still decoded aside stays empty until it is there,
 // and the panel shows the current cell again then. Nothing is edited
-// without a current cell or while a project loads, and a load shows no cell.
+// without a current cell or while a project loads, and a load shows no cell:
+// without one nothing of the cell shown before stays (its effect, modes and
+// text go).
 //
 // Contract: user-interface thread only.
 #pragma once
@@ -37,6 +39,7 @@
 
 #include <functional>
 
+class Effect;
 class PVMaskingControl;
 class PVPlaybackControl;
 class VexRotaryButton;
@@ -84,7 +87,9 @@ public:
 
 private:
     void ShowCell();
-    void ShowEffect(Pavo::Cell* cell, const CellParams& params);
+    // The effect's name, icon, parameter names and knobs; "--" and nothing
+    // without one.
+    void ShowEffect(Effect* effect, const CellParams& params);
     // The current cell, or null while a project loads.
     Pavo::Cell* EditedCell() const;
     // Hands the edited copy of the cell's parameters to the sink.

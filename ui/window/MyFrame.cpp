@@ -149,6 +149,7 @@ MyFrame::MyFrame() : m_timer(this, kTimerId)
         return;
     CreateStatusBar(1, wxSTB_DEFAULT_STYLE, 0, "status_line");
     BindCommands();
+    BindMenuHelp();
     // A display that goes away ends the program at once, its session kept.
     LostDisplay::SetSaver([this] {
         SaveSessionPreferences();

@@ -132,6 +132,12 @@ public:
 
     // MyFrameTick.cpp.
     void OnTimer(wxTimerEvent& event);
+    // The status line: the stuck output's warning, else the help of the
+    // highlighted menu item while a menu is open, else the controller, the
+    // frame rates and the tempo.
+    void ShowStatusLine();
+    // The menus' highlights and closing drive the status line's help.
+    void BindMenuHelp();
     // Takes the command, raises the project guard, disables the window,
     // stops the engine, resets the project and starts the command's thread.
     void PostLongCommand(LongCommand* command);
@@ -303,6 +309,8 @@ private:
     // until its end.
     std::optional<ProjectGuard::Hold> m_projectHold;
     bool m_outputStuck = false;
+    // The highlighted menu item's help, empty while none is.
+    std::wstring m_menuHelp;
     // An output mode asked while the engine was starting.
     std::optional<bool> m_askedFullScreen;
     // What was asked of the engine while it was stuck, oldest first.

@@ -24,6 +24,7 @@
 #include "ui/controls/VexProgressWheel.h"
 
 #include <wx/filename.h>
+#include <wx/menu.h>
 #include <wx/statusbr.h>
 #include <wx/utils.h>
 
@@ -77,19 +78,7 @@ void MyFrame::OnTimer(wxTimerEvent&)
         RestartEngine();
     } else {
         PVApplication::GetInstance()->ProcessMainThreadWork();
-        wchar_t status[256];
-        if (m_outputStuck) {
-            FormatWide(status, 256, L"OUTPUT STUCK: the render thread has not stopped");
-        } else {
-            float graphRate = 0.0f, loopRate = 0.0f;
-            engine->GetFrameRates(graphRate, loopRate);
-            const bool connected = ControlRoom::GetInstance()->GetStager() != nullptr;
-            FormatWide(status, 256, L"controller %ls, graph:%3.3f, total:%3.3f, bpm:%3.3f",
-                       connected ? L"connected" : L"offline", graphRate, loopRate,
-                       TempoService::GetInstance()->GetBPM());
-        }
-        if (wxStatusBar* bar = GetStatusBar())
-            bar->SetStatusText(status, 0);
+        ShowStatusLine();
         if (!m_longCommand)
             RunPurges(now);
     }
@@ -103,6 +92,41 @@ void MyFrame::OnTimer(wxTimerEvent&)
     if (m_loadPending && !m_outputStuck)
         StartPendingLoad();
     m_timer.Start(kTickMs);
+}
+
+void MyFrame::ShowStatusLine()
+{
+    wchar_t status[256];
+    if (m_outputStuck) {
+        FormatWide(status, 256, L"OUTPUT STUCK: the render thread has not stopped");
+    } else if (!m_menuHelp.empty()) {
+        FormatWide(status, 256, L"%ls", m_menuHelp);
+    } else {
+        float graphRate = 0.0f, loopRate = 0.0f;
+        EngineAdapter::GetInstance()->GetFrameRates(graphRate, loopRate);
+        const bool connected = ControlRoom::GetInstance()->GetStager() != nullptr;
+        FormatWide(status, 256, L"controller %ls, graph:%3.3f, total:%3.3f, bpm:%3.3f",
+                   connected ? L"connected" : L"offline", graphRate, loopRate, TempoService::GetInstance()->GetBPM());
+    }
+    if (wxStatusBar* bar = GetStatusBar())
+        bar->SetStatusText(status, 0);
+}
+
+void MyFrame::BindMenuHelp()
+{
+    // Taken here, not by the toolkit's frame, which would write the help
+    // once and see the next tick write over it.
+    Bind(wxEVT_MENU_HIGHLIGHT, [this](wxMenuEvent& event) {
+        wxMenuBar* bar = GetMenuBar();
+        const wxMenuItem* item = bar ? bar->FindItem(event.GetMenuId()) : nullptr;
+        m_menuHelp = item ? item->GetHelp().ToStdWstring() : std::wstring();
+        ShowStatusLine();
+    });
+    Bind(wxEVT_MENU_CLOSE, [this](wxMenuEvent& event) {
+        m_menuHelp.clear();
+        ShowStatusLine();
+        event.Skip();
+    });
 }
 
 void MyFrame::SetDeckVolumes()

@@ -11,8 +11,7 @@ class VexInformationZone : public wxTextCtrl, public InformationDisplay {
 public:
     VexInformationZone() = default;
 
-    // Clears the control, then appends the text, so that the view ends at
-    // its last line.
+    // Replaces the content with the text, shown from its first line.
     void SetText(const std::wstring& text) override;
 
 private:

@@ -56,6 +56,8 @@ TEST_F(FolderPlayerTest, StillsAlternateForTheSlideshowTimeForever)
         CountingObserver rounds;
         player->AddObserver(&rounds);
         ASSERT_TRUE(player->Acquire(true));
+        // The engine steps a visual in the frame that starts it.
+        player->Tick(Now(), false);
         EXPECT_EQ(player->GetPlayState(), PlayStatePlaying);
         EXPECT_EQ(player->GetDuration(), c.shownFor);
 
@@ -79,6 +81,37 @@ TEST_F(FolderPlayerTest, StillsAlternateForTheSlideshowTimeForever)
     }
     SlideshowSettings::Uninstall();
     EXPECT_EQ(FolderPlayer::GetSlideshowTime(), 3) << "the preference's default";
+}
+
+// The engine steps its visuals on a clock of its own, which starts again at
+// 0 each time the engine starts (full screen on and off, a project opened),
+// long after the program's clock did: each start counts its still's time
+// from its first step, and a still's time shown is that of the steps.
+TEST_F(FolderPlayerTest, EachStartCountsItsStillsTimeOnTheStepsClock)
+{
+    settings->seconds = 3;
+    Picture("a.png", wxBITMAP_TYPE_PNG);
+    Picture("b.png", wxBITMAP_TYPE_PNG);
+    (*clock)->Advance(600000); // ten minutes into the run
+    ASSERT_NE(OpenFolder(), nullptr);
+    for (int start = 0; start < 2; ++start) {
+        SCOPED_TRACE(start);
+        ASSERT_TRUE(player->Acquire(true));
+        (*clock)->Advance(700); // the program's clock runs on beside the steps
+        std::vector<std::pair<std::wstring, double>> shown{{Current(), 0}};
+        for (double t = 0; t <= 6.5; t += 0.25) {
+            player->WaitForLoadAhead();
+            player->Tick(t, false);
+            if (Current() != shown.back().first)
+                shown.emplace_back(Current(), t);
+            if (t == 1.5) {
+                EXPECT_EQ(player->GetCurrentTime(), 1.5);
+            }
+        }
+        EXPECT_EQ(shown, (std::vector<std::pair<std::wstring, double>>{{L"a.png", 0}, {L"b.png", 3}, {L"a.png", 6}}));
+        // Stopped and started again, as the engine does, on a clock at 0 again.
+        player->Release();
+    }
 }
 
 TEST_F(FolderPlayerTest, MoviesHandOverAtTheirFirstWrapOrAtTheirEnd)

@@ -97,8 +97,8 @@ TEST_F(CellWindows, TheTooltipNamesVisualPlayerInformationEffectAndModes)
     app->SetCellParams(cell->GetCell(), params, kChangeAllButSegment);
     Drawn(cell);
     EXPECT_EQ(cell->GetToolTipText().ToStdWstring(),
-              L"Visual: " + path + L"\nNOT A FILE (8x8)\nNO INFORMATION\nEffect: Wobble\nMode  :" +
-                  BlendingModeName(1) + L"/" + MaskingModeName(0));
+              L"Visual: " + path + L"\nNOT A FILE (8x8)\nNO INFORMATION\nEffect: Wobble\nMode: Addition/None")
+        << "each line reads \"name: value\"";
 }
 
 // A still decoding beside the window: the cell paints at once, without its

@@ -28,6 +28,7 @@
 #include <wx/dirctrl.h>
 #include <wx/menu.h>
 #include <wx/statbmp.h>
+#include <wx/statusbr.h>
 #include <wx/xrc/xmlres.h>
 
 #include <gtest/gtest.h>
@@ -218,6 +219,51 @@ TEST_F(MainWindowCommands, EachRecentEntryOpensItsOwnPath)
         EXPECT_TRUE(frame->IsLoadPending());
         EXPECT_EQ(frame->GetPendingProjectPath(), files[4 - k]) << "newest first";
     }
+}
+
+// A menu item's help shows in the status line while the item is highlighted,
+// whatever the tick writes there meanwhile, until the pointer leaves the item
+// or the menu closes.
+TEST_F(MainWindowCommands, AHighlightedMenuItemsHelpShowsInTheStatusLineUntilTheMenuCloses)
+{
+    StartUp();
+    wxStatusBar* status = frame->GetStatusBar();
+    ASSERT_NE(status, nullptr);
+    const auto line = [&] { return status->GetStatusText(0).ToStdWstring(); };
+    const auto highlight = [&](int id) {
+        wxMenuEvent event(wxEVT_MENU_HIGHLIGHT, id);
+        event.SetEventObject(frame);
+        frame->ProcessWindowEvent(event);
+    };
+    const std::wstring controllerLine = L"controller offline";
+    Tick();
+    ASSERT_EQ(line().rfind(controllerLine, 0), 0u) << wxString(line());
+    const struct {
+        const char* item;
+        const wchar_t* help;
+    } items[] = {
+        {"ID_MENU_FULLSCREEN", L"Switch the output between the window and full screen (Escape leaves full screen)"},
+        {"ID_PREFERENCE_MENU", L"Output, mixing, controller and memory settings"},
+        {"ID_MENU_PASTECELL", L"Put the clipboard's content into the selected cell"},
+    };
+    for (const auto& item : items) {
+        SCOPED_TRACE(item.item);
+        highlight(XRCID(item.item));
+        EXPECT_EQ(line(), item.help);
+        Tick();
+        EXPECT_EQ(line(), item.help) << "the tick leaves it";
+    }
+    highlight(wxID_NONE); // the pointer left the items
+    EXPECT_EQ(line().rfind(controllerLine, 0), 0u) << wxString(line());
+
+    highlight(XRCID("ID_QUIT"));
+    EXPECT_EQ(line(), L"Leave Pavo");
+    wxMenuEvent closed(wxEVT_MENU_CLOSE, 0, frame->GetMenuBar()->GetMenu(0));
+    closed.SetEventObject(frame);
+    frame->ProcessWindowEvent(closed);
+    EXPECT_EQ(line().rfind(controllerLine, 0), 0u) << wxString(line());
+    Tick();
+    EXPECT_EQ(line().rfind(controllerLine, 0), 0u) << wxString(line());
 }
 
 TEST_F(MainWindowCommands, FullScreenOnlyWhileRunningAndEscapeLeavesIt)

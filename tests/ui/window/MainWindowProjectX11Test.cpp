@@ -12,9 +12,13 @@
 #include "tests/support/RenameRefusingFileSystem.h"
 #include "ui/PVApplication.h"
 #include "sources/VisualSource.h"
+#include "engine/Cell.h"
+#include "effects/Effect.h"
 #include "ui/cells/VexCell.h"
+#include "ui/controls/VexStaticBitmap.h"
 
 #include <wx/menu.h>
+#include <wx/stattext.h>
 #include <wx/xrc/xmlres.h>
 
 #include <gtest/gtest.h>
@@ -292,4 +296,38 @@ TEST_F(MainWindowProject, AStartUpThatFailsBeforeTheWindowIsBuiltKeepsTheRecentL
 
     StartUp();
     EXPECT_EQ(frame->GetRecentPath(10), Wide(File("kept.pavo")));
+}
+
+// The cell panel shows the selected cell; a project opened selects none, and
+// nothing of the cell shown before stays in the panel.
+TEST_F(MainWindowProject, AProjectOpenedLeavesNothingOfTheCellShownBeforeInTheCellPanel)
+{
+    StartUp({L"pavo", DemoProject()});
+    ASSERT_TRUE(TickUntil([&] { return !frame->IsLoadPending() && !frame->GetLongCommand(); }));
+    Pavo::Cell* withEffect = nullptr;
+    for (int i = 0; i < Bank::kCellCount && !withEffect; ++i) {
+        Pavo::Cell* cell = Project::GetInstance()->GetDeckBank(0).Get()->GetCell(i);
+        if (cell->GetEffect() && cell->GetVisual())
+            withEffect = cell;
+    }
+    ASSERT_NE(withEffect, nullptr) << "the demo gives some of deck A's cells an effect";
+    PVApplication::GetInstance()->SetCurrentCell(withEffect);
+    auto* name = Window<wxStaticText>("ID_CP_EFFECT_NAME");
+    auto* icon = Window<VexStaticBitmap>("ID_CP_EFFECT_ICON");
+    auto* preview = Window<VexStaticBitmap>("ID_CP_PREVIEW");
+    auto* knob = Window("ID_CP_EFFECT_PARAM1");
+    ASSERT_TRUE(name && icon && preview && knob);
+    ASSERT_EQ(name->GetLabel().ToStdWstring(), withEffect->GetEffect()->GetName());
+    ASSERT_NE(icon->GetBitmap(), nullptr);
+
+    wxCommandEvent reopen(wxEVT_MENU, MyFrame::kFirstRecentId);
+    reopen.SetEventObject(frame);
+    frame->ProcessWindowEvent(reopen);
+    ASSERT_TRUE(frame->IsLoadPending());
+    ASSERT_TRUE(TickUntil([&] { return !frame->IsLoadPending() && !frame->GetLongCommand(); }));
+    EXPECT_EQ(PVApplication::GetInstance()->GetCurrentCell(), nullptr);
+    EXPECT_EQ(name->GetLabel(), "--");
+    EXPECT_EQ(icon->GetBitmap(), nullptr);
+    EXPECT_EQ(preview->GetBitmap(), nullptr);
+    EXPECT_FALSE(knob->IsThisEnabled());
 }
