@@ -17,6 +17,7 @@ extern "C" {
 
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <map>
 #include <mutex>
 
@@ -125,11 +126,16 @@ Pictures ReadPictures(const std::string& utf8, std::int32_t largest, std::int32_
 
 } // namespace
 
-std::int32_t GetLargestPictureSide()
+std::int32_t GetMeasuredPictureSide()
 {
     const GPULevelService* level = GPULevelService::PeekInstance();
-    const std::int32_t largest = level ? level->GetCaps().TextureSizeMax : 0;
-    return largest > 0 ? largest : kLargestUnmeasuredSide;
+    return level ? std::max(level->GetCaps().TextureSizeMax, 0) : 0;
+}
+
+std::int32_t GetLargestPictureSide()
+{
+    const std::int32_t measured = GetMeasuredPictureSide();
+    return measured > 0 ? measured : kLargestUnmeasuredSide;
 }
 
 bool CheckPictureSize(const wchar_t* player, const std::wstring& path, std::int32_t width, std::int32_t height)
@@ -137,10 +143,9 @@ bool CheckPictureSize(const wchar_t* player, const std::wstring& path, std::int3
     const std::int32_t largest = GetLargestPictureSide();
     if (width <= largest && height <= largest)
         return true;
-    TraceLog(L"%ls: movie %ls is %d x %d pixels, larger than the %d a side the graphics card takes: not opened", player,
-             path, width, height, largest);
-    NotePictureRefusal(path, FormatWideString(L"the movie is %d x %d pixels, larger than the %d a side the graphics card takes",
-                                              width, height, largest));
+    const std::wstring limit = LargestSideText(GetMeasuredPictureSide());
+    TraceLog(L"%ls: movie %ls is %d x %d pixels, larger than %ls: not opened", player, path, width, height, limit);
+    NotePictureRefusal(path, FormatWideString(L"the movie is %d x %d pixels, larger than %ls", width, height, limit));
     return false;
 }
 

@@ -13,6 +13,9 @@ struct AVCodecContext;
 // kLargestUnmeasuredSide (core/pixels/PictureHeader.h) before that (the
 // tools, the tests). Still pictures are held to it as movies are.
 std::int32_t GetLargestPictureSide();
+// The measured side alone; 0 until a renderer is measured. Refusals name
+// their limit from it (LargestSideText, core/pixels/PictureHeader.h).
+std::int32_t GetMeasuredPictureSide();
 
 // True for a picture that fits. False for a larger one, with a line in the
 // log that names the player, the file and both sizes, and the refusal noted

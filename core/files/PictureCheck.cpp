@@ -86,9 +86,8 @@ std::wstring CheckHeader(wxInputStream& stream, wxBitmapType type, std::int32_t 
     const std::int64_t largest = largestSide > 0 ? largestSide : kLargestUnmeasuredSide;
     tooLarge = true;
     if (size.width > largest || size.height > largest)
-        return FormatWideString(L"is %lld x %lld pixels, larger than the %lld a side the graphics card takes",
-                                static_cast<long long>(size.width), static_cast<long long>(size.height),
-                                static_cast<long long>(largest));
+        return FormatWideString(L"is %lld x %lld pixels, larger than %ls", static_cast<long long>(size.width),
+                                static_cast<long long>(size.height), LargestSideText(largestSide));
     const wxFileOffset bytes = stream.GetLength();
     if (bytes >= 0 && !FitsItsBytes(size, std::int64_t(bytes)))
         return FormatWideString(L"claims %lld x %lld pixels, more than its %lld bytes can hold",

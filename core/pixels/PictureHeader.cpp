@@ -208,3 +208,10 @@ PictureHeaderSize ReadPictureHeader(PictureFormat format, const std::uint8_t* da
     }
     return {};
 }
+
+std::wstring LargestSideText(std::int32_t measured)
+{
+    if (measured > 0)
+        return L"the " + std::to_wstring(measured) + L" a side the graphics card takes";
+    return L"the " + std::to_wstring(kLargestUnmeasuredSide) + L" a side taken until a graphics card is measured";
+}

@@ -7,9 +7,16 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <string>
 
 // Until a renderer is measured (the tools, the tests), the largest side.
 constexpr std::int32_t kLargestUnmeasuredSide = 8192;
+
+// How a refusal names the largest side it held a picture to, so that the
+// program's and the tools' limits say where each comes from: a measured
+// side is the card's ("the 16384 a side the graphics card takes"), 0 the one
+// taken before ("the 8192 a side taken until a graphics card is measured").
+std::wstring LargestSideText(std::int32_t measured);
 
 // The image types of the toolkit's handlers whose headers are read here.
 enum class PictureFormat { Png, Jpeg, Gif, Bmp, Tiff, Pnm, Pcx, Tga, Iff, Xpm, Other };

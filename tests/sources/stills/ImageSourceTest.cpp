@@ -166,10 +166,10 @@ TEST_F(ImageSourceTest, APictureWhoseHeaderClaimsMoreThanTheLargestSideIsRefused
         trace->Clear();
         EXPECT_EQ(Load(file), nullptr);
         EXPECT_TRUE(trace->Has(L"Error: picture " + file + L" is " + size +
-                               L", larger than the 8192 a side the graphics card takes: not decoded"))
+                               L", larger than the 8192 a side taken until a graphics card is measured: not decoded"))
             << testing::PrintToString(trace->Lines());
         EXPECT_EQ(GetPictureRefusal(file),
-                  L"the picture is " + size + L", larger than the 8192 a side the graphics card takes");
+                  L"the picture is " + size + L", larger than the 8192 a side taken until a graphics card is measured");
     }
     // The same pictures at their own size decode.
     std::unique_ptr<VisualSource> fits = Load(Picture("fits.png", wxBITMAP_TYPE_PNG, 8192, 2));
@@ -244,8 +244,8 @@ TEST_F(ImageSourceTest, BlankBilevelPagesLoadAndTheirHeadersStillCannotLie)
         const wchar_t* reason;
     };
     const Lie lies[] = {
-        {"g4", 4000, 8000, 60000, L"is 8000 x 60000 pixels, larger than the 8192 a side the graphics card takes"},
-        {"jbig", 4000, 20000, 20000, L"is 20000 x 20000 pixels, larger than the 8192 a side the graphics card takes"},
+        {"g4", 4000, 8000, 60000, L"is 8000 x 60000 pixels, larger than the 8192 a side taken until a graphics card is measured"},
+        {"jbig", 4000, 20000, 20000, L"is 20000 x 20000 pixels, larger than the 8192 a side taken until a graphics card is measured"},
         {"zip", 100, 8000, 8000, L"claims 8000 x 8000 pixels, more than its "},
     };
     for (const Lie& lie : lies) {
@@ -401,7 +401,7 @@ TEST_F(ImageSourceTest, OnTheInterfaceThreadTheOpenReturnsBeforeTheDecodingAndTh
     WriteBytes(dir.File("bomb.png"), bomb);
     EXPECT_EQ(Load(dir.WideFile("bomb.png")), nullptr);
     EXPECT_EQ(GetPictureRefusal(dir.WideFile("bomb.png")),
-              L"the picture is 20000 x 20000 pixels, larger than the 8192 a side the graphics card takes");
+              L"the picture is 20000 x 20000 pixels, larger than the 8192 a side taken until a graphics card is measured");
 
     g_decodeGate.release();
     ASSERT_TRUE(WaitUntil([still] { return !still->IsDecodingAside(); }, std::chrono::seconds(30)));
