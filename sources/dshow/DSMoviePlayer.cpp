@@ -584,8 +584,11 @@ void DSMoviePlayer::ShowFrameAt(double position)
         waitMs = kFirstFrameWaitMs;
     SeekAndGrab(position, waitMs);
     // Paused past the pictures that the data holds (a file cut short loses
-    // its last ones with its end), the seek's stream ends without one.
-    if (GetPlayState() == PlayStatePaused && m_seekPicturePending.load() && StreamStopped())
+    // its last ones with its end), the seek's stream ends without one; a
+    // stream error says nothing of where the pictures end.
+    std::wstring error;
+    if (m_graph && GetPlayState() == PlayStatePaused && m_seekPicturePending.load() &&
+        m_graph->GetStreamEnd(error) == dshow::StreamEnd::Ended)
         ShowLastPictureBefore(position, waitMs);
 }
 
