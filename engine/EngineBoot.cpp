@@ -3,14 +3,21 @@
 #include "engine/EngineForwarders.h"
 #include "engine/PreferencesSlideshowSettings.h"
 #include "gpu/display/PVVisualSizer.h"
+#include "sources/ffmpeg/FFMPEGMovieLoader.h"
 #include "sources/stills/FolderPlayer.h"
 #include "sources/stills/SlideshowSettings.h"
 #include "sources/VisualSourceService.h"
 
-void InstallVisualSources()
+void InstallVisualSources(bool mpegFamily)
 {
-    VisualSourceService::GetInstance()->InstallHandlers(false);
+    VisualSourceService::GetInstance()->InstallHandlers(mpegFamily);
     new FolderPlayerLoader;
+}
+
+void ApplyLoaderPreferences(bool quickTimeSound)
+{
+    if (VisualSourceService::GetInstance()->FindHandler(MakeFourCC("FFMG")))
+        FFMPEGMovieLoader::SetQuickTimeAudioAllowed(!quickTimeSound);
 }
 
 void InstallVisualSizers()

@@ -6,9 +6,17 @@
 // is stopped.
 #pragma once
 
-// The visual source service's loaders (the MPEG-family option off), then the
-// folder loader, which joins them as it is constructed.
-void InstallVisualSources();
+// The visual source service's loaders, then the folder loader, which joins
+// them as it is constructed. The program leaves the FFmpeg loader's
+// MPEG-family option off (MPEG-2 and MPEG-4 part 2 go to the other back
+// ends); only a tool asked to play them another way turns it on.
+void InstallVisualSources(bool mpegFamily = false);
+
+// The loaders' choice that the preferences make: with the sound of QuickTime
+// movies wanted ("QTSOUND"), QuickTime files that carry sound go to the
+// QuickTime player instead of FFmpeg. At start-up, after the preferences are
+// read, and whenever they are accepted.
+void ApplyLoaderPreferences(bool quickTimeSound);
 
 // The five output sizers of PVVisualSizer as the visual source service's
 // sizers for the kinds 0 to 4, then the loaders' initialisation.

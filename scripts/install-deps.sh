@@ -39,6 +39,8 @@ packages=(
   # movies demuxed, decoded and converted by FFmpeg (their sound resampled by
   # libswresample); the ffmpeg command makes the test and benchmark media
   libavformat-dev libavcodec-dev libavutil-dev libswscale-dev libswresample-dev ffmpeg
+  # the bilevel TIFFs of the still-picture tests (fax and JBIG codings) are made by the libtiff tools
+  libtiff-tools
   # WAV files given as the audio input, to the beat tracker and to the generator renderer
   libsndfile1-dev
   # the mixing benchmark's GStreamer pipeline of the same stages: frei0r's

@@ -17,6 +17,7 @@ extern "C" {
 
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <map>
 #include <mutex>
 
@@ -27,10 +28,13 @@ constexpr int kPacketsForFirstPicture = 64;
 // Verdicts kept, forgotten all at once when there are more.
 constexpr std::size_t kKeptVerdicts = 256;
 
+// What FFmpeg reads of a movie's pictures.
+enum class Pictures { Fit, TooLarge, None };
+
 struct Verdict {
     off_t size = 0;
     struct timespec changed = {};
-    bool fits = true;
+    Pictures pictures = Pictures::Fit;
     std::int32_t width = 0, height = 0;  // what a movie that does not fit claimed
 };
 
@@ -50,9 +54,10 @@ int AllocateWithinLimit(AVCodecContext* decoder, AVFrame* picture, int flags)
     return avcodec_default_get_buffer2(decoder, picture, flags);
 }
 
-// What FFmpeg reads of the file: false with the claimed size when the
-// container or the first picture claims more than the limit.
-bool ReadPictures(const std::string& utf8, std::int32_t largest, std::int32_t& width, std::int32_t& height)
+// What FFmpeg reads of the file: TooLarge with the claimed size when the
+// container or the first picture claims more than the limit, None when its
+// video stream holds no data to the end of the file; Fit otherwise.
+Pictures ReadPictures(const std::string& utf8, std::int32_t largest, std::int32_t& width, std::int32_t& height)
 {
     dshow::FFmpegDemuxer demuxer;
     AVDictionary* options = nullptr;
@@ -60,35 +65,40 @@ bool ReadPictures(const std::string& utf8, std::int32_t largest, std::int32_t& w
     const int opened = avformat_open_input(&demuxer.context, ("file:" + utf8).c_str(), nullptr, &options);
     av_dict_free(&options);
     if (opened < 0 || !demuxer.packet || !demuxer.picture)
-        return true;
+        return Pictures::Fit;
     // A container that names its streams only as it is read is probed, its
     // probing held to the limit as far as the streams already named go.
     if ((demuxer.context->nb_streams == 0 || (demuxer.context->ctx_flags & AVFMTCTX_NOHEADER)) &&
         avformat_find_stream_info(demuxer.context, nullptr) < 0)
-        return true;
+        return Pictures::Fit;
     const int video = av_find_best_stream(demuxer.context, AVMEDIA_TYPE_VIDEO, -1, -1, nullptr, 0);
     if (video < 0)
-        return true;
+        return Pictures::Fit;
     const AVCodecParameters* parameters = demuxer.context->streams[video]->codecpar;
     if (parameters->width > largest || parameters->height > largest) {
         width = parameters->width;
         height = parameters->height;
-        return false;
+        return Pictures::TooLarge;
     }
     const AVCodec* codec = avcodec_find_decoder(parameters->codec_id);
     demuxer.decoder = codec ? avcodec_alloc_context3(codec) : nullptr;
     if (!demuxer.decoder || avcodec_parameters_to_context(demuxer.decoder, parameters) < 0)
-        return true;
+        return Pictures::Fit;
     demuxer.decoder->thread_count = 1;
     LimitDecoderPictures(demuxer.decoder);
     if (avcodec_open2(demuxer.decoder, codec, nullptr) < 0)
-        return true;
+        return Pictures::Fit;
     RefusedPictureSizeCatcher refused;
     unsigned claimedWidth = 0, claimedHeight = 0;
     for (int packets = 0; packets < kPacketsForFirstPicture;) {
-        if (av_read_frame(demuxer.context, demuxer.packet) < 0)
+        const int read = av_read_frame(demuxer.context, demuxer.packet);
+        // A video stream that the whole file gives no data for (an AVI made
+        // with no frames) has no picture to show on any back end.
+        if (read == AVERROR_EOF && packets == 0)
+            return Pictures::None;
+        if (read < 0)
             break;
-        if (demuxer.packet->stream_index == video) {
+        if (demuxer.packet->stream_index == video && demuxer.packet->size > 0) {
             std::int32_t jpegWidth = 0, jpegHeight = 0;
             if (parameters->codec_id == AV_CODEC_ID_MJPEG &&
                 ReadJpegSize(demuxer.packet->data, std::size_t(demuxer.packet->size), jpegWidth, jpegHeight) &&
@@ -96,7 +106,7 @@ bool ReadPictures(const std::string& utf8, std::int32_t largest, std::int32_t& w
                 width = jpegWidth;
                 height = jpegHeight;
                 av_packet_unref(demuxer.packet);
-                return false;
+                return Pictures::TooLarge;
             }
             ++packets;
             avcodec_send_packet(demuxer.decoder, demuxer.packet);
@@ -105,22 +115,27 @@ bool ReadPictures(const std::string& utf8, std::int32_t largest, std::int32_t& w
         if (refused.Caught(claimedWidth, claimedHeight))
             break;
         if (avcodec_receive_frame(demuxer.decoder, demuxer.picture) == 0)
-            return true;
+            return Pictures::Fit;
     }
     if (!refused.Caught(claimedWidth, claimedHeight))
-        return true;
+        return Pictures::Fit;
     width = std::int32_t(std::min<unsigned>(claimedWidth, INT32_MAX));
     height = std::int32_t(std::min<unsigned>(claimedHeight, INT32_MAX));
-    return false;
+    return Pictures::TooLarge;
 }
 
 } // namespace
 
-std::int32_t GetLargestPictureSide()
+std::int32_t GetMeasuredPictureSide()
 {
     const GPULevelService* level = GPULevelService::PeekInstance();
-    const std::int32_t largest = level ? level->GetCaps().TextureSizeMax : 0;
-    return largest > 0 ? largest : kLargestUnmeasuredSide;
+    return level ? std::max(level->GetCaps().TextureSizeMax, 0) : 0;
+}
+
+std::int32_t GetLargestPictureSide()
+{
+    const std::int32_t measured = GetMeasuredPictureSide();
+    return measured > 0 ? measured : kLargestUnmeasuredSide;
 }
 
 bool CheckPictureSize(const wchar_t* player, const std::wstring& path, std::int32_t width, std::int32_t height)
@@ -128,10 +143,9 @@ bool CheckPictureSize(const wchar_t* player, const std::wstring& path, std::int3
     const std::int32_t largest = GetLargestPictureSide();
     if (width <= largest && height <= largest)
         return true;
-    TraceLog(L"%ls: movie %ls is %d x %d pixels, larger than the %d a side the graphics card takes: not opened", player,
-             path, width, height, largest);
-    NotePictureRefusal(path, FormatWideString(L"the movie is %d x %d pixels, larger than the %d a side the graphics card takes",
-                                              width, height, largest));
+    const std::wstring limit = LargestSideText(GetMeasuredPictureSide());
+    TraceLog(L"%ls: movie %ls is %d x %d pixels, larger than %ls: not opened", player, path, width, height, limit);
+    NotePictureRefusal(path, FormatWideString(L"the movie is %d x %d pixels, larger than %ls", width, height, limit));
     return false;
 }
 
@@ -156,13 +170,26 @@ bool CheckMoviePictures(const wchar_t* player, const std::wstring& path)
     if (!known) {
         verdict.size = status.st_size;
         verdict.changed = status.st_mtim;
-        verdict.fits = ReadPictures(utf8, largest, verdict.width, verdict.height);
-        std::lock_guard<std::mutex> lock(s_verdictsLock);
-        if (s_verdicts.size() >= kKeptVerdicts)
-            s_verdicts.clear();
-        s_verdicts[utf8] = verdict;
+        verdict.pictures = ReadPictures(utf8, largest, verdict.width, verdict.height);
+        {
+            std::lock_guard<std::mutex> lock(s_verdictsLock);
+            if (s_verdicts.size() >= kKeptVerdicts)
+                s_verdicts.clear();
+            s_verdicts[utf8] = verdict;
+        }
+        // Said once, by the first back end that asks; the others refuse it
+        // without a word.
+        if (verdict.pictures == Pictures::None) {
+            TraceLog(L"%ls: movie %ls holds no picture: not opened", player, path);
+            NotePictureRefusal(path, L"the movie holds no picture");
+        }
     }
-    return verdict.fits || CheckPictureSize(player, path, verdict.width, verdict.height);
+    switch (verdict.pictures) {
+    case Pictures::Fit: return true;
+    case Pictures::TooLarge: return CheckPictureSize(player, path, verdict.width, verdict.height);
+    case Pictures::None: return false;
+    }
+    return false;
 }
 
 void LimitDecoderPictures(AVCodecContext* decoder)

@@ -13,6 +13,9 @@ struct AVCodecContext;
 // kLargestUnmeasuredSide (core/pixels/PictureHeader.h) before that (the
 // tools, the tests). Still pictures are held to it as movies are.
 std::int32_t GetLargestPictureSide();
+// The measured side alone; 0 until a renderer is measured. Refusals name
+// their limit from it (LargestSideText, core/pixels/PictureHeader.h).
+std::int32_t GetMeasuredPictureSide();
 
 // True for a picture that fits. False for a larger one, with a line in the
 // log that names the player, the file and both sizes, and the refusal noted
@@ -23,9 +26,11 @@ bool CheckPictureSize(const wchar_t* player, const std::wstring& path, std::int3
 // first picture claim them, read by FFmpeg held to the largest picture, so
 // that nothing larger is allocated on the way. True when they fit or when
 // FFmpeg cannot tell (the back end's own open decides then); false, with
-// CheckPictureSize's line, for a movie that claims more. A file is read once
-// while its size and time stay the same; every back end asks before its
-// own decoders see the file.
+// CheckPictureSize's line, for a movie that claims more. False too for a
+// movie whose video stream has no data at all ("… holds no picture", said
+// once for the file and noted as its refusal). A file is read once while its
+// size and time stay the same; every back end asks before its own decoders
+// see the file.
 bool CheckMoviePictures(const wchar_t* player, const std::wstring& path);
 
 // Holds an FFmpeg decoder to the largest picture: it refuses, before

@@ -1,15 +1,20 @@
 // pavo-visual-probe FILE [TIME...]: opens FILE through the visual source
-// service as the program would, prints which loader took it, the player's
-// name, the media information, the picture size and the duration, and
-// writes the picture at each TIME (seconds) as an RGB PNG named after the
-// file and the time ("clip.avi@1.5.png") in the current folder. FILE may
-// also name a camera, "#camera:" and its name, whose picture at TIME is the
-// one it shows that long after it started; --cameras lists the cameras.
+// service as the program would, prints the loaders' settings, which loader
+// took it, the player's name (the back end that opened it), the media
+// information, the picture size and the duration, and writes the picture at
+// each TIME (seconds) as an RGB PNG named after the file and the time
+// ("clip.avi@1.5.png") in the current folder. FILE may also name a camera,
+// "#camera:" and its name, whose picture at TIME is the one it shows that
+// long after it started; --cameras lists the cameras.
 //
-// Every loader of the program is there: still pictures open too. The movie
-// loaders run with the MPEG-family option on, so that FFmpeg
-// plays every file it can while the other movie back ends are missing. The
-// debug trace goes to standard error.
+// Every loader of the program is there, with the program's settings (the
+// start-up's, engine/EngineBoot.h): the MPEG-family option off, and the
+// QuickTime sound preference of the preferences file given with
+// --preferences, or of the program's defaults. --mpeg-family turns the
+// option on, so that FFmpeg plays MPEG-2 and MPEG-4 part 2 itself. Nothing
+// measures a graphics card here: pictures are held to the largest side
+// taken until one is measured (core/pixels/PictureHeader.h), not to the
+// card's. The debug trace goes to standard error.
 //
 // Exit status: 0 done, 1 a picture could not be made or written, 2 bad
 // arguments or a file that nothing opens.
@@ -30,7 +35,10 @@
 #include "sources/cameras/CameraEnumerator.h"
 #include "core/files/WXWSysFileSystem.h"
 #include "core/system/WXWSysThreadExecuter.h"
+#include "engine/EngineBoot.h"
+#include "engine/Preferences.h"
 #include "sources/MoviePlayer.h"
+#include "sources/PictureLimits.h"
 #include "sources/quicktime/QuicktimeSystem.h"
 #include "sources/VisualHandler.h"
 #include "sources/VisualSource.h"
@@ -42,11 +50,11 @@
 #include <wx/log.h>
 #include <wx/string.h>
 
-#include <cerrno>
 #include <chrono>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <memory>
 #include <string>
 #include <thread>
@@ -55,14 +63,19 @@
 namespace {
 
 const char kUsage[] =
-    "usage: pavo-visual-probe FILE [TIME...]\n"
+    "usage: pavo-visual-probe [--preferences FILE] [--mpeg-family] FILE [TIME...]\n"
     "       pavo-visual-probe --cameras\n"
-    "Opens FILE as the program would and prints the loader, the player, the media\n"
-    "information, the size and the duration; writes the picture at each TIME\n"
-    "(seconds) as FILENAME@TIME.png in the current folder. FILE may name a camera,\n"
-    "\"#camera:NAME\", whose picture at TIME is the one it shows TIME seconds after\n"
-    "it started.\n"
-    "  --cameras   list the cameras' names (PAVO_CAMERAS=test: test patterns)\n";
+    "Opens FILE as the program would and prints the loaders' settings, the loader,\n"
+    "the player (the back end that opened it), the media information, the size and\n"
+    "the duration; writes the picture at each TIME (seconds) as FILENAME@TIME.png in\n"
+    "the current folder. FILE may name a camera, \"#camera:NAME\", whose picture at\n"
+    "TIME is the one it shows TIME seconds after it started.\n"
+    "  --preferences FILE  the program's preferences whose loader settings to take\n"
+    "                      (QTSOUND); without it, the program's defaults\n"
+    "  --mpeg-family       the FFmpeg loader's MPEG-family option on, as the program\n"
+    "                      never has it: FFmpeg plays MPEG-2 and MPEG-4 part 2 itself\n"
+    "  --cameras           list the cameras' names (PAVO_CAMERAS=test: test patterns)\n"
+    "Pictures are held to the largest side taken until a graphics card is measured.\n";
 
 // A camera's pictures come from its capture thread: the first may take a
 // while to arrive.
@@ -117,17 +130,48 @@ public:
     Services& operator=(const Services&) = delete;
 };
 
-bool ParseTime(const std::string& text, double& value)
-{
-    errno = 0;
-    char* end = nullptr;
-    value = std::strtod(text.c_str(), &end);
-    return !text.empty() && errno == 0 && end && *end == '\0' && std::isfinite(value) && value >= 0;
-}
-
 std::string Utf8(const std::wstring& text)
 {
     return wxString(text).utf8_str().data();
+}
+
+bool ParseTime(const std::string& text, double& value)
+{
+    return ToolArguments::ReadDecimalText(text, value) && value >= 0;
+}
+
+// The loaders' settings of a run: the program's, but for what the command
+// line changes.
+struct LoaderSettings {
+    bool mpegFamily = false;
+    bool quickTimeSound = PreferencesData().qtSound;
+    std::string from = "the program's defaults";
+};
+
+// The QuickTime sound preference of the file, read as the program reads its
+// own from a copy in a folder of the run's, so that the file given stays as
+// it is whatever it holds; false, with the reason, when it cannot be copied
+// or does not parse.
+bool ReadPreferences(const std::string& file, LoaderSettings& settings, std::string& error)
+{
+    std::error_code failed;
+    std::string folder = (std::filesystem::temp_directory_path(failed) / "pavo-probe-XXXXXX").string();
+    if (failed || !mkdtemp(folder.data()))
+        return (error = "cannot make a temporary folder", false);
+    std::filesystem::copy_file(file, folder + "/Pavo_preferences.xml", failed);
+    std::wstring unread;
+    if (!failed) {
+        Path::SetAlias(L"prefs", wxString::FromUTF8(folder.c_str()).ToStdWstring());
+        unread = Preferences::GetInstance()->Load();
+        settings.quickTimeSound = Preferences::GetInstance()->GetQtSound();
+    }
+    std::filesystem::remove_all(folder, failed);
+    if (!unread.empty())
+        return (error = "the preferences '" + file + "' could not be read (" + Utf8(unread) + ")", false);
+    if (!Preferences::PeekInstance())
+        return (error = "cannot read the preferences '" + file + "'", false);
+    settings.from = "the preferences '" + file + "'";
+    return true;
 }
 
 std::string FileName(const std::string& path)
@@ -164,7 +208,7 @@ bool WritePicture(VisualSource& source, const std::string& name)
 int ListCameras(const ToolArguments& arguments)
 {
     Services services;
-    VisualSourceService::GetInstance()->InstallHandlers(true);
+    InstallVisualSources();
     CameraEnumerator* cameras = CameraEnumerator::Get();
     cameras->Boot();
     std::printf("cameras: %d\n", cameras->GetCount());
@@ -207,17 +251,29 @@ int Probe(const ToolArguments& arguments)
     }
 
     Services services;
+    LoaderSettings settings;
+    settings.mpegFamily = arguments.HasFlag("--mpeg-family");
+    std::string unread;
+    if (const std::string* preferences = arguments.Value("--preferences"))
+        if (!ReadPreferences(*preferences, settings, unread))
+            return arguments.Fail(kExitBadInput, unread);
     // Still pictures are read, and the pictures written, by wxWidgets'
     // image handlers, which the program's start-up installs.
     wxInitAllImageHandlers();
+    InstallVisualSources(settings.mpegFamily);
+    ApplyLoaderPreferences(settings.quickTimeSound);
+    std::printf("loaders: MPEG-family option %s%s, QuickTime sound %s (%s)\n", settings.mpegFamily ? "on" : "off",
+                settings.mpegFamily ? " (not the program's)" : "", settings.quickTimeSound ? "on" : "off",
+                settings.from.c_str());
     VisualSourceService* service = VisualSourceService::GetInstance();
-    service->InstallHandlers(true);
     // The cameras are listed before a camera's name can be found.
     CameraEnumerator::Get()->Boot();
     Path path(wxString::FromUTF8(file.c_str()).ToStdWstring());
     std::unique_ptr<VisualSource> source(service->CreateSource(path, false));
-    if (!source)
-        return arguments.Fail(kExitBadInput, "nothing opens '" + file + "'");
+    if (!source) {
+        const std::wstring why = GetPictureRefusal(path.GetFullPath());
+        return arguments.Fail(kExitBadInput, "nothing opens '" + file + "'" + (why.empty() ? "" : ": " + Utf8(why)));
+    }
 
     auto* movie = dynamic_cast<MoviePlayer*>(source.get());
     auto* camera = dynamic_cast<Camera*>(source.get());
@@ -288,6 +344,8 @@ int main(int argc, char** argv)
 {
     ToolArguments arguments("pavo-visual-probe", kUsage);
     arguments.AcceptFlag("--cameras");
+    arguments.AcceptFlag("--mpeg-family");
+    arguments.AcceptValue("--preferences");
     if (!arguments.Parse(argc, argv, 0, 1000))
         return arguments.Status();
     const bool listing = arguments.HasFlag("--cameras");

@@ -4,7 +4,6 @@
 #include "control/midi/MidiInterfaceFinder.h"
 #include "control/midi/MidiService.h"
 #include "core/files/BitmapResourceService.h"
-#include "core/FourCC.h"
 #include "core/files/Path.h"
 #include "core/files/SysFileSystem.h"
 #include "core/files/VexFile.h"
@@ -23,7 +22,6 @@
 #include "gpu/GPUResourceService.h"
 #include "gpu/display/MonitorService.h"
 #include "gpu/Service.h"
-#include "sources/ffmpeg/FFMPEGMovieLoader.h"
 #include "sources/GeneratorFinder.h"
 #include "sources/MainThreadWork.h"
 #include "sources/quicktime/QuicktimeSystem.h"
@@ -228,8 +226,7 @@ bool PVApplication::Init(int argc, wchar_t** argv)
         preferences->SetData(data);
     }
     QuicktimeService::GetInstance()->SetSoundFlag(preferences->GetQtSound());
-    if (preferences->GetQtSound() && VisualSourceService::GetInstance()->FindHandler(MakeFourCC("FFMG")))
-        FFMPEGMovieLoader::SetQuickTimeAudioAllowed(false);
+    ApplyLoaderPreferences(preferences->GetQtSound());
 
     if (!m_view->InitUI())
         return false;

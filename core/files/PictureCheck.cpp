@@ -6,15 +6,36 @@
 #include <wx/image.h>
 #include <wx/stream.h>
 
+#include <algorithm>
+#include <cstdint>
 #include <vector>
 
 namespace {
 
-// No picture format packs more pixels into a byte of its file than this:
-// deflate's best is about a thousand, LZW's under three thousand. A header
-// that claims more than the file can hold would have its decoder allocate
-// the whole picture before it finds the data missing.
+// No picture format packs more pixels of a byte or more into a byte of its
+// file than this: deflate's best is about a thousand, LZW's under three
+// thousand. A header that claims more than the file can hold would have its
+// decoder allocate the whole picture before it finds the data missing.
 constexpr std::int64_t kMostPixelsPerByte = 4096;
+
+// Whether the file's bytes can hold the picture its header claims. Pixels
+// of fewer bits pack that many more into a byte; fax codings give a blank
+// row a single bit, and context coding (JBIG) a blank page a few bytes,
+// which only the largest side bounds.
+bool FitsItsBytes(const PictureHeaderSize& size, std::int64_t bytes)
+{
+    constexpr std::int64_t kBitsPerByte = 8;
+    switch (size.packing) {
+    case PicturePacking::Unbounded: return true;
+    case PicturePacking::RowCoded: return size.height <= bytes * kBitsPerByte;
+    case PicturePacking::Bytes: break;
+    }
+    const std::int64_t bits = size.bitsPerPixel > 0 ? std::min<std::int64_t>(size.bitsPerPixel, kBitsPerByte)
+                                                    : kBitsPerByte;
+    if (bytes > INT64_MAX / (kBitsPerByte * kMostPixelsPerByte))
+        return true;
+    return size.width * size.height * bits <= bytes * kBitsPerByte * kMostPixelsPerByte;
+}
 
 // The first handler that takes the stream, as the toolkit tries them.
 wxBitmapType DetectImageType(wxInputStream& stream)
@@ -65,11 +86,10 @@ std::wstring CheckHeader(wxInputStream& stream, wxBitmapType type, std::int32_t 
     const std::int64_t largest = largestSide > 0 ? largestSide : kLargestUnmeasuredSide;
     tooLarge = true;
     if (size.width > largest || size.height > largest)
-        return FormatWideString(L"is %lld x %lld pixels, larger than the %lld a side the graphics card takes",
-                                static_cast<long long>(size.width), static_cast<long long>(size.height),
-                                static_cast<long long>(largest));
+        return FormatWideString(L"is %lld x %lld pixels, larger than %ls", static_cast<long long>(size.width),
+                                static_cast<long long>(size.height), LargestSideText(largestSide));
     const wxFileOffset bytes = stream.GetLength();
-    if (bytes >= 0 && size.width * size.height > std::int64_t(bytes) * kMostPixelsPerByte)
+    if (bytes >= 0 && !FitsItsBytes(size, std::int64_t(bytes)))
         return FormatWideString(L"claims %lld x %lld pixels, more than its %lld bytes can hold",
                                 static_cast<long long>(size.width), static_cast<long long>(size.height),
                                 static_cast<long long>(bytes));

@@ -19,7 +19,7 @@ struct PictureCheck {
     // none does).
     wxBitmapType type = wxBITMAP_TYPE_ANY;
     // The picture claims too much; refusal says so ("is 20000 x 20000
-    // pixels, larger than the 8192 a side the graphics card takes").
+    // pixels, larger than the 16384 a side the graphics card takes").
     bool tooLarge = false;
     // Why the picture is not to be decoded (too large, or no size in its
     // header: damaged); empty when it may be.
@@ -31,6 +31,6 @@ struct PictureCheck {
 };
 
 // Checks the picture at the stream's position, which it is left at; the
-// stream must be able to go back (files and memory). largestSide 0 stands
-// for kLargestUnmeasuredSide.
+// stream must be able to go back (files and memory). largestSide is the
+// measured card's, or 0 until one is measured (kLargestUnmeasuredSide).
 PictureCheck CheckPicture(wxInputStream& stream, wxBitmapType type, std::int32_t largestSide);

@@ -1,5 +1,6 @@
 #include "core/pixels/PictureHeader.h"
 
+#include <algorithm>
 #include <cstring>
 
 namespace {
@@ -22,6 +23,17 @@ PictureHeaderSize ReadBmp(const std::uint8_t* data, std::size_t size)
     return Known(width < 0 ? -width : width, height < 0 ? -height : height);
 }
 
+// TIFF compressions whose bilevel pictures are coded row by row against the
+// row before, and those coded by each pixel's context.
+bool IsFaxCoding(unsigned compression)
+{
+    return compression == 2 || compression == 3 || compression == 4 || compression == 32771;
+}
+bool IsContextCoding(unsigned compression)
+{
+    return compression == 9 || compression == 10 || compression == 34661;
+}
+
 PictureHeaderSize ReadTiff(const std::uint8_t* data, std::size_t size)
 {
     if (size < 8)
@@ -36,17 +48,34 @@ PictureHeaderSize ReadTiff(const std::uint8_t* data, std::size_t size)
         return {};
     const unsigned count = u16(data + directory);
     std::int64_t width = -1, height = -1;
+    // A sample of one bit in one channel unless the header says otherwise.
+    std::int64_t bits = 1, samples = 1, compression = 1;
     for (unsigned i = 0; i < count; ++i) {
         const std::uint64_t at = directory + 2 + 12ull * i;
         if (at + 12 > size)
             return {};
         const unsigned tag = u16(data + at), type = u16(data + at + 2);
-        if (tag != 256 && tag != 257)
-            continue;
         const std::int64_t value = type == 3 ? u16(data + at + 8) : type == 4 ? u32(data + at + 8) : -1;
-        (tag == 256 ? width : height) = value;
+        switch (tag) {
+        case 256: width = value; break;
+        case 257: height = value; break;
+        // Several samples' bits are held elsewhere: a byte or more a pixel.
+        case 258: bits = u32(data + at + 4) == 1 ? value : 8; break;
+        case 259: compression = value; break;
+        case 277: samples = value; break;
+        default: break;
+        }
     }
-    return width < 0 || height < 0 ? PictureHeaderSize{} : Known(width, height);
+    if (width < 0 || height < 0)
+        return {};
+    PictureHeaderSize read = Known(width, height);
+    if (bits > 0 && samples > 0)
+        read.bitsPerPixel = std::int32_t(std::min<std::int64_t>(bits * samples, 64));
+    if (read.bitsPerPixel == 1 && IsFaxCoding(unsigned(compression)))
+        read.packing = PicturePacking::RowCoded;
+    else if (read.bitsPerPixel == 1 && IsContextCoding(unsigned(compression)))
+        read.packing = PicturePacking::Unbounded;
+    return read;
 }
 
 // The next decimal number of a portable pixmap's header, past blanks and
@@ -178,4 +207,11 @@ PictureHeaderSize ReadPictureHeader(PictureFormat format, const std::uint8_t* da
     case PictureFormat::Other: break;
     }
     return {};
+}
+
+std::wstring LargestSideText(std::int32_t measured)
+{
+    if (measured > 0)
+        return L"the " + std::to_wstring(measured) + L" a side the graphics card takes";
+    return L"the " + std::to_wstring(kLargestUnmeasuredSide) + L" a side taken until a graphics card is measured";
 }

@@ -204,6 +204,8 @@ bool HeadlessRun::BootServices(std::string& error)
     data.width = m_options.size.width;
     data.height = m_options.size.height;
     preferences->SetData(data);
+    // Files go to the back ends the program sends them to.
+    ApplyLoaderPreferences(data.qtSound);
     // A render off screen has no listener, and its clock need not run in
     // real time: its movies are silent.
     QuicktimeService::GetInstance()->SetSoundFlag(false);

@@ -20,8 +20,10 @@ namespace dshow {
 
 namespace {
 
-// How often a preroll without news is looked at for a graph that stalled.
+// How often a preroll without news is looked at for a graph that stalled,
+// and how many looks in a row must find it quiet.
 constexpr GstClockTime kStallCheckNs = 50 * GST_MSECOND;
+constexpr int kQuietLooks = 2;
 
 std::atomic<int> s_abandoned{0};
 
@@ -38,26 +40,44 @@ const char* FormatName(PlaybackSubtype subtype)
     return "UYVY";
 }
 
-// Whether any pad of the bin's elements, at any depth, runs a streaming task.
-bool HasRunningTask(GstElement* bin)
+// Whether a thread is inside one of the pad's streaming functions: it holds
+// the pad's stream lock, as a task's thread does through each turn of its
+// loop, even one that has paused its own task to hand the stream on.
+bool StreamLockHeld(GstPad* pad)
 {
-    bool running = false;
+    if (!GST_PAD_STREAM_TRYLOCK(pad))
+        return true;
+    GST_PAD_STREAM_UNLOCK(pad);
+    return false;
+}
+
+// Whether anything of the bin, at any depth, streams or may be about to: a
+// pad whose task is started or whose streaming function runs, or elements or
+// pads that change while they are looked at (an element being plugged in).
+bool Streams(GstElement* bin)
+{
+    bool streams = false;
     GstIterator* elements = gst_bin_iterate_recurse(GST_BIN(bin));
     GValue item = G_VALUE_INIT;
-    while (!running && gst_iterator_next(elements, &item) == GST_ITERATOR_OK) {
+    GstIteratorResult next = GST_ITERATOR_OK;
+    while (!streams && (next = gst_iterator_next(elements, &item)) == GST_ITERATOR_OK) {
         GstIterator* pads = gst_element_iterate_pads(GST_ELEMENT(g_value_get_object(&item)));
         GValue pad = G_VALUE_INIT;
-        while (!running && gst_iterator_next(pads, &pad) == GST_ITERATOR_OK) {
-            running = gst_pad_get_task_state(GST_PAD(g_value_get_object(&pad))) == GST_TASK_STARTED;
+        GstIteratorResult nextPad = GST_ITERATOR_OK;
+        while (!streams && (nextPad = gst_iterator_next(pads, &pad)) == GST_ITERATOR_OK) {
+            GstPad* p = GST_PAD(g_value_get_object(&pad));
+            streams = gst_pad_get_task_state(p) == GST_TASK_STARTED || StreamLockHeld(p);
             g_value_reset(&pad);
         }
+        streams = streams || nextPad == GST_ITERATOR_RESYNC;
         g_value_unset(&pad);
         gst_iterator_free(pads);
         g_value_reset(&item);
     }
+    streams = streams || next == GST_ITERATOR_RESYNC;
     g_value_unset(&item);
     gst_iterator_free(elements);
-    return running;
+    return streams;
 }
 
 } // namespace
@@ -292,6 +312,8 @@ PlaybackGraph::PrerollEnd PlaybackGraph::AwaitPreroll(GstBus* bus, std::chrono::
                                                       std::int32_t largestSide, std::wstring& error)
 {
     error = L"the playback graph did not preroll in time";
+    // Quiet looks seen one after another, a stall check apart.
+    int quiet = 0;
     while (true) {
         const auto left =
             std::chrono::duration_cast<std::chrono::nanoseconds>(deadline - std::chrono::steady_clock::now());
@@ -301,7 +323,12 @@ PlaybackGraph::PrerollEnd PlaybackGraph::AwaitPreroll(GstBus* bus, std::chrono::
             bus, std::min<GstClockTime>(GstClockTime(left.count()), kStallCheckNs),
             GstMessageType(GST_MESSAGE_ERROR | GST_MESSAGE_ASYNC_DONE | GST_MESSAGE_APPLICATION));
         if (!message) {
-            if (NothingStreams()) {
+            // A look can fall between one element's streaming and the next
+            // one's start as decodebin plugs it in (the type finder hands
+            // the file on to the demuxer): only a graph still quiet at the
+            // next look has stopped for good.
+            quiet = NothingStreams() ? quiet + 1 : 0;
+            if (quiet >= kQuietLooks) {
                 error = L"the file gives no stream";
                 return PrerollEnd::Failed;
             }
@@ -330,7 +357,7 @@ bool PlaybackGraph::NothingStreams() const
         if (m_shared->linked)
             return false;
     }
-    return !HasRunningTask(m_pipeline);
+    return !Streams(m_pipeline);
 }
 
 void PlaybackGraph::ReadPrerollFailure(GstMessage* message, std::int32_t largestSide, std::wstring& error)

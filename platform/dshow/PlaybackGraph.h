@@ -160,6 +160,10 @@ public:
 
     // Seconds; 0 when unknown.
     double GetDuration();
+    // The movie's length as its pictures give it, for a file whose container
+    // claims more (one cut short): the duration from then on, so that a seek
+    // past it lands on the last picture there is. Until the next Connect.
+    void SetLength(double seconds);
     // Seconds from the first picture: the target of a seek until its first
     // sample has come, and after it while the graph stays paused.
     double GetPosition();

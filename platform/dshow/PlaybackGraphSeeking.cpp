@@ -24,6 +24,8 @@ constexpr double kSameFrame = 1e-6;
 // A seek to the last picture's start lands at most this many pictures
 // before it.
 constexpr int kLastPictureSteps = 8;
+// Pictures a second counted for a stream that names no rate.
+constexpr double kMostPicturesPerSecond = 120;
 
 GstClockTime ToClockTime(double seconds)
 {
@@ -53,6 +55,12 @@ double PlaybackGraph::GetDuration()
     if (!m_pipeline || !gst_element_query_duration(m_pipeline, GST_FORMAT_TIME, &duration) || duration < 0)
         return 0;
     return double(duration) / double(GST_SECOND);
+}
+
+void PlaybackGraph::SetLength(double seconds)
+{
+    if (m_pipeline && seconds > 0 && std::isfinite(seconds))
+        m_length = seconds;
 }
 
 double PlaybackGraph::GetPosition()
@@ -157,20 +165,33 @@ bool PlaybackGraph::LandOnLastPicture(double lastStart, double rate, bool paused
     // start and a paused graph steps on, one picture at a time, until the
     // stream ends, and shows the last sample that came; a running graph
     // plays on to its end by itself.
-    std::uint64_t count = 0;
-    {
+    // A file cut short holds no picture where its length puts the last one
+    // (its last pictures went with its end): the seek goes back further,
+    // doubling, until one comes, and the steps go on from there.
+    const auto samplesSoFar = [this] {
         std::lock_guard<std::mutex> lock(m_shared->lock);
-        count = m_shared->samples;
-    }
+        return m_shared->samples;
+    };
+    std::uint64_t count = samplesSoFar();
     if (!FlushingSeek(lastStart, rate))
         return false;
-    if (!paused || WaitForSampleAfter(count) < 0)
+    if (!paused)
         return true;
-    for (int step = 0; step < kLastPictureSteps; ++step) {
-        {
-            std::lock_guard<std::mutex> lock(m_shared->lock);
-            count = m_shared->samples;
-        }
+    double back = 0;
+    while (WaitForSampleAfter(count) < 0) {
+        if (!StreamHasEnded() || lastStart - back <= 0 || back >= kSeekBackLimit)
+            return true;
+        back = back == 0 ? kSeekBackStep : back * 2;
+        count = samplesSoFar();
+        if (!FlushingSeek(std::max(lastStart - back, 0.0), rate))
+            return false;
+    }
+    const double perSecond = m_rateNumerator > 0 && m_rateDenominator > 0
+                                 ? double(m_rateNumerator) / double(m_rateDenominator)
+                                 : kMostPicturesPerSecond;
+    const int steps = kLastPictureSteps + int(std::ceil(back * perSecond));
+    for (int step = 0; step < steps; ++step) {
+        count = samplesSoFar();
         gst_element_send_event(m_pipeline, gst_event_new_step(GST_FORMAT_BUFFERS, 1, 1.0, TRUE, FALSE));
         if (WaitForSampleAfter(count) < 0)
             break;

@@ -162,7 +162,13 @@ bool DSMoviePlayer::TakeGraph(std::unique_ptr<dshow::PlaybackGraph> graph)
 
     std::int32_t width = graph->GetWidth();
     std::int32_t height = graph->GetHeight();
-    SetDuration(CheckMovieDuration(L"DirectShow", GetMediaPath(), graph->GetDuration()));
+    // A cut file's pictures end before its container says: the graph seeks
+    // within what they hold, so that past their end the last one stays.
+    const double claimed = graph->GetDuration();
+    const double kept = CheckMovieDuration(L"DirectShow", GetMediaPath(), claimed);
+    if (kept < claimed)
+        graph->SetLength(kept);
+    SetDuration(kept);
     SetRange(0, GetDuration());
 
     if (VisualSizer* sizer = GetOutputSizer(VisualKindMovie))
@@ -577,6 +583,23 @@ void DSMoviePlayer::ShowFrameAt(double position)
     if (m_stepped)
         waitMs = kFirstFrameWaitMs;
     SeekAndGrab(position, waitMs);
+    // Paused past the pictures that the data holds (a file cut short loses
+    // its last ones with its end), the seek's stream ends without one; a
+    // stream error says nothing of where the pictures end.
+    std::wstring error;
+    if (m_graph && GetPlayState() == PlayStatePaused && m_seekPicturePending.load() &&
+        m_graph->GetStreamEnd(error) == dshow::StreamEnd::Ended)
+        ShowLastPictureBefore(position, waitMs);
+}
+
+void DSMoviePlayer::ShowLastPictureBefore(double position, int waitMs)
+{
+    // The pictures end before the position: the graph lands on the last.
+    m_graph->SetLength(std::min(position, m_graph->GetDuration()));
+    if (m_graph->SeekTo(position) != kGraphOk)
+        return;
+    const dshow::GraphResult grab = Grab(waitMs);
+    m_seekPicturePending.store(grab == dshow::kGraphNoSample && !StreamStopped());
 }
 
 void DSMoviePlayer::ShowFrameAtOrMeetEnd(double position)

@@ -115,6 +115,9 @@ private:
     // The play range applied to a predicted position; true when the end
     // flag was set. Marks the player changed on meeting an end.
     bool ApplyRange(double& position);
+    // After a paused seek whose stream ended without a picture: the graph's
+    // length is cut to the position and the last picture before it shown.
+    void ShowLastPictureBefore(double position, int waitMs);
     // Meeting an end of the range in ping-pong mode: turn and seek there.
     void TurnAt(double end);
     // UpdateFrame without its trace: the graph's result, kGraphOk when the

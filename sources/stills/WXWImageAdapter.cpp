@@ -25,7 +25,7 @@ std::unique_ptr<wxImage> Decode(Path& path)
         return nullptr;
     QuietToolkitLog quiet;
     std::unique_ptr<wxImage> image(
-        resources->LoadImage(path, VexWxResourcesService::kAnyImageType, GetLargestPictureSide()));
+        resources->LoadImage(path, VexWxResourcesService::kAnyImageType, GetMeasuredPictureSide()));
     if (!image || !image->IsOk()) {
         const std::wstring refused = resources->GetPictureRefusal(path);
         if (!refused.empty())
@@ -43,7 +43,7 @@ bool WXWImageAdapter::CheckPicture(Path& path, std::int32_t& width, std::int32_t
     auto* resources = dynamic_cast<VexWxResourcesService*>(VexResourcesService::Get());
     if (!resources)
         return false;
-    if (resources->CheckImage(path, VexWxResourcesService::kAnyImageType, GetLargestPictureSide(), &width, &height))
+    if (resources->CheckImage(path, VexWxResourcesService::kAnyImageType, GetMeasuredPictureSide(), &width, &height))
         return true;
     const std::wstring refused = resources->GetPictureRefusal(path);
     if (!refused.empty())

@@ -138,7 +138,7 @@ TEST_F(RecentProjectsTest, ALoadLogsEveryCellWhoseMediaDidNotLoad)
     const std::wstring gone = show + L"/gone.png", clips = show + L"/clips", notes = show + L"/notes.xyz";
     const std::wstring pipe = show + L"/pipe.png", huge = show + L"/huge.xyz";
     // What the loaders found wrong with the picture.
-    const std::wstring tooLarge = L"the picture is 20000 x 20000 pixels, larger than the 8192 a side the graphics card takes";
+    const std::wstring tooLarge = L"the picture is 20000 x 20000 pixels, larger than the 8192 a side taken until a graphics card is measured";
     NotePictureRefusal(huge, tooLarge);
     {
         XmlDocument document;

@@ -399,7 +399,7 @@ TEST_F(DSMoviePlayerTest, APictureLargerThanTheLargestTextureIsRefusedBeforeItIs
     Open(dir.File("huge.avi"));
     EXPECT_FALSE(opened);
     EXPECT_TRUE(trace->Has(L"DirectShow: movie " + Wide(dir.File("huge.avi")) +
-                           L" is 30000 x 30000 pixels, larger than the 8192 a side the graphics card takes: not opened"));
+                           L" is 30000 x 30000 pixels, larger than the 8192 a side taken until a graphics card is measured: not opened"));
     EXPECT_EQ(trace->Count(L"Connecting Graph (decoder's format)"), 0) << "no graph is built for it";
     // The graph's own limit, for files that FFmpeg cannot read: the picture
     // is never linked to the conversion.

@@ -385,7 +385,7 @@ TEST_F(FFMPEGMoviePlayerTest, APictureLargerThanTheLargestTextureIsRefused)
     Open(wide);
     EXPECT_FALSE(opened);
     EXPECT_TRUE(trace->Has(L"FFMPEG: movie " + Wide(wide) +
-                           L" is 8200 x 16 pixels, larger than the 8192 a side the graphics card takes: not opened"));
+                           L" is 8200 x 16 pixels, larger than the 8192 a side taken until a graphics card is measured: not opened"));
 }
 
 TEST_F(FFMPEGMoviePlayerTest, PathsAreAlwaysLocalFileNames)

@@ -5,6 +5,8 @@
 // their container's headers) rewritten to claim another size.
 #include "BackEndsFixture.h"
 
+#include "core/files/PictureCheck.h"
+#include "gpu/GPULevelService.h"
 #include "sources/dshow/DSMovieLoader.h"
 #include "sources/dshow/DSMoviePlayer.h"
 #include "sources/ffmpeg/FFMPEGMovieLoader.h"
@@ -14,6 +16,9 @@
 #include "sources/vfw/VFWMovieLoader.h"
 #include "sources/vfw/VFWMoviePlayer.h"
 #include "tests/support/TempDir.h"
+#include "tests/support/TestPictures.h"
+
+#include <wx/mstream.h>
 
 #include <chrono>
 #include <filesystem>
@@ -61,7 +66,7 @@ TEST_F(PictureLimitsTest, EveryBackEndRefusesAMovieWhosePicturesClaimMoreThanThe
             EXPECT_FALSE(player->OpenIfNeeded());
         for (const std::wstring name : {L"FFMPEG", L"DirectShow", L"QuickTime", L"Video for Windows"})
             EXPECT_TRUE(trace->Has(name + L": movie " + path + L" is " + Wide(size) +
-                                   L" pixels, larger than the 8192 a side the graphics card takes: not opened"))
+                                   L" pixels, larger than the 8192 a side taken until a graphics card is measured: not opened"))
                 << std::string(name.begin(), name.end());
     }
 }
@@ -88,6 +93,54 @@ TEST_F(PictureLimitsTest, TheServiceOpensNothingOfALyingMovieAndTheFileMendedOpe
     std::unique_ptr<VisualSource> source(service->CreateSource(path));
     ASSERT_TRUE(source);
     EXPECT_EQ(source->GetWidth(), 64);
+}
+
+// The limit a refusal names says where it comes from: the card's side once
+// a renderer is measured (the program), the side taken until then (the
+// tools, which measure none); a movie and a still picture alike.
+TEST_F(PictureLimitsTest, ARefusalNamesTheLimitItHeldThePictureToAndWhereItComesFrom)
+{
+    const std::string movie = MjpegMovie();
+    ASSERT_FALSE(movie.empty());
+    struct Case {
+        std::int32_t measured;  // 0: no renderer measured
+        std::uint16_t side;     // claimed
+        const wchar_t* limit;
+    };
+    const Case cases[] = {
+        {0, 10000, L"the 8192 a side taken until a graphics card is measured"},
+        {16384, 20000, L"the 16384 a side the graphics card takes"},
+        {4096, 5000, L"the 4096 a side the graphics card takes"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.measured);
+        DeleteSingleton<GPULevelService>();
+        if (c.measured > 0) {
+            GPUCaps card;
+            card.TextureSizeMax = c.measured;
+            GPULevelService::GetInstance()->ApplyCaps(card);
+        }
+        EXPECT_EQ(GetMeasuredPictureSide(), c.measured);
+        TempDir dir;
+        const std::string lying = dir.File("lying.avi");
+        ASSERT_TRUE(TestMedia::WriteMjpegClaimingSize(movie, lying, c.side, c.side));
+        const std::wstring path = Wide(lying), size = std::to_wstring(c.side) + L" x " + std::to_wstring(c.side);
+        trace->Clear();
+        EXPECT_FALSE(CheckMoviePictures(L"FFMPEG", path));
+        EXPECT_TRUE(trace->Has(L"FFMPEG: movie " + path + L" is " + size + L" pixels, larger than " + c.limit +
+                               L": not opened"))
+            << testing::PrintToString(trace->Lines());
+        EXPECT_EQ(GetPictureRefusal(path), L"the movie is " + size + L" pixels, larger than " + c.limit);
+        // The same words for a still, from the check every picture reader makes.
+        ASSERT_TRUE(WritePicture(dir.File("still.png"), 16, 12, wxBITMAP_TYPE_PNG));
+        std::vector<unsigned char> png = ReadBytes(dir.File("still.png"));
+        ASSERT_TRUE(ClaimPictureSize(png, wxBITMAP_TYPE_PNG, c.side, c.side));
+        wxMemoryInputStream in(png.data(), png.size());
+        const PictureCheck checked = CheckPicture(in, wxBITMAP_TYPE_PNG, GetMeasuredPictureSide());
+        EXPECT_TRUE(checked.tooLarge);
+        EXPECT_EQ(checked.refusal, L"is " + size + L" pixels, larger than " + c.limit);
+    }
+    DeleteSingleton<GPULevelService>();
 }
 
 } // namespace

@@ -1,5 +1,6 @@
-// Movies and pictures that the ffmpeg command makes when a test first asks
-// for them, kept in the build folder so that each is made once per build.
+// Movies and pictures that the ffmpeg command (and for bilevel TIFFs the
+// libtiff tools) make when a test first asks for them, kept in the build
+// folder so that each is made once per build.
 // Link with pavo_test_media, which tells where the command and the folder are.
 //
 //     const std::string movie = TestMedia::Make("ramp.avi", {"-f", "lavfi", "-i", TestMedia::LumaRamp(32, 32, 10),
@@ -94,6 +95,46 @@ inline std::string Make(const std::string& name, const std::vector<std::string>&
         return {};
     }
     std::filesystem::rename(part, path, ignored);
+    return ignored ? std::string() : path;
+}
+
+// A blank (white) bilevel TIFF of the size, its pixels compressed as the
+// libtiff tools name it ("g4", "g3:2d", "jbig", "zip", ...): a portable
+// bitmap made here, turned into a TIFF by ppm2tiff and compressed by tiffcp
+// in one strip, kept in the media folder as the ffmpeg command's files are; empty when a
+// tool fails.
+inline std::string BilevelTiff(int width, int height, const std::string& compression)
+{
+    std::string coding = compression;
+    for (char& c : coding)
+        if (c == ':')
+            c = '-';
+    const std::string folder = Folder();
+    const std::string stem = folder + "/bilevel-" + std::to_string(width) + "x" + std::to_string(height) + "-" + coding;
+    const std::string path = stem + ".tif";
+    std::error_code ignored;
+    if (std::filesystem::exists(path, ignored))
+        return path;
+    std::filesystem::create_directories(folder, ignored);
+    static std::atomic<int> counter{0};
+    const std::string part = stem + ".part" + std::to_string(getpid()) + "-" + std::to_string(counter++);
+    {
+        // A portable bitmap's zero bits are white.
+        std::ofstream bitmap(part + ".pbm", std::ios::binary);
+        bitmap << "P4\n" << width << " " << height << "\n";
+        const std::string row(std::size_t((width + 7) / 8), '\0');
+        for (int y = 0; y < height; ++y)
+            bitmap.write(row.data(), std::streamsize(row.size()));
+    }
+    const bool made = Run("ppm2tiff", {"-c", "none", part + ".pbm", part + ".raw.tif"}) &&
+                      Run("tiffcp", {"-c", compression, "-r", std::to_string(height), part + ".raw.tif", part + ".tif"});
+    std::filesystem::remove(part + ".pbm", ignored);
+    std::filesystem::remove(part + ".raw.tif", ignored);
+    if (!made) {
+        std::filesystem::remove(part + ".tif", ignored);
+        return {};
+    }
+    std::filesystem::rename(part + ".tif", path, ignored);
     return ignored ? std::string() : path;
 }
 

@@ -198,7 +198,7 @@ TEST(Tools, VisualProbeDescribesAMovieAndWritesItsPicturesAsRgb)
     const std::string movie = TestMedia::Make(
         "probe.avi", {"-f", "lavfi", "-i", TestMedia::LumaRamp(32, 16, 10), "-frames:v", "20", "-c:v", "mpeg4"});
     ASSERT_FALSE(movie.empty());
-    const ToolRun run = RunTool(dir, PAVO_VISUAL_PROBE, {movie, "0.5", "1"});
+    const ToolRun run = RunTool(dir, PAVO_VISUAL_PROBE, {"--mpeg-family", movie, "0.5", "1"});
     ASSERT_EQ(run.status, 0) << run.err;
     for (const char* line : {"loader: FFMPEG Movie Loader (FFMG)\n", "player: FFMPEG Player\n", "info: mpeg4\n",
                              "size: 32x16\n", "duration: 2.040 s\n"})
@@ -211,6 +211,68 @@ TEST(Tools, VisualProbeDescribesAMovieAndWritesItsPicturesAsRgb)
         EXPECT_EQ(bytes[1], 'P');
         EXPECT_EQ(bytes[25], 2) << "colour type: RGB without alpha";
     }
+}
+
+// The probe opens a file on the back end the program sends it to: the
+// program's loader settings unless told otherwise, the QuickTime sound
+// preference read from the preferences given (a QuickTime file with sound
+// then goes to the QuickTime player), and it says which back end took it.
+TEST(Tools, VisualProbeOpensFilesWithTheProgramsLoaderSettings)
+{
+    TempDir dir;
+    const std::string mpeg4 = TestMedia::Make(
+        "probe.avi", {"-f", "lavfi", "-i", TestMedia::LumaRamp(32, 16, 10), "-frames:v", "20", "-c:v", "mpeg4"});
+    const std::string sound =
+        TestMedia::Make("probe-sound.mov", {"-f", "lavfi", "-i", TestMedia::LumaRamp(32, 16, 10), "-f", "lavfi", "-i",
+                                            "sine=d=2", "-frames:v", "20", "-c:v", "mjpeg", "-q:v", "3",
+                                            "-pix_fmt", "yuvj420p", "-c:a", "pcm_s16le"});
+    ASSERT_FALSE(mpeg4.empty());
+    ASSERT_FALSE(sound.empty());
+    const std::string wanted = dir.File("sound-wanted.xml");
+    std::ofstream(wanted) << "<PAVO_Preferences><DATA QTSOUND=\"1\" /></PAVO_Preferences>";
+    const std::string defaults = "QuickTime sound off (the program's defaults)\n";
+    struct Case {
+        std::vector<std::string> options;
+        std::string movie;
+        std::string loaders, loader, player;
+    };
+    const Case cases[] = {
+        {{}, mpeg4, "MPEG-family option off, " + defaults, "Direct Show Movie Loader (DS__)", "DirectShow Player"},
+        {{"--mpeg-family"}, mpeg4, "MPEG-family option on (not the program's), " + defaults,
+         "FFMPEG Movie Loader (FFMG)", "FFMPEG Player"},
+        {{}, sound, "MPEG-family option off, " + defaults, "FFMPEG Movie Loader (FFMG)", "FFMPEG Player"},
+        {{"--preferences", wanted}, sound,
+         "MPEG-family option off, QuickTime sound on (the preferences '" + wanted + "')\n", "QT Movie Loader (QT  )",
+         "QuickTime Player"},
+    };
+    for (const Case& c : cases) {
+        std::vector<std::string> arguments = c.options;
+        arguments.push_back(c.movie);
+        SCOPED_TRACE(testing::PrintToString(arguments));
+        const ToolRun run = RunTool(dir, PAVO_VISUAL_PROBE, arguments);
+        ASSERT_EQ(run.status, 0) << run.err;
+        for (const std::string& line : {"loaders: " + c.loaders, "loader: " + c.loader + "\n", "player: " + c.player + "\n"})
+            EXPECT_NE(run.out.find(line), std::string::npos) << line << " missing from:\n" << run.out;
+    }
+    // Preferences that do not parse are refused, and left as they are.
+    const std::string damaged = dir.File("damaged.xml");
+    std::ofstream(damaged) << "<PAVO_Preferences><DATA QTSOUND=";
+    const ToolRun refused = RunTool(dir, PAVO_VISUAL_PROBE, {"--preferences", damaged, mpeg4});
+    EXPECT_EQ(refused.status, 2);
+    EXPECT_NE(refused.err.find("pavo-visual-probe: the preferences '" + damaged + "' could not be read ("),
+              std::string::npos)
+        << refused.err;
+    std::ifstream kept(damaged);
+    EXPECT_EQ(std::string(std::istreambuf_iterator<char>(kept), {}), "<PAVO_Preferences><DATA QTSOUND=");
+    // A movie with no picture is refused, and the probe says why.
+    const std::string empty = TestMedia::Make(
+        "probe-no-pictures.avi", {"-f", "lavfi", "-i", "testsrc2=s=64x48:r=10", "-frames:v", "0", "-c:v", "mpeg4"});
+    ASSERT_FALSE(empty.empty());
+    const ToolRun none = RunTool(dir, PAVO_VISUAL_PROBE, {empty});
+    EXPECT_EQ(none.status, 2);
+    EXPECT_NE(none.err.find("pavo-visual-probe: nothing opens '" + empty + "': the movie holds no picture"),
+              std::string::npos)
+        << none.err;
 }
 
 TEST(Tools, VisualProbeRefusesAMovieWhosePicturesClaimTooMuchWithinAnAddressSpaceCap)
@@ -346,7 +408,15 @@ TEST(Tools, VisualProbeFailsOnAFileNothingOpens)
     const ToolRun run = RunTool(dir, PAVO_VISUAL_PROBE, {dir.File("noise.avi")});
     EXPECT_EQ(run.status, 2);
     EXPECT_NE(run.err.find("pavo-visual-probe: nothing opens"), std::string::npos) << run.err;
-    EXPECT_EQ(RunTool(dir, PAVO_VISUAL_PROBE, {dir.File("noise.avi"), "soon"}).status, 2);
+    // Times are read as decimals in the C locale, whole: no hexadecimal, no
+    // blanks, nothing after the number.
+    for (const char* time : {"soon", "0x1", " 1", "1,5", "1.5s", "1e999", "nan"}) {
+        const ToolRun bad = RunTool(dir, PAVO_VISUAL_PROBE, {dir.File("noise.avi"), time});
+        EXPECT_EQ(bad.status, 2) << time;
+        EXPECT_NE(bad.err.find(std::string("a time is a number of seconds from 0, not '") + time + "'"),
+                  std::string::npos)
+            << bad.err;
+    }
 }
 
 } // namespace

@@ -1,13 +1,11 @@
 #include "ui/window/MyFrame.h"
 
-#include "core/FourCC.h"
 #include "core/Trace.h"
 #include "engine/EngineAdapter.h"
+#include "engine/EngineBoot.h"
 #include "engine/Preferences.h"
 #include "gpu/display/MonitorService.h"
-#include "sources/ffmpeg/FFMPEGMovieLoader.h"
 #include "sources/quicktime/QuicktimeSystem.h"
-#include "sources/VisualSourceService.h"
 #include "ui/PVApplication.h"
 #include "ui/dialogs/PreferencesDialog.h"
 
@@ -38,7 +36,5 @@ void MyFrame::OnPreferences(wxCommandEvent&)
     PVApplication::GetInstance()->SetBackground(preferences->GetBackground());
     const bool sound = preferences->GetQtSound();
     QuicktimeService::GetInstance()->SetSoundFlag(sound);
-    // With the sound wanted, QuickTime files with sound go to the QuickTime player.
-    if (VisualSourceService::GetInstance()->FindHandler(MakeFourCC("FFMG")))
-        FFMPEGMovieLoader::SetQuickTimeAudioAllowed(!sound);
+    ApplyLoaderPreferences(sound);
 }

@@ -11,6 +11,7 @@
 #include "sources/PictureLimits.h"
 #include "tests/support/HalvingSizer.h"
 #include "tests/support/HeldStillDecodes.h"
+#include "tests/support/TestMedia.h"
 #include "tests/support/WaitUntil.h"
 #include "tests/support/ZipWriter.h"
 
@@ -165,10 +166,10 @@ TEST_F(ImageSourceTest, APictureWhoseHeaderClaimsMoreThanTheLargestSideIsRefused
         trace->Clear();
         EXPECT_EQ(Load(file), nullptr);
         EXPECT_TRUE(trace->Has(L"Error: picture " + file + L" is " + size +
-                               L", larger than the 8192 a side the graphics card takes: not decoded"))
+                               L", larger than the 8192 a side taken until a graphics card is measured: not decoded"))
             << testing::PrintToString(trace->Lines());
         EXPECT_EQ(GetPictureRefusal(file),
-                  L"the picture is " + size + L", larger than the 8192 a side the graphics card takes");
+                  L"the picture is " + size + L", larger than the 8192 a side taken until a graphics card is measured");
     }
     // The same pictures at their own size decode.
     std::unique_ptr<VisualSource> fits = Load(Picture("fits.png", wxBITMAP_TYPE_PNG, 8192, 2));
@@ -189,6 +190,83 @@ TEST_F(ImageSourceTest, AFewKilobytesClaimingMillionsOfPixelsAreRefusedUndecoded
     EXPECT_EQ(Load(file), nullptr);
     EXPECT_TRUE(trace->Has(L"Error: picture " + file +
                            L" claims 8000 x 8000 pixels, more than its 2229 bytes can hold: not decoded"))
+        << testing::PrintToString(trace->Lines());
+}
+
+// Sets the width and height tags of a little-endian TIFF's first directory;
+// false when it has none of them.
+bool ClaimTiffSize(Bytes& bytes, std::uint32_t width, std::uint32_t height)
+{
+    const auto u16 = [&](std::size_t at) { return unsigned(bytes[at] | bytes[at + 1] << 8); };
+    if (bytes.size() < 8 || bytes[0] != 'I')
+        return false;
+    const std::size_t directory = bytes[4] | bytes[5] << 8 | bytes[6] << 16 | std::size_t(bytes[7]) << 24;
+    int set = 0;
+    for (unsigned i = 0; directory + 2 + 12 * (i + 1) <= bytes.size() && i < u16(directory); ++i) {
+        const std::size_t at = directory + 2 + 12 * i;
+        if (u16(at) != 256 && u16(at) != 257)
+            continue;
+        const std::uint32_t value = u16(at) == 256 ? width : height;
+        bytes[at + 2] = 4;  // a long, whatever it was
+        bytes[at + 3] = 0;
+        for (int b = 0; b < 4; ++b)
+            bytes[at + 8 + std::size_t(b)] = std::uint8_t(value >> (8 * b));
+        ++set;
+    }
+    return set == 2;
+}
+
+// A blank scanned page of 4000 x 4000 pixels: the fax codings hold it in a
+// few hundred bytes (a bit a row), JBIG in fewer, deflate and LZW in a few
+// kilobytes (eight pixels a byte before they start). Each loads as the
+// picture it is; a header that claims more rows than its bytes could code,
+// or a side larger than the largest, is still refused undecoded.
+TEST_F(ImageSourceTest, BlankBilevelPagesLoadAndTheirHeadersStillCannotLie)
+{
+    for (const char* compression : {"g4", "g3", "g3:2d", "jbig", "zip", "lzw"}) {
+        SCOPED_TRACE(compression);
+        const std::string tiff = TestMedia::BilevelTiff(4000, 4000, compression);
+        ASSERT_FALSE(tiff.empty()) << "the libtiff tools could not make the page";
+        // The still loaders take a picture by its content, whatever its name.
+        const std::string page = dir.File("page.png");
+        WriteBytes(page, ReadBytes(tiff));
+        trace->Clear();
+        std::unique_ptr<VisualSource> source = Load(dir.WideFile("page.png"), false);
+        ASSERT_NE(source, nullptr) << testing::PrintToString(trace->Lines());
+        EXPECT_EQ(source->GetWidth(), 4000);
+        EXPECT_EQ(source->GetHeight(), 4000);
+        EXPECT_EQ(FirstPixel(*source), (std::vector<int>{255, 255, 255, 255}));
+    }
+    struct Lie {
+        const char* compression;
+        int side;  // of the page the header was written for
+        std::uint32_t width, height;
+        const wchar_t* reason;
+    };
+    const Lie lies[] = {
+        {"g4", 4000, 8000, 60000, L"is 8000 x 60000 pixels, larger than the 8192 a side taken until a graphics card is measured"},
+        {"jbig", 4000, 20000, 20000, L"is 20000 x 20000 pixels, larger than the 8192 a side taken until a graphics card is measured"},
+        {"zip", 100, 8000, 8000, L"claims 8000 x 8000 pixels, more than its "},
+    };
+    for (const Lie& lie : lies) {
+        SCOPED_TRACE(lie.compression);
+        Bytes bytes = ReadBytes(TestMedia::BilevelTiff(lie.side, lie.side, lie.compression));
+        ASSERT_TRUE(ClaimTiffSize(bytes, lie.width, lie.height));
+        WriteBytes(dir.File("lie.png"), bytes);
+        const std::wstring file = dir.WideFile("lie.png");
+        trace->Clear();
+        EXPECT_EQ(Load(file, false), nullptr);
+        EXPECT_TRUE(trace->HasPrefix(L"Error: picture " + file + L" " + lie.reason))
+            << testing::PrintToString(trace->Lines());
+    }
+    // A fax coding's rows take a bit each at least: 8000 rows need 1000 bytes.
+    Bytes page = ReadBytes(TestMedia::BilevelTiff(4000, 4000, "g4"));
+    ASSERT_LT(page.size(), 1000u);
+    ASSERT_TRUE(ClaimTiffSize(page, 4000, 8000));
+    WriteBytes(dir.File("rows.png"), page);
+    EXPECT_EQ(Load(dir.WideFile("rows.png"), false), nullptr);
+    EXPECT_TRUE(trace->Has(L"Error: picture " + dir.WideFile("rows.png") + L" claims 4000 x 8000 pixels, more than its " +
+                           std::to_wstring(page.size()) + L" bytes can hold: not decoded"))
         << testing::PrintToString(trace->Lines());
 }
 
@@ -323,7 +401,7 @@ TEST_F(ImageSourceTest, OnTheInterfaceThreadTheOpenReturnsBeforeTheDecodingAndTh
     WriteBytes(dir.File("bomb.png"), bomb);
     EXPECT_EQ(Load(dir.WideFile("bomb.png")), nullptr);
     EXPECT_EQ(GetPictureRefusal(dir.WideFile("bomb.png")),
-              L"the picture is 20000 x 20000 pixels, larger than the 8192 a side the graphics card takes");
+              L"the picture is 20000 x 20000 pixels, larger than the 8192 a side taken until a graphics card is measured");
 
     g_decodeGate.release();
     ASSERT_TRUE(WaitUntil([still] { return !still->IsDecodingAside(); }, std::chrono::seconds(30)));
