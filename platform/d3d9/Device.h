@@ -82,6 +82,8 @@ public:
     // when none is in flight); a lost device when the X connection failed.
     // Releasing the device waits the same way.
     Result WaitPresented();
+    // Returns once GL has drawn every command given so far.
+    Result WaitDrawn();
 
     // One level (levels 0 or 1). Render-target usage: default pool, RGB
     // formats. Dynamic or no usage: default pool, any format the capability
