@@ -35,12 +35,23 @@ bool EffectHoldWatch::End(GPU::Renderer* renderer, std::uint32_t begin, const st
     if (renderer)
         renderer->WaitForDrawing();
     const std::uint32_t took = ReadSysMilliseconds() - begin;
+    const std::uint32_t hold = std::max(kHoldPeriods * m_periodMs, kHoldMs);
+    if (!record.firstDrawn) {
+        record.firstDrawn = true;
+        if (took >= hold) {
+            record.named = true;
+            TraceLog(L"The effect \"%ls\" of deck %ls took %u ms to build its program and draw its first picture, in "
+                     L"a frame of %u ms",
+                     effect, deck, took, m_periodMs);
+        }
+        return false;
+    }
     if (record.run != m_run) {
         record.heldMs = 0;
         record.frames = 0;
         record.run = m_run;
     }
-    if (took < std::max(kHoldPeriods * m_periodMs, kHoldMs)) {
+    if (took < hold) {
         record.heldMs = 0;
         record.frames = 0;
         return false;

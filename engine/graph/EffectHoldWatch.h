@@ -10,7 +10,10 @@
 // passes held that frame (several periods) is named once in the log; one
 // that keeps holding frames in a row, for longer than about a second in
 // all, is switched off with one line naming it and the time its passes
-// took, and its deck then shows its visual without it.
+// took, and its deck then shows its visual without it. An effect's first
+// frame is measured too: the program it draws with is built for the
+// rasteriser then, and one whose building and first drawing take as long
+// as a hold is named; that frame counts towards no switching off.
 //
 // Contract: render thread only. The graph owns the watch and enables it for
 // the live output only, so off-screen renders draw every effect as asked.
@@ -32,6 +35,7 @@ public:
         std::uint32_t frames = 0;  // those frames
         std::uint32_t run = 0;     // the stretch of measured frames they belong to
         bool named = false;
+        bool firstDrawn = false;
     };
 
     // A frame this many periods long, and at least kFarOverMs, is far over.
@@ -49,6 +53,8 @@ public:
     // the next one measured.
     void FrameTook(std::uint32_t ms);
     bool IsMeasuring() const { return m_measuring; }
+    // Whether this frame of the record's effect is measured.
+    bool Measures(const Record& record) const { return m_periodMs > 0 && (m_measuring || !record.firstDrawn); }
 
     // Around one effect's passes in a measured frame: Begin waits for what
     // was asked before them and gives the time; End waits for the passes,

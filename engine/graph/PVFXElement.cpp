@@ -160,7 +160,7 @@ void PVFXElement::Process()
         // Only into a target of its own: a shared one may be drawn into
         // by others before the stage is. A measured frame draws the effect
         // on its own, to time it.
-        const bool measured = m_watch && m_watch->IsMeasuring();
+        const bool measured = m_watch && m_watch->Measures(m_holds);
         if (m_ownTarget && GPU::PointwisePasses::Active() && !measured) {
             GPU::Picture inputs[2] = {lent, GPU::Picture()};
             GPU::PointwiseStage stage;

@@ -246,14 +246,17 @@ TEST_F(EffectElementsTest, AnEffectThatKeepsHoldingTheLiveOutputIsSwitchedOff)
     watch.Enable(30);
     element->SetHoldWatch(&watch);
     script.clock = &*clock;
-    script.drawMs = 900;
+    script.drawMs = 5;
     const std::wstring named =
         L"The effect \"Fake\" of deck B holds the output: its passes took 900 ms of a frame of 30 ms";
     const std::wstring off = L"Switched off the effect \"Fake\" of deck B: its passes held the output for 1800 ms in 2 "
                              L"frames; the deck plays on without it";
-    // Frames are not measured while the output keeps its rate.
+    // Past its first frame, frames are not measured while the output keeps
+    // its rate.
     graph.Run();
     watch.FrameTook(20);
+    EXPECT_FALSE(watch.Measures(EffectHoldWatch::Record{0, 0, 0, false, true}));
+    script.drawMs = 900;
     graph.Run();
     EXPECT_TRUE(trace->LogLines().empty());
     watch.FrameTook(900);
@@ -287,8 +290,8 @@ TEST_F(EffectElementsTest, OnlyEffectsThatHoldFramesInARowForOverASecondAreSwitc
         {"holds broken by a frame at its rate", true, {400, 400, 400, 400}, {900, 900, 30, 900}, false},
         {"holds broken by a frame of the effect's own at its rate", true, {600, 20, 600, 20}, {900, 900, 900, 900},
          false},
-        {"short holds adding up", true, {150, 150, 150, 150, 150, 150, 150}, {200, 200, 200, 200, 200, 200, 200},
-         true},
+        {"short holds adding up after the first frame", true, {150, 150, 150, 150, 150, 150, 150, 150},
+         {200, 200, 200, 200, 200, 200, 200, 200}, true},
         {"passes below the hold", true, {90, 90, 90, 90, 90, 90, 90, 90, 90, 90, 90, 90},
          {160, 160, 160, 160, 160, 160, 160, 160, 160, 160, 160, 160}, false},
     };
@@ -327,4 +330,27 @@ TEST_F(EffectElementsTest, OnlyEffectsThatHoldFramesInARowForOverASecondAreSwitc
         localGraph.Run();
         EXPECT_NE(element->GetProcessor(), nullptr);
     }
+}
+
+TEST_F(EffectElementsTest, AnEffectSlowToBuildItsProgramIsNamedAtItsFirstFrame)
+{
+    PVFXElement* element = Build(new PVFXElement(PVFXElement::kDeckA), false);
+    EffectHoldWatch watch;
+    watch.Enable(30);
+    element->SetHoldWatch(&watch);
+    script.clock = &*clock;
+    for (const std::uint32_t first : {2400u, 20u}) {
+        SCOPED_TRACE(first);
+        element->SetEffect(&effect);
+        element->Start(0.0);
+        script.drawMs = first;
+        graph.Run();
+        script.drawMs = 5;
+        watch.FrameTook(30);
+        graph.Run();
+        // Named, and not switched off for its building.
+        EXPECT_NE(element->GetProcessor(), nullptr);
+    }
+    EXPECT_EQ(trace->LogLines(), std::vector<std::wstring>{L"The effect \"Fake\" of deck A took 2400 ms to build its "
+                                                           L"program and draw its first picture, in a frame of 30 ms"});
 }
