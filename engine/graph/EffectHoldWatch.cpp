@@ -40,8 +40,8 @@ bool EffectHoldWatch::End(GPU::Renderer* renderer, std::uint32_t begin, const st
         record.firstDrawn = true;
         if (took >= hold) {
             record.named = true;
-            TraceLog(L"The effect \"%ls\" of deck %ls took %u ms to build its program and draw its first picture, in "
-                     L"a frame of %u ms",
+            TraceLog(L"The effect \"%ls\" of deck %ls took %u ms to draw its first picture, its program's building "
+                     L"included, in a frame of %u ms",
                      effect, deck, took, m_periodMs);
         }
         return false;

@@ -13,7 +13,8 @@
 // took, and its deck then shows its visual without it. An effect's first
 // frame is measured too: the program it draws with is built for the
 // rasteriser then, and one whose building and first drawing take as long
-// as a hold is named; that frame counts towards no switching off.
+// as a hold is named (once, as for a hold); that frame counts towards no
+// switching off.
 //
 // Contract: render thread only. The graph owns the watch and enables it for
 // the live output only, so off-screen renders draw every effect as asked.

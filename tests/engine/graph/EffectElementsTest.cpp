@@ -351,6 +351,7 @@ TEST_F(EffectElementsTest, AnEffectSlowToBuildItsProgramIsNamedAtItsFirstFrame)
         // Named, and not switched off for its building.
         EXPECT_NE(element->GetProcessor(), nullptr);
     }
-    EXPECT_EQ(trace->LogLines(), std::vector<std::wstring>{L"The effect \"Fake\" of deck A took 2400 ms to build its "
-                                                           L"program and draw its first picture, in a frame of 30 ms"});
+    EXPECT_EQ(trace->LogLines(),
+              std::vector<std::wstring>{L"The effect \"Fake\" of deck A took 2400 ms to draw its first picture, its "
+                                        L"program's building included, in a frame of 30 ms"});
 }
