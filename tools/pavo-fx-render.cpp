@@ -335,7 +335,8 @@ int Run(const Arguments& a)
                 else if (ownLines)
                     why += line + "\n";
             }
-            status = Exit(why + "\"" + a.effect + "\" cannot run at GPU level " + std::to_string(harness.GetLevel()), 1);
+            status =
+                Exit(why + "\"" + a.effect + "\" cannot run at GPU level " + std::to_string(harness.GetLevel()), 1);
         }
         for (int frame = 0; status == 0 && frame < a.frames; ++frame) {
             // A frame the processor does not draw shows its input, as in the mix.

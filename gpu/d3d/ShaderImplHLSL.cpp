@@ -185,7 +185,8 @@ ErrorCode VertexShaderImplHLSL::Create()
 {
     ReleaseCom(m_deviceShader);
     std::string log;
-    if (!m_device || !m_code || m_device->CreateVertexShader(m_code->GetBufferPointer(), &m_deviceShader, &log) != d3d9::kOk) {
+    if (!m_device || !m_code ||
+        m_device->CreateVertexShader(m_code->GetBufferPointer(), &m_deviceShader, &log) != d3d9::kOk) {
         SetLinkMessage(log);
         return kErrDeviceCall;
     }
@@ -221,7 +222,8 @@ ErrorCode PixelShaderImplHLSL::Create()
 {
     ReleaseCom(m_deviceShader);
     std::string log;
-    if (!m_device || !m_code || m_device->CreatePixelShader(m_code->GetBufferPointer(), &m_deviceShader, &log) != d3d9::kOk) {
+    if (!m_device || !m_code ||
+        m_device->CreatePixelShader(m_code->GetBufferPointer(), &m_deviceShader, &log) != d3d9::kOk) {
         SetLinkMessage(log);
         return kErrDeviceCall;
     }

@@ -97,8 +97,9 @@ TEST(MacroBudget, OrdinaryMacrosPassAndExplosiveOnesAreRefused)
              return s + "float f() { return N0; }";
          }(),
          false, "error: "},
-        {"token pasting", "#define CAT(a, b) a ## b\n#define CAT3(a, b, c) a##b##c\nfloat CAT(f, 1)() { return CAT3(1, ., 5); }",
-         true, ""},
+        {"token pasting",
+         "#define CAT(a, b) a ## b\n#define CAT3(a, b, c) a##b##c\nfloat CAT(f, 1)() { return CAT3(1, ., 5); }", true,
+         ""},
         {"pasting that spells a doubling macro",
          "#define D0(x) x + x\n#define CALL(f, x) f ## 0(x)\nfloat f(float y) { return " + [] {
              std::string s = "y";

@@ -285,8 +285,8 @@ TEST(ShaderCompiler, PastesAndMacrosThatMeetTheirOwnNamesCompile)
         const char* messagePart;  // null: it compiles
     } cases[] = {
         {"a pasted name", "#define CAT(a, b) a ## b\nfloat CAT(gain, 2);\n" + body + "c * gain2; }", nullptr},
-        {"names that use themselves through another", "#define gain level\n#define level gain\nfloat gain;\n" + body + "c * gain; }",
-         nullptr},
+        {"names that use themselves through another",
+         "#define gain level\n#define level gain\nfloat gain;\n" + body + "c * gain; }", nullptr},
         {"a call that comes back to itself",
          "#define f(x) g(x)\n#define g(x) f(x)\nfloat4 f(float4 v) { return v * 0.5; }\n" + body + "f(c); }", nullptr},
         {"a name declared twice through a paste and plainly",
