@@ -278,6 +278,8 @@ bool EngineAdapter::SetUp()
     BitmapTexturePool::GetInstance()->Init(m_renderer);
     // Runs of pointwise stages go in one pass from level 2 on (when enabled).
     GPU::PointwisePasses::Create(m_renderer);
+    // Live, an effect that holds the output for seconds is switched off.
+    m_graph->WatchEffectHolds(m_framePeriodMs);
     if (!m_graph->CreateGPUResources(m_renderer)) {
         TraceLog(L"ERROR: Failed initializing the graph");
         return false;
@@ -336,6 +338,7 @@ void EngineAdapter::RunFrames()
         m_workMeter.EndFrame();
         // A pass that took no measurable time still sleeps out the period.
         const std::uint32_t elapsed = ReadSysMilliseconds() - t0;
+        m_graph->FrameTook(elapsed);
         if (elapsed < m_framePeriodMs)
             Sleep(m_framePeriodMs - elapsed);
         t0 = ReadSysMilliseconds();

@@ -107,6 +107,9 @@ public:
     // -60 inside a scene; -110 when the device is lost or the output window
     // has left the renderer's adapter.
     ErrorCode Present();
+    // Returns once the device has drawn all it was asked to so far, for
+    // timing a stretch of drawing; what is drawn stays the same.
+    virtual void WaitForDrawing() {}
     // For a render loop: a presentation may return before the window shows
     // its picture, which the next frame's drawing then overlaps; the next
     // presentation (or the renderer's end) waits for it. Questions to the

@@ -1,17 +1,21 @@
 // pavo-fx-check [--compile] FOLDER: scans a folder of shader-effect files as
 // the program scans "fx:" at start-up and prints the scan's log report, one
 // line per message. With --compile every listed effect is also set up on an
-// off-screen renderer, so that its shaders compile and its passes get their
-// programs, and the set-up's messages follow the report.
+// off-screen renderer, so that its shaders compile, its passes get their
+// programs and its processor is made and started as the renderer makes it
+// (its targets within the renderer's limits), and the set-up's messages
+// follow the report.
 #include "core/files/Path.h"
 #include "core/Singleton.h"
 #include "core/text/StringService.h"
 #include "core/Trace.h"
 #include "core/files/VexWxResourcesService.h"
 #include "core/files/WXWSysFileSystem.h"
+#include "effects/Processor.h"
 #include "effects/shader/ShaderFXEffect.h"
 #include "effects/shader/ShaderFXList.h"
 #include "effects/offscreen/OffscreenHarness.h"
+#include "engine/Preferences.h"
 #include "tools/ToolArguments.h"
 
 #include <wx/init.h>
@@ -19,6 +23,7 @@
 
 #include <cstdio>
 #include <filesystem>
+#include <memory>
 #include <string>
 #include <system_error>
 
@@ -29,8 +34,9 @@ const char kUsage[] =
     "Reads every *.xml shader-effect file of FOLDER as the program reads its\n"
     "effect folder at start-up and prints the report it writes to the log.\n"
     "  --compile  also compile each listed effect's shaders and build its\n"
-    "             passes' programs on an off-screen renderer, printing the\n"
-    "             messages of each set-up\n"
+    "             passes' programs on an off-screen renderer, and make and\n"
+    "             start its processor there, printing the messages of each\n"
+    "             set-up\n"
     "Exit status: 0 when every file loaded (and compiled), 1 when a file\n"
     "failed to load or an effect failed to compile, 2 for bad arguments or a\n"
     "folder that does not exist.\n";
@@ -56,7 +62,12 @@ bool CompileListed(const ToolArguments& arguments, PrintingTrace& trace, int& st
     std::string error;
     // The renderer's start-up report is not the effects'.
     trace.muted = true;
-    const bool opened = harness.Open(HarnessOptions(), error);
+    // At the program's own engine size, which targets of a relative size
+    // follow.
+    HarnessOptions options;
+    const PreferencesData defaults;
+    options.size = IntSize(defaults.width, defaults.height);
+    const bool opened = harness.Open(options, error);
     trace.muted = false;
     if (!opened) {
         status = arguments.Fail(kExitFailure, "no off-screen renderer: " + error);
@@ -65,7 +76,16 @@ bool CompileListed(const ToolArguments& arguments, PrintingTrace& trace, int& st
     bool compiled = true;
     for (int i = 0; i < ShaderFXList::GetCount(); ++i) {
         ShaderFXEffect* effect = ShaderFXList::Get(i);
-        if (!effect->CreateGPUResources(harness.GetRenderer())) {
+        bool ready = effect->CreateGPUResources(harness.GetRenderer());
+        // Its processor too, as the renderer makes and starts it: its
+        // targets meet the renderer's limits there.
+        if (ready) {
+            std::unique_ptr<Processor> processor(effect->CreateProcessor());
+            ready = processor && processor->StartWithRenderer(0.0);
+            if (ready)
+                processor->StopForward();
+        }
+        if (!ready) {
             TraceLog(L" -> FAILED to set up the effect %ls.", effect->GetName());
             compiled = false;
         }

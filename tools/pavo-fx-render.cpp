@@ -323,17 +323,20 @@ int Run(const Arguments& a)
         GPU::RenderTarget2D* output = harness.AddTarget();
         const bool started = processor && input && output && processor->StartWithRenderer(a.times.front());
         if (!started) {
-            // The lines of this effect's set-up, from its first pass on.
+            // What this effect's set-up said, from its first pass on, comes
+            // first: the compiler's or the renderer's reason, not the level.
             std::string why;
             const std::string own = "Preparing effect \"" + a.effect + "\"";
             bool ownLines = false;
             for (const std::string& line : log.lines) {
-                if (line.rfind("Preparing effect \"", 0) == 0)
+                const bool preparing = line.rfind("Preparing effect \"", 0) == 0;
+                if (preparing)
                     ownLines = line.rfind(own, 0) == 0;
-                if (ownLines)
-                    why += "\n" + line;
+                else if (ownLines)
+                    why += line + "\n";
             }
-            status = Exit("\"" + a.effect + "\" cannot run at GPU level " + std::to_string(harness.GetLevel()) + why, 1);
+            status =
+                Exit(why + "\"" + a.effect + "\" cannot run at GPU level " + std::to_string(harness.GetLevel()), 1);
         }
         for (int frame = 0; status == 0 && frame < a.frames; ++frame) {
             // A frame the processor does not draw shows its input, as in the mix.

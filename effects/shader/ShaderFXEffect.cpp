@@ -102,6 +102,14 @@ bool ShaderFXEffect::CreateGPUResources(GPU::Renderer* renderer)
         if (!program || program->errorFlag) {
             TraceLog(L"Error creating shader program for pass %d of shader effect %ls", i, name);
             TraceLog(L"Error creating shader program, effect \"%ls\", pass %i ", name, i);
+            // What GL said of the shaders it did not link.
+            for (const FXShader* stage : {vertex, pixel})
+                if (const GPU::Shader* shader = stage ? stage->GetCompiled() : nullptr)
+                    if (std::string why = shader->GetCompilerErrors(); !why.empty()) {
+                        while (!why.empty() && (why.back() == '\n' || why.back() == '\0'))
+                            why.pop_back();
+                        TraceLog(L" -> Error: %ls", NarrowToWide(why));
+                    }
             return false;
         }
     }

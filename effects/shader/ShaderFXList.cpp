@@ -59,7 +59,7 @@ std::unique_ptr<ShaderFXEffect> ReadEffectFile(Path& file)
     XmlDocument document;
     document.Parse(text.get());
     if (document.Error()) {
-        TraceLog(L" -> FAILED to load the XML file: %ls", document.ErrorDesc());
+        TraceLog(L" -> FAILED to load the XML file: %ls", document.ErrorText());
         if (const std::wstring detail = XmlFailureDetail(document, length > 0); !detail.empty())
             TraceLog(L" -> %ls", detail);
         return nullptr;

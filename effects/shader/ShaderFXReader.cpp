@@ -80,7 +80,8 @@ bool MakeDefaultSamplers(ShaderFXEffect& effect)
             if (IsReservedInputName(*name) || effect.Samplers().FindSampler(*name))
                 continue;
             if (!effect.Textures().FindTexture(*name)) {
-                TraceLog(L"Couldn't create default sampler");
+                TraceLog(L"Couldn't create default sampler for pass %d, %ls \"%ls\": no texture has that name", i,
+                         name == &pass->renderTarget ? L"render target" : L"input", *name);
                 return false;
             }
             // A full table drops it; the input then fails its check below.

@@ -60,6 +60,7 @@ void PVFXElement::SetEffect(Effect* effect)
 {
     m_processor.reset();
     m_effectName.clear();
+    m_holds = EffectHoldWatch::Record();
     if (!effect)
         return;
     if (!effect->HasFailed())
@@ -157,8 +158,10 @@ void PVFXElement::Process()
         const float parameters[2] = {SnapEffectParameter(ClampEffectParameter(GetParam(0))),
                                      SnapEffectParameter(ClampEffectParameter(GetParam(1)))};
         // Only into a target of its own: a shared one may be drawn into
-        // by others before the stage is.
-        if (m_ownTarget && GPU::PointwisePasses::Active()) {
+        // by others before the stage is. A measured frame draws the effect
+        // on its own, to time it.
+        const bool measured = m_watch && m_watch->Measures(m_holds);
+        if (m_ownTarget && GPU::PointwisePasses::Active() && !measured) {
             GPU::Picture inputs[2] = {lent, GPU::Picture()};
             GPU::PointwiseStage stage;
             switch (m_processor->OfferPointwiseWithRenderer(2, parameters, inputs, stage)) {
@@ -175,9 +178,27 @@ void PVFXElement::Process()
         }
         GPU::Texture2D* input = lent.Draw();
         GPU::Texture2D* target = m_ownTarget ? m_ownTarget.get() : SharedTargetBesides(input);
-        const bool drawn = m_processor->ProcessWithRenderer(target, input, 2, parameters);
+        bool drawn = false;
+        if (!measured)
+            drawn = m_processor->ProcessWithRenderer(target, input, 2, parameters);
+        else if (!ProcessWatched(target, input, parameters, drawn)) {
+            m_output->SetTexture(input);
+            return;
+        }
         m_output->SetTexture(drawn ? m_processor->Result(target) : input);
     } catch (...) {
         TraceDebug(L"Got exception processing effect %ls", m_effectName.c_str());
     }
+}
+
+bool PVFXElement::ProcessWatched(GPU::Texture2D* target, GPU::Texture2D* input, const float* parameters, bool& drawn)
+{
+    GPU::Renderer* renderer = m_processor->GetRenderer();
+    const std::uint32_t begin = m_watch->Begin(renderer);
+    drawn = m_processor->ProcessWithRenderer(target, input, 2, parameters);
+    if (!m_watch->End(renderer, begin, m_effectName, m_index == kDeckA ? L"A" : L"B", m_holds))
+        return true;
+    m_processor->StopForward();
+    m_processor.reset();
+    return false;
 }

@@ -13,6 +13,7 @@
 // start; the final effect skips SetParams.
 #pragma once
 
+#include "engine/graph/EffectHoldWatch.h"
 #include "engine/graph/GraphElement.h"
 #include "gpu/display/PointwisePicture.h"
 
@@ -72,6 +73,9 @@ public:
     Processor* GetProcessor() const { return m_processor.get(); }
     GPU::RenderTarget2D* GetOwnTarget() const { return m_ownTarget.get(); }
     std::int32_t GetIndex() const { return m_index; }
+    // The watch that switches off an effect holding the live output (not
+    // owned); null, as off screen, draws every effect as asked.
+    void SetHoldWatch(const EffectHoldWatch* watch) { m_watch = watch; }
 
 protected:
     // The first shared target, or the second when the first is `input`;
@@ -89,4 +93,12 @@ protected:
     std::unique_ptr<GPU::RenderTarget2D> m_ownTarget;
     GPU::PointwiseNode m_node;  // what the output lends while a stage is offered
     std::int32_t m_index;
+
+private:
+    // The processor's drawing, timed in a frame the watch measures; false
+    // when the watch switched the effect off.
+    bool ProcessWatched(GPU::Texture2D* target, GPU::Texture2D* input, const float* parameters, bool& drawn);
+
+    const EffectHoldWatch* m_watch = nullptr;
+    EffectHoldWatch::Record m_holds;
 };

@@ -132,6 +132,13 @@ VisualSource* PVGraph::GetDeckVisual(std::int32_t deck) const
     return deck == 0 || deck == 1 ? m_sources[deck]->GetVisual() : nullptr;
 }
 
+void PVGraph::WatchEffectHolds(std::uint32_t periodMs)
+{
+    m_holdWatch.Enable(periodMs);
+    for (PVFXElement* effect : m_deckEffects)
+        effect->SetHoldWatch(periodMs > 0 ? &m_holdWatch : nullptr);
+}
+
 void PVGraph::ProcessFrame()
 {
     // Only this thread takes events out, so the head read here is still the

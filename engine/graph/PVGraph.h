@@ -27,6 +27,7 @@
 #include "core/SimpleList.h"
 #include "core/Singleton.h"
 #include "engine/CellParams.h"
+#include "engine/graph/EffectHoldWatch.h"
 #include "engine/graph/Graph.h"
 // Complete where the event list is destroyed: the list's clean-up is written
 // for owning lists too and would otherwise delete an incomplete type.
@@ -80,6 +81,10 @@ public:
     // The visual deck 0's or deck 1's source element plays, or null; render
     // thread (the elements change it while applying events).
     VisualSource* GetDeckVisual(std::int32_t deck) const;
+    // For the live output: the decks' effects are watched in frames of the
+    // period (EffectHoldWatch.h), each frame's time given after it ends.
+    void WatchEffectHolds(std::uint32_t periodMs);
+    void FrameTook(std::uint32_t ms) { m_holdWatch.FrameTook(ms); }
 
 private:
     friend class T_Singleton<PVGraph>;
@@ -111,4 +116,5 @@ private:
     PVMasterFXElement* m_masterEffect;
     PVFXElement* m_finalEffect;
     PVSwitcher* m_switcher;
+    EffectHoldWatch m_holdWatch;
 };

@@ -20,8 +20,11 @@ namespace {
 // The tempo of a tempo service that has not been set.
 constexpr float kDefaultBPM = 120.0f;
 // How long a switch shows the outgoing visual at most while the incoming
-// movie's worker makes its first picture, in graph seconds.
+// movie's worker makes its first picture, in graph seconds and frames: both
+// must have passed, so that a slow frame (an effect holding the output)
+// does not end the hold by itself and leave the deck dark.
 constexpr double kLongestSwitchHold = 0.5;
+constexpr int kFewestSwitchHoldFrames = 3;
 
 // The multiplier of a synchronised deck's speed for J = 0 to 16: 2 / (8 - J)
 // below 8, 2 to the power J - 8 from 8 on.
@@ -195,6 +198,7 @@ void PVSourceElement::SetVisual(VisualSource* visual)
     try {
         m_refresh = true;
         m_switchTime = m_frameTime;
+        m_switchFrames = 0;
         StartVisual(!noWait);
         // Graph time, as every later update: the program clock runs ahead of
         // it, and a nudge time taken from it would hold the nudge back. A
@@ -262,7 +266,8 @@ void PVSourceElement::Process()
             ready = m_visual->IsFrameReady();
         }
         // The output keeps the outgoing picture, if any.
-        if (!ready && m_frameTime - m_switchTime < kLongestSwitchHold)
+        const bool framesLeft = ++m_switchFrames < kFewestSwitchHoldFrames;
+        if (!ready && (framesLeft || m_frameTime - m_switchTime < kLongestSwitchHold))
             return;
         // Released before the first texture is made: it may take the outgoing one.
         ReleaseOutgoing();

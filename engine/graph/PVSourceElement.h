@@ -111,12 +111,13 @@ private:
     bool m_acquired = false;
     // Live, after a switch to a movie with a worker: its start is under way
     // (nothing is sent to the worker) until its first picture has come or
-    // half a second of graph time has passed since the switch; meanwhile the
-    // visual switched away from (if any), held and still acquired, is
-    // what the output shows.
+    // half a second of graph time and three frames have passed since the
+    // switch; meanwhile the visual switched away from (if any), held and
+    // still acquired, is what the output shows.
     bool m_starting = false;
     VisualSource* m_outgoing = nullptr;
     double m_switchTime = 0.0;
+    int m_switchFrames = 0;  // frames of the start that found no picture
     BitmapPin* m_output; // owned by the element's pin list
     bool m_refresh = false;
     Variable* m_speed = nullptr;

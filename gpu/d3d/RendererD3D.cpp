@@ -369,6 +369,12 @@ ErrorCode RendererD3D::DoUnbindMapping()
     return last == d3d9::kOk ? kSuccess : kErrDeviceCall;
 }
 
+void RendererD3D::WaitForDrawing()
+{
+    if (m_device)
+        m_device->WaitDrawn();
+}
+
 void RendererD3D::OnPresentationOverlapped(bool overlap)
 {
     if (m_device)

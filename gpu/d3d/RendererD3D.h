@@ -38,6 +38,7 @@ public:
     ErrorCode SetCullMode(std::int32_t cullMode) override;
     Vector2 GetTexelOffset(IntSize targetSize) override;
     Vector2 GetBackBufferTexelOffset() override;
+    void WaitForDrawing() override;
 
 protected:
     ErrorCode InitDevice() override;

@@ -57,6 +57,16 @@ void ShaderImplHLSL::SetMessage(const std::string& message)
     m_messages = d3d9::Buffer::Create(message.c_str(), message.size() + 1);
 }
 
+void ShaderImplHLSL::SetLinkMessage(const std::string& log)
+{
+    // What the compiler said (warnings) stays before the linker's reason.
+    std::string message = GetCompilerErrors();
+    message += log.empty() ? std::string("error: the shader program did not link\n") : "link error: " + log;
+    if (message.back() != '\n')
+        message += '\n';
+    SetMessage(message);
+}
+
 ErrorCode ShaderImplHLSL::Compile(const std::wstring& source)
 {
     ReleaseCom(m_code);
@@ -174,8 +184,12 @@ ErrorCode VertexShaderImplHLSL::Unbind()
 ErrorCode VertexShaderImplHLSL::Create()
 {
     ReleaseCom(m_deviceShader);
-    if (!m_device || !m_code || m_device->CreateVertexShader(m_code->GetBufferPointer(), &m_deviceShader) != d3d9::kOk)
+    std::string log;
+    if (!m_device || !m_code ||
+        m_device->CreateVertexShader(m_code->GetBufferPointer(), &m_deviceShader, &log) != d3d9::kOk) {
+        SetLinkMessage(log);
         return kErrDeviceCall;
+    }
     return kSuccess;
 }
 
@@ -207,8 +221,12 @@ ErrorCode PixelShaderImplHLSL::Unbind()
 ErrorCode PixelShaderImplHLSL::Create()
 {
     ReleaseCom(m_deviceShader);
-    if (!m_device || !m_code || m_device->CreatePixelShader(m_code->GetBufferPointer(), &m_deviceShader) != d3d9::kOk)
+    std::string log;
+    if (!m_device || !m_code ||
+        m_device->CreatePixelShader(m_code->GetBufferPointer(), &m_deviceShader, &log) != d3d9::kOk) {
+        SetLinkMessage(log);
         return kErrDeviceCall;
+    }
     return kSuccess;
 }
 

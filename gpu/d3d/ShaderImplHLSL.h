@@ -46,6 +46,10 @@ protected:
     d3d9::Buffer* m_messages = nullptr;
     d3d9::ConstantTable* m_constants = nullptr;
 
+    // Adds GL's reason for not linking the compiled code to the messages,
+    // which GetCompilerErrors then returns.
+    void SetLinkMessage(const std::string& log);
+
 private:
     void SetMessage(const std::string& message);
 

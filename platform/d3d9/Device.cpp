@@ -411,6 +411,14 @@ Result Device::WaitPresented()
     return m_lost ? kErrDeviceLost : kOk;
 }
 
+Result Device::WaitDrawn()
+{
+    if (!Enter())
+        return kErrInvalidCall;
+    glFinish();
+    return kOk;
+}
+
 bool Device::PresentThroughSharedMemory(ShmPresenter& presenter, int width, int height)
 {
     // The back buffer holds the top row first, as the image in the segment

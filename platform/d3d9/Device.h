@@ -82,6 +82,8 @@ public:
     // when none is in flight); a lost device when the X connection failed.
     // Releasing the device waits the same way.
     Result WaitPresented();
+    // Returns once GL has drawn every command given so far.
+    Result WaitDrawn();
 
     // One level (levels 0 or 1). Render-target usage: default pool, RGB
     // formats. Dynamic or no usage: default pool, any format the capability
@@ -148,8 +150,10 @@ public:
     // matching stage; other bytes give kErrInvalidCall. A null shader
     // leaves that half to the fixed-function stage. Constants persist in
     // the device's registers (256 vertex, 224 pixel) across shader changes.
-    Result CreateVertexShader(const void* code, VertexShader** shader);
-    Result CreatePixelShader(const void* code, PixelShader** shader);
+    // Code that GL does not link gives kErrInvalidCall with the linker's
+    // text in `log` when given.
+    Result CreateVertexShader(const void* code, VertexShader** shader, std::string* log = nullptr);
+    Result CreatePixelShader(const void* code, PixelShader** shader, std::string* log = nullptr);
     Result SetVertexShader(VertexShader* shader);
     Result SetPixelShader(PixelShader* shader);
     Result SetVertexShaderConstantF(std::uint32_t start, const float* data, std::uint32_t count);
@@ -250,7 +254,7 @@ private:
     // Deletes the GL objects of the device and the context.
     void DestroyAll();
     void DestroyDrawState();
-    Result CreateShader(ShaderObject* shader, const void* code);
+    Result CreateShader(ShaderObject* shader, const void* code, std::string* log);
     // Hands out a new vertex or index buffer with storage of `length` bytes;
     // one without memory or storage is released and null handed out.
     template <typename Buffer>

@@ -30,34 +30,34 @@ std::uint32_t VertexCount(PrimitiveType type, std::uint32_t primitives)
 
 } // namespace
 
-Result Device::CreateShader(ShaderObject* shader, const void* code)
+Result Device::CreateShader(ShaderObject* shader, const void* code, std::string* log)
 {
     if (!shader)
         return kErrOutOfMemory;
-    if (!shader->Build(code)) {
+    if (!shader->Build(code, log)) {
         shader->Release();
         return kErrInvalidCall;
     }
     return kOk;
 }
 
-Result Device::CreateVertexShader(const void* code, VertexShader** shader)
+Result Device::CreateVertexShader(const void* code, VertexShader** shader, std::string* log)
 {
     if (!shader || !code || !Enter())
         return kErrInvalidCall;
     *shader = new (std::nothrow) VertexShader(this);
-    const Result result = CreateShader(*shader, code);
+    const Result result = CreateShader(*shader, code, log);
     if (result != kOk)
         *shader = nullptr;
     return result;
 }
 
-Result Device::CreatePixelShader(const void* code, PixelShader** shader)
+Result Device::CreatePixelShader(const void* code, PixelShader** shader, std::string* log)
 {
     if (!shader || !code || !Enter())
         return kErrInvalidCall;
     *shader = new (std::nothrow) PixelShader(this);
-    const Result result = CreateShader(*shader, code);
+    const Result result = CreateShader(*shader, code, log);
     if (result != kOk)
         *shader = nullptr;
     return result;

@@ -30,6 +30,42 @@ struct Growth {
 // nest inside one another's arguments and bodies, whatever their size.
 constexpr std::size_t kMaxMacroNesting = 64;
 
+// Macros that use each other are worked out again for every macro open
+// around them (inside its own expansion a name stays as it is), which grows
+// with the ways they can be reached: a bound on how often that happens.
+constexpr std::size_t kMaxWorkings = 20000;
+
+// Whether `name` can be what a paste makes of `pattern`: its literal text,
+// with kArgument wherever an argument's text goes.
+constexpr char kArgument = '\x01';
+
+bool CanBe(const std::string& name, const std::string& pattern)
+{
+    std::size_t n = 0, p = 0, starP = std::string::npos, starN = 0;
+    while (n < name.size()) {
+        if (p < pattern.size() && pattern[p] == kArgument) {
+            starP = p++;
+            starN = n;
+        } else if (p < pattern.size() && pattern[p] == name[n]) {
+            ++p;
+            ++n;
+        } else if (starP != std::string::npos) {
+            p = starP + 1;
+            n = ++starN;
+        } else {
+            return false;
+        }
+    }
+    while (p < pattern.size() && pattern[p] == kArgument)
+        ++p;
+    return p == pattern.size();
+}
+
+bool Pastable(const Token& t)
+{
+    return t.text != "(" && t.text != ")" && t.text != "##";
+}
+
 class Budget {
 public:
     Budget(std::map<std::string, std::vector<Macro>> macros, double limit, std::string* reason)
@@ -44,13 +80,14 @@ public:
     {
         for (std::size_t round = 0; round <= m_macros.size() + 1; ++round) {
             m_growth.clear();
-            m_state.clear();
+            m_workings = 0;
             double largest = 1;
             for (const auto& [name, definitions] : m_macros) {
-                if (!Of(name))
+                Growth g;
+                if (!Of(name, &g))
                     return false;
                 if (definitions.front().functionLike)
-                    largest = std::max(largest, m_growth[name].factor);
+                    largest = std::max(largest, g.factor);
             }
             if (largest <= m_largestFactor)
                 return true;
@@ -78,12 +115,58 @@ public:
         double pendingFactor = 0;  // a group opening now is a call's arguments, copied this often
         bool pendingTail = false;
         *weight = 0;
+        // Counts a use of macros that may grow as `g`, `called` when its
+        // arguments follow.
+        const auto use = [&](const Growth& g, bool called) {
+            *weight += multiplier * g.weight;
+            *nesting = std::max(*nesting, groups.size() + 1 + g.nesting);
+            if (*nesting > kMaxMacroNesting) {
+                *m_reason = "error: macro uses nest deeper than " + std::to_string(kMaxMacroNesting) + " levels\n";
+                return false;
+            }
+            // A call's arguments are copied by its factor; a name that may be
+            // left at the end of the expansion takes the next group itself.
+            pendingFactor = called ? g.factor : (g.tail ? m_largestFactor : 0);
+            pendingTail = g.tail;
+            return *weight <= m_limit || TooLarge();
+        };
         for (std::size_t i = 0; i < tokens.size(); ++i) {
             const Token& t = tokens[i];
             const bool opens = t.text == "(";
-            if (t.text == "##") {
-                *m_reason = "error: token pasting (##) is not supported\n";
-                return false;
+            if (ownerMacro && i + 2 < tokens.size() && tokens[i + 1].text == "##" && Pastable(t) &&
+                Pastable(tokens[i + 2])) {
+                // Pasting makes one token of its operands; the arguments
+                // among them go in as they are, and the token made may
+                // name any macro it can spell.
+                std::string pattern;
+                for (;; i += 2) {
+                    const Token& operand = tokens[i];
+                    const auto p =
+                        std::find(ownerMacro->parameters.begin(), ownerMacro->parameters.end(), operand.text);
+                    if (operand.identifier && p != ownerMacro->parameters.end()) {
+                        (*parameterCopies)[static_cast<std::size_t>(p - ownerMacro->parameters.begin())] += multiplier;
+                        pattern += kArgument;
+                    } else {
+                        pattern += operand.text;
+                    }
+                    if (i + 2 >= tokens.size() || tokens[i + 1].text != "##" || !Pastable(tokens[i + 2]))
+                        break;
+                }
+                Growth made{1, 1, false, 0};
+                bool functionLike = false;
+                for (const auto& [name, definitions] : m_macros) {
+                    if (name == owner || !CanBe(name, pattern))
+                        continue;
+                    Growth g;
+                    if (!Of(name, &g))
+                        return false;
+                    made = {std::max(made.weight, g.weight), std::max(made.factor, g.factor), made.tail || g.tail,
+                            std::max(made.nesting, g.nesting)};
+                    functionLike = functionLike || definitions.front().functionLike;
+                }
+                if (!use(made, functionLike && i + 1 < tokens.size() && tokens[i + 1].text == "("))
+                    return false;
+                continue;
             }
             if (opens) {
                 ++depth;
@@ -125,22 +208,10 @@ public:
                 *weight += multiplier;
                 continue;
             }
-            if (!Of(t.text))
+            Growth g;
+            if (!Of(t.text, &g) ||
+                !use(g, m_macros[t.text].front().functionLike && i + 1 < tokens.size() && tokens[i + 1].text == "("))
                 return false;
-            const Growth& g = m_growth[t.text];
-            *weight += multiplier * g.weight;
-            *nesting = std::max(*nesting, groups.size() + 1 + g.nesting);
-            if (*nesting > kMaxMacroNesting) {
-                *m_reason = "error: macro uses nest deeper than " + std::to_string(kMaxMacroNesting) + " levels\n";
-                return false;
-            }
-            const bool called = m_macros[t.text].front().functionLike && i + 1 < tokens.size() && tokens[i + 1].text == "(";
-            // A call's arguments are copied by its factor; a name that may be
-            // left at the end of the expansion takes the next group itself.
-            pendingFactor = called ? g.factor : (g.tail ? m_largestFactor : 0);
-            pendingTail = g.tail;
-            if (*weight > m_limit)
-                return TooLarge();
         }
         return *weight <= m_limit || TooLarge();
     }
@@ -152,17 +223,36 @@ private:
         return false;
     }
 
-    // The growth of a name over all its definitions.
-    bool Of(const std::string& name)
+    // The growth of a name over all its definitions. Inside its own
+    // expansion a name is left as it is, as the preprocessor leaves it; a
+    // growth that met a name open further out holds only while the names
+    // around it are open, and is kept only for the uses beside it.
+    bool Of(const std::string& name, Growth* out)
     {
-        const auto state = m_state.find(name);
-        if (state != m_state.end()) {
-            if (state->second)
+        if (const auto known = m_growth.find(name); known != m_growth.end()) {
+            *out = known->second;
+            return true;
+        }
+        if (!m_besides.empty())
+            if (const auto known = m_besides.back().find(name); known != m_besides.back().end()) {
+                m_lowestMet = std::min(m_lowestMet, known->second.second);
+                *out = known->second.first;
                 return true;
-            *m_reason = "error: macro '" + name + "' uses itself through other macros\n";
+            }
+        if (const auto open = m_open.find(name); open != m_open.end()) {
+            m_lowestMet = std::min(m_lowestMet, open->second);
+            *out = Growth{1, 1, m_macros[name].front().functionLike, 0};
+            return true;
+        }
+        if (++m_workings > kMaxWorkings) {
+            *m_reason = "error: macro '" + name + "' uses other macros in more ways than are followed\n";
             return false;
         }
-        m_state[name] = false;
+        const std::size_t depth = m_open.size();
+        const std::size_t outerLowest = m_lowestMet;
+        m_open[name] = depth;
+        m_lowestMet = depth;
+        m_besides.emplace_back();
         Growth total{0, 1, false};
         for (const Macro& m : m_macros[name]) {
             double weight = 0;
@@ -179,19 +269,31 @@ private:
                 const auto named = m_macros.find(last.text);
                 const bool parameter =
                     std::find(m.parameters.begin(), m.parameters.end(), last.text) != m.parameters.end();
+                Growth lastGrowth;
                 total.tail = total.tail || parameter ||
                              (last.identifier && last.text != name && named != m_macros.end() &&
-                              (named->second.front().functionLike || (Of(last.text) && m_growth[last.text].tail)));
+                              (named->second.front().functionLike || (Of(last.text, &lastGrowth) && lastGrowth.tail)));
             }
         }
-        m_growth[name] = total;
-        m_state[name] = true;
+        m_open.erase(name);
+        m_besides.pop_back();
+        if (m_lowestMet >= depth)
+            m_growth[name] = total;
+        else if (!m_besides.empty())
+            m_besides.back()[name] = {total, m_lowestMet};
+        m_lowestMet = std::min(outerLowest, m_lowestMet);
+        *out = total;
         return true;
     }
 
     std::map<std::string, std::vector<Macro>> m_macros;
     std::map<std::string, Growth> m_growth;
-    std::map<std::string, bool> m_state;  // false while being worked out
+    std::map<std::string, std::size_t> m_open;  // names being worked out, by depth
+    std::size_t m_lowestMet = 0;                // the outermost open name met
+    // Per open name, the growths of the names its expansion uses that hold
+    // only while it is open, with the outermost open name each met.
+    std::vector<std::map<std::string, std::pair<Growth, std::size_t>>> m_besides;
+    std::size_t m_workings = 0;
     double m_limit;
     std::string* m_reason;
     double m_largestFactor = 1;

@@ -8,7 +8,9 @@
 // is in force), every #if branch counts, a function-like macro multiplies
 // its arguments by how often its body uses them, and a macro that may
 // leave a function-like name at its end multiplies the group after it by
-// the largest such factor.
+// the largest such factor. As in the preprocessor, a name met again inside
+// its own expansion stays one token, and a paste (##) makes one token of
+// its operands, which counts as the largest macro it can spell.
 #pragma once
 
 #include <cstddef>
@@ -17,9 +19,7 @@
 namespace d3d9 {
 
 // True when the source cannot expand beyond `maxTokens` tokens; otherwise
-// false with the reason in `reason`. Macros that use each other in a
-// circle and token pasting (##) are refused: their growth is not bounded
-// here, and shaders have no need of them.
+// false with the reason in `reason`.
 bool MacroExpansionWithin(const char* source, std::size_t length, double maxTokens, std::string* reason);
 
 } // namespace d3d9

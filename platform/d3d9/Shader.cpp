@@ -28,12 +28,15 @@ unsigned BuildStageProgram(ShaderStage stage, const char* glsl, std::string* log
     return 0;
 }
 
-bool ShaderObject::Build(const void* code)
+bool ShaderObject::Build(const void* code, std::string* log)
 {
     ShaderCodeInfo info;
-    if (!ReadShaderCode(code, &info) || info.stage != m_stage)
+    if (!ReadShaderCode(code, &info) || info.stage != m_stage) {
+        if (log)
+            *log = "error: the code is no compiled code of this stage\n";
         return false;
-    m_program = BuildStageProgram(m_stage, info.glsl, nullptr);
+    }
+    m_program = BuildStageProgram(m_stage, info.glsl, log);
     m_constantRegisters = info.constantRegisters;
     std::memcpy(m_varyings, info.varyings, sizeof m_varyings);
     return m_program != 0;

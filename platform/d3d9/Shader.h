@@ -26,8 +26,9 @@ protected:
 private:
     friend class Device;
     // Builds the program from compiled code of this stage; false when the
-    // code is not such code or GL refuses it. Context current.
-    bool Build(const void* code);
+    // code is not such code or GL refuses it, GL's reason then in `log`
+    // when given. Context current.
+    bool Build(const void* code, std::string* log);
 
     ShaderStage m_stage;
     unsigned m_program = 0;

@@ -16,6 +16,19 @@ const char kBrokenShader[] =
     "<HLSL_code profile='ps_2_0'>float4 main() : COLOR0 { return nothing; }</HLSL_code></pixel_shader></shaders>"
     "<passes><pass pixel_shader='bad'/></passes></shader_fx>";
 
+// Compiles, but GL does not link it: the loop never ends, so no value is
+// returned.
+const char kUnlinkable[] =
+    "<shader_fx id='CHK3' name='Endless' category='Tests'><shaders><pixel_shader name='p'>"
+    "<HLSL_code profile='ps_3_0'>float4 main() : COLOR0 { float x = 0; for (;;) { x += 1; } return x; }"
+    "</HLSL_code></pixel_shader></shaders><passes><pass pixel_shader='p'/></passes></shader_fx>";
+const char kHugeTarget[] =
+    "<shader_fx id='CHK4' name='Huge Target' category='Tests'><textures><render_target name='huge' "
+    "size='100000,100000'/></textures><shaders><pixel_shader name='p'><HLSL_code profile='ps_2_0'>"
+    "float4 main() : COLOR0 { return 1; }</HLSL_code></pixel_shader></shaders><passes>"
+    "<pass pixel_shader='p' render_target='huge'/><pass pixel_shader='p' texture_sampler_0='huge'/></passes>"
+    "</shader_fx>";
+
 struct FxCheckTool : ::testing::Test {
     // The tool's exit status for the arguments; its output is Output().
     int Run(const std::string& arguments) { return RunTool(PAVO_FX_CHECK, arguments, dir.File("output.txt")); }
@@ -51,6 +64,8 @@ TEST_F(FxCheckTool, ExitStatusSaysWhatFailed)
     const std::string unparsable = Folder("unparsable", {{"a.xml", kValid}, {"b.xml", "<shader_fx"}});
     const std::string duplicate = Folder("duplicate", {{"a.xml", kValid}, {"b.xml", kValid}});
     const std::string uncompilable = Folder("uncompilable", {{"a.xml", kValid}, {"b.xml", kBrokenShader}});
+    const std::string unlinkable = Folder("unlinkable", {{"a.xml", kUnlinkable}});
+    const std::string huge = Folder("huge", {{"a.xml", kHugeTarget}});
     struct Case {
         std::string arguments;
         int status;
@@ -63,6 +78,10 @@ TEST_F(FxCheckTool, ExitStatusSaysWhatFailed)
         {duplicate, 1, " -> ERROR: Effect Checked has the same ID than effect Checked. It will not be loaded."},
         {uncompilable, 0, " -> Effect Broken Shader loaded successfully"},
         {"--compile " + uncompilable, 1, "Error compiling shader: bad, Compilation message:"},
+        {"--compile " + unlinkable, 1,
+         "Error creating shader program, effect \"Endless\", pass 0 \n -> Error: link error: "},
+        {huge, 0, " -> Effect Huge Target loaded successfully"},
+        {"--compile " + huge, 1, "Render Target \"huge\" of 100000x100000 is larger than the GPU allows"},
         {"'" + dir.File("missing") + "'", 2, "no such folder"},
         {"'" + dir.File("output.txt") + "'", 2, "no such folder"},
         {"--compiled " + good, 2, "unknown option"},

@@ -103,9 +103,13 @@ TEST_F(FxRenderTool, AShaderThatDoesNotCompileSaysWhy)
     WriteBytes(dir.File("mine/bad.xml"), Bytes(effect.begin(), effect.end()));
     EXPECT_EQ(Run("--fx '" + dir.File("mine") + "' --size 8x8 Bad bad"), 1);
     const std::string said = Output();
+    // The compiler's reason comes first; the level is not what failed.
+    ASSERT_EQ(said.rfind("pavo-fx-render: Error compiling shader: p, Compilation message:\n", 0), 0u) << said;
+    const std::size_t reason = said.find("undefinedThing");
+    EXPECT_NE(reason, std::string::npos) << said;
     const std::size_t failed = said.find("Error compiling pixel shader, effect \"Bad\", shader \"p\"\n -> Error: ");
-    ASSERT_NE(failed, std::string::npos) << said;
-    EXPECT_NE(said.find("undefinedThing", failed), std::string::npos) << said;
+    EXPECT_NE(failed, std::string::npos) << said;
+    EXPECT_GT(said.find("\"Bad\" cannot run at GPU level"), failed) << said;
     EXPECT_TRUE(Pngs().empty());
 }
 

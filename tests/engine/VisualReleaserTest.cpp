@@ -189,4 +189,24 @@ TEST_F(VisualReleaserTest, TheOutgoingMovieGoesWhenTheIncomingOneGivesNoPictureO
     }
 }
 
+// A switch made while a frame ran for seconds (an effect holding the
+// output): the outgoing picture stays for the frames after it, not only
+// for half a second of graph time, which that one frame used up.
+TEST_F(VisualReleaserTest, ASlowFrameDoesNotEndTheHoldOfTheOutgoingMovie)
+{
+    GatedPlayer first, second;
+    second.frameless = true;
+    element->SetVisual(&first);
+    Frame(0.1);
+    element->SetVisual(&second);
+    for (const double t : {30.0, 30.03}) {
+        Frame(t);
+        EXPECT_EQ(first.GetReferenceCount(), 1) << t;
+    }
+    Frame(30.06);
+    EXPECT_EQ(first.GetReferenceCount(), 0);
+    element->Stop();
+    element->SetVisual(nullptr);
+}
+
 } // namespace

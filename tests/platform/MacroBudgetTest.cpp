@@ -1,6 +1,7 @@
 // The bound on macro expansion that the shader compiler checks before its
 // preprocessor runs: ordinary macros pass, sources that would grow without
-// bound or nest too deeply are refused.
+// bound or nest too deeply are refused, and pastes and names met inside
+// their own expansion count as the preprocessor treats them.
 #include "platform/d3d9/MacroBudget.h"
 
 #include <gtest/gtest.h>
@@ -76,8 +77,43 @@ TEST(MacroBudget, OrdinaryMacrosPassAndExplosiveOnesAreRefused)
          false, "expand beyond"},
         {"identity calls nested deeply", "#define A(x) x\nfloat f() { return " + Nested("A", "1", 100) + "; }", false,
          "nest deeper"},
-        {"macros that use each other", "#define A B\n#define B A\nfloat f() { return A; }", false, "uses itself"},
-        {"token pasting", "#define CAT(a, b) a ## b\nfloat CAT(f, 1)() { return 1; }", false, "##"},
+        {"macros that use each other, stopped at their own names",
+         "#define A B B\n#define B A A\n#define f(x) g(x) + 1\n#define g(x) f(x) * 2\nfloat h(float y) { return A + "
+         "f(y); }",
+         true, ""},
+        {"a doubling chain that leads back to its start",
+         "#define M0 M20\n" + Chain("", "#define M@ M$ + M$", 20, "float f() { return M20; }"), false,
+         "expand beyond"},
+        {"macros that all use one another",
+         [] {
+             std::string s;
+             for (int i = 0; i < 12; ++i) {
+                 s += "#define N" + std::to_string(i);
+                 for (int j = 0; j < 12; ++j)
+                     if (j != i)
+                         s += " N" + std::to_string(j);
+                 s += "\n";
+             }
+             return s + "float f() { return N0; }";
+         }(),
+         false, "error: "},
+        {"token pasting",
+         "#define CAT(a, b) a ## b\n#define CAT3(a, b, c) a##b##c\nfloat CAT(f, 1)() { return CAT3(1, ., 5); }", true,
+         ""},
+        {"pasting that spells a doubling macro",
+         "#define D0(x) x + x\n#define CALL(f, x) f ## 0(x)\nfloat f(float y) { return " + [] {
+             std::string s = "y";
+             for (int i = 0; i < 20; ++i)
+                 s = "CALL(D, " + s + ")";
+             return s;
+         }() + "; }",
+         false, "expand beyond"},
+        {"pasting names that grow", Chain("#define M0 x\n", "#define M@ M$ + M$", 12, "") +
+             "#define CAT(a, b) a ## b\nfloat f() { return CAT(M, 12) + CAT(M, 12) + CAT(M, 12) + CAT(M, 12) + "
+             "CAT(M, 12) + CAT(M, 12) + CAT(M, 12) + CAT(M, 12) + CAT(M, 12) + CAT(M, 12) + CAT(M, 12) + CAT(M, 12) + "
+             "CAT(M, 12) + CAT(M, 12) + CAT(M, 12) + CAT(M, 12) + CAT(M, 12) + CAT(M, 12) + CAT(M, 12) + CAT(M, 12) + "
+             "CAT(M, 12) + CAT(M, 12) + CAT(M, 12) + CAT(M, 12) + CAT(M, 12); }",
+         false, "expand beyond"},
     };
     for (const Case& c : cases) {
         std::string reason;

@@ -276,6 +276,26 @@ TEST(ShaderCompiler, GlobalsInAnnotationsAndConditionalGroupsAreNoRedeclarations
         ExpectOutcome(t.what, t.source, t.messagePart);
 }
 
+TEST(ShaderCompiler, PastesAndMacrosThatMeetTheirOwnNamesCompile)
+{
+    const std::string body = "float4 main(float4 c : COLOR0) : COLOR { return ";
+    const struct {
+        const char* what;
+        std::string source;
+        const char* messagePart;  // null: it compiles
+    } cases[] = {
+        {"a pasted name", "#define CAT(a, b) a ## b\nfloat CAT(gain, 2);\n" + body + "c * gain2; }", nullptr},
+        {"names that use themselves through another",
+         "#define gain level\n#define level gain\nfloat gain;\n" + body + "c * gain; }", nullptr},
+        {"a call that comes back to itself",
+         "#define f(x) g(x)\n#define g(x) f(x)\nfloat4 f(float4 v) { return v * 0.5; }\n" + body + "f(c); }", nullptr},
+        {"a name declared twice through a paste and plainly",
+         "#define CAT(a, b) a ## b\nfloat gain2;\nfloat4 gain2;\n" + body + "c * CAT(gain, 2); }", "declared twice"},
+    };
+    for (const auto& t : cases)
+        ExpectOutcome(t.what, t.source, t.messagePart);
+}
+
 // Texts on which the front end itself crashes (found by the fuzzer): each
 // is a failed compile, and the compiler works on afterwards.
 TEST(ShaderCompiler, TextThatCrashesTheFrontEndIsAFailedCompile)

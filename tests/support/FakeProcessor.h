@@ -8,12 +8,14 @@
 //     FakeProcessorEffect effect(L"Fake", script);
 //     element.SetEffect(&effect);         // the element owns the processor
 //     script.drawn = false;               // frames from now on draw nothing
+//     script.clock = &*fakeClock;         // and each takes drawMs on it
 #pragma once
 
 #include "effects/Effect.h"
 #include "effects/Processor.h"
 #include "gpu/GPUValues.h"
 #include "gpu/Renderer.h"
+#include "tests/support/FakeSysTime.h"
 
 #include <stdexcept>
 #include <string>
@@ -29,6 +31,9 @@ struct ProcessorScript {
     // Set: the output is cleared to this colour in a scene of its own.
     bool fill = false;
     GPU::Color colour;
+    // Given a clock, each frame's drawing takes this long on it.
+    FakeSysTime* clock = nullptr;
+    std::uint32_t drawMs = 0;
 
     std::vector<std::string> calls;
     GPU::Texture2D* lastOutput = nullptr;
@@ -60,6 +65,8 @@ public:
         m_script.lastOutput = output;
         m_script.lastInput = input;
         m_script.lastParameters.assign(parameters, parameters + count);
+        if (m_script.clock)
+            m_script.clock->Advance(m_script.drawMs);
         if (m_script.throws)
             throw std::runtime_error("fake processor failed");
         if (m_script.fill && renderer) {

@@ -55,7 +55,7 @@ struct ShaderFXListTest : ShaderFXFixture {
             parsing(L"a_valid.xml"),
             L" -> Effect First loaded successfully",
             parsing(L"b_unparsable.xml"),
-            L" -> FAILED to load the XML file: Error parsing Element.",
+            L" -> FAILED to load the XML file: Error parsing Element. at row 1, column 22",
             parsing(L"c_other.xml"),
             L" -> ERROR: no <shader_fx> node in file !",
             L" -> FAILED to load the file !",
@@ -165,6 +165,19 @@ TEST_F(ShaderFXListTest, AFolderThatCannotBeReadIsNamedWithTheReason)
         EXPECT_EQ(ShaderFXList::GetCategoryCount(), 0);
     }
     ::chmod(dir.File("locked").c_str(), 0755);
+}
+
+TEST_F(ShaderFXListTest, AnEffectFileThatDoesNotParseSaysWhereItStopped)
+{
+    std::filesystem::create_directories(dir.File("fx"));
+    WriteBytes(dir.File("fx/a_cut.xml"),
+               TextBytes("<?xml version='1.0'?>\n<shader_fx id='FXA1' name='Cut' category='Tests'>\n"
+                         "  <passes><pass/></passes>\n</shader_fx\n"));
+    Path::SetAlias(L"fx", dir.WideFile("fx"));
+    const std::vector<std::wstring> lines = Scan();
+    EXPECT_EQ(std::vector<std::wstring>(lines.begin() + 6, lines.end()),
+              std::vector<std::wstring>{L" -> FAILED to load the XML file: Error reading end tag. at row 4, column 1"});
+    EXPECT_EQ(ShaderFXList::GetCount(), 0);
 }
 
 // A file that is not read, or holds no XML at all, is reported as what it

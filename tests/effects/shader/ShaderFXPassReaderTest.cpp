@@ -204,8 +204,10 @@ TEST_F(ShaderFXPassReaderTest, DefaultSamplersAreMadeForTexturesThePassesName)
     EXPECT_EQ(made.address[2], FXSampler::ClampToEdge);
     EXPECT_EQ(made.minFilter, FXSampler::Linear);
 
-    ExpectRefused(Fx(OnePass(L"texture_sampler_0='nothing'")), {L"Couldn't create default sampler"});
-    ExpectRefused(Fx(OnePass(L"render_target='nothing'")), {L"Couldn't create default sampler"});
+    ExpectRefused(Fx(OnePass(L"texture_sampler_0='nothing'")),
+                  {L"Couldn't create default sampler for pass 0, input \"nothing\": no texture has that name"});
+    ExpectRefused(Fx(L"<passes><pass/><pass render_target='nothing'/></passes>"),
+                  {L"Couldn't create default sampler for pass 1, render target \"nothing\": no texture has that name"});
 }
 
 TEST_F(ShaderFXPassReaderTest, CrossReferencesAreCheckedInTheirOrder)

@@ -3,6 +3,7 @@
 // processor takes them, pass-through and failures. The master's mixing needs
 // render targets and is tested on the GPU.
 #include "engine/graph/BitmapPin.h"
+#include "engine/graph/EffectHoldWatch.h"
 #include "engine/graph/Graph.h"
 #include "engine/graph/PVFXElement.h"
 #include "engine/graph/PVMainOutElement.h"
@@ -233,3 +234,124 @@ TEST_F(EffectElementsTest, ParametersSetOnTheRenderThreadReachTheKnobAtTheNextTi
 }
 
 } // namespace
+
+// The live output's watch over effects that hold it, on the fake clock: a
+// frame far over its period has the next one measured, the effect that held
+// it is named once, and one that keeps holding for over a second is
+// switched off, its deck showing the visual without it.
+TEST_F(EffectElementsTest, AnEffectThatKeepsHoldingTheLiveOutputIsSwitchedOff)
+{
+    PVFXElement* element = Build(new PVFXElement(PVFXElement::kDeckB));
+    EffectHoldWatch watch;
+    watch.Enable(30);
+    element->SetHoldWatch(&watch);
+    script.clock = &*clock;
+    script.drawMs = 5;
+    const std::wstring named =
+        L"The effect \"Fake\" of deck B holds the output: its passes took 900 ms of a frame of 30 ms";
+    const std::wstring off = L"Switched off the effect \"Fake\" of deck B: its passes held the output for 1800 ms in 2 "
+                             L"frames; the deck plays on without it";
+    // Past its first frame, frames are not measured while the output keeps
+    // its rate.
+    graph.Run();
+    watch.FrameTook(20);
+    EXPECT_FALSE(watch.Measures(EffectHoldWatch::Record{0, 0, 0, false, true}));
+    script.drawMs = 900;
+    graph.Run();
+    EXPECT_TRUE(trace->LogLines().empty());
+    watch.FrameTook(900);
+    EXPECT_TRUE(watch.IsMeasuring());
+    graph.Run();
+    EXPECT_EQ(trace->LogLines(), std::vector<std::wstring>{named});
+    EXPECT_NE(element->GetProcessor(), nullptr);
+    watch.FrameTook(900);
+    EXPECT_EQ(Shown(), &picture);
+    EXPECT_EQ(trace->LogLines(), (std::vector<std::wstring>{named, off}));
+    EXPECT_EQ(element->GetProcessor(), nullptr);
+    EXPECT_EQ(script.created, script.deleted);
+    // The deck plays on at its rate, without the effect.
+    watch.FrameTook(30);
+    EXPECT_EQ(Shown(), &picture);
+    EXPECT_EQ(trace->LogLines().size(), 2u);
+}
+
+TEST_F(EffectElementsTest, OnlyEffectsThatHoldFramesInARowForOverASecondAreSwitchedOff)
+{
+    struct Case {
+        const char* what;
+        bool watched;
+        std::vector<std::uint32_t> draws;  // each measured frame's drawing
+        std::vector<std::uint32_t> frames;  // the time of the frame before each
+        bool switchedOff;
+    };
+    const Case cases[] = {
+        {"off screen, no watch", false, {900, 900, 900}, {900, 900, 900}, false},
+        {"slow frames, a fast effect", true, {10, 10, 10, 10}, {900, 900, 900, 900}, false},
+        {"holds broken by a frame at its rate", true, {400, 400, 400, 400}, {900, 900, 30, 900}, false},
+        {"holds broken by a frame of the effect's own at its rate", true, {600, 20, 600, 20}, {900, 900, 900, 900},
+         false},
+        {"short holds adding up after the first frame", true, {150, 150, 150, 150, 150, 150, 150, 150},
+         {200, 200, 200, 200, 200, 200, 200, 200}, true},
+        {"passes below the hold", true, {90, 90, 90, 90, 90, 90, 90, 90, 90, 90, 90, 90},
+         {160, 160, 160, 160, 160, 160, 160, 160, 160, 160, 160, 160}, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        EffectHoldWatch watch;
+        watch.Enable(30);
+        ProcessorScript localScript;
+        localScript.clock = &*clock;
+        FakeProcessorEffect localEffect(L"Local", localScript);
+        std::vector<std::string> localLog;
+        GPU::Texture2D lent(nullptr);
+        Graph localGraph;
+        auto* from = new FakeGraphElement("source", localLog, 0, &lent);
+        auto* element = new PVFXElement(PVFXElement::kDeckA);
+        auto* to = new PVMainOutElement;
+        localGraph.Append(from);
+        localGraph.Append(element);
+        localGraph.Append(to);
+        Pin::Connect(element->GetInput(), from->Output());
+        Pin::Connect(to->GetInput(), element->GetOutput());
+        element->SetEffect(&localEffect);
+        element->SetHoldWatch(c.watched ? &watch : nullptr);
+        localGraph.Start();
+        for (std::size_t i = 0; i < c.draws.size(); ++i) {
+            watch.FrameTook(c.frames[i]);
+            localScript.drawMs = c.draws[i];
+            localGraph.Run();
+        }
+        EXPECT_EQ(element->GetProcessor() == nullptr, c.switchedOff);
+        // The effect set again starts with a clean record.
+        element->SetEffect(&localEffect);
+        element->Start(0.0);
+        watch.FrameTook(900);
+        localScript.drawMs = 150;
+        localGraph.Run();
+        EXPECT_NE(element->GetProcessor(), nullptr);
+    }
+}
+
+TEST_F(EffectElementsTest, AnEffectSlowToBuildItsProgramIsNamedAtItsFirstFrame)
+{
+    PVFXElement* element = Build(new PVFXElement(PVFXElement::kDeckA), false);
+    EffectHoldWatch watch;
+    watch.Enable(30);
+    element->SetHoldWatch(&watch);
+    script.clock = &*clock;
+    for (const std::uint32_t first : {2400u, 20u}) {
+        SCOPED_TRACE(first);
+        element->SetEffect(&effect);
+        element->Start(0.0);
+        script.drawMs = first;
+        graph.Run();
+        script.drawMs = 5;
+        watch.FrameTook(30);
+        graph.Run();
+        // Named, and not switched off for its building.
+        EXPECT_NE(element->GetProcessor(), nullptr);
+    }
+    EXPECT_EQ(trace->LogLines(),
+              std::vector<std::wstring>{L"The effect \"Fake\" of deck A took 2400 ms to draw its first picture, its "
+                                        L"program's building included, in a frame of 30 ms"});
+}
