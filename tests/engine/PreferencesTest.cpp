@@ -63,8 +63,9 @@ TEST_F(PreferencesTest, ValuesAreReadDecimalAndInRange)
         void (*expect)(PreferencesData&); // changes the defaults into the expected record
         IntSize engineSize;
         float previewScale;
-        const wchar_t* traced;
+        std::wstring traced; // a line the load logs, when not empty
     };
+    const std::wstring at = L"Preferences " + Wide(File()) + L": ";
     const auto data = [](const std::wstring& attributes) {
         return L"<PAVO_Preferences><DATA " + attributes + L" /></PAVO_Preferences>";
     };
@@ -74,26 +75,49 @@ TEST_F(PreferencesTest, ValuesAreReadDecimalAndInRange)
              d.width = 1024;
              d.height = 768;
          },
-         {1024, 768}, 1.0f, nullptr},
-        {data(L"BEATCOUNT=\"0x10\""), [](PreferencesData& d) { d.beatCount = 0; }, {640, 480}, 1.0f, nullptr},
-        {data(L"BEATCOUNT=\"010\""), [](PreferencesData& d) { d.beatCount = 10; }, {640, 480}, 1.0f, nullptr},
-        {data(L"MASKONA=\"2\" QTSOUND=\"0\""), [](PreferencesData& d) { d.maskOnA = true; }, {640, 480}, 1.0f, nullptr},
-        {data(L"PREVIEWQ=\"abc\""), [](PreferencesData& d) { d.previewQuality = 0.0f; }, {640, 480}, 0.0f, nullptr},
-        {data(L"PREVIEWQ=\"0.5\""), [](PreferencesData& d) { d.previewQuality = 0.5f; }, {640, 480}, 0.5f, nullptr},
+         {1024, 768}, 1.0f, L""},
+        {data(L"BEATCOUNT=\"0x10\""), [](PreferencesData& d) { d.beatCount = 1; }, {640, 480}, 1.0f,
+         at + L"BEATCOUNT 0 is outside 1 to 64 and is clamped to 1"},
+        {data(L"BEATCOUNT=\"010\""), [](PreferencesData& d) { d.beatCount = 10; }, {640, 480}, 1.0f, L""},
+        {data(L"MASKONA=\"2\" QTSOUND=\"0\""), [](PreferencesData& d) { d.maskOnA = true; }, {640, 480}, 1.0f, L""},
+        {data(L"PREVIEWQ=\"abc\""), [](PreferencesData& d) { d.previewQuality = 0.0f; }, {640, 480}, 0.0f, L""},
+        {data(L"PREVIEWQ=\"0.5\""), [](PreferencesData& d) { d.previewQuality = 0.5f; }, {640, 480}, 0.5f, L""},
         {data(L"PREVIEWQ=\"inf\" SCRATCHSENSITIVITY=\"1e3\""), [](PreferencesData& d) {
              d.previewQuality = 0.0f;
              d.scratchSensitivity = 1;
          },
-         {640, 480}, 0.0f, nullptr},
+         {640, 480}, 0.0f, L""},
         // The record keeps what the file says; the GPU layer gets a scale it can use.
         {data(L"PREVIEWQ=\"100\""), [](PreferencesData& d) { d.previewQuality = 100.0f; }, {640, 480}, 16.0f,
          L"Preview quality 100.000000 is outside 0 to 16.000000: 16.000000 is used"},
         {data(L"PREVIEWQ=\"-3\""), [](PreferencesData& d) { d.previewQuality = -3.0f; }, {640, 480}, 0.0f,
          L"Preview quality -3.000000 is outside 0 to 16.000000: 0.000000 is used"},
         {data(L"WIDTH=\"0\" HEIGHT=\"-5\" SLIDESHOWTIME=\"0\""), [](PreferencesData& d) { d.slideshowTime = 1; },
-         {640, 480}, 1.0f, nullptr},
+         {640, 480}, 1.0f, at + L"SLIDESHOWTIME 0 is outside 1 to 3600 and is clamped to 1"},
+        {data(L"HEIGHT=\"-5\""), [](PreferencesData&) {}, {640, 480}, 1.0f, at + L"HEIGHT -5 is not a size: 480 is used"},
+        // Out of what the dialog offers: clamped, with a line; 0 or less
+        // switches a purge off, as the dialog itself writes it.
+        {data(L"BEATCOUNT=\"-4\" AUTOPURGETIMER=\"-1\" AUTOPURGEMEMORY=\"0\""),
+         [](PreferencesData& d) {
+             d.beatCount = 1;
+             d.autoPurgeTimer = -1;
+             d.autoPurgeMemory = 0;
+         },
+         {640, 480}, 1.0f, at + L"BEATCOUNT -4 is outside 1 to 64 and is clamped to 1"},
+        {data(L"AUTOPURGETIMER=\"100000\" SLIDESENSITIVITY=\"-20\""),
+         [](PreferencesData& d) {
+             d.autoPurgeTimer = 240;
+             d.slideSensitivity = 0;
+         },
+         {640, 480}, 1.0f, at + L"AUTOPURGETIMER 100000 is outside 1 to 240 and is clamped to 240"},
+        {data(L"SCRATCHSENSITIVITY=\"101\" SLIDESENSITIVITY=\"100\""),
+         [](PreferencesData& d) {
+             d.scratchSensitivity = 100;
+             d.slideSensitivity = 100;
+         },
+         {640, 480}, 1.0f, at + L"SCRATCHSENSITIVITY 101 is outside 0 to 100 and is clamped to 100"},
         {data(L"width=\"1024\" FINALFX=\"Invert\""), [](PreferencesData& d) { d.finalFx = L"Invert"; }, {640, 480},
-         1.0f, nullptr},
+         1.0f, L""},
         {L"<Preferences><DATA WIDTH=\"1024\" /></Preferences>", [](PreferencesData&) {}, {1, 1}, 0.25f,
          L"could not find preferences master node"},
         {L"<PAVO_Preferences><OTHER /><DATA WIDTH=\"1024\" /></PAVO_Preferences>", [](PreferencesData&) {},
@@ -115,9 +139,14 @@ TEST_F(PreferencesTest, ValuesAreReadDecimalAndInRange)
         EXPECT_EQ(Prefs()->GetData(), expected);
         EXPECT_EQ(EngineSize(), c.engineSize);
         EXPECT_EQ(GPUEnginePreferencesService::GetInstance()->GetPreviewScale(), c.previewScale);
-        if (c.traced) {
-            EXPECT_TRUE(trace->Has(c.traced));
+        if (!c.traced.empty()) {
+            EXPECT_TRUE(trace->Has(c.traced)) << testing::PrintToString(trace->LogLines());
         }
+        // What is read is what the next save writes back.
+        ASSERT_TRUE(Prefs()->Save());
+        DeleteSingleton<Preferences>();
+        Prefs()->Load();
+        EXPECT_EQ(Prefs()->GetData(), expected);
     }
 }
 
@@ -129,7 +158,7 @@ TEST_F(PreferencesTest, ASavedRecordReadsBackEqualUnderADecimalCommaLocale)
     data.selectedMonitor = L"\\\\.\\DISPLAY2";
     data.previewQuality = 0.333333f;
     data.exclusiveMode = true;
-    data.beatCount = -2;
+    data.beatCount = 12;
     data.midiInterface = L"USB \"MIDI\"";
     data.slideSensitivity = 40;
     Prefs()->SetData(data);

@@ -406,8 +406,8 @@ TEST_F(ProgramTest, TheDisplayGoingAwayEndsTheProgramWithItsPreferencesSaved)
 }
 
 // A signal closes the program as its window's close does, preferences
-// saved; a second one before that close ends it at once.
-TEST_F(ProgramTest, ASignalClosesTheProgramNormallyAndASecondEndsItAtOnce)
+// saved; a second one during that close waits for it.
+TEST_F(ProgramTest, ASignalClosesTheProgramNormallyAndASecondDuringTheCloseWaitsForIt)
 {
     // The demo, its close far off so that only the signal closes it, once
     // its start-up has ended.
@@ -434,15 +434,28 @@ TEST_F(ProgramTest, ASignalClosesTheProgramNormallyAndASecondEndsItAtOnce)
         ExpectPreferences();
     }
 
+    // Two signals 50 ms apart once the demo plays (its project in the
+    // recent list): the close's saves end, the preferences are renamed into
+    // place and the settings keep the list.
+    std::filesystem::remove_all(PrefsFolder());
     ProgramRun run;
     const pid_t pid = startUp(run);
     ASSERT_GT(pid, 0);
+    const auto start = std::chrono::steady_clock::now();
+    while (!std::filesystem::exists(PrefsFolder() + "/Pavo_settings.xml") &&
+           std::chrono::steady_clock::now() - start < kLookForMarker && waitpid(pid, &run.status, WNOHANG) == 0)
+        std::this_thread::sleep_for(200ms);
     kill(pid, SIGTERM);
+    std::this_thread::sleep_for(50ms);
     kill(pid, SIGTERM);
     AwaitExit(pid, run);
     ASSERT_TRUE(run.exited);
-    ASSERT_TRUE(WIFSIGNALED(run.status)) << "status " << run.status;
-    EXPECT_EQ(WTERMSIG(run.status), SIGTERM);
+    ASSERT_TRUE(WIFEXITED(run.status)) << "status " << run.status;
+    EXPECT_EQ(WEXITSTATUS(run.status), 0);
+    ExpectPreferences();
+    EXPECT_EQ(DemoInRecentList(), 1);
+    for (const auto& entry : std::filesystem::directory_iterator(PrefsFolder()))
+        EXPECT_EQ(entry.path().filename().string().find(".saving-"), std::string::npos) << entry.path();
 }
 
 TEST_F(ProgramTest, TheDemoPlaysItsSlideShowThenTheProgramClosesItselfAndKeepsItsSettings)
