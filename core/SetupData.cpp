@@ -1,10 +1,12 @@
 #include "core/SetupData.h"
 
 #include "core/ApplicationBase.h"
+#include "core/files/RegularFile.h"
 #include "core/files/SysFileSystem.h"
 #include "core/Trace.h"
 #include "core/xml/XmlDocument.h"
 
+#include <cerrno>
 #include <climits>
 #include <cwchar>
 #include <cwctype>
@@ -95,7 +97,13 @@ bool SetupData::SetString(const std::wstring& key, const std::wstring& value)
         added->SetAttribute(kData, value);
         settings->LinkEndChild(added);
     }
-    document.SaveFile(path.c_str());
+    errno = 0;
+    if (!document.SaveFile(path.c_str())) {
+        const int reason = errno;
+        TraceAlert(L"Error: the settings could not be saved to %ls: %ls", path,
+                   reason != 0 ? OpenErrorText(reason) : std::wstring(L"the file was not replaced"));
+        return false;
+    }
     return true;
 }
 

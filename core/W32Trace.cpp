@@ -76,6 +76,16 @@ void W32Trace::Log(const wchar_t* message)
     WriteToStandardError(message);
 }
 
+void W32Trace::Alert(const wchar_t* message)
+{
+    if (!message)
+        return;
+    Log(message);
+    std::lock_guard<std::mutex> lock(m_lock);
+    if (m_file)
+        WriteToStandardError(message);
+}
+
 void W32Trace::SayLost(const std::wstring& file, int reason)
 {
     const std::wstring why = reason != 0 ? L" (" + OpenErrorText(reason) + L")" : std::wstring();

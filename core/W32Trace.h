@@ -33,6 +33,8 @@ public:
 
     void Debug(const wchar_t* message) override;
     void Log(const wchar_t* message) override;
+    // Logged, and written to standard error unless the log already goes there.
+    void Alert(const wchar_t* message) override;
 
 private:
     std::mutex m_lock;

@@ -213,7 +213,7 @@ bool Preferences::Save() const
     // What the system said of the last step that failed: a read-only or full
     // folder, a file in the way.
     const int reason = errno;
-    TraceLog(L"Error: the preferences could not be saved to %ls: %ls", FilePath(),
+    TraceAlert(L"Error: the preferences could not be saved to %ls: %ls", FilePath(),
              reason != 0 ? wxString(std::strerror(reason)).ToStdWstring() : std::wstring(L"the file was not replaced"));
     return false;
 }

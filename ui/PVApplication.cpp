@@ -196,7 +196,7 @@ bool PVApplication::Init(int argc, wchar_t** argv)
     if (const std::wstring problem = resources->GetArchiveProblem(); !problem.empty())
         Box(problem.c_str(), wxICON_ERROR);
     if (const std::wstring problem = SettingsFolderProblem(); !problem.empty()) {
-        TraceLog(L"Error: %ls", problem);
+        TraceAlert(L"Error: %ls", problem);
         Box(problem.c_str(), wxICON_WARNING);
     }
 
