@@ -1,6 +1,7 @@
 #include "core/SetupData.h"
 
 #include "core/ApplicationBase.h"
+#include "core/files/Path.h"
 #include "core/files/RegularFile.h"
 #include "core/files/SysFileSystem.h"
 #include "core/Trace.h"
@@ -100,7 +101,7 @@ bool SetupData::SetString(const std::wstring& key, const std::wstring& value)
     errno = 0;
     if (!document.SaveFile(path.c_str())) {
         const int reason = errno;
-        TraceAlert(L"Error: the settings could not be saved to %ls: %ls", path,
+        TraceAlert(L"Error: the settings could not be saved to %ls: %ls", Path(path).GetFullPath(),
                    reason != 0 ? OpenErrorText(reason) : std::wstring(L"the file was not replaced"));
         return false;
     }

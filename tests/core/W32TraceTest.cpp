@@ -170,6 +170,26 @@ TEST_F(W32TraceTest, AFullDiskSendsTheLogToStandardErrorWithTheReason)
     EXPECT_EQ(ReadBytes(LogFile()), Concat(kMark, Utf16(L"LOG: kept \n")));
 }
 
+// An alert is logged and written to standard error; with the log already on
+// standard error, it is written there once.
+TEST_F(W32TraceTest, AnAlertReachesTheLogAndStandardErrorOnce)
+{
+    DefineLog();
+    ::testing::internal::CaptureStderr();
+    TraceLog(L"quiet");
+    TraceAlert(L"Error: the connection to the display was lost");
+    EXPECT_EQ(::testing::internal::GetCapturedStderr(), "LOG: Error: the connection to the display was lost\n");
+    EXPECT_EQ(ReadBytes(LogFile()),
+              Concat(kMark, Utf16(L"LOG: quiet \nLOG: Error: the connection to the display was lost \n")));
+
+    Path::SetAlias(L"log", Wide(dir.File("not-yet")));
+    Trace::Install(new W32Trace);
+    ::testing::internal::CaptureStderr();
+    TraceAlert(L"alone");
+    const std::string said = ::testing::internal::GetCapturedStderr();
+    EXPECT_EQ(said.substr(said.find('\n') + 1), "LOG: alone\n");
+}
+
 TEST_F(W32TraceTest, ThreadsLoggingAtOnceOpenOneFileAndKeepLinesWhole)
 {
     DefineLog();

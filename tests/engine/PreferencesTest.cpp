@@ -6,6 +6,7 @@
 
 #include "engine/PreferencesSlideshowSettings.h"
 #include "tests/support/DecimalCommaLocale.h"
+#include "tests/support/FullFolderFileSystem.h"
 #include "tests/support/ReadOnlyFolderFileSystem.h"
 #include "tests/support/RenameRefusingFileSystem.h"
 
@@ -291,6 +292,21 @@ TEST_F(ReadOnlyPreferencesFolderTest, AFailedSaveLogsTheFileAndTheReason)
     EXPECT_EQ(ReadBytes(File()), old);
     EXPECT_TRUE(trace->Has(L"Error: the preferences could not be saved to " + Wide(File()) + L": " +
                            Wide(std::strerror(EACCES))))
+        << testing::PrintToString(trace->LogLines());
+}
+
+struct FullPreferencesFolderTest : PreferencesTest {
+    SysFileSystem* MakeFileSystem() override { return new FullFolderFileSystem(Wide(dir.File("prefs"))); }
+};
+
+TEST_F(FullPreferencesFolderTest, ASaveOnAFullDiskSaysTheReasonAndKeepsTheFile)
+{
+    WriteFile(L"<PAVO_Preferences><DATA WIDTH=\"800\" /></PAVO_Preferences>");
+    const Bytes old = ReadBytes(File());
+    EXPECT_FALSE(Prefs()->Save());
+    EXPECT_EQ(ReadBytes(File()), old);
+    EXPECT_TRUE(trace->Has(L"Error: the preferences could not be saved to " + Wide(File()) + L": " +
+                           Wide(std::strerror(ENOSPC))))
         << testing::PrintToString(trace->LogLines());
 }
 

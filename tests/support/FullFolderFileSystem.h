@@ -4,6 +4,7 @@
 // answers. Moves and deletes work as they do on a full disk.
 #pragma once
 
+#include "core/files/Path.h"
 #include "core/files/WXVexFile.h"
 #include "core/files/WXWSysFileSystem.h"
 
@@ -29,7 +30,7 @@ public:
 private:
     bool Inside(const wchar_t* path) const
     {
-        const std::wstring text = path ? path : L"";
+        const std::wstring text = Path(path ? path : L"").Resolve(); // the aliases as the disk sees them
         return text.size() > m_folder.size() && text.compare(0, m_folder.size(), m_folder) == 0 &&
                text[m_folder.size()] == L'/';
     }

@@ -442,8 +442,11 @@ TEST_F(ProgramTest, ASignalClosesTheProgramNormallyAndASecondDuringTheCloseWaits
     const pid_t pid = startUp(run);
     ASSERT_GT(pid, 0);
     const auto start = std::chrono::steady_clock::now();
-    while (!std::filesystem::exists(PrefsFolder() + "/Pavo_settings.xml") &&
-           std::chrono::steady_clock::now() - start < kLookForMarker && waitpid(pid, &run.status, WNOHANG) == 0)
+    const auto listed = [&] {
+        return Utf16Text(ReadBytes(PrefsFolder() + "/Pavo_settings.xml")).find(L"Demo.pavo") != std::wstring::npos;
+    };
+    while (!listed() && std::chrono::steady_clock::now() - start < kLookForMarker &&
+           waitpid(pid, &run.status, WNOHANG) == 0)
         std::this_thread::sleep_for(200ms);
     kill(pid, SIGTERM);
     std::this_thread::sleep_for(50ms);
