@@ -81,9 +81,10 @@ bool SetupData::SetString(const std::wstring& key, const std::wstring& value)
         // What could be read of a damaged file would hide the new value
         // behind its own Settings; it is kept aside instead.
         SysFileSystem* files = SysFileSystem::Get();
-        if (files && files->GetEntryKind(path.c_str()) != EntryMissing) {
+        if (files && (document.ErrorId() == XmlErrorNotAFile || files->GetEntryKind(path.c_str()) != EntryMissing)) {
             files->Rename(path.c_str(), (path + L".bak").c_str());
-            TraceLog(L"Error: %ls could not be read, it is kept as %ls.bak", m_fileName, m_fileName);
+            TraceAlert(L"Error: %ls could not be read (%ls), it is kept as %ls.bak", m_fileName, document.ErrorText(),
+                       m_fileName);
         }
         document.Clear();
         document.ClearError();

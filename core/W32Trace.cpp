@@ -89,6 +89,7 @@ void W32Trace::Alert(const wchar_t* message)
 void W32Trace::SayLost(const std::wstring& file, int reason)
 {
     const std::wstring why = reason != 0 ? L" (" + OpenErrorText(reason) + L")" : std::wstring();
-    const std::wstring notice = L"the log file " + file + L" cannot be written" + why + L": the log goes to standard error";
+    const std::wstring notice = L"the log file " + Path(file).GetAbsolutePath() + L" cannot be written" + why +
+                                L": the log goes to standard error";
     WriteToStandardError(notice.c_str());
 }

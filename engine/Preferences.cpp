@@ -169,9 +169,13 @@ std::wstring Preferences::Load()
     document.SetMaxFileBytes(XmlDocument::kMaxSmallFileBytes);
     if (!document.LoadFile()) {
         SysFileSystem* files = SysFileSystem::Get();
-        if (document.ErrorId() != XmlErrorOpeningFile && files && files->GetEntryKind(file.c_str()) != EntryMissing) {
-            TraceLog(L"The preferences file %ls could not be read (%ls); it is kept as %ls.bak", file,
-                     document.ErrorText(), file);
+        // A named pipe or a device in the file's place counts as missing to
+        // the file system, but is put aside as a damaged file is.
+        const bool there = document.ErrorId() == XmlErrorNotAFile ||
+                           (files && files->GetEntryKind(file.c_str()) != EntryMissing);
+        if (document.ErrorId() != XmlErrorOpeningFile && files && there) {
+            TraceAlert(L"The preferences file %ls could not be read (%ls); it is kept as %ls.bak", file,
+                       document.ErrorText(), file);
             files->Rename(file.c_str(), (file + L".bak").c_str());
             return document.ErrorText();
         }

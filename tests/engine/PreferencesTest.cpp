@@ -9,8 +9,11 @@
 #include "tests/support/FullFolderFileSystem.h"
 #include "tests/support/ReadOnlyFolderFileSystem.h"
 #include "tests/support/RenameRefusingFileSystem.h"
+#include "tests/support/Watchdog.h"
 
 #include "core/xml/XmlDocument.h"
+
+#include <sys/stat.h>
 
 #include <atomic>
 #include <cerrno>
@@ -183,6 +186,25 @@ TEST_F(PreferencesTest, AFileThatDoesNotParseIsKeptAsideBeforeTheDefaultsAreWrit
     ASSERT_TRUE(Prefs()->Save());
     EXPECT_EQ(ReadBytes(File()), ReadBytes(kData + "default_preferences.xml"));
     EXPECT_EQ(ReadBytes(File() + ".bak"), damaged);
+}
+
+// A named pipe in the file's place is never waited on: it is put aside as a
+// damaged file is, and the save writes a file of its own.
+TEST_F(PreferencesTest, ANamedPipeAsTheFileIsPutAsideUnreadAndTheSaveWritesAFile)
+{
+    Watchdog watchdog;
+    std::filesystem::create_directories(dir.File("prefs"));
+    ASSERT_EQ(mkfifo(File().c_str(), 0600), 0);
+    EXPECT_EQ(Prefs()->Load(), L"Not a regular file.");
+    EXPECT_EQ(Prefs()->GetData(), Defaults());
+    EXPECT_TRUE(trace->Has(L"The preferences file " + Wide(File()) + L" could not be read (Not a regular file.); it is "
+                           L"kept as " + Wide(File()) + L".bak"))
+        << testing::PrintToString(trace->LogLines());
+    struct stat info {};
+    ASSERT_EQ(::stat((File() + ".bak").c_str(), &info), 0);
+    EXPECT_TRUE(S_ISFIFO(info.st_mode));
+    ASSERT_TRUE(Prefs()->Save());
+    EXPECT_EQ(ReadBytes(File()), ReadBytes(kData + "default_preferences.xml"));
 }
 
 // A preferences file is a kilobyte: one of megabytes is refused before it is
