@@ -52,7 +52,7 @@ const char kRefusedParameter[] = "<Generator name='Odd'><Textures><render_target
 const char kHugeTarget[] = "<Generator name='Huge'><Textures><render_target name='huge' size='20000%,20000%'/>"
                            "</Textures><Passes><pass module='Fade' clean='1,0,0'><parameter exp='texture=huge'/>"
                            "<parameter exp='factor=0'/></pass></Passes></Generator>";
-// A spectrum grid of 1000 by 200 columns as its second pass: more vertices
+// A spectrum grid of 1000 columns by 200 rows as its second pass: more vertices
 // than a generator may ask for.
 const char kHugeGrid[] = "<Generator name='Grid'><Textures><render_target name='paint' size='8,8'/></Textures>"
                          "<Cameras><camera module='ZoomingCamera' name='still'/></Cameras>"
