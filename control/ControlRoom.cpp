@@ -10,8 +10,10 @@
 #include "control/MixChannel.h"
 #include "control/MultiChannelAdapter.h"
 #include "core/files/Path.h"
+#include "core/files/RegularFile.h"
 #include "core/text/TextDecoding.h"
 #include "core/Trace.h"
+#include "core/text/WideFormat.h"
 #include "core/files/VexResourcesService.h"
 #include "core/xml/XmlDocument.h"
 
@@ -50,7 +52,6 @@ bool ControlRoom::Setup()
     delete m_mappingDocument;
     m_mappingDocument = new XmlDocument;
     if (!ReadMappingDocument()) {
-        TraceLog(L"Error: there is no mapping file %ls: nothing is mapped", Path(kMappingFile).GetAbsolutePath());
         delete m_mappingDocument;
         m_mappingDocument = nullptr;
         return false;
@@ -98,10 +99,21 @@ bool ControlRoom::ReadMappingDocument()
     if (!resources)
         return false;
     Path file(kMappingFile, true);
-    if (resources->GetEntryKind(file) == EntryMissing)
+    if (resources->GetEntryKind(file) == EntryMissing) {
+        // Every key, fader and knob is dead without it: the artist is told
+        // as of a damaged file, and why it cannot be read.
+        const std::wstring path = file.GetAbsolutePath();
+        const std::wstring why = WhyNotARegularFile(path);
+        m_mappingProblem = FormatWideString(L"The mapping file %ls cannot be read (%ls): nothing is mapped, and no "
+                                            L"key, fader or controller plays.",
+                                            path, why.empty() ? std::wstring(L"the file does not exist") : why);
+        TraceAlert(L"Error: %ls", m_mappingProblem);
         return false;
-    std::unique_ptr<wchar_t[]> text(resources->ReadText(file, nullptr, nullptr, XmlDocument::kMaxSmallFileBytes));
-    std::wstring reason = L"it cannot be read";
+    }
+    std::wstring reason;
+    std::unique_ptr<wchar_t[]> text(resources->ReadText(file, nullptr, &reason, XmlDocument::kMaxSmallFileBytes));
+    if (reason.empty())
+        reason = L"it cannot be read";
     if (text) {
         m_mappingDocument->Parse(text.get());
         if (!m_mappingDocument->Error())
@@ -114,8 +126,10 @@ bool ControlRoom::ReadMappingDocument()
                                   ? FormatWideString(L"%ls (entry %ls)", Path(L"res:resources.dat").GetAbsolutePath(),
                                                      file.Resolve())
                                   : file.GetAbsolutePath();
-    m_mappingProblem = FormatWideString(L"The mapping file %ls is damaged (%ls).", name, reason);
-    TraceLog(L"Error: %ls The built-in mapping is used.", m_mappingProblem);
+    m_mappingProblem =
+        FormatWideString(L"The mapping file %ls is damaged (%ls). The program plays on its built-in mapping.", name,
+                         reason);
+    TraceAlert(L"Error: %ls", m_mappingProblem);
     delete m_mappingDocument;
     m_mappingDocument = new XmlDocument;
     std::wstring shipped;

@@ -76,14 +76,15 @@ public:
     // reads "res:mappings.xml" through the resources service and maps the controller's class ("Dravon
     // Stager") or, without a controller, "NoInterface"; creates the standard
     // variables, the feedback and the controller's own service. False when
-    // there is no mapping file (then nothing is mapped). A file that is there
-    // but cannot be read or parsed is logged with its name and the reason,
-    // and the mapping built into the program takes its place; the problem is
-    // kept for the user interface to show. Call once, after the on-screen
+    // there is no mapping file, or something that is no regular file stands
+    // in its place (then nothing is mapped). A file that is there but cannot
+    // be read or parsed is replaced by the mapping built into the program.
+    // Either is an alert with the file's name and the reason, kept as the
+    // problem for the user interface to show. Call once, after the on-screen
     // sources exist.
     bool Setup();
-    // What was wrong with the mapping file at the last set-up (its name and
-    // the reason), empty when it was read as it is.
+    // What was wrong with the mapping file at the last set-up (its name, the
+    // reason and what the program does), empty when it was read as it is.
     const std::wstring& GetMappingProblem() const { return m_mappingProblem; }
     // Maps every item of one class of the mapping document; false when the
     // document has no root or no class of that name.

@@ -1,10 +1,13 @@
 #include "core/SetupData.h"
 
 #include "core/ApplicationBase.h"
+#include "core/files/Path.h"
+#include "core/files/RegularFile.h"
 #include "core/files/SysFileSystem.h"
 #include "core/Trace.h"
 #include "core/xml/XmlDocument.h"
 
+#include <cerrno>
 #include <climits>
 #include <cwchar>
 #include <cwctype>
@@ -78,9 +81,10 @@ bool SetupData::SetString(const std::wstring& key, const std::wstring& value)
         // What could be read of a damaged file would hide the new value
         // behind its own Settings; it is kept aside instead.
         SysFileSystem* files = SysFileSystem::Get();
-        if (files && files->GetEntryKind(path.c_str()) != EntryMissing) {
+        if (files && (document.ErrorId() == XmlErrorNotAFile || files->GetEntryKind(path.c_str()) != EntryMissing)) {
             files->Rename(path.c_str(), (path + L".bak").c_str());
-            TraceLog(L"Error: %ls could not be read, it is kept as %ls.bak", m_fileName, m_fileName);
+            TraceAlert(L"Error: %ls could not be read (%ls), it is kept as %ls.bak", m_fileName, document.ErrorText(),
+                       m_fileName);
         }
         document.Clear();
         document.ClearError();
@@ -95,7 +99,13 @@ bool SetupData::SetString(const std::wstring& key, const std::wstring& value)
         added->SetAttribute(kData, value);
         settings->LinkEndChild(added);
     }
-    document.SaveFile(path.c_str());
+    errno = 0;
+    if (!document.SaveFile(path.c_str())) {
+        const int reason = errno;
+        TraceAlert(L"Error: the settings could not be saved to %ls: %ls", Path(path).GetFullPath(),
+                   reason != 0 ? OpenErrorText(reason) : std::wstring(L"the file was not replaced"));
+        return false;
+    }
     return true;
 }
 

@@ -21,9 +21,10 @@ class SetupData : public T_Singleton<SetupData> {
 public:
     // True and the value when the key is there; the value is emptied first.
     bool GetString(const std::wstring& key, std::wstring& value);
-    // Stores the value and saves the file; true. A file that exists but
-    // cannot be read is moved aside to its name + ".bak" and the store
-    // starts from an empty one, so the value can be read back.
+    // Stores the value and saves the file; true when the file was saved (a
+    // failed save is an alert naming the file and the reason). A file that
+    // exists but cannot be read is moved aside to its name + ".bak" and the
+    // store starts from an empty one, so the value can be read back.
     bool SetString(const std::wstring& key, const std::wstring& value);
     // True only when the value begins with a decimal integer (after blanks);
     // values beyond the int range are clamped.

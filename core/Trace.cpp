@@ -24,6 +24,17 @@ int TraceLogArgs(const wchar_t* format, const FormatArg* args, std::size_t count
     return static_cast<int>(n);
 }
 
+int TraceAlertArgs(const wchar_t* format, const FormatArg* args, std::size_t count)
+{
+    Trace* trace = Trace::Get();
+    if (!trace)
+        return 0;
+    wchar_t buffer[kTraceBufferSize];
+    const std::size_t n = FormatWideArgs(buffer, kTraceBufferSize, format, args, count);
+    trace->Alert(buffer);
+    return static_cast<int>(n);
+}
+
 int TraceDebugNarrowArgs(const char* format, const FormatArg* args, std::size_t count)
 {
     Trace* trace = Trace::Get();

@@ -8,8 +8,12 @@
 // A message logged while the alias "log" is still undefined (the
 // preferences folder's own errors at start-up) cannot reach the file; it is
 // written to the standard error stream instead. A message whose file cannot
-// be made goes to the standard error stream too, after one line (the first
-// time) that names the file; the next message tries to open again.
+// be made, or takes no bytes (a full disk), or is no regular file (a named
+// pipe, which is never waited on) goes to the standard error stream too,
+// after one line (the first time) that names the file and the reason; the
+// next message tries to open again. A write that fails once the file is
+// open (the disk filled) is said the same way, and the run's later lines go
+// to standard error, the file keeping what it holds.
 //
 // Contract: any thread; lines are written whole under the service's lock.
 #pragma once
@@ -17,6 +21,7 @@
 #include "core/Trace.h"
 
 #include <memory>
+#include <string>
 #include <mutex>
 
 class VexFile;
@@ -28,9 +33,15 @@ public:
 
     void Debug(const wchar_t* message) override;
     void Log(const wchar_t* message) override;
+    // Logged, and written to standard error unless the log already goes there.
+    void Alert(const wchar_t* message) override;
 
 private:
     std::mutex m_lock;
+    // Says once on standard error that the file cannot be written, and why.
+    void SayLost(const std::wstring& file, int reason);
+
     std::unique_ptr<VexFile> m_file; // null until the first message that can be logged
     bool m_refusedOnce = false;      // the file could not be made once: said on standard error
+    bool m_lost = false;             // a write failed during the run: the rest goes to standard error
 };

@@ -88,15 +88,45 @@ void WriteValue(const PreferencesData& data, const Key& key, XmlElement& element
         key.field);
 }
 
-// Sizes and times that would break the engine or the folder player.
-void KeepInRange(PreferencesData& data)
+// The whole numbers the preferences dialog offers (its controls' ranges in
+// the layout): a value outside would count beats down for ever, show a
+// slide for no time, or come back from the dialog changed.
+struct IntRange {
+    const wchar_t* name;
+    std::int32_t PreferencesData::*field;
+    std::int32_t least, most;
+    bool offAtOrBelowZero; // 0 or less switches the purge off, as the dialog writes it
+};
+
+const IntRange kIntRanges[] = {
+    {L"BEATCOUNT", &PreferencesData::beatCount, 1, 64, false},
+    {L"SLIDESHOWTIME", &PreferencesData::slideshowTime, 1, 3600, false},
+    {L"AUTOPURGETIMER", &PreferencesData::autoPurgeTimer, 1, 240, true},
+    {L"AUTOPURGEMEMORY", &PreferencesData::autoPurgeMemory, 1, 4096, true},
+    {L"SCRATCHSENSITIVITY", &PreferencesData::scratchSensitivity, 0, 100, false},
+    {L"SLIDESENSITIVITY", &PreferencesData::slideSensitivity, 0, 100, false},
+};
+
+// Values the engine, the automation or the folder player cannot use are
+// clamped, each with a line, so that the file is written back in range.
+void KeepInRange(PreferencesData& data, const std::wstring& file)
 {
     const PreferencesData defaults;
-    if (data.width < 1)
-        data.width = defaults.width;
-    if (data.height < 1)
-        data.height = defaults.height;
-    data.slideshowTime = std::max(data.slideshowTime, 1);
+    for (std::int32_t PreferencesData::*size : {&PreferencesData::width, &PreferencesData::height})
+        if (data.*size < 1) {
+            TraceLog(L"Preferences %ls: %ls %d is not a size: %d is used", file,
+                     size == &PreferencesData::width ? L"WIDTH" : L"HEIGHT", data.*size, defaults.*size);
+            data.*size = defaults.*size;
+        }
+    for (const IntRange& range : kIntRanges) {
+        std::int32_t& value = data.*range.field;
+        if ((range.offAtOrBelowZero && value <= 0) || (value >= range.least && value <= range.most))
+            continue;
+        const std::int32_t clamped = std::clamp(value, range.least, range.most);
+        TraceLog(L"Preferences %ls: %ls %d is outside %d to %d and is clamped to %d", file, range.name, value,
+                 range.least, range.most, clamped);
+        value = clamped;
+    }
 }
 
 std::wstring FilePath()
@@ -139,9 +169,13 @@ std::wstring Preferences::Load()
     document.SetMaxFileBytes(XmlDocument::kMaxSmallFileBytes);
     if (!document.LoadFile()) {
         SysFileSystem* files = SysFileSystem::Get();
-        if (document.ErrorId() != XmlErrorOpeningFile && files && files->GetEntryKind(file.c_str()) != EntryMissing) {
-            TraceLog(L"The preferences file %ls could not be read (%ls); it is kept as %ls.bak", file,
-                     document.ErrorText(), file);
+        // A named pipe or a device in the file's place counts as missing to
+        // the file system, but is put aside as a damaged file is.
+        const bool there = document.ErrorId() == XmlErrorNotAFile ||
+                           (files && files->GetEntryKind(file.c_str()) != EntryMissing);
+        if (document.ErrorId() != XmlErrorOpeningFile && files && there) {
+            TraceAlert(L"The preferences file %ls could not be read (%ls); it is kept as %ls.bak", file,
+                       document.ErrorText(), file);
             files->Rename(file.c_str(), (file + L".bak").c_str());
             return document.ErrorText();
         }
@@ -162,7 +196,7 @@ std::wstring Preferences::Load()
             if (key != std::end(kKeys))
                 ReadValue(m_data, key->field, *a);
         }
-        KeepInRange(m_data);
+        KeepInRange(m_data, file);
     }
     Publish();
     return std::wstring();
@@ -183,7 +217,7 @@ bool Preferences::Save() const
     // What the system said of the last step that failed: a read-only or full
     // folder, a file in the way.
     const int reason = errno;
-    TraceLog(L"Error: the preferences could not be saved to %ls: %ls", FilePath(),
+    TraceAlert(L"Error: the preferences could not be saved to %ls: %ls", FilePath(),
              reason != 0 ? wxString(std::strerror(reason)).ToStdWstring() : std::wstring(L"the file was not replaced"));
     return false;
 }

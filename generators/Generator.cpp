@@ -13,6 +13,7 @@
 #include "generators/GeneratorPass.h"
 #include "generators/GeneratorPicture2D.h"
 #include "generators/GeneratorRenderTarget.h"
+#include "generators/StartRefusal.h"
 #include "gpu/RenderTarget2D.h"
 #include "gpu/Renderer.h"
 #include "sources/VisualSourceService.h"
@@ -254,9 +255,13 @@ bool Generator::Start()
     for (T_SimpleListIterator<GeneratorTexture> it(&m_pictures, false); !it.IsDone(); it.Next())
         if (!it.Current()->Start())
             return RefuseStart(FormatWideString(L"the picture %ls cannot be shown", it.Current()->GetName()));
+    TakeStartRefusal();
     for (std::size_t i = 0; i < m_passes.size(); ++i)
-        if (!m_passes[i]->Start(time))
-            return RefuseStart(FormatWideString(L"pass %d cannot start", int(i)));
+        if (!m_passes[i]->Start(time)) {
+            const std::wstring why = TakeStartRefusal();
+            return RefuseStart(why.empty() ? FormatWideString(L"pass %d cannot start", int(i))
+                                           : FormatWideString(L"pass %d cannot start: %ls", int(i), why));
+        }
     for (T_SimpleListIterator<GeneratorCamera> it(&m_cameras, false); !it.IsDone(); it.Next())
         if (!it.Current()->Start())
             return RefuseStart(FormatWideString(L"the camera %ls cannot start", it.Current()->GetName()));

@@ -1,5 +1,6 @@
 #include "sources/ThumbnailFile.h"
 
+#include "core/files/ImageFileSave.h"
 #include "core/ToolkitLog.h"
 #include "core/files/Path.h"
 #include "core/files/SysFileSystem.h"
@@ -42,7 +43,7 @@ bool SaveThumbnailFile(const std::wstring& path, const wxImage& image)
     bool saved;
     {
         QuietToolkitLog quiet;
-        saved = image.SaveFile(wxString(path), wxBITMAP_TYPE_BMP);
+        saved = SaveImageFile(image, wxString(path), wxBITMAP_TYPE_BMP);
     }
     if (!saved)
         TraceDebug(L"Failed to save thumbnail file \"%ls\"", path);

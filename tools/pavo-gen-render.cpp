@@ -32,6 +32,7 @@
 #include "control/AudioInputServices.h"
 #include "control/AudioSource.h"
 #include "control/TempoService.h"
+#include "core/files/ImageFileSave.h"
 #include "core/Rand15.h"
 #include "core/Singleton.h"
 #include "core/system/SysTime.h"
@@ -237,7 +238,7 @@ bool WriteJpeg(const HarnessPicture& picture, const std::string& path, std::stri
         for (int x = 0; x < picture.width; ++x)
             image.SetRGB(x, y, std::uint8_t(picture.Channel(x, y, 2)), std::uint8_t(picture.Channel(x, y, 1)),
                          std::uint8_t(picture.Channel(x, y, 0)));
-    if (image.SaveFile(wxString::FromUTF8(path.c_str()), wxBITMAP_TYPE_JPEG))
+    if (SaveImageFile(image, wxString::FromUTF8(path.c_str()), wxBITMAP_TYPE_JPEG))
         return true;
     error = "cannot write " + path;
     return false;

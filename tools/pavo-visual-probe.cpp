@@ -19,6 +19,7 @@
 // Exit status: 0 done, 1 a picture could not be made or written, 2 bad
 // arguments or a file that nothing opens.
 #include "core/pixels/BlitterService.h"
+#include "core/files/ImageFileSave.h"
 #include "core/FourCC.h"
 #include "core/Memory.h"
 #include "core/ToolkitLog.h"
@@ -201,7 +202,7 @@ bool WritePicture(VisualSource& source, const std::string& name)
             image.SetRGB(x, y, pixel[2], pixel[1], pixel[0]);
     }
     QuietToolkitLog quiet;
-    return image.SaveFile(wxString::FromUTF8(name.c_str()), wxBITMAP_TYPE_PNG);
+    return SaveImageFile(image, wxString::FromUTF8(name.c_str()), wxBITMAP_TYPE_PNG);
 }
 
 // The cameras as the program's start-up enumerates them, one name a line.

@@ -5,6 +5,7 @@
 #include "control/midi/MidiService.h"
 #include "core/files/BitmapResourceService.h"
 #include "core/files/Path.h"
+#include "core/files/RegularFile.h"
 #include "core/files/SysFileSystem.h"
 #include "core/files/VexFile.h"
 #include "core/Trace.h"
@@ -42,6 +43,7 @@
 #include <wx/settings.h>
 #include <wx/xrc/xmlres.h>
 
+#include <cerrno>
 #include <memory>
 #include <string>
 
@@ -68,7 +70,8 @@ void Box(const wchar_t* message, long icon)
 }
 
 // What the artist is told when the settings folder cannot be written (a
-// file made there and taken away again); empty when it can.
+// file made there, written and taken away again: a full disk takes the
+// file and refuses its bytes); empty when it can.
 std::wstring SettingsFolderProblem()
 {
     SysFileSystem* files = SysFileSystem::Get();
@@ -76,15 +79,19 @@ std::wstring SettingsFolderProblem()
         return std::wstring();
     const std::wstring folder = Path(L"prefs:").GetFullPath();
     const std::wstring probe = Path(L"prefs:.pavo-write-check").GetFullPath();
+    errno = 0;
     std::unique_ptr<VexFile> file(files->Open(probe.c_str(), "wb"));
+    const bool written = file && file->Write("x", 1, 1) == 1 && file->Close();
+    const int reason = errno;
     if (file) {
         file.reset();
         files->Delete(probe.c_str());
-        return std::wstring();
     }
-    return FormatWideString(L"The settings folder %ls cannot be written: this run keeps no log file and its "
+    if (written)
+        return std::wstring();
+    return FormatWideString(L"The settings folder %ls cannot be written (%ls): this run keeps no log file and its "
                             L"preferences will not be saved.",
-                            folder);
+                            folder, reason != 0 ? OpenErrorText(reason) : std::wstring(L"the file was not made"));
 }
 
 } // namespace
@@ -187,7 +194,7 @@ bool PVApplication::Init(int argc, wchar_t** argv)
     if (const std::wstring problem = resources->GetArchiveProblem(); !problem.empty())
         Box(problem.c_str(), wxICON_ERROR);
     if (const std::wstring problem = SettingsFolderProblem(); !problem.empty()) {
-        TraceLog(L"Error: %ls", problem);
+        TraceAlert(L"Error: %ls", problem);
         Box(problem.c_str(), wxICON_WARNING);
     }
 

@@ -13,6 +13,7 @@
 #include "engine/project/Project.h"
 #include "sources/cameras/Camera.h"
 #include "sources/VisualLibrary.h"
+#include "sources/VisualRefusal.h"
 #include "sources/VisualSource.h"
 #include "ui/MainView.h"
 
@@ -132,7 +133,7 @@ void PVApplication::SetBackground(const wchar_t* path)
         EngineAdapter::GetInstance()->SetBackground(visual);
     } else if (*path) {
         // The loaders stay quiet about a file none of them opens.
-        TraceLog(L"The background %ls could not be opened", file.GetFullPath());
+        TraceLog(L"The background %ls could not be opened: %ls", file.GetFullPath(), WhyVisualNotLoaded(path));
     }
 }
 

@@ -237,7 +237,9 @@ std::wstring VexWxResourcesService::WhyNotOpened(const Path& path) const
     SysFileSystem* files = SysFileSystem::Get();
     switch (files && !name.empty() ? files->GetEntryKind(name.c_str()) : EntryMissing) {
     case EntryMissing:
-        return IsSpecialFile(name) ? L"it is not a regular file (a device or a named pipe)" : L"the file does not exist";
+        if (const std::wstring why = WhyNotARegularFile(name); !why.empty())
+            return why;
+        return L"the file does not exist";
     case EntryFolder: return L"it is a folder, not a file";
     case EntryFile: break;
     }

@@ -3,15 +3,19 @@
 #include "core/text/TextConversions.h"
 #include "core/Trace.h"
 #include "core/files/WXVexFile.h"
+#include "platform/files/RegularOpen.h"
 
 #include <wx/dir.h>
 #include <wx/filefn.h>
 #include <wx/filename.h>
 #include <wx/mimetype.h>
 
-#include <sys/stat.h>
+#include <fcntl.h>
+#include <unistd.h>
 
 #include <algorithm>
+#include <cerrno>
+#include <cstdio>
 #include <memory>
 #include <vector>
 
@@ -177,13 +181,27 @@ VexFile* WXWSysFileSystem::Open(const wchar_t* path, const char* mode)
     const wxString p = ToWx(path);
     if (p.empty() || !mode || !*mode)
         return nullptr;
-    const std::string cmode = std::string(mode) + "e";
-    std::FILE* stream = std::fopen(p.fn_str(), cmode.c_str());
-    if (!stream)
+    const std::string modeText = mode;
+    const bool update = modeText.find('+') != std::string::npos;
+    int flags = update ? O_RDWR : O_RDONLY;
+    if (modeText[0] == 'w')
+        flags = (update ? O_RDWR : O_WRONLY) | O_CREAT | O_TRUNC;
+    else if (modeText[0] == 'a')
+        flags = (update ? O_RDWR : O_WRONLY) | O_CREAT | O_APPEND;
+    if (modeText.find('x') != std::string::npos)
+        flags = (flags & ~O_TRUNC) | O_EXCL;
+    const int descriptor = files::OpenRegular(std::string(p.fn_str()), flags);
+    if (descriptor < 0)
         return nullptr;
-    struct stat info;
-    if (fstat(fileno(stream), &info) != 0 || S_ISDIR(info.st_mode)) {
-        std::fclose(stream);
+    std::string streamMode;
+    for (const char c : modeText)
+        if (c != 'x' && c != 'e')
+            streamMode += c;
+    std::FILE* stream = ::fdopen(descriptor, streamMode.c_str());
+    if (!stream) {
+        const int reason = errno;
+        ::close(descriptor);
+        errno = reason;
         return nullptr;
     }
     return new WXVexFile(stream);

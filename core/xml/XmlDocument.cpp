@@ -1,6 +1,7 @@
 #include "core/xml/XmlDocument.h"
 
 #include "core/files/Path.h"
+#include "core/files/RegularFile.h"
 #include "core/files/SysFileSystem.h"
 #include "core/Trace.h"
 #include "core/files/VexFile.h"
@@ -165,6 +166,10 @@ bool XmlDocument::LoadFile(const wchar_t* fileName, XmlEncoding encoding)
     std::wstring text;
     if (!file || !file->ReadAll(text)) {
         SetError(XmlErrorOpeningFile, nullptr, nullptr);
+        // Which of the ways a path names no file it is: a folder, a link
+        // that loops, a file that is not there.
+        if (const std::wstring why = WhyNotARegularFile(Path(name).Resolve()); !why.empty())
+            m_errorDesc += L": " + why;
         return false;
     }
     file.reset();

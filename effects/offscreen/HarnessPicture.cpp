@@ -1,5 +1,6 @@
 #include "effects/offscreen/HarnessPicture.h"
 
+#include "core/files/ImageFileSave.h"
 #include "core/ToolkitLog.h"
 #include "core/files/PictureCheck.h"
 #include "core/pixels/PixelBuffer.h"
@@ -134,7 +135,7 @@ bool WritePng(const HarnessPicture& picture, const std::string& path, std::strin
             image.SetAlpha(x, y, static_cast<unsigned char>(picture.Channel(x, y, 3)));
         }
     QuietToolkitLog quiet;
-    if (!image.SaveFile(wxString::FromUTF8(path.c_str()), wxBITMAP_TYPE_PNG)) {
+    if (!SaveImageFile(image, wxString::FromUTF8(path.c_str()), wxBITMAP_TYPE_PNG)) {
         error = "cannot write " + path;
         return false;
     }

@@ -4,6 +4,7 @@
 #include "control/ControlRoom.h"
 #include "control/ControllerService.h"
 #include "control/UIControllerSource.h"
+#include "core/files/ImageFileSave.h"
 #include "core/FourCC.h"
 #include "core/files/Path.h"
 #include "core/text/StringService.h"
@@ -499,7 +500,7 @@ bool WriteHeadlessFrame(const HeadlessFrame& frame, std::size_t index, const std
                 image.SetRGB(x, y, std::uint8_t(c >> 16), std::uint8_t(c >> 8), std::uint8_t(c));
             }
         const std::string path = folder + name;
-        if (!image.IsOk() || !image.SaveFile(wxString::FromUTF8(path), wxBITMAP_TYPE_PNG)) {
+        if (!image.IsOk() || !SaveImageFile(image, wxString::FromUTF8(path), wxBITMAP_TYPE_PNG)) {
             error = "cannot write '" + path + "'";
             return false;
         }

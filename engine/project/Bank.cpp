@@ -23,11 +23,15 @@ void Bank::Save(XmlNode* parent) const
     parent->LinkEndChild(bank);
 }
 
-void Bank::Load(const Path& base, const XmlElement* element)
+int Bank::Load(const Path& base, const XmlElement* element)
 {
     const XmlElement* child = element->FirstChildElement();
     // A cancelled load opens no more visuals: each may take seconds.
     for (int i = 0; i < kCellCount && child && !LoadProjectCommand::IsCancelled();
          ++i, child = child->NextSiblingElement())
         m_cells[i].Load(base, child);
+    int unread = 0;
+    for (; child && !LoadProjectCommand::IsCancelled(); child = child->NextSiblingElement())
+        ++unread;
+    return unread;
 }

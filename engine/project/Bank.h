@@ -28,8 +28,9 @@ public:
     // Appends a "BANK" element with the nine cells to the parent.
     void Save(XmlNode* parent) const;
     // Reads the first nine child elements, whatever their names, into cells
-    // 0 to 8; with fewer, the remaining cells keep what they hold.
-    void Load(const Path& base, const XmlElement* element);
+    // 0 to 8; with fewer, the remaining cells keep what they hold. Returns
+    // how many child elements past the ninth were left unread.
+    int Load(const Path& base, const XmlElement* element);
 
 private:
     Pavo::Cell m_cells[kCellCount];

@@ -1,35 +1,8 @@
 #include "engine/project/Project.h"
 
-#include "core/files/Path.h"
-#include "core/files/RegularFile.h"
 #include "core/text/WideFormat.h"
 #include "core/xml/XmlNode.h"
-#include "sources/PictureLimits.h"
-
-namespace {
-
-// What is wrong with a stored visual that no loader took.
-std::wstring WhyNotLoaded(const std::wstring& stored)
-{
-    if (!stored.empty() && stored[0] == L'#')
-        return L"no such source";
-    Path path(stored);
-    switch (path.GetEntryKind()) {
-    case EntryMissing:
-        if (!path.IsInArchive() && IsSpecialFile(path.GetFullPath()))
-            return L"it is not a regular file (a device or a named pipe): nothing is read from it";
-        return L"the file does not exist";
-    case EntryFolder: return L"the folder holds nothing that can be played";
-    case EntryFile: break;
-    }
-    // A refusal for the picture's size is the reason every loader gave.
-    const std::wstring refused = GetPictureRefusal(path.GetFullPath());
-    if (!refused.empty())
-        return refused;
-    return L"no loader can read the file: it is empty, damaged or of a kind not played";
-}
-
-} // namespace
+#include "sources/VisualRefusal.h"
 
 Project::Project() : T_SimpleList<Bank>(true, false), Persistent(L"PROJECT")
 {
@@ -73,10 +46,13 @@ void Project::Save(XmlElement* element)
 
 void Project::Load(const Path& base, const XmlElement* element)
 {
+    m_unreadBanks = m_unreadCells = 0;
     IteratorPtr<Bank> it(CreateIterator());
     const XmlElement* child = element->FirstChildElement();
     for (; !it->IsDone() && child; it->Next(), child = child->NextSiblingElement())
-        it->Current()->Load(base, child);
+        m_unreadCells += it->Current()->Load(base, child);
+    for (; child; child = child->NextSiblingElement())
+        ++m_unreadBanks;
 }
 
 std::vector<std::wstring> Project::DescribeMissingMedia()
@@ -89,10 +65,16 @@ std::vector<std::wstring> Project::DescribeMissingMedia()
             const std::wstring& visual = cell->GetMissingSourcePath();
             if (!visual.empty())
                 lines.push_back(FormatWideString(L"cell %d:%d: cannot load the visual '%ls': %ls", bank, index, visual,
-                                                 WhyNotLoaded(visual)));
+                                                 WhyVisualNotLoaded(visual)));
             if (!cell->GetMissingEffectName().empty())
                 lines.push_back(FormatWideString(L"cell %d:%d: the effect '%ls' is not in the effect library", bank,
                                                  index, cell->GetMissingEffectName()));
         }
+    if (m_unreadBanks > 0)
+        lines.push_back(FormatWideString(L"%d banks past the sixteenth are not read: a project holds %d banks",
+                                         m_unreadBanks, kBankCount));
+    if (m_unreadCells > 0)
+        lines.push_back(FormatWideString(L"%d cells past the ninth of their bank are not read: a bank holds %d cells",
+                                         m_unreadCells, Bank::kCellCount));
     return lines;
 }

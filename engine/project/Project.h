@@ -38,12 +38,15 @@ public:
 
     // One line per stored visual or effect of a cell that did not load, in
     // bank and cell order: "cell B:C: cannot load the visual 'P': why" and
-    // "cell B:C: the effect 'N' is not in the effect library".
+    // "cell B:C: the effect 'N' is not in the effect library"; then one line
+    // each for the banks past the sixteenth and the cells past the ninth of
+    // their bank that the load left unread, with how many.
     std::vector<std::wstring> DescribeMissingMedia();
 
     // Every bank into the "PROJECT" element, in list order.
     void Save(XmlElement* element) override;
-    // The element's children into banks 0, 1, ... until either runs out.
+    // The element's children into banks 0, 1, ... until either runs out;
+    // what is left over is counted.
     void Load(const Path& base, const XmlElement* element) override;
 
 private:
@@ -51,4 +54,6 @@ private:
     Project();
 
     BankSlot m_decks[2];
+    int m_unreadBanks = 0; // elements past the sixteenth bank at the last load
+    int m_unreadCells = 0; // elements past the ninth cell of their bank
 };

@@ -1,5 +1,6 @@
 #include "platform/registry/Registry.h"
 
+#include "platform/files/RegularOpen.h"
 #include "platform/files/SaveTemporaries.h"
 
 #include <fcntl.h>
@@ -143,7 +144,7 @@ std::size_t SplitFields(std::string_view line, std::string_view* fields, std::si
 // The whole file; false when it cannot be read.
 bool ReadWhole(const std::string& file, std::string& content)
 {
-    const int descriptor = ::open(file.c_str(), O_RDONLY | O_CLOEXEC);
+    const int descriptor = files::OpenRegular(file, O_RDONLY);
     if (descriptor < 0)
         return false;
     struct stat info {};
@@ -239,7 +240,7 @@ bool Save(const Store& store)
     int descriptor = -1;
     for (int attempt = 0; descriptor < 0 && attempt < 100; ++attempt) {
         temporary = files::SaveTemporaryName(file, saves.fetch_add(1));
-        descriptor = ::open(temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+        descriptor = files::OpenRegular(temporary, O_WRONLY | O_CREAT | O_EXCL);
         if (descriptor < 0 && errno != EEXIST)
             return false;
     }

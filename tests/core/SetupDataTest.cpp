@@ -8,8 +8,13 @@
 #include "core/text/StringService.h"
 #include "core/text/TextConversions.h"
 #include "core/Trace.h"
+#include "tests/support/FullFolderFileSystem.h"
 #include "tests/support/ScopedTrace.h"
+#include "tests/support/Watchdog.h"
 
+#include <sys/stat.h>
+
+#include <cerrno>
 #include <cstring>
 
 namespace {
@@ -137,6 +142,35 @@ TEST_F(SetupDataTest, AnUnreadableFileIsKeptAsideAndTheStoreStartsAgain)
     EXPECT_EQ(ReadBytes(File()), Utf16File(L"<Settings>\n    <ENTRY KEY=\"B\" DATA=\"2\" />\n</Settings>\n"));
     ASSERT_EQ(trace->LogLines().size(), 1u);
     EXPECT_NE(trace->LogLines()[0].find(L"Pavo_settings.xml"), std::wstring::npos);
+}
+
+// A named pipe in the file's place is put aside unread, as a damaged file is.
+TEST_F(SetupDataTest, ANamedPipeAsTheFileIsPutAsideUnread)
+{
+    Watchdog watchdog;
+    ASSERT_EQ(mkfifo(File().c_str(), 0600), 0);
+    std::wstring text;
+    EXPECT_FALSE(store->GetString(L"A", text));
+    EXPECT_TRUE(store->SetString(L"B", L"2"));
+    EXPECT_EQ(ReadBytes(File()), Utf16File(L"<Settings>\n    <ENTRY KEY=\"B\" DATA=\"2\" />\n</Settings>\n"));
+    struct stat info {};
+    ASSERT_EQ(::stat((File() + ".bak").c_str(), &info), 0);
+    EXPECT_TRUE(S_ISFIFO(info.st_mode));
+    EXPECT_TRUE(trace->Has(L"Error: Pavo_settings.xml could not be read (Not a regular file.), it is kept as Pavo_settings.xml.bak"));
+}
+
+// A full disk: the save fails, says so with the file and the reason, and the
+// file that was there is kept.
+TEST_F(SetupDataTest, ASaveOnAFullDiskIsSaidWithTheFileAndKeepsTheOldOne)
+{
+    EXPECT_TRUE(store->SetString(L"MRULIST", L"a.pavo"));
+    const Bytes before = ReadBytes(File());
+    SysFileSystem::Install(new FullFolderFileSystem(Wide(dir.Path())));
+    EXPECT_FALSE(store->SetString(L"MRULIST", L"b.pavo"));
+    EXPECT_EQ(trace->LogLines(), std::vector<std::wstring>{L"Error: the settings could not be saved to " + Wide(File()) +
+                                                           L": " + Wide(std::strerror(ENOSPC))});
+    EXPECT_EQ(ReadBytes(File()), before);
+    SysFileSystem::Install(new WXWSysFileSystem);
 }
 
 TEST_F(SetupDataTest, EntriesWithoutDataAndFilesWithoutTheRootAreReported)

@@ -1,12 +1,19 @@
 // The log file "log:log.txt" as the installed trace service writes it.
 #include "tests/support/FileTestSupport.h"
+#include "tests/support/FullFolderFileSystem.h"
+#include "tests/support/Watchdog.h"
 
 #include "core/files/Path.h"
 #include "core/text/TextConversions.h"
 #include "core/W32Trace.h"
 
-#include <filesystem>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
+#include <cerrno>
+#include <cstring>
+#include <filesystem>
 #include <thread>
 
 namespace {
@@ -87,11 +94,100 @@ TEST_F(W32TraceTest, AFailedOpenSendsTheMessageToStandardErrorOnceNamedAndTheNex
     TraceLog(L"second");
     EXPECT_EQ(::testing::internal::GetCapturedStderr(),
               "LOG: the log file " + dir.File("not-yet/log.txt") +
-                  " cannot be written: the log goes to standard error\nLOG: first\nLOG: second\n");
+                  " cannot be written (the file does not exist): the log goes to standard error\nLOG: first\nLOG: "
+                  "second\n");
     EXPECT_TRUE(dir.Names().empty());
     std::filesystem::create_directories(dir.File("not-yet"));
     TraceLog(L"kept");
     EXPECT_EQ(ReadBytes(dir.File("not-yet/log.txt")), Concat(kMark, Utf16(L"LOG: kept \n")));
+}
+
+// A named pipe as the log (someone watching it, or nobody) is never waited
+// on: the open returns at once and the log goes to standard error, after
+// one line that says why. The pipe is left as it was.
+TEST_F(W32TraceTest, ANamedPipeAsTheLogIsNotWaitedOnAndTheLogGoesToStandardError)
+{
+    Watchdog watchdog;
+    DefineLog();
+    ASSERT_EQ(mkfifo(LogFile().c_str(), 0644), 0);
+    for (const bool reader : {false, true}) {
+        SCOPED_TRACE(reader ? "a reader at the other end" : "no reader");
+        const int readEnd = reader ? ::open(LogFile().c_str(), O_RDONLY | O_NONBLOCK) : -1;
+        Trace::Install(new W32Trace);
+        ::testing::internal::CaptureStderr();
+        TraceLog(L"Initializing application");
+        TraceLog(L"Reading arguments");
+        EXPECT_EQ(::testing::internal::GetCapturedStderr(),
+                  "LOG: the log file " + LogFile() +
+                      " cannot be written (it is not a regular file (a device or a named pipe)): the log goes to "
+                      "standard error\nLOG: Initializing application\nLOG: Reading arguments\n");
+        if (readEnd >= 0) {
+            char byte;
+            EXPECT_LE(::read(readEnd, &byte, 1), 0) << "nothing was written into the pipe";
+            ::close(readEnd);
+        }
+        struct stat info {};
+        ASSERT_EQ(::stat(LogFile().c_str(), &info), 0);
+        EXPECT_TRUE(S_ISFIFO(info.st_mode));
+    }
+}
+
+// A full disk takes the file and refuses its bytes: said as a folder that
+// cannot be written is, and a disk that fills during the run too, the file
+// keeping what it holds.
+TEST_F(W32TraceTest, AFullDiskSendsTheLogToStandardErrorWithTheReason)
+{
+    DefineLog();
+    SysFileSystem::Install(new FullFolderFileSystem(Wide(dir.Path())));
+    ::testing::internal::CaptureStderr();
+    TraceLog(L"first");
+    TraceLog(L"second");
+    EXPECT_EQ(::testing::internal::GetCapturedStderr(),
+              "LOG: the log file " + LogFile() + " cannot be written (" + std::strerror(ENOSPC) +
+                  "): the log goes to standard error\nLOG: first\nLOG: second\n");
+
+    // The disk fills during a run: the open log's descriptor is made to
+    // answer as /dev/full does.
+    SysFileSystem::Install(new WXWSysFileSystem);
+    Trace::Install(new W32Trace);
+    TraceLog(L"kept");
+    const int full = ::open("/dev/full", O_WRONLY | O_CLOEXEC);
+    ASSERT_GE(full, 0);
+    bool swapped = false;
+    for (const auto& entry : std::filesystem::directory_iterator("/proc/self/fd")) {
+        std::error_code error;
+        if (std::filesystem::read_symlink(entry.path(), error) == LogFile())
+            swapped = ::dup2(full, std::stoi(entry.path().filename().string())) >= 0;
+    }
+    ::close(full);
+    ASSERT_TRUE(swapped);
+    ::testing::internal::CaptureStderr();
+    TraceLog(L"lost");
+    TraceLog(L"after");
+    EXPECT_EQ(::testing::internal::GetCapturedStderr(),
+              "LOG: the log file " + LogFile() + " cannot be written (" + std::strerror(ENOSPC) +
+                  "): the log goes to standard error\nLOG: lost\nLOG: after\n");
+    EXPECT_EQ(ReadBytes(LogFile()), Concat(kMark, Utf16(L"LOG: kept \n")));
+}
+
+// An alert is logged and written to standard error; with the log already on
+// standard error, it is written there once.
+TEST_F(W32TraceTest, AnAlertReachesTheLogAndStandardErrorOnce)
+{
+    DefineLog();
+    ::testing::internal::CaptureStderr();
+    TraceLog(L"quiet");
+    TraceAlert(L"Error: the connection to the display was lost");
+    EXPECT_EQ(::testing::internal::GetCapturedStderr(), "LOG: Error: the connection to the display was lost\n");
+    EXPECT_EQ(ReadBytes(LogFile()),
+              Concat(kMark, Utf16(L"LOG: quiet \nLOG: Error: the connection to the display was lost \n")));
+
+    Path::SetAlias(L"log", Wide(dir.File("not-yet")));
+    Trace::Install(new W32Trace);
+    ::testing::internal::CaptureStderr();
+    TraceAlert(L"alone");
+    const std::string said = ::testing::internal::GetCapturedStderr();
+    EXPECT_EQ(said.substr(said.find('\n') + 1), "LOG: alone\n");
 }
 
 TEST_F(W32TraceTest, ThreadsLoggingAtOnceOpenOneFileAndKeepLinesWhole)

@@ -6,10 +6,14 @@
 
 #include "engine/PreferencesSlideshowSettings.h"
 #include "tests/support/DecimalCommaLocale.h"
+#include "tests/support/FullFolderFileSystem.h"
 #include "tests/support/ReadOnlyFolderFileSystem.h"
 #include "tests/support/RenameRefusingFileSystem.h"
+#include "tests/support/Watchdog.h"
 
 #include "core/xml/XmlDocument.h"
+
+#include <sys/stat.h>
 
 #include <atomic>
 #include <cerrno>
@@ -63,8 +67,9 @@ TEST_F(PreferencesTest, ValuesAreReadDecimalAndInRange)
         void (*expect)(PreferencesData&); // changes the defaults into the expected record
         IntSize engineSize;
         float previewScale;
-        const wchar_t* traced;
+        std::wstring traced; // a line the load logs, when not empty
     };
+    const std::wstring at = L"Preferences " + Wide(File()) + L": ";
     const auto data = [](const std::wstring& attributes) {
         return L"<PAVO_Preferences><DATA " + attributes + L" /></PAVO_Preferences>";
     };
@@ -74,26 +79,49 @@ TEST_F(PreferencesTest, ValuesAreReadDecimalAndInRange)
              d.width = 1024;
              d.height = 768;
          },
-         {1024, 768}, 1.0f, nullptr},
-        {data(L"BEATCOUNT=\"0x10\""), [](PreferencesData& d) { d.beatCount = 0; }, {640, 480}, 1.0f, nullptr},
-        {data(L"BEATCOUNT=\"010\""), [](PreferencesData& d) { d.beatCount = 10; }, {640, 480}, 1.0f, nullptr},
-        {data(L"MASKONA=\"2\" QTSOUND=\"0\""), [](PreferencesData& d) { d.maskOnA = true; }, {640, 480}, 1.0f, nullptr},
-        {data(L"PREVIEWQ=\"abc\""), [](PreferencesData& d) { d.previewQuality = 0.0f; }, {640, 480}, 0.0f, nullptr},
-        {data(L"PREVIEWQ=\"0.5\""), [](PreferencesData& d) { d.previewQuality = 0.5f; }, {640, 480}, 0.5f, nullptr},
+         {1024, 768}, 1.0f, L""},
+        {data(L"BEATCOUNT=\"0x10\""), [](PreferencesData& d) { d.beatCount = 1; }, {640, 480}, 1.0f,
+         at + L"BEATCOUNT 0 is outside 1 to 64 and is clamped to 1"},
+        {data(L"BEATCOUNT=\"010\""), [](PreferencesData& d) { d.beatCount = 10; }, {640, 480}, 1.0f, L""},
+        {data(L"MASKONA=\"2\" QTSOUND=\"0\""), [](PreferencesData& d) { d.maskOnA = true; }, {640, 480}, 1.0f, L""},
+        {data(L"PREVIEWQ=\"abc\""), [](PreferencesData& d) { d.previewQuality = 0.0f; }, {640, 480}, 0.0f, L""},
+        {data(L"PREVIEWQ=\"0.5\""), [](PreferencesData& d) { d.previewQuality = 0.5f; }, {640, 480}, 0.5f, L""},
         {data(L"PREVIEWQ=\"inf\" SCRATCHSENSITIVITY=\"1e3\""), [](PreferencesData& d) {
              d.previewQuality = 0.0f;
              d.scratchSensitivity = 1;
          },
-         {640, 480}, 0.0f, nullptr},
+         {640, 480}, 0.0f, L""},
         // The record keeps what the file says; the GPU layer gets a scale it can use.
         {data(L"PREVIEWQ=\"100\""), [](PreferencesData& d) { d.previewQuality = 100.0f; }, {640, 480}, 16.0f,
          L"Preview quality 100.000000 is outside 0 to 16.000000: 16.000000 is used"},
         {data(L"PREVIEWQ=\"-3\""), [](PreferencesData& d) { d.previewQuality = -3.0f; }, {640, 480}, 0.0f,
          L"Preview quality -3.000000 is outside 0 to 16.000000: 0.000000 is used"},
         {data(L"WIDTH=\"0\" HEIGHT=\"-5\" SLIDESHOWTIME=\"0\""), [](PreferencesData& d) { d.slideshowTime = 1; },
-         {640, 480}, 1.0f, nullptr},
+         {640, 480}, 1.0f, at + L"SLIDESHOWTIME 0 is outside 1 to 3600 and is clamped to 1"},
+        {data(L"HEIGHT=\"-5\""), [](PreferencesData&) {}, {640, 480}, 1.0f, at + L"HEIGHT -5 is not a size: 480 is used"},
+        // Out of what the dialog offers: clamped, with a line; 0 or less
+        // switches a purge off, as the dialog itself writes it.
+        {data(L"BEATCOUNT=\"-4\" AUTOPURGETIMER=\"-1\" AUTOPURGEMEMORY=\"0\""),
+         [](PreferencesData& d) {
+             d.beatCount = 1;
+             d.autoPurgeTimer = -1;
+             d.autoPurgeMemory = 0;
+         },
+         {640, 480}, 1.0f, at + L"BEATCOUNT -4 is outside 1 to 64 and is clamped to 1"},
+        {data(L"AUTOPURGETIMER=\"100000\" SLIDESENSITIVITY=\"-20\""),
+         [](PreferencesData& d) {
+             d.autoPurgeTimer = 240;
+             d.slideSensitivity = 0;
+         },
+         {640, 480}, 1.0f, at + L"AUTOPURGETIMER 100000 is outside 1 to 240 and is clamped to 240"},
+        {data(L"SCRATCHSENSITIVITY=\"101\" SLIDESENSITIVITY=\"100\""),
+         [](PreferencesData& d) {
+             d.scratchSensitivity = 100;
+             d.slideSensitivity = 100;
+         },
+         {640, 480}, 1.0f, at + L"SCRATCHSENSITIVITY 101 is outside 0 to 100 and is clamped to 100"},
         {data(L"width=\"1024\" FINALFX=\"Invert\""), [](PreferencesData& d) { d.finalFx = L"Invert"; }, {640, 480},
-         1.0f, nullptr},
+         1.0f, L""},
         {L"<Preferences><DATA WIDTH=\"1024\" /></Preferences>", [](PreferencesData&) {}, {1, 1}, 0.25f,
          L"could not find preferences master node"},
         {L"<PAVO_Preferences><OTHER /><DATA WIDTH=\"1024\" /></PAVO_Preferences>", [](PreferencesData&) {},
@@ -115,9 +143,14 @@ TEST_F(PreferencesTest, ValuesAreReadDecimalAndInRange)
         EXPECT_EQ(Prefs()->GetData(), expected);
         EXPECT_EQ(EngineSize(), c.engineSize);
         EXPECT_EQ(GPUEnginePreferencesService::GetInstance()->GetPreviewScale(), c.previewScale);
-        if (c.traced) {
-            EXPECT_TRUE(trace->Has(c.traced));
+        if (!c.traced.empty()) {
+            EXPECT_TRUE(trace->Has(c.traced)) << testing::PrintToString(trace->LogLines());
         }
+        // What is read is what the next save writes back.
+        ASSERT_TRUE(Prefs()->Save());
+        DeleteSingleton<Preferences>();
+        Prefs()->Load();
+        EXPECT_EQ(Prefs()->GetData(), expected);
     }
 }
 
@@ -129,7 +162,7 @@ TEST_F(PreferencesTest, ASavedRecordReadsBackEqualUnderADecimalCommaLocale)
     data.selectedMonitor = L"\\\\.\\DISPLAY2";
     data.previewQuality = 0.333333f;
     data.exclusiveMode = true;
-    data.beatCount = -2;
+    data.beatCount = 12;
     data.midiInterface = L"USB \"MIDI\"";
     data.slideSensitivity = 40;
     Prefs()->SetData(data);
@@ -153,6 +186,25 @@ TEST_F(PreferencesTest, AFileThatDoesNotParseIsKeptAsideBeforeTheDefaultsAreWrit
     ASSERT_TRUE(Prefs()->Save());
     EXPECT_EQ(ReadBytes(File()), ReadBytes(kData + "default_preferences.xml"));
     EXPECT_EQ(ReadBytes(File() + ".bak"), damaged);
+}
+
+// A named pipe in the file's place is never waited on: it is put aside as a
+// damaged file is, and the save writes a file of its own.
+TEST_F(PreferencesTest, ANamedPipeAsTheFileIsPutAsideUnreadAndTheSaveWritesAFile)
+{
+    Watchdog watchdog;
+    std::filesystem::create_directories(dir.File("prefs"));
+    ASSERT_EQ(mkfifo(File().c_str(), 0600), 0);
+    EXPECT_EQ(Prefs()->Load(), L"Not a regular file.");
+    EXPECT_EQ(Prefs()->GetData(), Defaults());
+    EXPECT_TRUE(trace->Has(L"The preferences file " + Wide(File()) + L" could not be read (Not a regular file.); it is "
+                           L"kept as " + Wide(File()) + L".bak"))
+        << testing::PrintToString(trace->LogLines());
+    struct stat info {};
+    ASSERT_EQ(::stat((File() + ".bak").c_str(), &info), 0);
+    EXPECT_TRUE(S_ISFIFO(info.st_mode));
+    ASSERT_TRUE(Prefs()->Save());
+    EXPECT_EQ(ReadBytes(File()), ReadBytes(kData + "default_preferences.xml"));
 }
 
 // A preferences file is a kilobyte: one of megabytes is refused before it is
@@ -262,6 +314,21 @@ TEST_F(ReadOnlyPreferencesFolderTest, AFailedSaveLogsTheFileAndTheReason)
     EXPECT_EQ(ReadBytes(File()), old);
     EXPECT_TRUE(trace->Has(L"Error: the preferences could not be saved to " + Wide(File()) + L": " +
                            Wide(std::strerror(EACCES))))
+        << testing::PrintToString(trace->LogLines());
+}
+
+struct FullPreferencesFolderTest : PreferencesTest {
+    SysFileSystem* MakeFileSystem() override { return new FullFolderFileSystem(Wide(dir.File("prefs"))); }
+};
+
+TEST_F(FullPreferencesFolderTest, ASaveOnAFullDiskSaysTheReasonAndKeepsTheFile)
+{
+    WriteFile(L"<PAVO_Preferences><DATA WIDTH=\"800\" /></PAVO_Preferences>");
+    const Bytes old = ReadBytes(File());
+    EXPECT_FALSE(Prefs()->Save());
+    EXPECT_EQ(ReadBytes(File()), old);
+    EXPECT_TRUE(trace->Has(L"Error: the preferences could not be saved to " + Wide(File()) + L": " +
+                           Wide(std::strerror(ENOSPC))))
         << testing::PrintToString(trace->LogLines());
 }
 

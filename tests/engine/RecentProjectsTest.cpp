@@ -134,7 +134,9 @@ TEST_F(RecentProjectsTest, ALoadLogsEveryCellWhoseMediaDidNotLoad)
     MakeFile("show/notes.xyz");
     MakeFile("show/huge.xyz");
     ASSERT_EQ(mkfifo(dir.File("show/pipe.png").c_str(), 0600), 0);
+    std::filesystem::create_symlink("loop.png", dir.File("show/loop.png"));
     const std::wstring show = Wide(dir.File("show"));
+    const std::wstring loop = show + L"/loop.png";
     const std::wstring gone = show + L"/gone.png", clips = show + L"/clips", notes = show + L"/notes.xyz";
     const std::wstring pipe = show + L"/pipe.png", huge = show + L"/huge.xyz";
     // What the loaders found wrong with the picture.
@@ -145,7 +147,8 @@ TEST_F(RecentProjectsTest, ALoadLogsEveryCellWhoseMediaDidNotLoad)
         document.Parse((L"<PAVO><PROJECT><BANK><CELL><Source PATH=\"" + gone + L"\" /></CELL><CELL><Source PATH=\"" +
                         clips + L"\" /></CELL></BANK><BANK><CELL><Source PATH=\"" + notes +
                         L"\" /><Effect NAME=\"No Such Effect\" /></CELL><CELL><Source PATH=\"" + pipe +
-                        L"\" /></CELL><CELL><Source PATH=\"" + huge + L"\" /></CELL></BANK></PROJECT></PAVO>")
+                        L"\" /></CELL><CELL><Source PATH=\"" + huge + L"\" /></CELL><CELL><Source PATH=\"" + loop +
+                        L"\" /></CELL></BANK></PROJECT></PAVO>")
                            .c_str());
         ASSERT_TRUE(document.SaveFile((show + L"/set.pavo").c_str()));
     }
@@ -164,9 +167,42 @@ TEST_F(RecentProjectsTest, ALoadLogsEveryCellWhoseMediaDidNotLoad)
              project + L"cell 1:1: cannot load the visual '" + pipe +
                  L"': it is not a regular file (a device or a named pipe): nothing is read from it",
              project + L"cell 1:2: cannot load the visual '" + huge + L"': " + tooLarge,
+             project + L"cell 1:3: cannot load the visual '" + loop +
+                 L"': it is a symbolic link that loops: nothing is read from it",
          })
         EXPECT_EQ(trace->CountTagged(L"log: " + line), 1) << testing::PrintToString(line) << "\n"
                                                           << testing::PrintToString(trace->LogLines());
+}
+
+// A project holds sixteen banks of nine cells: what a file holds past them
+// is not read, and the log says once how much.
+TEST_F(RecentProjectsTest, CellsAndBanksPastTheProjectsOwnAreCountedOnce)
+{
+    std::wstring banks;
+    for (int bank = 0; bank < 18; ++bank) {
+        banks += L"<BANK>";
+        for (int cell = 0; cell < (bank < 2 ? 11 : 9); ++cell)
+            banks += L"<CELL><Params TEXT=\"" + std::to_wstring(bank) + L":" + std::to_wstring(cell) + L"\" /></CELL>";
+        banks += L"</BANK>";
+    }
+    {
+        XmlDocument document;
+        document.Parse((L"<PAVO><PROJECT>" + banks + L"</PROJECT></PAVO>").c_str());
+        ASSERT_TRUE(document.SaveFile(Wide(dir.File("large.pavo")).c_str()));
+    }
+    Project::DestroyInstance();
+    LoadProjectCommand command{Path(Wide(dir.File("large.pavo")))};
+    RunToTheEnd(command);
+    ASSERT_TRUE(command.GetResult());
+    EXPECT_EQ(BankAt(15)->GetCell(8)->GetParams().text, L"15:8");
+    EXPECT_EQ(BankAt(0)->GetCell(8)->GetParams().text, L"0:8");
+    const std::wstring project = L"Project " + Wide(dir.File("large.pavo")) + L": ";
+    EXPECT_EQ(trace->CountTagged(L"log: " + project + L"2 banks past the sixteenth are not read: a project holds 16 banks"),
+              1)
+        << testing::PrintToString(trace->LogLines());
+    EXPECT_EQ(trace->CountTagged(L"log: " + project +
+                                 L"4 cells past the ninth of their bank are not read: a bank holds 9 cells"),
+              1);
 }
 
 TEST_F(RecentProjectsTest, ALoadFillsAFreshProjectUnderTheLoadingFlag)

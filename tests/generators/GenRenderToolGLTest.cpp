@@ -52,6 +52,14 @@ const char kRefusedParameter[] = "<Generator name='Odd'><Textures><render_target
 const char kHugeTarget[] = "<Generator name='Huge'><Textures><render_target name='huge' size='20000%,20000%'/>"
                            "</Textures><Passes><pass module='Fade' clean='1,0,0'><parameter exp='texture=huge'/>"
                            "<parameter exp='factor=0'/></pass></Passes></Generator>";
+// A spectrum grid of 1000 columns by 200 rows as its second pass: more vertices
+// than a generator may ask for.
+const char kHugeGrid[] = "<Generator name='Grid'><Textures><render_target name='paint' size='8,8'/></Textures>"
+                         "<Cameras><camera module='ZoomingCamera' name='still'/></Cameras>"
+                         "<Passes><pass module='Fade' target='paint' clean='0,1,0'><parameter exp='texture=paint'/>"
+                         "<parameter exp='factor=0'/></pass><pass module='Spectrum3D' clean='0,0,0'>"
+                         "<parameter exp='texture=paint'/><parameter exp='camera=still'/>"
+                         "<parameter exp='resolution=1000,200'/></pass></Passes></Generator>";
 const char kMissingPicture[] = "<Generator name='Odd'><Textures><picture name='p' file='missing.png'/></Textures>"
                                "<Passes><pass module='BeatStrob'><parameter exp='texture=p'/></pass></Passes>"
                                "</Generator>";
@@ -112,6 +120,7 @@ struct GenRenderTool : ::testing::Test {
         Write("bad/parameter.xml", kRefusedParameter);
         Write("bad/picture.xml", kMissingPicture);
         Write("huge.xml", kHugeTarget);
+        Write("grid.xml", kHugeGrid);
     }
     void Write(const std::string& file, const std::string& text) { WriteBytes(dir.File(file), Bytes(text.begin(), text.end())); }
     // The tool's exit status for the arguments; its output is Output().
@@ -232,6 +241,13 @@ TEST_F(GenRenderTool, AGeneratorThatDoesNotStartSaysWhy)
     EXPECT_EQ(Run("--size 64x48 " + In("huge.xml") + " " + Out()), 1) << Output();
     EXPECT_NE(Output().find("pavo-gen-render: huge.xml does not start: "
                             "its render targets take more than 256 MB of pixels"),
+              std::string::npos)
+        << Output();
+    EXPECT_TRUE(Written().empty());
+    // A module's own refusal is the reason given, as the log has it.
+    EXPECT_EQ(Run("--size 64x48 " + In("grid.xml") + " " + Out()), 1) << Output();
+    EXPECT_NE(Output().find("pavo-gen-render: grid.xml does not start: pass 1 cannot start: "
+                            "Spectrum3D refused: 7200000 vertices, above the limit of 4000000"),
               std::string::npos)
         << Output();
     EXPECT_TRUE(Written().empty());

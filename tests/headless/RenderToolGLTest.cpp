@@ -103,8 +103,16 @@ TEST(RenderToolGLTest, RefusesBadProjectsAndNamesWithoutWritingAFile)
         int status;
         const char* message;
     };
+    std::filesystem::create_directory(dir.File("folder.pavo"));
+    std::filesystem::create_symlink("loop.pavo", dir.File("loop.pavo"));
+    const std::string folderSaid =
+        "cannot load the project '" + dir.File("folder.pavo") + "': Failed to open file: it is a folder";
+    const std::string loopSaid =
+        "cannot load the project '" + dir.File("loop.pavo") + "': Failed to open file: it is a symbolic link that loops";
     const Case cases[] = {
         {"a project that is no XML", "--project '" + notXml + "'", 1, "cannot load the project"},
+        {"a folder as the project", "--project '" + dir.File("folder.pavo") + "'", 1, folderSaid.c_str()},
+        {"a link that loops as the project", "--project '" + dir.File("loop.pavo") + "'", 1, loopSaid.c_str()},
         {"an unknown transition", "--project '" + projectFile + "' --transition Nothing", 2, "Linear Transparency"},
         {"an unknown control", "--project '" + projectFile + "' --set NONE=1", 2, "INSTA_BLACK"},
         {"a bad number", "--frames 1.5", 2, "--frames takes a whole number from 1 to 100000"},

@@ -5,6 +5,11 @@
 #include "engine/project/LoadProjectCommand.h"
 #include "tests/support/GatedProjectLoad.h"
 
+#include <sys/stat.h>
+
+#include <filesystem>
+#include <utility>
+
 namespace {
 
 struct ClipboardTest : PVApplicationFixture {
@@ -273,6 +278,22 @@ TEST_F(PVApplicationFixture, BackgroundAndMasterEffectGoToTheEngineWithoutMarkin
     EXPECT_EQ(engine->GetBackground(), background) << "a visual that does not load changes nothing";
     app->SetBackground(nullptr);
     EXPECT_EQ(engine->GetBackground(), nullptr);
+
+    // What is wrong with a background no loader opens is said as for a cell.
+    std::filesystem::create_directories(dir.File("media"));
+    ASSERT_EQ(mkfifo(dir.File("media/pipe.png").c_str(), 0600), 0);
+    std::filesystem::create_symlink("loop.png", dir.File("media/loop.png"));
+    const std::pair<std::string, std::wstring> refused[] = {
+        {"media/none.jpg", L"the file does not exist"},
+        {"media/pipe.png", L"it is not a regular file (a device or a named pipe): nothing is read from it"},
+        {"media/loop.png", L"it is a symbolic link that loops: nothing is read from it"},
+    };
+    for (const auto& [name, why] : refused) {
+        trace->Clear();
+        app->SetBackground(Wide(dir.File(name)).c_str());
+        EXPECT_EQ(trace->CountTagged(L"log: The background " + Wide(dir.File(name)) + L" could not be opened: " + why), 1)
+            << testing::PrintToString(trace->LogLines());
+    }
 
     app->SetMasterEffect(L"Wobble");
     EXPECT_EQ(engine->GetMasterFX(), effect);

@@ -16,6 +16,7 @@
 #include <gtest/gtest.h>
 
 #include <signal.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -149,11 +150,16 @@ std::string TestDisplay()
 }
 
 struct ProgramTest : ::testing::Test {
-    // Starts the program on the project with the home folder.
+    // Starts the program on the project with the home folder, its standard
+    // error kept in StandardError().
     pid_t Spawn(const std::string& project, const char* closeAfter, const std::string& program = PAVO_PROGRAM,
                 const std::string& display = "")
     {
         const std::vector<std::string> argv = {
+            "sh",
+            "-c",
+            "exec \"$@\" 2>>\"$0\"",
+            home.File("stderr.txt"),
             "env",
             "-u",
             "XDG_CONFIG_HOME",
@@ -216,6 +222,7 @@ struct ProgramTest : ::testing::Test {
     }
 
     std::string PrefsFolder() const { return home.File(".config/Pavo"); }
+    std::string StandardError() const { return ReadBytes(home.File("stderr.txt")); }
 
     // The preferences file: UTF-16LE with its mark, a readable document whose
     // data holds the last folder and the slide show as background.
@@ -402,12 +409,14 @@ TEST_F(ProgramTest, TheDisplayGoingAwayEndsTheProgramWithItsPreferencesSaved)
     ASSERT_TRUE(WIFEXITED(run.status)) << "status " << run.status;
     EXPECT_EQ(WEXITSTATUS(run.status), 1);
     EXPECT_NE(Log().find("the connection to the display was lost"), std::string::npos) << Log();
+    EXPECT_NE(StandardError().find("LOG: ERROR: the connection to the display was lost"), std::string::npos)
+        << "whoever started the program sees it too: " << StandardError();
     ExpectPreferences();
 }
 
 // A signal closes the program as its window's close does, preferences
-// saved; a second one before that close ends it at once.
-TEST_F(ProgramTest, ASignalClosesTheProgramNormallyAndASecondEndsItAtOnce)
+// saved; a second one during that close waits for it.
+TEST_F(ProgramTest, ASignalClosesTheProgramNormallyAndASecondDuringTheCloseWaitsForIt)
 {
     // The demo, its close far off so that only the signal closes it, once
     // its start-up has ended.
@@ -434,15 +443,31 @@ TEST_F(ProgramTest, ASignalClosesTheProgramNormallyAndASecondEndsItAtOnce)
         ExpectPreferences();
     }
 
+    // Two signals 50 ms apart once the demo plays (its project in the
+    // recent list): the close's saves end, the preferences are renamed into
+    // place and the settings keep the list.
+    std::filesystem::remove_all(PrefsFolder());
     ProgramRun run;
     const pid_t pid = startUp(run);
     ASSERT_GT(pid, 0);
+    const auto start = std::chrono::steady_clock::now();
+    const auto listed = [&] {
+        return Utf16Text(ReadBytes(PrefsFolder() + "/Pavo_settings.xml")).find(L"Demo.pavo") != std::wstring::npos;
+    };
+    while (!listed() && std::chrono::steady_clock::now() - start < kLookForMarker &&
+           waitpid(pid, &run.status, WNOHANG) == 0)
+        std::this_thread::sleep_for(200ms);
     kill(pid, SIGTERM);
+    std::this_thread::sleep_for(50ms);
     kill(pid, SIGTERM);
     AwaitExit(pid, run);
     ASSERT_TRUE(run.exited);
-    ASSERT_TRUE(WIFSIGNALED(run.status)) << "status " << run.status;
-    EXPECT_EQ(WTERMSIG(run.status), SIGTERM);
+    ASSERT_TRUE(WIFEXITED(run.status)) << "status " << run.status;
+    EXPECT_EQ(WEXITSTATUS(run.status), 0);
+    ExpectPreferences();
+    EXPECT_EQ(DemoInRecentList(), 1);
+    for (const auto& entry : std::filesystem::directory_iterator(PrefsFolder()))
+        EXPECT_EQ(entry.path().filename().string().find(".saving-"), std::string::npos) << entry.path();
 }
 
 TEST_F(ProgramTest, TheDemoPlaysItsSlideShowThenTheProgramClosesItselfAndKeepsItsSettings)
@@ -561,6 +586,37 @@ Window FindMainWindow(Display* display)
 {
     return FindTopLevelWindow(display,
                               [](const std::string& name) { return name.find("Sorvex Pavo") != std::string::npos; });
+}
+
+// A named pipe as the log (someone watching it): the program starts all
+// the same, says once on standard error that its log goes there, and a
+// signal closes it.
+TEST_F(ProgramTest, ANamedPipeAsTheLogKeepsNothingFromStartingAndASignalClosesIt)
+{
+    std::filesystem::create_directories(PrefsFolder());
+    ASSERT_EQ(mkfifo((PrefsFolder() + "/log.txt").c_str(), 0644), 0);
+    ProgramRun run;
+    const pid_t pid = Spawn(RunFolder() + "/Demo/Demo.pavo", "600");
+    ASSERT_GT(pid, 0);
+    Display* display = wxGetX11Display();
+    const auto start = std::chrono::steady_clock::now();
+    while (!FindMainWindow(display) && std::chrono::steady_clock::now() - start < kLookForMarker &&
+           waitpid(pid, &run.status, WNOHANG) == 0)
+        std::this_thread::sleep_for(200ms);
+    EXPECT_NE(FindMainWindow(display), 0u) << "the window shows";
+    kill(pid, SIGTERM);
+    AwaitExit(pid, run);
+    ASSERT_TRUE(run.exited) << "it was killed";
+    ASSERT_TRUE(WIFEXITED(run.status)) << "status " << run.status;
+    EXPECT_EQ(WEXITSTATUS(run.status), 0);
+    const std::string said = StandardError();
+    const std::string notice = "LOG: the log file " + PrefsFolder() +
+                               "/log.txt cannot be written (it is not a regular file (a device or a named pipe)): the "
+                               "log goes to standard error\n";
+    EXPECT_NE(said.find(notice), std::string::npos) << said;
+    EXPECT_EQ(said.find(notice), said.rfind(notice)) << "said once";
+    EXPECT_NE(said.find("LOG: Closing on signal " + std::to_string(SIGTERM)), std::string::npos) << said;
+    ExpectPreferences();
 }
 
 // The keys as the X server gets them from a keyboard.

@@ -23,7 +23,7 @@ int OnConnectionLost(Display*)
     // waits here until the process ends.
     static std::mutex once;
     once.lock();
-    TraceLog(L"ERROR: the connection to the display was lost: the preferences are saved and the program ends");
+    TraceAlert(L"ERROR: the connection to the display was lost: the preferences are saved and the program ends");
     std::function<void()> saver;
     {
         std::lock_guard<std::mutex> lock(g_saverLock);

@@ -619,11 +619,10 @@ void MyFrame::PostStartupEvent(const std::wstring& startFile)
 
 void MyFrame::OnStartup(wxCommandEvent& event)
 {
-    // The set-up replaced a damaged mapping file by the built-in mapping; the
-    // artist hears of it once the window shows.
+    // The set-up found the mapping file damaged (and plays on the built-in
+    // mapping) or missing; the artist hears of it once the window shows.
     if (ControlRoom* room = ControlRoom::PeekInstance(); room && !room->GetMappingProblem().empty())
-        Dialogs::Current().MessageBox(room->GetMappingProblem() + L" The program plays on its built-in mapping.",
-                                      L"Sorvex Pavo", wxOK | wxICON_WARNING, this);
+        Dialogs::Current().MessageBox(room->GetMappingProblem(), L"Sorvex Pavo", wxOK | wxICON_WARNING, this);
     const std::wstring startFile = event.GetString().ToStdWstring();
     if (startFile.empty()) {
         RunStartupDialog();

@@ -12,11 +12,13 @@
 
 #include "tests/control/midi/ControllerFixture.h"
 
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <wx/event.h>
 
 #include <filesystem>
+#include <functional>
 #include <fstream>
 
 namespace {
@@ -197,12 +199,42 @@ TEST_F(ControlRoomSetupTest, DefaultsThatAreNoNumberOrOutOfRangeAreLoggedAndKept
 TEST_F(ControlRoomSetupTest, AMissingFileOrOneWithoutTheRootMapsNothing)
 {
     ASSERT_FALSE(room->Setup());
-    EXPECT_EQ(trace->CountTagged(L"log: Error: there is no mapping file " + (folder / "mappings.xml").wstring() +
-                                 L": nothing is mapped"),
-              1);
+    const std::wstring missing = L"The mapping file " + (folder / "mappings.xml").wstring() +
+                                 L" cannot be read (the file does not exist): nothing is mapped, and no key, fader or "
+                                 L"controller plays.";
+    EXPECT_EQ(trace->CountTagged(L"log: Error: " + missing), 1);
+    EXPECT_EQ(room->GetMappingProblem(), missing) << "the window shows it";
     EXPECT_EQ(room->FindVariable(MakeFourCC("MXAB")), nullptr);
     room->Update(2.5);
     EXPECT_EQ(room->GetLastTickTime(), 2.5);
+
+    // What stands in the file's place is named.
+    const std::filesystem::path file = folder / "mappings.xml";
+    const struct {
+        std::function<void()> make;
+        bool mapped;
+        std::wstring said;
+    } others[] = {
+        {[&] { ASSERT_EQ(mkfifo(file.c_str(), 0600), 0); }, false,
+         L" cannot be read (it is not a regular file (a device or a named pipe)): nothing is mapped, and no key, "
+         L"fader or controller plays."},
+        {[&] { std::filesystem::create_symlink("mappings.xml", file); }, false,
+         L" cannot be read (it is a symbolic link that loops): nothing is mapped, and no key, fader or controller "
+         L"plays."},
+        // A folder is read as a damaged file is, and the built-in mapping plays.
+        {[&] { std::filesystem::create_directory(file); }, true,
+         L" is damaged (it is a folder, not a file). The program plays on its built-in mapping."},
+    };
+    for (const auto& other : others) {
+        SCOPED_TRACE(wxString(other.said).utf8_string());
+        other.make();
+        trace->Clear();
+        EXPECT_EQ(room->Setup(), other.mapped);
+        EXPECT_EQ(room->GetMappingProblem(), L"The mapping file " + file.wstring() + other.said);
+        EXPECT_EQ(trace->CountTagged(L"log: Error: " + room->GetMappingProblem()), 1);
+        room->Shutdown();
+        std::filesystem::remove(file);
+    }
 
     std::ofstream(folder / "mappings.xml") << "<Other/>";
     EXPECT_TRUE(room->Setup());
@@ -613,7 +645,10 @@ TEST_F(ShippedKeysTest, ADamagedMappingFileIsNamedAndTheBuiltInMappingPlays)
         const std::wstring problem = room->GetMappingProblem();
         EXPECT_EQ(problem.rfind(L"The mapping file " + file + L" is damaged (", 0), 0u) << wxString(problem);
         EXPECT_EQ(problem.find(L"()"), std::wstring::npos) << "the parse error is given";
-        EXPECT_EQ(trace->CountTagged(L"log: Error: " + problem + L" The built-in mapping is used."), 1);
+        const std::wstring consequence = L"). The program plays on its built-in mapping.";
+        EXPECT_EQ(problem.compare(problem.size() - consequence.size(), consequence.size(), consequence), 0)
+            << wxString(problem);
+        EXPECT_EQ(trace->CountTagged(L"log: Error: " + problem), 1);
         ExpectEveryNameResolves();
         ExpectEveryKeyDrivesItsName();
         Tick();

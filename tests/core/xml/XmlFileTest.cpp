@@ -191,12 +191,18 @@ TEST_F(XmlFileTest, TextsBeyondTheFirstPlaneAndTheFormatBufferSurviveARoundTrip)
 
 TEST_F(XmlFileTest, AFileThatCannotBeReadIsErrorTwoAndLeavesNoChildren)
 {
-    for (const std::string& path : {dir.File("missing.xml"), dir.Path()}) {
+    std::filesystem::create_symlink("loop.xml", dir.File("loop.xml"));
+    const std::pair<std::string, std::wstring> cases[] = {
+        {dir.File("missing.xml"), L"Failed to open file: the file does not exist"},
+        {dir.Path(), L"Failed to open file: it is a folder"},
+        {dir.File("loop.xml"), L"Failed to open file: it is a symbolic link that loops"},
+    };
+    for (const auto& [path, said] : cases) {
         XmlDocument doc;
         doc.LinkEndChild(new XmlElement(L"old"));
         EXPECT_FALSE(doc.LoadFile(Wide(path).c_str()));
         EXPECT_EQ(doc.ErrorId(), XmlErrorOpeningFile);
-        EXPECT_STREQ(doc.ErrorDesc(), L"Failed to open file");
+        EXPECT_EQ(std::wstring(doc.ErrorDesc()), said);
         EXPECT_EQ(doc.FirstChild(), nullptr);
         EXPECT_EQ(doc.ValueText(), Wide(path));
     }

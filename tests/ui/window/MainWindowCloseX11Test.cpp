@@ -22,6 +22,7 @@
 #include "tests/support/RecordingTrace.h"
 #include "ui/shell/PVSplashScreen.h"
 #include "ui/shell/UnattendedRun.h"
+#include "tests/support/FullFolderFileSystem.h"
 #include "tests/support/LogFile.h"
 #include "tests/support/ReadOnlyFolderFileSystem.h"
 #include "tests/support/ScriptedModalHook.h"
@@ -278,6 +279,38 @@ TEST_F(MainWindowClose, APreferencesSaveThatFailsAtTheCloseIsLoggedWithTheFileAn
     for (const std::string& line : LogLines(LogFile()))
         logged = logged || line.find(wanted) != std::string::npos;
     EXPECT_TRUE(logged) << wanted;
+    SysFileSystem::Install(new WXWSysFileSystem);
+}
+
+// A settings folder on a full disk from the start: the log goes to standard
+// error after one line that says why, the artist gets the box, and the
+// failed save at the close is on standard error too.
+TEST_F(MainWindowClose, AFullSettingsFolderIsSaidOnStandardErrorAndInABoxAndSoIsTheFailedSave)
+{
+    ScopedEnvironment noInput("PAVO_AUDIO_INPUT", "none");
+    const std::string prefs = ConfigFolder() + "/Pavo";
+    Dialogs().AnswerMessage(wxOK); // the settings folder's box
+    ::testing::internal::CaptureStderr();
+    const bool booted =
+        Boot({L"pavo"}, [&] { SysFileSystem::Install(new FullFolderFileSystem(Wide(prefs))); });
+    const bool started = booted && RunStartupEvent();
+    if (frame && frame->Close())
+        frame = nullptr; // destroyed by its close
+    PumpPending();
+    const std::string said = ::testing::internal::GetCapturedStderr();
+    ASSERT_TRUE(started);
+    EXPECT_EQ(frame, nullptr);
+    const std::string full = std::strerror(ENOSPC);
+    EXPECT_NE(said.find("log.txt cannot be written (" + full + "): the log goes to standard error"), std::string::npos)
+        << said;
+    EXPECT_NE(said.find("LOG: Error: the preferences could not be saved to " + prefs + "/Pavo_preferences.xml: " +
+                        full),
+              std::string::npos)
+        << said;
+    const std::vector<std::string> boxes = Dialogs().Messages();
+    EXPECT_TRUE(std::any_of(boxes.begin(), boxes.end(), [&](const std::string& box) {
+        return box.find("The settings folder " + prefs) == 0 && box.find("(" + full + ")") != std::string::npos;
+    })) << testing::PrintToString(boxes);
     SysFileSystem::Install(new WXWSysFileSystem);
 }
 
