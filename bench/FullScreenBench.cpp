@@ -61,6 +61,7 @@
 #include <algorithm>
 #include <atomic>
 #include <chrono>
+#include <cerrno>
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
@@ -146,8 +147,31 @@ private:
 // number it picks itself.
 class VirtualScreen {
 public:
+    // Servers of other users may take a display number in the middle of
+    // the pick: a server that gives no number up is tried again.
     bool Start()
     {
+        for (int attempt = 0; attempt < 3; ++attempt)
+            if (StartOnce())
+                return true;
+        return false;
+    }
+    ~VirtualScreen() { Stop(); }
+    const std::string& Display() const { return m_display; }
+
+private:
+    void Stop()
+    {
+        if (m_server > 0) {
+            kill(m_server, SIGTERM);
+            waitpid(m_server, nullptr, 0);
+        }
+        m_server = -1;
+    }
+
+    bool StartOnce()
+    {
+        Stop();
         int fds[2];
         if (pipe(fds) != 0)
             return false;
@@ -166,23 +190,17 @@ public:
             return false;
         }
         char number[16] = {};
-        const ssize_t got = read(fds[0], number, sizeof number - 1);
+        ssize_t got = 0;
+        do
+            got = read(fds[0], number, sizeof number - 1);
+        while (got < 0 && errno == EINTR);
         close(fds[0]);
         if (got <= 0)
             return false;
         m_display = ":" + std::to_string(std::atoi(number));
         return true;
     }
-    ~VirtualScreen()
-    {
-        if (m_server > 0) {
-            kill(m_server, SIGTERM);
-            waitpid(m_server, nullptr, 0);
-        }
-    }
-    const std::string& Display() const { return m_display; }
 
-private:
     pid_t m_server = -1;
     std::string m_display;
 };
