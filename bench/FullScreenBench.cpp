@@ -148,7 +148,8 @@ private:
 class VirtualScreen {
 public:
     // Servers of other users may take a display number in the middle of
-    // the pick: a server that gives no number up is tried again.
+    // the pick: a server that gives no number up, or ends soon after giving
+    // one (it found the number taken and gave up), is tried again.
     bool Start()
     {
         for (int attempt = 0; attempt < 3; ++attempt)
@@ -198,7 +199,11 @@ private:
         if (got <= 0)
             return false;
         m_display = ":" + std::to_string(std::atoi(number));
-        return true;
+        std::this_thread::sleep_for(std::chrono::milliseconds(500));
+        if (waitpid(m_server, nullptr, WNOHANG) == 0)
+            return true;
+        m_server = -1;
+        return false;
     }
 
     pid_t m_server = -1;
@@ -494,8 +499,10 @@ int MeasureAtSize(int argc, char** argv)
     options.resourceFolder = wxString::FromUTF8(PAVO_RUN_FOLDER).ToStdWstring();
     auto* boot = new BootApp(options);
     wxApp::SetInstance(boot);
-    if (!wxEntryStart(argc, argv))
+    if (!wxEntryStart(argc, argv)) {
+        std::fprintf(stderr, "FullScreenBench: the toolkit did not start on %s\n", screen.Display().c_str());
         return 1;
+    }
     // Every displayer the engine makes counts its presentations.
     DisplayerService::GetInstance()->SetDisplayerFactory(
         [](GPU::Renderer* renderer) -> Displayer* { return new (std::nothrow) CountingDisplayer(renderer); });
