@@ -7,7 +7,9 @@
 // - the mixing benchmark's: two MJPEG movies, "Invert" on deck A, "Motion
 //   Blur" on deck B, "Linear Transparency" half way and a final "Contrast"
 //   that draws (brightness 0.6, contrast 0.2);
-// - the same with the demo's generator, "Pulse Swarm", on deck A.
+// - the same with the demo's generator, "Pulse Swarm", on deck A;
+// and the first scene with a master effect: "Invert" (pointwise) at full
+// mix and half mixed, "Mirror" (geometry) half mixed.
 // A third row plays the first scene and switches deck A to the generator
 // and back, then to a third movie and back, a few times: the longest frame
 // after each switch, against the steady frame, tells whether starting a
@@ -18,9 +20,18 @@
 // has presented it; the rate is taken over a few seconds after a warm-up,
 // with the CPU time of the whole process over the same span (cores in use)
 // and what the device drew for each picture.
+// A size that cannot run (no X server, no program, a scene that shows
+// nothing) makes the benchmark exit with a failure naming the size.
+//
+// Last, in the first process, the start: from the exec of the program on
+// the demo project (in a window, on a virtual screen) to its first
+// presented picture, against the whole run of pavo-render rendering the
+// same project's first frame, interleaved.
+//
 // With PAVO_BENCH_SHOTS set to a folder, the screen is grabbed there after
 // each scene (by the ffmpeg command), to see what was measured.
 #include "core/Variable.h"
+#include "control/Channel.h"
 #include "control/ControlRoom.h"
 #include "core/FourCC.h"
 #include "engine/project/Bank.h"
@@ -41,6 +52,8 @@
 #include <wx/log.h>
 #include <wx/xrc/xmlres.h>
 
+#include <fcntl.h>
+#include <poll.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -48,6 +61,7 @@
 #include <algorithm>
 #include <atomic>
 #include <chrono>
+#include <cerrno>
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
@@ -72,6 +86,10 @@ constexpr double kWarmUpSeconds = 3, kMeasuredSeconds = 6;
 constexpr int kGeneratorCell = 2, kThirdMovieCell = 3;
 
 MyFrame* g_frame = nullptr;
+// A scene of this size could not be measured.
+bool g_sceneFailed = false;
+// In a start child: the pipe that takes the time of the first picture.
+int g_firstPictureFd = -1;
 std::atomic<long> g_presented{0};
 // What the device had done by the last presentation.
 std::atomic<std::uint64_t> g_draws{0}, g_copies{0}, g_readBacks{0};
@@ -114,7 +132,11 @@ private:
         const std::int64_t last = g_lastPresented.exchange(now);
         if (last != 0 && now - last > g_longestGap.load())
             g_longestGap = now - last;
-        ++g_presented;
+        if (++g_presented == 1 && g_firstPictureFd >= 0) {
+            // The start is measured up to here; the child goes without its exit.
+            const ssize_t written = write(g_firstPictureFd, &now, sizeof now);
+            _exit(written == sizeof now ? 0 : 1);
+        }
         return result;
     }
 
@@ -125,8 +147,32 @@ private:
 // number it picks itself.
 class VirtualScreen {
 public:
+    // Servers of other users may take a display number in the middle of
+    // the pick: a server that gives no number up, or ends soon after giving
+    // one (it found the number taken and gave up), is tried again.
     bool Start()
     {
+        for (int attempt = 0; attempt < 3; ++attempt)
+            if (StartOnce())
+                return true;
+        return false;
+    }
+    ~VirtualScreen() { Stop(); }
+    const std::string& Display() const { return m_display; }
+
+private:
+    void Stop()
+    {
+        if (m_server > 0) {
+            kill(m_server, SIGTERM);
+            waitpid(m_server, nullptr, 0);
+        }
+        m_server = -1;
+    }
+
+    bool StartOnce()
+    {
+        Stop();
         int fds[2];
         if (pipe(fds) != 0)
             return false;
@@ -145,23 +191,21 @@ public:
             return false;
         }
         char number[16] = {};
-        const ssize_t got = read(fds[0], number, sizeof number - 1);
+        ssize_t got = 0;
+        do
+            got = read(fds[0], number, sizeof number - 1);
+        while (got < 0 && errno == EINTR);
         close(fds[0]);
         if (got <= 0)
             return false;
         m_display = ":" + std::to_string(std::atoi(number));
-        return true;
+        std::this_thread::sleep_for(std::chrono::milliseconds(500));
+        if (waitpid(m_server, nullptr, WNOHANG) == 0)
+            return true;
+        m_server = -1;
+        return false;
     }
-    ~VirtualScreen()
-    {
-        if (m_server > 0) {
-            kill(m_server, SIGTERM);
-            waitpid(m_server, nullptr, 0);
-        }
-    }
-    const std::string& Display() const { return m_display; }
 
-private:
     pid_t m_server = -1;
     std::string m_display;
 };
@@ -216,13 +260,36 @@ bool ToggleFullScreen()
            RunUntil([engine] { return engine->GetState() == EngineStateRunning; }, 60);
 }
 
-void Measure(benchmark::State& state, int deckACell, const char* name)
+void Fail(benchmark::State& state, const char* why)
+{
+    g_sceneFailed = true;
+    state.SkipWithError(why);
+}
+
+// A master effect, switched on at the mix, or none.
+struct Master {
+    const wchar_t* effect = nullptr;
+    float mix = 1;
+};
+
+void SetMaster(const Master& master)
+{
+    PVApplication::GetInstance()->SetMasterEffect(master.effect);
+    if (Channel* enabler = ControlRoom::GetInstance()->FindChannel(L"MASTER_FX"))
+        enabler->SetValue(master.effect ? 1.0f : 0.0f, true);
+    SetVariable("FXMM", master.mix);
+    SetVariable("FXM1", 0.5f);
+    SetVariable("FXM2", 0.5f);
+}
+
+void Measure(benchmark::State& state, int deckACell, const char* name, const Master& master = Master())
 {
     if (!g_frame) {
-        state.SkipWithError("the program did not start at full screen");
+        Fail(state, "the program did not start at full screen");
         return;
     }
     EngineAdapter* engine = EngineAdapter::GetInstance();
+    SetMaster(master);
     PVApplication::GetInstance()->TriggerCell(0, ProjectCell(deckACell));
     PVApplication::GetInstance()->TriggerCell(1, ProjectCell(1));
     SetVariable("MXAB", 0.5f);
@@ -237,6 +304,10 @@ void Measure(benchmark::State& state, int deckACell, const char* name)
         RunFor(kMeasuredSeconds);
         const double wall = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
         const double pictures = double(g_presented.load() - before);
+        if (pictures <= 0) {
+            Fail(state, "no picture was presented");
+            break;
+        }
         state.counters["pictures_per_second"] = pictures / wall;
         state.counters["cores"] = (CpuSeconds() - cpu) / wall;
         if (pictures > 0) {
@@ -255,6 +326,7 @@ void Measure(benchmark::State& state, int deckACell, const char* name)
         if (std::system(command.c_str()) != 0)
             std::fprintf(stderr, "FullScreenBench: the screen could not be grabbed\n");
     }
+    SetMaster(Master());
 }
 
 void BenchmarkScene(benchmark::State& state)
@@ -265,6 +337,21 @@ void BenchmarkScene(benchmark::State& state)
 void GeneratorOnDeckA(benchmark::State& state)
 {
     Measure(state, kGeneratorCell, "generator_on_deck_a");
+}
+
+void MasterInvert(benchmark::State& state)
+{
+    Measure(state, 0, "master_invert", Master{L"Invert", 1.0f});
+}
+
+void MasterInvertHalfMixed(benchmark::State& state)
+{
+    Measure(state, 0, "master_invert_half_mixed", Master{L"Invert", 0.5f});
+}
+
+void MasterMirrorHalfMixed(benchmark::State& state)
+{
+    Measure(state, 0, "master_mirror_half_mixed", Master{L"Mirror", 0.5f});
 }
 
 // The longest frame within the given seconds after deck A is switched to
@@ -293,7 +380,7 @@ void CountMedianAndMax(benchmark::State& state, const std::string& name, std::ve
 void SwitchToGenerator(benchmark::State& state)
 {
     if (!g_frame) {
-        state.SkipWithError("the program did not start at full screen");
+        Fail(state, "the program did not start at full screen");
         return;
     }
     constexpr int kSwitches = 5;
@@ -342,6 +429,13 @@ void RegisterScenes()
     benchmark::RegisterBenchmark((size + "/switch_to_generator").c_str(), SwitchToGenerator)
         ->Iterations(1)
         ->UseRealTime();
+    const std::pair<const char*, void (*)(benchmark::State&)> masters[] = {
+        {"/master_invert", MasterInvert},
+        {"/master_invert_half_mixed", MasterInvertHalfMixed},
+        {"/master_mirror_half_mixed", MasterMirrorHalfMixed},
+    };
+    for (const auto& [row, function] : masters)
+        benchmark::RegisterBenchmark((size + row).c_str(), function)->Iterations(1)->UseRealTime();
 }
 
 // The project: the benchmark's movies and effects, and the generator.
@@ -384,7 +478,7 @@ int MeasureAtSize(int argc, char** argv)
     VirtualScreen screen;
     if (!screen.Start()) {
         std::fprintf(stderr, "FullScreenBench: no virtual X server (Xvfb) could be started\n");
-        return 0;
+        return 1;
     }
     setenv("DISPLAY", screen.Display().c_str(), 1);
     TempDir dir;
@@ -405,16 +499,20 @@ int MeasureAtSize(int argc, char** argv)
     options.resourceFolder = wxString::FromUTF8(PAVO_RUN_FOLDER).ToStdWstring();
     auto* boot = new BootApp(options);
     wxApp::SetInstance(boot);
-    if (!wxEntryStart(argc, argv))
+    if (!wxEntryStart(argc, argv)) {
+        std::fprintf(stderr, "FullScreenBench: the toolkit did not start on %s\n", screen.Display().c_str());
         return 1;
+    }
     // Every displayer the engine makes counts its presentations.
     DisplayerService::GetInstance()->SetDisplayerFactory(
         [](GPU::Renderer* renderer) -> Displayer* { return new (std::nothrow) CountingDisplayer(renderer); });
-    if (!StartProgram(*boot, project)) {
+    bool started = StartProgram(*boot, project);
+    if (!started) {
         std::fprintf(stderr, "FullScreenBench: the program did not start at full screen\n");
         g_frame = nullptr;
     }
     benchmark::RunSpecifiedBenchmarks();
+    started = started && !g_sceneFailed;
     benchmark::Shutdown();
     // Closing is refused at full screen: back to the window first.
     if (g_frame) {
@@ -426,13 +524,137 @@ int MeasureAtSize(int argc, char** argv)
     wxTheApp->ProcessIdle();
     boot->OnExit();
     wxEntryCleanup();
-    return 0;
+    return started ? 0 : 1;
+}
+
+// The start child: the program on the demo project in a window, as its
+// main boots it; the first presented picture ends the process.
+constexpr const char* kStartChild = "--start-child";
+
+std::string DemoProject()
+{
+    return PAVO_RUN_FOLDER "/Demo/Demo.pavo";
+}
+
+int RunStartChild(int argc, char** argv, int fd)
+{
+    g_firstPictureFd = fd;
+    BootOptions options;
+    options.resourceFolder = wxString::FromUTF8(PAVO_RUN_FOLDER).ToStdWstring();
+    auto* boot = new BootApp(options);
+    wxApp::SetInstance(boot);
+    if (!wxEntryStart(argc, argv))
+        return 1;
+    DisplayerService::GetInstance()->SetDisplayerFactory(
+        [](GPU::Renderer* renderer) -> Displayer* { return new (std::nothrow) CountingDisplayer(renderer); });
+    if (!boot->Start({L"pavo", wxString::FromUTF8(DemoProject()).ToStdWstring()}))
+        return 1;
+    RunFor(120);
+    return 1;
+}
+
+std::int64_t SteadyNanoseconds()
+{
+    return std::chrono::duration_cast<std::chrono::nanoseconds>(std::chrono::steady_clock::now().time_since_epoch())
+        .count();
+}
+
+// Seconds from the exec of the start child to its first picture; 0 when it
+// shows none within two minutes.
+double StartSeconds(const char* self)
+{
+    int fds[2];
+    if (pipe(fds) != 0)
+        return 0;
+    std::fflush(nullptr);
+    const std::int64_t start = SteadyNanoseconds();
+    const pid_t child = fork();
+    if (child == 0) {
+        close(fds[0]);
+        const std::string fd = std::to_string(fds[1]);
+        execl(self, self, kStartChild, fd.c_str(), static_cast<char*>(nullptr));
+        _exit(127);
+    }
+    close(fds[1]);
+    std::int64_t shown = 0;
+    pollfd wait{fds[0], POLLIN, 0};
+    const bool arrived = child > 0 && poll(&wait, 1, 120000) == 1 && read(fds[0], &shown, sizeof shown) == sizeof shown;
+    close(fds[0]);
+    if (child > 0) {
+        kill(child, SIGKILL);
+        while (waitpid(child, nullptr, 0) < 0) {
+        }
+    }
+    return arrived ? double(shown - start) * 1e-9 : 0;
+}
+
+// Seconds of the whole run of pavo-render on the demo's first frame, at
+// the program's window size; 0 when it fails.
+double RenderSeconds()
+{
+    std::fflush(nullptr);
+    const std::int64_t start = SteadyNanoseconds();
+    const pid_t child = fork();
+    if (child == 0) {
+        const int quiet = open("/dev/null", O_WRONLY);
+        dup2(quiet, 1);
+        dup2(quiet, 2);
+        const std::string project = DemoProject();
+        execl(PAVO_RENDER_TOOL, PAVO_RENDER_TOOL, "--project", project.c_str(), "--res", PAVO_RUN_FOLDER,
+              "--frames", "1", static_cast<char*>(nullptr));
+        _exit(127);
+    }
+    if (child < 0)
+        return 0;
+    int status = 0;
+    while (waitpid(child, &status, 0) < 0) {
+    }
+    const double seconds = double(SteadyNanoseconds() - start) * 1e-9;
+    return WIFEXITED(status) && WEXITSTATUS(status) == 0 ? seconds : 0;
+}
+
+// The start row: a warm-up of each, then rounds of the two in turn.
+void ProgramStart(benchmark::State& state, const char* self)
+{
+    constexpr int kRounds = 5;
+    g_width = 1280;
+    g_height = 720;
+    VirtualScreen screen;
+    if (!screen.Start()) {
+        Fail(state, "no virtual X server (Xvfb) could be started");
+        return;
+    }
+    TempDir dir;
+    setenv("DISPLAY", screen.Display().c_str(), 1);
+    setenv("XDG_CONFIG_HOME", dir.Path().c_str(), 1);
+    setenv("PAVO_CAMERAS", "none", 1);
+    setenv("PAVO_AUDIO_INPUT", "tone:440", 1);
+    // Unattended: no start-up dialog waits for a user.
+    setenv("PAVO_CLOSE_AFTER", "120", 1);
+    for (auto _ : state) {
+        std::vector<double> starts, renders;
+        for (int round = 0; round <= kRounds; ++round) {
+            const double start = StartSeconds(self), render = RenderSeconds();
+            if (start <= 0 || render <= 0) {
+                Fail(state, start <= 0 ? "the program showed no picture" : "pavo-render failed on the demo");
+                return;
+            }
+            if (round > 0) {
+                starts.push_back(start);
+                renders.push_back(render);
+            }
+        }
+        CountMedianAndMax(state, "exec_to_first_picture_s", starts);
+        CountMedianAndMax(state, "pavo_render_one_frame_s", renders);
+    }
 }
 
 } // namespace
 
 int main(int argc, char** argv)
 {
+    if (argc == 3 && std::string(argv[1]) == kStartChild)
+        return RunStartChild(1, argv, std::atoi(argv[2]));
     benchmark::Initialize(&argc, argv);
     int result = 0;
     for (const ScreenSize& size : kSizes) {
@@ -450,8 +672,20 @@ int main(int argc, char** argv)
         int status = 0;
         while (waitpid(child, &status, 0) < 0) {
         }
-        if (!WIFEXITED(status) || WEXITSTATUS(status) != 0)
+        if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) {
+            std::fprintf(stderr, "FullScreenBench: the size %dx%d could not run\n", size.width, size.height);
             result = 1;
+        }
+    }
+    const char* self = argv[0];
+    benchmark::RegisterBenchmark("Start/demo_first_picture", [self](benchmark::State& state) {
+        ProgramStart(state, self);
+    })->Iterations(1)->UseRealTime();
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    if (g_sceneFailed) {
+        std::fprintf(stderr, "FullScreenBench: the start could not be measured\n");
+        result = 1;
     }
     return result;
 }

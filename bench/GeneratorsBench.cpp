@@ -1,14 +1,14 @@
 // Every generator file the program ships (res/GENFiles), off screen at
-// 640x480 and 1280x720 with a tone and clicks fed to the analyser. A timed
-// frame is Advance (the audio analysed and the tempo stepped with it) and
-// glFinish. Each benchmark reports how many times faster than real time at
-// the engine's 10 ms frame period the generator runs ("x_realtime_10ms"),
-// and its cost against a plain GPUSurface copy of a whole target of that
-// size timed in the same run ("x_copy"). The GeneratorStart rows time what a
-// cell's switch to a generator costs the render thread at 1280x720 and
-// 1920x1080: Start, its first frame and glFinish, the generator stopped
-// again between two, with the engine's render target pool in use as a
-// frame of the mix leaves it.
+// 640x480, 1280x720 and 1920x1080 (a projector's size) with a tone and clicks
+// fed to the analyser. A timed frame is Advance (the audio analysed and the
+// tempo stepped with it) and glFinish. Each benchmark reports how many times
+// faster than real time at the engine's 10 ms frame period the generator runs
+// ("x_realtime_10ms"), and its cost against a plain GPUSurface copy of a
+// whole target of that size timed in the same run ("x_copy"). The
+// GeneratorStart rows time what a cell's switch to a generator costs the
+// render thread at 1280x720 and 1920x1080: Start, its first frame and
+// glFinish, the generator stopped again between two, with the engine's render
+// target pool in use as a frame of the mix leaves it.
 #include "control/audio/AudioAnalyzer.h"
 #include "core/Singleton.h"
 #include "generators/Generator.h"
@@ -160,6 +160,7 @@ int main(int argc, char** argv)
                                      [file](benchmark::State& state) { RunGenerator(state, file); })
             ->Args({640, 480})
             ->Args({1280, 720})
+            ->Args({1920, 1080})
             ->Unit(benchmark::kMicrosecond)
             ->UseRealTime();
     }

@@ -24,6 +24,14 @@
 //   is: both movies decoded and converted on threads of their own, frei0r's
 //   invert on A and its temporal blur on B, the compositor's cross-fade and
 //   the video balance's contrast (the equal an artist would script instead).
+//
+// Beside the benchmark scene, three more scenes, each with its peers
+// running the same stages: the scene under a master effect at full mix,
+// pointwise ("Invert": negate, frei0r's invert) or geometry ("Mirror" at
+// its middle: the picture at half size four times, mirrored about the
+// middle; ffmpeg draws exactly that, GStreamer's mirror reflects one half
+// onto the other), and the scene with one pass more on each deck: "Mirror"
+// on both decks in place of their pointwise effects.
 #include "engine/headless/HeadlessEngine.h"
 #include "platform/d3d9/EglContext.h"
 #include "platform/win32/Shell.h"
@@ -41,6 +49,8 @@
 #include <cstdio>
 #include <cstring>
 #include <mutex>
+#include <string>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -98,6 +108,19 @@ struct MixSettings {
     float brightness = 0.6f, contrast = 0.2f;   // the final "Contrast"
 };
 
+// The scenes, by the benchmark's third argument.
+enum Scene : int { kBenchScene = 0, kMasterInvert = 1, kMasterMirror = 2, kMirrorOnDecks = 3 };
+
+// The picture at half size four times, mirrored about the middle, as
+// "Mirror" draws it at (0.5, 0.5): from the input label into the output.
+std::string MirrorGraph(const std::string& in, const std::string& out)
+{
+    return "[" + in + "]scale=iw/2:ih/2,split=4[" + in + "n][" + in + "h][" + in + "v][" + in + "hv];[" + in +
+           "h]hflip[" + in + "h2];[" + in + "v]vflip[" + in + "v2];[" + in + "hv]hflip,vflip[" + in + "hv2];[" +
+           in + "v2][" + in + "hv2]hstack[" + in + "top];[" + in + "n][" + in + "h2]hstack[" + in + "bottom];[" +
+           in + "top][" + in + "bottom]vstack[" + out + "];";
+}
+
 std::string Number(double value)
 {
     char text[32];
@@ -111,24 +134,36 @@ std::string Number(double value)
 // tmix weighs the last two pictures with the accumulator's weights: the same
 // arithmetic per pixel) and the burn of that and the live picture; mix for
 // the linear cross-fade and a look-up table for the contrast.
-std::string SameStagesGraph(const MixSettings& s)
+std::string SameStagesGraph(const MixSettings& s, Scene scene)
 {
     const double take = (1.0 - s.blur) * 0.5 + 0.01;
     const double shown = 1.0 + s.blur * s.burn, live = s.burn * s.blur * 0.25;
     const double offset = s.brightness - 0.5 - 0.5 * s.contrast;
     const std::string level = "clip((val/255+" + Number(offset) + ")*" + Number(1.0 + s.contrast) + "*255,0,255)";
-    return "[0:v]format=bgra,negate[a];"
-           "[1:v]format=bgra,split[b0][b1];"
-           "[b0]tmix=frames=2:weights='" + Number(1.0 - take) + " " + Number(take) + "':scale=1[blurred];"
-           "[blurred][b1]mix=inputs=2:weights='" + Number(shown) + " " + Number(live) + "':scale=1[b];"
-           "[a][b]mix=inputs=2:weights='" + Number(1.0 - s.position) + " " + Number(s.position) + "':scale=1,"
-           "lutrgb=r='" + level + "':g='" + level + "':b='" + level + "'";
+    std::string decks;
+    if (scene == kMirrorOnDecks)
+        decks = "[0:v]format=bgra[a0];" + MirrorGraph("a0", "a") + "[1:v]format=bgra[b0];" + MirrorGraph("b0", "b");
+    else
+        decks = "[0:v]format=bgra,negate[a];"
+                "[1:v]format=bgra,split[b0][b1];"
+                "[b0]tmix=frames=2:weights='" + Number(1.0 - take) + " " + Number(take) + "':scale=1[blurred];"
+                "[blurred][b1]mix=inputs=2:weights='" + Number(shown) + " " + Number(live) + "':scale=1[b];";
+    const std::string fade =
+        "[a][b]mix=inputs=2:weights='" + Number(1.0 - s.position) + " " + Number(s.position) + "':scale=1";
+    std::string master;
+    if (scene == kMasterInvert)
+        master = fade + ",negate[m];";
+    else if (scene == kMasterMirror)
+        master = fade + "[f];" + MirrorGraph("f", "m");
+    else
+        master = fade + "[m];";
+    return decks + master + "[m]lutrgb=r='" + level + "':g='" + level + "':b='" + level + "'";
 }
 
-double SameStagesFramesPerSecond(const std::string& a, const std::string& b, const MixSettings& settings)
+double SameStagesFramesPerSecond(const std::string& a, const std::string& b, const MixSettings& settings, Scene scene)
 {
     return FfmpegFramesPerSecond(
-        {"-i", a, "-i", b, "-filter_complex", SameStagesGraph(settings), "-f", "null", "-"});
+        {"-i", a, "-i", b, "-filter_complex", SameStagesGraph(settings, scene), "-f", "null", "-"});
 }
 
 double DecodeFramesPerSecond(const std::string& a, const std::string& b)
@@ -144,26 +179,32 @@ constexpr int kGStreamerWarmUpFrames = 10;
 // decoded, converted for frei0r's filters, then the compositor's blend of B
 // at half over A and the video balance's contrast, into a sink that neither
 // waits for the clock nor copies.
-std::string GStreamerGraph(const std::string& a, const std::string& b, const MixSettings& s)
+std::string GStreamerGraph(const std::string& a, const std::string& b, const MixSettings& s, Scene scene)
 {
     const auto movie = [](const std::string& file, const char* filter, const char* pad) {
         return "filesrc location=\"" + file + "\" ! avidemux ! jpegdec ! videoconvert ! " + filter +
                " ! queue ! mix." + pad + " ";
     };
-    return movie(a, "frei0r-filter-invert0r", "sink_0") + movie(b, "frei0r-filter-baltan", "sink_1") +
-           "compositor name=mix sink_1::alpha=" + Number(s.position) + " ! videobalance contrast=" +
+    const bool mirrors = scene == kMirrorOnDecks;
+    const char* master = scene == kMasterInvert   ? " ! videoconvert ! frei0r-filter-invert0r"
+                         : scene == kMasterMirror ? " ! videoconvert ! mirror"
+                                                  : "";
+    return movie(a, mirrors ? "mirror" : "frei0r-filter-invert0r", "sink_0") +
+           movie(b, mirrors ? "mirror" : "frei0r-filter-baltan", "sink_1") + "compositor name=mix sink_1::alpha=" +
+           Number(s.position) + master + " ! videobalance contrast=" +
            Number(1.0 + s.contrast) + " brightness=" + Number(s.brightness - 0.5) +
            " ! fakesink name=out sync=false signal-handoffs=true";
 }
 
 // The steady-state frames per second of that pipeline over both movies;
 // 0 when it cannot be built (a plugin missing) or fails.
-double GStreamerSameStagesFramesPerSecond(const std::string& a, const std::string& b, const MixSettings& settings)
+double GStreamerSameStagesFramesPerSecond(const std::string& a, const std::string& b, const MixSettings& settings,
+                                          Scene scene)
 {
     if (!gst_init_check(nullptr, nullptr, nullptr))
         return 0;
     GError* error = nullptr;
-    GstElement* pipeline = gst_parse_launch(GStreamerGraph(a, b, settings).c_str(), &error);
+    GstElement* pipeline = gst_parse_launch(GStreamerGraph(a, b, settings, scene).c_str(), &error);
     if (error || !pipeline) {
         if (error)
             std::fprintf(stderr, "MixingBench: no GStreamer pipeline: %s\n", error->message);
@@ -289,6 +330,7 @@ void BM_MixTwoMovies(benchmark::State& state)
     return;
 #endif
     const int width = int(state.range(0)), height = int(state.range(1));
+    const Scene scene = Scene(state.range(2));
     const std::string a = MjpegMovie(width, height, kMovieRate, kMovieSeconds, "testsrc2");
     const std::string b = MjpegMovie(width, height, kMovieRate, kMovieSeconds, "testsrc");
     if (a.empty() || b.empty()) {
@@ -298,9 +340,9 @@ void BM_MixTwoMovies(benchmark::State& state)
     TempDir dir;
     MixProject project;
     project.Cell(0, 0).path = a;
-    project.Cell(0, 0).effect = "Invert";
+    project.Cell(0, 0).effect = scene == kMirrorOnDecks ? "Mirror" : "Invert";
     project.Cell(0, 1).path = b;
-    project.Cell(0, 1).effect = "Motion Blur";
+    project.Cell(0, 1).effect = scene == kMirrorOnDecks ? "Mirror" : "Motion Blur";
     const MixSettings settings;
     project.Cell(0, 1).fxParam1 = settings.blur;
     project.Cell(0, 1).fxParam2 = settings.burn;
@@ -319,6 +361,11 @@ void BM_MixTwoMovies(benchmark::State& state)
     options.transition = L"Linear Transparency";
     options.settings = {
         {L"MXAB", settings.position}, {L"FXF1", settings.brightness}, {L"FXF2", settings.contrast}};
+    if (scene == kMasterInvert || scene == kMasterMirror) {
+        options.masterEffect = scene == kMasterInvert ? L"Invert" : L"Mirror";
+        options.settings.insert(options.settings.end(),
+                                {{L"MASTER_FX", 1}, {L"FXMM", 1}, {L"FXM1", 0.5f}, {L"FXM2", 0.5f}});
+    }
 
     double passSeconds = 0;
     int passes = 0;
@@ -348,10 +395,10 @@ void BM_MixTwoMovies(benchmark::State& state)
     const double draws = double(work.fullTargetDraws) * perFrame;
     const double mix = passes / passSeconds;
     const double copy = MemcpyFramesPerSecond(width, height);
-    const double stages = SameStagesFramesPerSecond(a, b, settings);
+    const double stages = SameStagesFramesPerSecond(a, b, settings, scene);
     const double blend = YuvBlendFramesPerSecond(a, b);
     const double decode = DecodeFramesPerSecond(a, b);
-    const double gstreamer = GStreamerSameStagesFramesPerSecond(a, b, settings);
+    const double gstreamer = GStreamerSameStagesFramesPerSecond(a, b, settings, scene);
     const double gl = RawGlFramesPerSecond(width, height, int(std::lround(draws)));
     if (stages <= 0 || blend <= 0 || decode <= 0) {
         state.SkipWithError("the ffmpeg command failed to decode the movies");
@@ -386,4 +433,12 @@ void BM_MixTwoMovies(benchmark::State& state)
 
 } // namespace
 
-BENCHMARK(BM_MixTwoMovies)->Args({640, 480})->Args({1280, 720})->Args({1920, 1080})->Iterations(1)->Unit(benchmark::kMillisecond);
+// Arguments: width, height and the scene; each size's scenes in turn.
+BENCHMARK(BM_MixTwoMovies)
+    ->Apply([](benchmark::internal::Benchmark* rows) {
+        for (const auto& [width, height] : {std::pair{640, 480}, {1280, 720}, {1920, 1080}})
+            for (const int scene : {kBenchScene, kMasterInvert, kMasterMirror, kMirrorOnDecks})
+                rows->Args({width, height, scene});
+    })
+    ->Iterations(1)
+    ->Unit(benchmark::kMillisecond);

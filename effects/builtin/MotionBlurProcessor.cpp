@@ -2,6 +2,7 @@
 
 #include "gpu/GPUValues.h"
 #include "gpu/Mesh.h"
+#include "gpu/display/PointwiseBlend.h"
 #include "gpu/display/PointwisePicture.h"
 #include "gpu/ShaderParameter.h"
 
@@ -32,36 +33,21 @@ float PackedAlpha(float alpha)
 
 } // namespace
 
-// The blend of the fixed-function route in the rasteriser's 8-bit
-// arithmetic: source alpha s.a = the input's alpha times the vertex alpha,
-// stored in 8 bits; each product p of two 8-bit values rounded as
-// (p + p / 256 + 128) / 256 in integers; the sum saturated. Exact in float.
-#define PAVO_BLUR_INTO                                                          \
-    "    float sa = floor(saturate(b.a * k.z * (1.0 / 255.0)) * 255.0 + 0.5);\n" \
-    "    float4 s = float4(floor(saturate(b.rgb) * 255.0 + 0.5), sa);\n"        \
-    "    float4 d = floor(saturate(a) * 255.0 + 0.5);\n"                        \
-    "    float4 p = s * sa;\n"                                                 \
-    "    float4 r = d * (255.0 - sa);\n"                                       \
-    "    p = floor((p + floor(p * (1.0 / 256.0)) + 128.0) * (1.0 / 256.0));\n"  \
-    "    r = floor((r + floor(r * (1.0 / 256.0)) + 128.0) * (1.0 / 256.0));\n"  \
-    "    float4 n = min(p + r, 255.0) * (1.0 / 255.0);\n"
-
+// The accumulator's blend, the input laid over it with the vertex alpha k.z.
 const GPU::PointwiseFunction MotionBlurProcessor::kAccumulate = {
     "blurinto", 2,
     "float4 blurinto(float4 a, float4 b, float4 k)\n"
-    "{\n" PAVO_BLUR_INTO
+    "{\n" PAVO_POINTWISE_OVER_BLEND
     "    return n;\n"
     "}"};
 
 const GPU::PointwiseFunction MotionBlurProcessor::kAccumulateAndShow = {
     "blurshown", 2,
     "float4 blurshown(float4 a, float4 b, float4 k)\n"
-    "{\n" PAVO_BLUR_INTO
+    "{\n" PAVO_POINTWISE_OVER_BLEND
     "    float3 shown = floor(saturate(n.rgb + n.rgb * k.x) * 255.0 + 0.5) / 255.0;\n"
     "    return float4(saturate(shown + b.rgb * k.y), 1.0);\n"
     "}"};
-
-#undef PAVO_BLUR_INTO
 
 const GPU::PointwiseFunction MotionBlurProcessor::kFunction = {
     "motionblur", 2,
@@ -171,7 +157,7 @@ PointwiseOffer MotionBlurProcessor::OfferPointwise(GPU::Renderer* renderer, int 
         m_nextPending = true;
         stage.function = &kAccumulateAndShow;
         stage.side = &m_next;
-        stage.constants[2] = float(GPU::PackColor(GPU::Color(0, 0, 0, BlendAlpha(m_nextBlur))) >> 24);
+        stage.constants[2] = GPU::PackedAlphaByte(BlendAlpha(m_nextBlur));
         inputs[0] = GPU::Picture(static_cast<GPU::Texture2D*>(Current()));
     }
     stage.constants[0] = PackedAlpha(blur * burn);

@@ -73,6 +73,7 @@ struct MixGLTest : ::testing::Test {
     }
 
     static std::wstring Wide(const std::string& s) { return std::wstring(s.begin(), s.end()); }
+    static std::string Narrow(const std::wstring& s) { return std::string(s.begin(), s.end()); }
 
     static HeadlessOptions Decks(bool a, bool b, std::vector<HeadlessOptions::Setting> settings = {})
     {
@@ -147,6 +148,30 @@ TEST_F(MixGLTest, DeckAAloneCoversTheBackgroundAndFadesToBlack)
     project.Cell(0, 0).path = green;
     ExpectMix(project, Decks(true, false, {{L"MXAB", 0}}), kGreen);
     ExpectMix(project, Decks(true, false, {{L"MXAB", 1}}), kBlack);
+}
+
+TEST_F(MixGLTest, AStillHalfWayToAnEmptyDeckDrawsOnePassAFrame)
+{
+    // As the program draws it: the cross-fade of the still with the empty
+    // deck's black is the frame's one pass, at the output size, with no
+    // clear and no copy, fused or not, whatever the transition.
+    MixProject project;
+    project.Cell(0, 0).path = green;
+    for (const wchar_t* transition : {L"", L"Linear Transparency"})
+        for (const bool fusion : {true, false}) {
+            SCOPED_TRACE(::testing::Message() << "transition '" << Narrow(transition) << "', fusion " << fusion);
+            HeadlessOptions options = Decks(true, false, {{L"MXAB", 0.5f}});
+            options.transition = transition;
+            options.fusion = fusion;
+            const std::vector<HeadlessFrame> frames = Render(project, options);
+            for (std::size_t k = 1; k < frames.size(); ++k) {
+                SCOPED_TRACE(k);
+                EXPECT_EQ(frames[k].work.fullTargetDraws, 1u);
+                EXPECT_EQ(frames[k].work.clears, 0u);
+                EXPECT_EQ(frames[k].work.copies, 0u);
+                EXPECT_EQ(frames[k].work.readBacks, 1u);
+            }
+        }
 }
 
 TEST_F(MixGLTest, LinearTransparencyCrossFadesTheDecks)

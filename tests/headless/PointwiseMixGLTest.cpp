@@ -285,3 +285,41 @@ TEST_F(PointwiseMixGLTest, AMovieSceneWithTwirlFeedbackAndItsPreviewsDrawsFourPa
         EXPECT_EQ(fused[k].work.readBacks, 3u);
     }
 }
+
+TEST_F(PointwiseMixGLTest, AMasterEffectAndItsMixAreDrawnInThePassThatShowsThem)
+{
+    // Over the benchmark scene: a pointwise master effect adds no pass at
+    // any mix; a geometry one draws its input and its own picture, and its
+    // mix goes into the last pass, with no copy of the input.
+    const struct {
+        const char* what;
+        const wchar_t* effect;
+        float mix;
+        std::uint64_t draws;
+    } cases[] = {
+        {"invert at full mix", L"Invert", 1.0f, 1},
+        {"invert half mixed", L"Invert", 0.5f, 1},
+        {"invert a quarter mixed", L"Invert", 0.25f, 1},
+        {"contrast half mixed", L"Contrast", 0.5f, 1},
+        {"mirror at full mix", L"Mirror", 1.0f, 6},
+        {"mirror half mixed", L"Mirror", 0.5f, 6},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        HeadlessOptions options = Options(0.5f);
+        options.masterEffect = c.effect;
+        options.settings.insert(options.settings.end(), {{L"MASTER_FX", 1}, {L"FXMM", c.mix}, {L"FXM1", 0.3f},
+                                                         {L"FXM2", 0.8f}});
+        std::vector<HeadlessFrame> fused, plain;
+        EXPECT_LE(CompareRoutes(Decks("Invert", "Motion Blur"), options, &fused, &plain), 1);
+        EXPECT_EQ(Draws(fused), std::vector<std::uint64_t>(fused.size() - 1, c.draws));
+        for (std::size_t k = 1; k < fused.size(); ++k)
+            EXPECT_EQ(fused[k].work.copies, 0u) << "frame " << k;
+    }
+    // A pass whose shader fails draws stage by stage with the same pixels.
+    GPU::PointwisePasses::SetTestControls(true, true);
+    HeadlessOptions options = Options(0.5f);
+    options.masterEffect = L"Invert";
+    options.settings.insert(options.settings.end(), {{L"MASTER_FX", 1}, {L"FXMM", 0.5f}});
+    EXPECT_LE(CompareRoutes(Decks("Invert", "Motion Blur"), options), 1);
+}
