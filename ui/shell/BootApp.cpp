@@ -6,6 +6,7 @@
 #include "core/Trace.h"
 #include "engine/EngineAdapter.h"
 #include "engine/PlatformServices.h"
+#include "platform/monitors/KeyboardTaken.h"
 #include "gpu/Service.h"
 #include "sources/cameras/CameraEnumerator.h"
 #include "sources/stills/ImageSource.h"
@@ -17,7 +18,6 @@
 #include <wx/frame.h>
 #include <wx/log.h>
 #include <wx/menu.h>
-#include <wx/modalhook.h>
 #include <wx/window.h>
 
 #include <algorithm>
@@ -53,28 +53,7 @@ std::wstring NameOf(const wxKeyEvent& event)
 
 } // namespace
 
-// A modal dialog, the toolkit's own (the file and message dialogs) among
-// them, takes the keyboard as it opens.
-class AbstractBootApp::DialogWatch : public wxModalDialogHook {
-public:
-    explicit DialogWatch(AbstractBootApp& app) : m_app(app) { Register(); }
-    ~DialogWatch() override { Unregister(); }
-
-protected:
-    int Enter(wxDialog*) override
-    {
-        m_app.ReleaseHeldKeys();
-        return wxID_NONE;
-    }
-    void Exit(wxDialog*) override {}
-
-private:
-    AbstractBootApp& m_app;
-};
-
-AbstractBootApp::AbstractBootApp() : m_dialogWatch(std::make_unique<DialogWatch>(*this)) {}
-
-AbstractBootApp::~AbstractBootApp() = default;
+AbstractBootApp::AbstractBootApp() = default;
 
 bool AbstractBootApp::IsTextControl(const wxWindow* window)
 {
@@ -215,6 +194,12 @@ BootApp::BootApp(BootOptions options) : m_options(std::move(options))
         m_options.views = []() -> MainView* { return MyFrame::Make(); };
 }
 
+BootApp::~BootApp()
+{
+    if (m_watchingGrabs)
+        monitors::SetKeyboardTakenHandler(nullptr);
+}
+
 PVApplication* BootApp::CreateApplication()
 {
     return PVApplication::CreateInstance(m_options.resourceFolder, m_options.views);
@@ -235,6 +220,8 @@ bool BootApp::OnInit()
 
 bool BootApp::Start(const std::vector<std::wstring>& arguments)
 {
+    monitors::SetKeyboardTakenHandler([this] { ReleaseHeldKeys(); });
+    m_watchingGrabs = true;
     wxLog* log = m_options.logTarget ? m_options.logTarget() : nullptr;
     W32System* system = InstallPlatformServices(log ? log : new ToolkitLog);
     PVApplication* application = CreateApplication();

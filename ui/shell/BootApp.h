@@ -17,7 +17,6 @@
 
 #include <cstdint>
 #include <functional>
-#include <memory>
 #include <string>
 #include <vector>
 
@@ -39,7 +38,6 @@ struct BootOptions {
 class AbstractBootApp : public wxApp {
 public:
     AbstractBootApp();
-    ~AbstractBootApp() override;
 
     void OnKeyDown(wxKeyEvent& event);
     void OnKeyUp(wxKeyEvent& event);
@@ -59,9 +57,11 @@ public:
     // source gets its release. A release is paired with its press by the
     // physical key (the X key code), not by the name the key has now, which
     // for the keypad follows Num Lock. Whatever takes the keyboard from the
-    // program's windows (a menu, a modal dialog, another application) calls
-    // this as it does: the releases would go there, so the keys the source
-    // heard are released here, and every held key is forgotten.
+    // program's windows calls this as it does (a menu opening, and every
+    // toolkit grab once BootApp has started: a list's popup, a modal dialog,
+    // a drag; leaving for another application): the releases would go
+    // there, so the keys the source heard are released here, and every held
+    // key is forgotten.
     void ReleaseHeldKeys();
 
     // The application object's idle walk of the window; false without one.
@@ -88,8 +88,6 @@ private:
         std::wstring name;
         bool heard;
     };
-    class DialogWatch;
-
     void OnChar(wxKeyEvent& event);
     // Whether a press of the key may reach the keyboard source: not typed
     // text, no Shift, Control or Meta, not in a dialog nor an open menu.
@@ -99,7 +97,6 @@ private:
     std::vector<HeldKey>::iterator FindHeld(const wxKeyEvent& event);
 
     std::vector<HeldKey> m_heldKeys;
-    std::unique_ptr<DialogWatch> m_dialogWatch;
 
     wxDECLARE_EVENT_TABLE();
 };
@@ -108,6 +105,7 @@ class BootApp : public AbstractBootApp {
 public:
     BootApp();
     explicit BootApp(BootOptions options);
+    ~BootApp() override;
 
     bool OnInit() override;
     int OnExit() override;
@@ -121,4 +119,6 @@ protected:
 
 private:
     BootOptions m_options;
+    // Whether Start has had the toolkit's grabs release the held keys.
+    bool m_watchingGrabs = false;
 };
