@@ -84,13 +84,16 @@ double Distance(const std::array<double, 3>& a, const std::array<double, 3>& b)
 // opened it by half a second.
 constexpr auto kMenuClickGap = 600ms;
 
+// A suite of its own: the program tests' fixture is each file's own class.
+struct ProgramKeys : ProgramTest {};
+
 } // namespace
 
 // The four menus, with a cell key of each deck (deck B's on the keypad):
 // pressed while the menu is open, the key is the menu's and plays nothing;
 // held as the menu opens, it is let go of there, its release going to the
 // menu; after the menu the key plays as ever.
-TEST_F(ProgramTest, AMenuOfTheBarOpenedWithAClickKeepsItsKeysAndLetsGoOfTheKeysHeldAsItOpens)
+TEST_F(ProgramKeys, AMenuOfTheBarOpenedWithAClickKeepsItsKeysAndLetsGoOfTheKeysHeldAsItOpens)
 {
     PlayedDemo demo(*this);
     ASSERT_TRUE(demo.Start("600"));
@@ -138,7 +141,7 @@ TEST_F(ProgramTest, AMenuOfTheBarOpenedWithAClickKeepsItsKeysAndLetsGoOfTheKeysH
     demo.Close();
 }
 
-TEST_F(ProgramTest, EscapeClosesAMenuOfTheBarOpenedWithAClick)
+TEST_F(ProgramKeys, EscapeClosesAMenuOfTheBarOpenedWithAClick)
 {
     PlayedDemo demo(*this);
     ASSERT_TRUE(demo.Start("600"));
@@ -166,7 +169,7 @@ TEST_F(ProgramTest, EscapeClosesAMenuOfTheBarOpenedWithAClick)
 
 // The keypad's 8 is "#8" with Num Lock on and "#UP" with it off; the
 // mapping plays the first. A key code stands for the key whatever the lock.
-TEST_F(ProgramTest, AKeypadKeyReleasedAfterNumLockWentOffIsReleased)
+TEST_F(ProgramKeys, AKeypadKeyReleasedAfterNumLockWentOffIsReleased)
 {
     PlayedDemo demo(*this);
     ASSERT_TRUE(demo.Start("600"));
@@ -187,7 +190,7 @@ TEST_F(ProgramTest, AKeypadKeyReleasedAfterNumLockWentOffIsReleased)
 
 // The mapping names the keypad's digits as Num Lock on names them: with the
 // lock off the keypad plays nothing, and the program leaves the lock off.
-TEST_F(ProgramTest, WithNumLockOffTheKeypadPlaysNothingAndTheProgramLeavesTheLockOff)
+TEST_F(ProgramKeys, WithNumLockOffTheKeypadPlaysNothingAndTheProgramLeavesTheLockOff)
 {
     PlayedDemo demo(*this);
     ASSERT_TRUE(demo.Start("600", false));
@@ -208,7 +211,7 @@ TEST_F(ProgramTest, WithNumLockOffTheKeypadPlaysNothingAndTheProgramLeavesTheLoc
 // fall between two ticks, the last (2) is the cell deck A plays, not the one
 // the mapping names last (9). The seven taps go in one burst, so that they
 // fall inside one tick every time.
-TEST_F(ProgramTest, OfABurstOfTapsWithLatchOnTheLastIsTheCellThatPlays)
+TEST_F(ProgramKeys, OfABurstOfTapsWithLatchOnTheLastIsTheCellThatPlays)
 {
     PlayedDemo demo(*this);
     ASSERT_TRUE(demo.Start("600"));
