@@ -15,14 +15,18 @@ std::function<void()>& Handler()
 }
 
 // GTK tells every widget that a grab elsewhere shadows it ("grab-notify",
-// was-grabbed false); the top-level windows among them stand for the program's
-// windows losing the keyboard.
+// was-grabbed false). The keyboard is taken when the shadowed one is the
+// window that has it and the grab is another window's; a grab inside the
+// window itself (a scroll bar's drag) leaves the window its keys.
 gboolean OnGrabNotify(GSignalInvocationHint*, guint count, const GValue* values, gpointer)
 {
     if (count < 2 || g_value_get_boolean(&values[1]))
         return TRUE;
     auto* widget = static_cast<GtkWidget*>(g_value_get_object(&values[0]));
-    if (widget && gtk_widget_is_toplevel(widget) && Handler())
+    if (!widget || !GTK_IS_WINDOW(widget) || !gtk_window_is_active(GTK_WINDOW(widget)) || !Handler())
+        return TRUE;
+    GtkWidget* grab = gtk_window_group_get_current_grab(gtk_window_get_group(GTK_WINDOW(widget)));
+    if (!grab || gtk_widget_get_toplevel(grab) != widget)
         Handler()();
     return TRUE;
 }
