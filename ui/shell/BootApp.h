@@ -57,11 +57,11 @@ public:
     // source gets its release. A release is paired with its press by the
     // physical key (the X key code), not by the name the key has now, which
     // for the keypad follows Num Lock. Whatever takes the keyboard from the
-    // program's windows calls this as it does (a menu opening, and every
-    // toolkit grab once BootApp has started: a list's popup, a modal dialog,
-    // a drag; leaving for another application): the releases would go
-    // there, so the keys the source heard are released here, and every held
-    // key is forgotten.
+    // program's windows calls this as it does (a menu opening; once BootApp
+    // has started, another window's toolkit grab: a popup, a modal dialog, a
+    // drag; leaving for another application): the releases would go there,
+    // so the keys the source heard are released here, and every held key is
+    // forgotten.
     void ReleaseHeldKeys();
 
     // The application object's idle walk of the window; false without one.
