@@ -1,10 +1,10 @@
 // The built program's keys against what else takes the keyboard, played on
 // the demo with the shipped mapping as a user plays them (raw key codes and
 // clicks through XTest): a menu of the bar opened with a click keeps its
-// keys, lets go of the keys held as it opens and closes on Escape; a keypad
-// key released after Num Lock went off is released; with Num Lock off the
-// keypad plays nothing and the lock stays off; and of a burst of taps with
-// LATCH on, the last is the cell that plays.
+// keys, lets go of the keys held as it opens and closes on Escape; a list's
+// popup lets go of them too; a keypad key released after Num Lock went off
+// is released; with Num Lock off the keypad plays nothing and the lock stays
+// off; and of a burst of taps with LATCH on, the last is the cell that plays.
 #include <gtest/gtest.h>
 
 #include <array>
@@ -164,6 +164,39 @@ TEST_F(ProgramKeys, EscapeClosesAMenuOfTheBarOpenedWithAClick)
         }
     }
     EXPECT_TRUE(demo.HoldUntilLit(XK_1, demo.deckA, false)) << "the keys play after the menus";
+    demo.Close();
+}
+
+// A list's popup takes the keyboard as a menu does: the browser's choice of
+// files, at the foot of the browser (the layout's place for it), lets go of
+// the key held as it opens.
+TEST_F(ProgramKeys, AListsPopupLetsGoOfTheKeyHeldAsItOpens)
+{
+    PlayedDemo demo(*this);
+    ASSERT_TRUE(demo.Start("600"));
+    Keyboard& keys = demo.keys;
+    ASSERT_TRUE(demo.HoldUntilLit(XK_1, demo.deckA)) << "the keys play once the demo is loaded";
+    ASSERT_TRUE(demo.Dark(demo.deckA));
+    Window child = 0;
+    int left = 0, top = 0;
+    XTranslateCoordinates(demo.display, demo.frame, DefaultRootWindow(demo.display), 0, 0, &left, &top, &child);
+    XWindowAttributes frame;
+    ASSERT_TRUE(XGetWindowAttributes(demo.display, demo.frame, &frame));
+    const std::size_t closed = ViewableTopLevels(demo.display).size();
+    auto lit = [&] { return LitShare(Grab(), demo.deckA) > 0.5; };
+    auto dark = [&] { return LitShare(Grab(), demo.deckA) < 0.01; };
+
+    keys.Key(XK_1, true);
+    ASSERT_TRUE(demo.Until(5s, lit));
+    keys.Click(left + 110, top + frame.height - 32);
+    ASSERT_TRUE(demo.Until(5s, [&] { return ViewableTopLevels(demo.display).size() > closed; }))
+        << "the list does not open";
+    EXPECT_TRUE(demo.Until(3s, dark)) << "the held key is not let go of as the list opens";
+    keys.Key(XK_1, false);
+    keys.Tap(XK_Escape);
+    ASSERT_TRUE(demo.Until(5s, [&] { return ViewableTopLevels(demo.display).size() == closed; }));
+    EXPECT_FALSE(demo.Until(1s, lit)) << "the deck plays after the list";
+    EXPECT_TRUE(demo.HoldUntilLit(XK_1, demo.deckA, false)) << "the key does not play after the list";
     demo.Close();
 }
 
