@@ -50,6 +50,8 @@ void Key(wxWindow* window, char key, bool down)
     auto* event = new wxKeyEvent(down ? wxEVT_KEY_DOWN : wxEVT_KEY_UP);
     event->m_keyCode = key;
     event->m_uniChar = static_cast<wxChar>(key);
+    // No physical key: the press and its release pair by the key code.
+    event->m_rawFlags = 0;
     event->SetEventObject(window);
     event->SetId(window->GetId());
     wxQueueEvent(window->GetEventHandler(), event);

@@ -3,6 +3,7 @@
 #include <wx/defs.h>
 #include <wx/event.h>
 
+#include <algorithm>
 #include <clocale>
 #include <cwctype>
 #include <locale.h>
@@ -75,13 +76,14 @@ wchar_t UpperCase(wchar_t c)
 
 } // namespace
 
-void KeyboardChannel::Move(float value)
+void KeyboardChannel::Move(float value, std::uint64_t stamp)
 {
     if (value == GetValue())
         return;
     if (!m_hasFirst && value != m_heard) {
         m_first = value;
         m_hasFirst = true;
+        m_stamp = stamp;
     }
     SetValue(value, true);
 }
@@ -101,6 +103,7 @@ void KeyboardChannel::Notify()
         // The later value is the first change of the next flush.
         m_first = latest;
         m_hasFirst = true;
+        m_stamp = 0;
         StoreValue(latest);
         SetChanged();
     }
@@ -186,9 +189,16 @@ Channel* KeyboardService::GetChannel(const std::wstring& spec)
 
 void KeyboardService::Update(double)
 {
+    m_flush.clear();
     IteratorPtr<KeyboardChannel> it(m_channels.CreateIterator());
     for (it->First(); !it->IsDone(); it->Next())
-        it->Current()->Notify();
+        if (it->Current()->HasChanged())
+            m_flush.push_back(it->Current());
+    std::stable_sort(m_flush.begin(), m_flush.end(), [](const KeyboardChannel* a, const KeyboardChannel* b) {
+        return a->GetStamp() < b->GetStamp();
+    });
+    for (KeyboardChannel* channel : m_flush)
+        channel->Notify();
 }
 
 void KeyboardService::OnKeyDown(const wxKeyEvent& event)
@@ -202,10 +212,11 @@ void KeyboardService::OnKeyDown(const wxKeyEvent& event)
             KeyboardChannel* channel = it->Current();
             if (channel->GetKey() != name)
                 continue;
+            ++m_moves;
             if (channel->IsToggle())
-                channel->Move(channel->GetValue() > 0.5f ? 0.0f : 1.0f);
+                channel->Move(channel->GetValue() > 0.5f ? 0.0f : 1.0f, m_moves);
             else
-                channel->Move(1.0f);
+                channel->Move(1.0f, m_moves);
         }
     }
     IteratorPtr<KeyboardSniffer> it(m_sniffers.CreateIterator());
@@ -215,11 +226,15 @@ void KeyboardService::OnKeyDown(const wxKeyEvent& event)
 
 void KeyboardService::OnKeyUp(const wxKeyEvent& event)
 {
-    const std::wstring name = KeyName(event.GetKeyCode(), static_cast<wchar_t>(event.GetUnicodeKey()));
-    if (name.empty() || !m_enabled)
+    ReleaseKey(KeyName(event.GetKeyCode(), static_cast<wchar_t>(event.GetUnicodeKey())));
+}
+
+void KeyboardService::ReleaseKey(const std::wstring& keyName)
+{
+    if (keyName.empty() || !m_enabled)
         return;
     IteratorPtr<KeyboardChannel> it(m_channels.CreateIterator());
     for (it->First(); !it->IsDone(); it->Next())
-        if (it->Current()->GetKey() == name && !it->Current()->IsToggle())
-            it->Current()->Move(0.0f);
+        if (it->Current()->GetKey() == keyName && !it->Current()->IsToggle())
+            it->Current()->Move(0.0f, ++m_moves);
 }

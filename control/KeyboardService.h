@@ -4,7 +4,9 @@
 // channel is 1.0 while the key is held and 0.0 after it is released, and is
 // flushed with the other sources once per tick. A press released before the
 // tick that would flush it is still a press: observers hear it at that tick
-// and the release at the next, so a quick tap is never lost.
+// and the release at the next, so a quick tap is never lost. A tick flushes
+// the keys in the order they moved, so that of several keys tapped between
+// two ticks the last is the last one observers hear (the cell that plays).
 //
 // A key name followed by "+" ("M+", "F7+") asks for a switch instead: its
 // channel flips between 0.0 and 1.0 at each press and ignores the release,
@@ -22,7 +24,9 @@
 #include "control/ControllerSource.h"
 #include "core/Singleton.h"
 
+#include <cstdint>
 #include <string>
+#include <vector>
 
 class wxKeyEvent;
 
@@ -39,8 +43,12 @@ public:
     bool IsToggle() const { return m_toggle; }
 
     // The key moved the channel to this value. The value is the key's at
-    // once; the first change since the last flush is remembered for it.
-    void Move(float value);
+    // once; the first change since the last flush is remembered for it, with
+    // its place in the order of the keys' moves (stamp).
+    void Move(float value, std::uint64_t stamp);
+    // Where the channel's change stands among those of the next flush: a
+    // change carried over from the last flush goes first.
+    std::uint64_t GetStamp() const { return m_stamp; }
     // Observers hear the first change since the last flush; a later value
     // that differs from it stays marked for the next flush.
     void Notify() override;
@@ -52,6 +60,7 @@ private:
     float m_heard = 0.0f;
     float m_first = 0.0f;
     bool m_hasFirst = false;
+    std::uint64_t m_stamp = 0;
 };
 
 // Told of every pressed key by name; registered by whoever wants to watch.
@@ -71,7 +80,8 @@ public:
     // request.
     Channel* GetChannel(const std::wstring& spec) override;
     bool IsAvailable() override { return true; }
-    // Flushes every key channel, in the order they were asked for.
+    // Flushes every key channel whose key moved, in the order of the moves;
+    // channels changed otherwise first, in the order they were asked for.
     void Update(double time) override;
 
     // The key's name from its wxWidgets key code, else its character
@@ -83,7 +93,11 @@ public:
     bool IsMapped(const std::wstring& keyName);
 
     void OnKeyDown(const wxKeyEvent& event);
+    // Releases the key the event names.
     void OnKeyUp(const wxKeyEvent& event);
+    // Releases the key of that name, whatever key event there is (the
+    // application pairs a release with the press it follows).
+    void ReleaseKey(const std::wstring& keyName);
 
     // Whether key events move the key channels; sniffers hear pressed keys
     // either way. Starts true.
@@ -101,6 +115,10 @@ private:
     KeyboardChannel* FindChannel(const std::wstring& spec);
 
     T_SimpleList<KeyboardChannel> m_channels{true, false};
+    // The order of the keys' moves, and the channels of one flush in it
+    // (kept between flushes, so that a flush allocates nothing).
+    std::uint64_t m_moves = 0;
+    std::vector<KeyboardChannel*> m_flush;
     T_SimpleList<KeyboardSniffer> m_sniffers{false, false};
     bool m_enabled = true;
 };

@@ -162,6 +162,42 @@ TEST_F(KeyboardFixture, APressReleasedBeforeItsTickIsHeardAndItsReleaseAtTheNext
     }
 }
 
+// Keys tapped between two ticks are heard at the tick in the order they
+// were pressed, whatever order their channels were asked for in: the last
+// tap is the last one heard (the cell that plays); their releases follow at
+// the next tick.
+TEST_F(KeyboardFixture, ATickTellsTheKeysInTheOrderTheyWerePressed)
+{
+    struct Heard : Observer {
+        void Update(Observable* source, ObservableData*) override
+        {
+            auto* channel = static_cast<Channel*>(source);
+            order.push_back(channel->GetName() + (channel->GetValue() > 0.5f ? L" down" : L" up"));
+        }
+        std::vector<std::wstring> order;
+    } heard;
+    std::vector<Channel*> channels;
+    for (const wchar_t* name : {L"2", L"4", L"9"}) {
+        channels.push_back(keys->GetChannel(name));
+        channels.back()->AddObserver(&heard);
+    }
+    for (const wchar_t key : {L'4', L'9', L'2'}) {
+        Press(key, key);
+        Release(key, key);
+    }
+    keys->Update(0.0);
+    EXPECT_EQ(heard.order, (std::vector<std::wstring>{L"4 down", L"9 down", L"2 down"}));
+    heard.order.clear();
+    Press(L'9', L'9');
+    keys->Update(0.03);
+    EXPECT_EQ(heard.order, (std::vector<std::wstring>{L"2 up", L"4 up", L"9 up"}));
+    heard.order.clear();
+    keys->Update(0.06);
+    EXPECT_EQ(heard.order, std::vector<std::wstring>{L"9 down"});
+    for (Channel* channel : channels)
+        channel->RemoveObserver(&heard);
+}
+
 TEST_F(KeyboardFixture, AKeyWithAPlusIsASwitchThatFlipsAtEachPress)
 {
     // "#+" is the keypad's add key itself; "++" the switch of the plus key.

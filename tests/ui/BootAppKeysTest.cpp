@@ -7,6 +7,7 @@
 #include "tests/support/ScopedTestApp.h"
 
 #include <gtest/gtest.h>
+#include <wx/menu.h>
 
 #include <string>
 #include <vector>
@@ -26,11 +27,14 @@ struct PressedKeys : KeyboardSniffer {
     std::vector<std::wstring> names;
 };
 
-wxKeyEvent Key(wxEventType type, int code, int modifiers = wxMOD_NONE)
+// A key event the toolkit made of the physical key (an X key code), or with
+// none (0), as the program makes some.
+wxKeyEvent Key(wxEventType type, int code, int modifiers = wxMOD_NONE, std::uint32_t physical = 0)
 {
     wxKeyEvent event(type);
     event.m_keyCode = code;
-    event.m_uniChar = code;
+    event.m_uniChar = code < WXK_START ? code : WXK_NONE;
+    event.m_rawFlags = physical;
     event.SetControlDown(modifiers & wxMOD_RAW_CONTROL);
     event.SetShiftDown(modifiers & wxMOD_SHIFT);
     event.SetAltDown(modifiers & wxMOD_ALT);
@@ -60,6 +64,13 @@ struct BootAppKeysTest : ::testing::Test {
     {
         wxKeyEvent event = Key(wxEVT_KEY_UP, code, modifiers);
         app->ProcessEvent(event);
+    }
+    // The physical key's press or release, as the toolkit hands it to the
+    // application's filter before any window sees it.
+    void Physical(wxEventType type, std::uint32_t physical, int code, int modifiers = wxMOD_NONE)
+    {
+        wxKeyEvent event = Key(type, code, modifiers, physical);
+        app->FilterEvent(event);
     }
 
     ScopedTestApp<KeysBootApp> app;
@@ -198,4 +209,63 @@ TEST_F(BootAppKeysTest, LosingTheFocusWithoutAKeyboardOnlyForgetsTheKeys)
     EXPECT_TRUE(app->GetHeldKeys().empty());
     EXPECT_EQ(KeyboardService::PeekInstance(), nullptr);
     KeyboardService::GetInstance()->AddSniffer(&pressed);
+}
+
+// The keypad's 8 (X key code 80) is "#8" with Num Lock on and "#UP" with it
+// off: a release under the other lock state is the release of the key that
+// went down. Whatever comes between a heard press and its release (Shift,
+// a text field, another key of the same name), the release reaches the
+// mapping, once.
+TEST_F(BootAppKeysTest, AReleaseIsPairedWithItsPressByThePhysicalKey)
+{
+    Channel* keypad8 = KeyboardService::GetInstance()->GetChannel(L"#8");
+    Channel* keypadUp = KeyboardService::GetInstance()->GetChannel(L"#UP");
+    const struct {
+        const char* name;
+        std::uint32_t physical;
+        int downCode, upCode;
+        int upModifiers;
+        bool typing;
+        Channel* channel;
+    } cases[] = {
+        {"Num Lock switched off under a held keypad 8", 80, WXK_NUMPAD8, WXK_NUMPAD_UP, wxMOD_NONE, false, keypad8},
+        {"Num Lock switched on under a held keypad up", 80, WXK_NUMPAD_UP, WXK_NUMPAD8, wxMOD_NONE, false, keypadUp},
+        {"Shift pressed under a held A", 38, 'A', 'A', wxMOD_SHIFT, false, keyA},
+        {"a text field focused under a held A", 38, 'A', 'A', wxMOD_NONE, true, keyA},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        app->typing = false;
+        Physical(wxEVT_CHAR_HOOK, c.physical, c.downCode);
+        ASSERT_EQ(c.channel->GetValue(), 1.0f);
+        app->typing = c.typing;
+        Physical(wxEVT_KEY_UP, c.physical, c.upCode, c.upModifiers);
+        EXPECT_EQ(c.channel->GetValue(), 0.0f);
+        EXPECT_TRUE(app->GetHeldKeys().empty());
+        // Pressed again, it plays again.
+        app->typing = false;
+        Physical(wxEVT_CHAR_HOOK, c.physical, c.downCode);
+        EXPECT_EQ(c.channel->GetValue(), 1.0f);
+        Physical(wxEVT_KEY_UP, c.physical, c.downCode);
+        EXPECT_EQ(c.channel->GetValue(), 0.0f);
+    }
+    EXPECT_EQ(keypadUp->GetValue(), 0.0f);
+}
+
+// A menu opening takes the keyboard: the releases of the keys held then
+// would go to the menu, so the keys the mapping heard are let go of there.
+TEST_F(BootAppKeysTest, AMenuOpeningReleasesTheHeldKeys)
+{
+    Physical(wxEVT_CHAR_HOOK, 38, 'A');
+    Physical(wxEVT_CHAR_HOOK, 56, 'B');
+    ASSERT_EQ(keyA->GetValue(), 1.0f);
+    wxMenuEvent open(wxEVT_MENU_OPEN);
+    EXPECT_EQ(app->FilterEvent(open), int(wxApp::Event_Skip));
+    EXPECT_EQ(keyA->GetValue(), 0.0f);
+    EXPECT_EQ(keyB->GetValue(), 0.0f);
+    EXPECT_TRUE(app->GetHeldKeys().empty());
+    // The key let go of after the menu closed is heard as a new press.
+    Physical(wxEVT_CHAR_HOOK, 38, 'A');
+    EXPECT_EQ(keyA->GetValue(), 1.0f);
+    EXPECT_EQ(pressed.names, (std::vector<std::wstring>{L"A", L"B", L"A"}));
 }

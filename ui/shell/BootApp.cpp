@@ -6,6 +6,7 @@
 #include "core/Trace.h"
 #include "engine/EngineAdapter.h"
 #include "engine/PlatformServices.h"
+#include "platform/monitors/KeyboardTaken.h"
 #include "gpu/Service.h"
 #include "sources/cameras/CameraEnumerator.h"
 #include "sources/stills/ImageSource.h"
@@ -16,6 +17,7 @@
 #include <wx/dialog.h>
 #include <wx/frame.h>
 #include <wx/log.h>
+#include <wx/menu.h>
 #include <wx/window.h>
 
 #include <algorithm>
@@ -36,6 +38,19 @@ bool ModifierDown(const wxKeyEvent& event)
     return event.ShiftDown() || event.RawControlDown() || event.MetaDown();
 }
 
+// A menu of the bar opened with a click, the pointer still on its title,
+// hands the keys it does not use to the bar: they are the menu's, and their
+// releases never come here.
+bool IsMenuKey(const wxKeyEvent& event)
+{
+    return dynamic_cast<wxMenuBar*>(event.GetEventObject()) != nullptr;
+}
+
+std::wstring NameOf(const wxKeyEvent& event)
+{
+    return KeyboardService::KeyName(event.GetKeyCode(), static_cast<wchar_t>(event.GetUnicodeKey()));
+}
+
 } // namespace
 
 AbstractBootApp::AbstractBootApp() = default;
@@ -50,58 +65,77 @@ bool AbstractBootApp::TextControlHasFocus()
     return IsTextControl(wxWindow::FindFocus());
 }
 
+bool AbstractBootApp::ReachesKeyboard(const wxKeyEvent& event)
+{
+    if (ModifierDown(event) || TextControlHasFocus() || IsMenuKey(event))
+        return false;
+    auto* window = dynamic_cast<wxWindow*>(event.GetEventObject());
+    // A dialog keeps its keys while it is open. The toolkit's own cast
+    // converts statically before it checks, which is undefined for a frame.
+    return !window || !dynamic_cast<wxDialog*>(wxGetTopLevelParent(window));
+}
+
 bool AbstractBootApp::IsPlayedKey(const wxKeyEvent& event)
 {
     KeyboardService* keyboard = KeyboardService::PeekInstance();
-    if (!keyboard || event.GetKeyCode() == WXK_ESCAPE || ModifierDown(event) || TextControlHasFocus())
-        return false;
-    // A dialog keeps its keys while it is open. The toolkit's own cast
-    // converts statically before it checks, which is undefined for a frame.
-    if (auto* window = dynamic_cast<wxWindow*>(event.GetEventObject()))
-        if (dynamic_cast<wxDialog*>(wxGetTopLevelParent(window)))
-            return false;
-    return keyboard->IsMapped(
-        KeyboardService::KeyName(event.GetKeyCode(), static_cast<wchar_t>(event.GetUnicodeKey())));
+    return keyboard && event.GetKeyCode() != WXK_ESCAPE && ReachesKeyboard(event) &&
+           keyboard->IsMapped(NameOf(event));
+}
+
+std::vector<AbstractBootApp::HeldKey>::iterator AbstractBootApp::FindHeld(const wxKeyEvent& event)
+{
+    const std::uint32_t physical = event.GetRawKeyFlags();
+    return std::find_if(m_heldKeys.begin(), m_heldKeys.end(), [&](const HeldKey& held) {
+        return physical || held.physical ? held.physical == physical : held.code == event.GetKeyCode();
+    });
 }
 
 int AbstractBootApp::FilterEvent(wxEvent& event)
 {
     const wxEventType type = event.GetEventType();
+    if (type == wxEVT_MENU_OPEN) {
+        ReleaseHeldKeys();
+        return Event_Skip;
+    }
     if (type != wxEVT_CHAR_HOOK && type != wxEVT_KEY_DOWN && type != wxEVT_KEY_UP)
         return Event_Skip;
     auto& key = static_cast<wxKeyEvent&>(event);
+    if (type == wxEVT_KEY_UP) {
+        const auto held = FindHeld(key);
+        if (held == m_heldKeys.end() ? !IsPlayedKey(key) : !held->heard)
+            return Event_Skip;
+        OnKeyUp(key);
+        return Event_Processed;
+    }
     if (!IsPlayedKey(key))
         return Event_Skip;
     // The toolkit sends no key-down after a char hook that was taken.
-    if (type == wxEVT_KEY_UP)
-        OnKeyUp(key);
-    else
-        OnKeyDown(key);
+    OnKeyDown(key);
     return Event_Processed;
 }
 
 void AbstractBootApp::OnKeyDown(wxKeyEvent& event)
 {
-    const bool typing = TextControlHasFocus();
-    const std::int32_t code = event.GetKeyCode();
-    bool added = false;
-    if (std::find(m_heldKeys.begin(), m_heldKeys.end(), code) == m_heldKeys.end()) {
-        m_heldKeys.push_back(code);
-        added = true;
+    if (!IsMenuKey(event) && FindHeld(event) == m_heldKeys.end()) {
+        const bool reaches = ReachesKeyboard(event);
+        m_heldKeys.push_back({event.GetRawKeyFlags(), event.GetKeyCode(), NameOf(event), reaches});
+        if (reaches)
+            KeyboardService::GetInstance()->OnKeyDown(event);
     }
-    if (!typing && !ModifierDown(event) && added)
-        KeyboardService::GetInstance()->OnKeyDown(event);
     event.Skip();
 }
 
 void AbstractBootApp::OnKeyUp(wxKeyEvent& event)
 {
-    const bool typing = TextControlHasFocus();
-    const auto held = std::find(m_heldKeys.begin(), m_heldKeys.end(), event.GetKeyCode());
-    if (held != m_heldKeys.end())
+    const auto held = FindHeld(event);
+    if (held != m_heldKeys.end()) {
+        const HeldKey key = *held;
         m_heldKeys.erase(held);
-    if (!typing && !ModifierDown(event))
+        if (key.heard || (!ModifierDown(event) && !TextControlHasFocus()))
+            KeyboardService::GetInstance()->ReleaseKey(key.name);
+    } else if (!ModifierDown(event) && !TextControlHasFocus()) {
         KeyboardService::GetInstance()->OnKeyUp(event);
+    }
     event.Skip();
 }
 
@@ -112,20 +146,27 @@ void AbstractBootApp::OnChar(wxKeyEvent& event)
 
 void AbstractBootApp::OnActivateApp(wxActivateEvent& event)
 {
-    if (!event.GetActive()) {
-        const std::vector<std::int32_t> held = std::move(m_heldKeys);
-        m_heldKeys.clear();
-        if (KeyboardService* keyboard = KeyboardService::PeekInstance())
-            for (const std::int32_t code : held) {
-                wxKeyEvent up(wxEVT_KEY_UP);
-                up.m_keyCode = code;
-                // Letters and digits are named by their character.
-                if (code >= 32 && code < 127)
-                    up.m_uniChar = static_cast<wxChar>(code);
-                keyboard->OnKeyUp(up);
-            }
-    }
+    if (!event.GetActive())
+        ReleaseHeldKeys();
     event.Skip();
+}
+
+void AbstractBootApp::ReleaseHeldKeys()
+{
+    const std::vector<HeldKey> held = std::move(m_heldKeys);
+    m_heldKeys.clear();
+    if (KeyboardService* keyboard = KeyboardService::PeekInstance())
+        for (const HeldKey& key : held)
+            if (key.heard)
+                keyboard->ReleaseKey(key.name);
+}
+
+std::vector<std::int32_t> AbstractBootApp::GetHeldKeys() const
+{
+    std::vector<std::int32_t> codes;
+    for (const HeldKey& key : m_heldKeys)
+        codes.push_back(key.code);
+    return codes;
 }
 
 bool AbstractBootApp::SendIdleEvents(wxWindow* window, wxIdleEvent& event)
@@ -153,6 +194,12 @@ BootApp::BootApp(BootOptions options) : m_options(std::move(options))
         m_options.views = []() -> MainView* { return MyFrame::Make(); };
 }
 
+BootApp::~BootApp()
+{
+    if (m_watchingGrabs)
+        monitors::SetKeyboardTakenHandler(nullptr);
+}
+
 PVApplication* BootApp::CreateApplication()
 {
     return PVApplication::CreateInstance(m_options.resourceFolder, m_options.views);
@@ -173,6 +220,8 @@ bool BootApp::OnInit()
 
 bool BootApp::Start(const std::vector<std::wstring>& arguments)
 {
+    monitors::SetKeyboardTakenHandler([this] { ReleaseHeldKeys(); });
+    m_watchingGrabs = true;
     wxLog* log = m_options.logTarget ? m_options.logTarget() : nullptr;
     W32System* system = InstallPlatformServices(log ? log : new ToolkitLog);
     PVApplication* application = CreateApplication();

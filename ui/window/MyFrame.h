@@ -213,7 +213,8 @@ public:
     void OnSite(wxCommandEvent& event);
     void OnClose(wxCloseEvent& event);
     void OnPreviewClick(wxCommandEvent& event);
-    // Escape leaves full screen; every other key goes on to the controllers.
+    // Escape leaves full screen; otherwise it goes on to the toolkit, which
+    // closes an open menu with it; every other key goes on to the controllers.
     void OnKeyDown(wxKeyEvent& event);
     // A key pressed or released in the full-screen output window, taken as
     // the toolkit takes one pressed in this window: a key-down goes to the

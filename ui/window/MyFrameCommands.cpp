@@ -249,6 +249,8 @@ void MyFrame::OnKeyDown(wxKeyEvent& event)
     }
     if (EngineAdapter::PeekInstance() && IsFullScreenAsked())
         AskOutputMode(false);
+    else
+        event.Skip();
 }
 
 void MyFrame::OnOutputKey(const wxKeyEvent& key)
