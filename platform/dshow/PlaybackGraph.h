@@ -3,9 +3,9 @@
 // flipped for BGR (24-bit samples come bottom-up, last row first) and
 // handed to an app sink that keeps the latest sample. The decoded subtype
 // leaves the decoder's pictures in its own format when the players convert
-// that format themselves (planar YUV 4:2:0 or 4:2:2, packed YUV in video
-// range, 32-bit BGR), and otherwise asks for planar 4:2:0 YUV, or 32-bit BGR
-// for RGB; the packed subtypes give YUV in video range with the movie's own
+// that format themselves (planar YUV 4:2:0, 4:2:2 or 4:4:4 of 8 bits, or of
+// 10 bits in video range, packed YUV in video range, 32-bit BGR), and
+// otherwise asks for planar 4:2:0 YUV, or 32-bit BGR for RGB; the packed subtypes give YUV in video range with the movie's own
 // matrix, BT.601 or BT.709. The sink is synchronised to the pipeline clock,
 // so a running graph delivers its pictures in real time at its rate.
 //
@@ -34,8 +34,8 @@ namespace dshow {
 enum class PlaybackSubtype { Decoded, Uyvy, Yuy2, Bgr24 };
 // How a sample's pixels lie: packed YUV, 24-bit BGR, 32-bit BGR (the fourth
 // byte unused), or planar YUV with chroma at half the width, and at half
-// the height too for 4:2:0.
-enum class SampleFormat { Uyvy, Yuy2, Bgr24, Bgrx, Yuv420, Yuv422 };
+// the height too for 4:2:0, or at the full size for 4:4:4.
+enum class SampleFormat { Uyvy, Yuy2, Bgr24, Bgrx, Yuv420, Yuv422, Yuv444 };
 // What a YUV sample says of its matrix.
 enum class SampleMatrix { Untagged, Bt601, Bt709 };
 enum class PlaybackState { Stopped, Paused, Running };
@@ -65,6 +65,8 @@ struct SampleView {
     // Planar YUV: where the Y, U and V planes start in data, and their strides.
     std::size_t planeOffsets[3] = {};
     std::int32_t planeStrides[3] = {};
+    // Planar YUV: bits a sample; above 8, each sample is 16 bits, little-endian.
+    int depth = 8;
     double time = -1;  // the picture's movie time in seconds; -1 when unknown
     SampleMatrix matrix = SampleMatrix::Untagged;  // the packed subtypes' always says
     bool fullRange = false;                        // YUV codes 0-255 (JPEG), else video range

@@ -91,8 +91,14 @@ GraphResult PlaybackGraph::ReadCurrentSample(const std::function<void(const Samp
         case GST_VIDEO_FORMAT_I420:
         case GST_VIDEO_FORMAT_YV12: view.format = SampleFormat::Yuv420; break;
         case GST_VIDEO_FORMAT_Y42B: view.format = SampleFormat::Yuv422; break;
+        case GST_VIDEO_FORMAT_Y444: view.format = SampleFormat::Yuv444; break;
+        case GST_VIDEO_FORMAT_I420_10LE: view.format = SampleFormat::Yuv420; break;
+        case GST_VIDEO_FORMAT_I422_10LE: view.format = SampleFormat::Yuv422; break;
+        case GST_VIDEO_FORMAT_Y444_10LE: view.format = SampleFormat::Yuv444; break;
         default: known = false; break;
         }
+        if (GST_VIDEO_INFO_IS_YUV(&info) && GST_VIDEO_INFO_N_PLANES(&info) == 3)
+            view.depth = int(GST_VIDEO_INFO_COMP_DEPTH(&info, 0));
         const std::size_t limit = GetPlaybackTestControls().sampleSizeLimit;
         if (limit > 0 && view.size > limit)
             view.size = limit;

@@ -467,14 +467,17 @@ bool DSMoviePlayer::ConvertSample(const dshow::SampleView& sample)
     const PixelConversion::YuvMatrix& matrix = MatrixOf(sample, m_graph->GetHeight());
     PixelBuffer target;
     bool converted = false;
-    if (sample.format == SampleFormat::Yuv420 || sample.format == SampleFormat::Yuv422) {
+    if (sample.format == SampleFormat::Yuv420 || sample.format == SampleFormat::Yuv422 ||
+        sample.format == SampleFormat::Yuv444) {
         const bool halfHeight = sample.format == SampleFormat::Yuv420;
-        const std::int64_t chromaBytes = (std::int64_t(columns) + 1) / 2;
+        const bool fullWidth = sample.format == SampleFormat::Yuv444;
+        const std::int64_t sampleBytes = sample.depth > 8 ? 2 : 1;
+        const std::int64_t chromaBytes = (fullWidth ? std::int64_t(columns) : (std::int64_t(columns) + 1) / 2) * sampleBytes;
         std::int32_t chromaRows = INT32_MAX;
         for (int plane = 1; plane < 3; ++plane)
             chromaRows = std::min(chromaRows, RowsHeld(sample, sample.planeOffsets[plane], sample.planeStrides[plane],
                                                        chromaBytes));
-        rows = std::min({rows, RowsHeld(sample, sample.planeOffsets[0], sample.planeStrides[0], columns),
+        rows = std::min({rows, RowsHeld(sample, sample.planeOffsets[0], sample.planeStrides[0], columns * sampleBytes),
                          std::int32_t(std::min<std::int64_t>(std::int64_t(chromaRows) << (halfHeight ? 1 : 0),
                                                              INT32_MAX))});
         if (rows <= 0)
@@ -487,7 +490,9 @@ bool DSMoviePlayer::ConvertSample(const dshow::SampleView& sample)
         planar.width = columns;
         planar.height = rows;
         planar.halfHeightChroma = halfHeight;
+        planar.fullWidthChroma = fullWidth;
         planar.fullRange = sample.fullRange;
+        planar.depth = sample.depth;
         target.Set(columns, rows, m_frame->GetData(), PixelKindBgra32, m_frame->GetBytesPerRow(), false);
         converted = PixelConversion::ConvertPlanarYuv(planar, target, matrix);
     } else if (sample.format == SampleFormat::Uyvy || sample.format == SampleFormat::Yuy2) {

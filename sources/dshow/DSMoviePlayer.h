@@ -23,7 +23,8 @@
 // straight into the 32-bit BGRA frame (the fourth byte 0 for YUV) that the
 // texture upload copies, with the FFmpeg player's integer formula and
 // choice of matrix: each pixel with the chroma sample that covers it, odd
-// sizes whole. A packed YUV frame of the fallback subtypes is decoded to a
+// sizes whole, 4:4:4 chroma and 10-bit samples at their own resolution and
+// depth. A packed YUV frame of the fallback subtypes is decoded to a
 // second, 32-bit frame for the upload.
 #pragma once
 
