@@ -68,6 +68,7 @@ struct SampleView {
     // Planar YUV: bits a sample; above 8, each sample is 16 bits, little-endian.
     int depth = 8;
     double time = -1;  // the picture's movie time in seconds; -1 when unknown
+    std::uint64_t serial = 0;  // the sample's number among those that came (GetSampleSerial)
     SampleMatrix matrix = SampleMatrix::Untagged;  // the packed subtypes' always says
     bool fullRange = false;                        // YUV codes 0-255 (JPEG), else video range
 };
@@ -174,7 +175,7 @@ public:
     GraphResult SeekTo(double seconds);
     GraphResult SeekBy(double seconds);
     // The frame number at a time, from the stream's frame rate; false for
-    // a stream without one.
+    // a stream without one, or whose pictures do not keep to it.
     bool TimeToFrame(double seconds, std::int64_t& frame) const;
     // Whether the stream has stopped since the graph was prerolled or last
     // positioned; for a stream error, error says why. A file cut short
@@ -184,6 +185,9 @@ public:
     // after its own); -1 without a current sample.
     double GetSampleEnd() const;
 
+    // The number of the current sample among those that have come since the
+    // graph was built, the same for as long as it stays current; 0 without one.
+    std::uint64_t GetSampleSerial() const;
     // Calls read with the latest sample; kGraphNoSample without one.
     GraphResult ReadCurrentSample(const std::function<void(const SampleView&)>& read);
     // One-shot: the stream stops after its sample, as a paused pipeline
@@ -245,6 +249,18 @@ private:
     // target and stepped forward to the target's frame. False when no seek
     // was taken.
     bool LandOn(double target, double rate);
+    // A movie whose pictures lie at uneven distances: the decoders give each
+    // picture the length of the stream's nominal rate, and an accurate seek
+    // lands on the first picture that length carries past the target, one
+    // before or after the one due. The graph is paused, sought to the
+    // target (or before it, until a picture at or before it comes) and
+    // stepped on while the next picture still starts by the target, so that
+    // it shows the last one that starts at or before it, or the last of the
+    // movie past its end. False when no seek was taken.
+    bool LandOnPictureAt(double target, double rate);
+    // A running graph goes on from the picture a landing left without a
+    // step, not from where the landing's seek began.
+    void StartRunningAtCurrentSample();
     // The landing itself, on a paused graph; with again, a step past the
     // last picture lands once more on the last one reached. m_landed says
     // whether its seek brought a picture.
@@ -273,6 +289,7 @@ private:
     double m_length = -1;  // seconds, from the time stamps; -1 when the pipeline's own length serves
     double m_heldPosition = -1;  // where a paused graph was sent; -1 when it runs or was not sent
     bool m_programStream = false;
+    bool m_variableRate = false;  // its pictures lie at uneven distances (LandOnPictureAt)
     bool m_landed = false;  // the last landing's seek brought a picture
     bool m_landingStepped = false;  // the last landing stepped to its picture
     bool m_refusedSize = false;

@@ -12,6 +12,7 @@ extern "C" {
 #include <algorithm>
 #include <cstdint>
 #include <cstring>
+#include <vector>
 
 namespace dshow {
 
@@ -19,6 +20,10 @@ namespace {
 
 // The fastest rate taken from a probe, pictures a second.
 constexpr double kFastestRate = 1000;
+// Distances between pictures, in the container's time units, that differ
+// by no more than this (or a hundredth of the shortest) are the same rate's:
+// containers round their times.
+constexpr std::int64_t kEvenSlack = 2;
 
 // Far past the end of any movie, in microseconds: the seek lands on the
 // last time stamps, so that only the file's end is read.
@@ -149,6 +154,40 @@ bool ReadProbedFrameRate(const std::string& path, bool declared, int& numerator,
     numerator = rate.num;
     denominator = rate.den;
     return true;
+}
+
+bool ReadVariablePictureTimes(const std::string& path)
+{
+    FFmpegDemuxer demuxer;
+    AVDictionary* options = nullptr;
+    av_dict_set(&options, "protocol_whitelist", "file", 0);
+    const int opened = avformat_open_input(&demuxer.context, ("file:" + path).c_str(), nullptr, &options);
+    av_dict_free(&options);
+    if (opened < 0)
+        return false;
+    // The container's own index, as its header gives it: nothing is decoded.
+    const int video = av_find_best_stream(demuxer.context, AVMEDIA_TYPE_VIDEO, -1, -1, nullptr, 0);
+    if (video < 0)
+        return false;
+    AVStream* stream = demuxer.context->streams[video];
+    const int entries = avformat_index_get_entries_count(stream);
+    if (entries < 3 || stream->nb_frames <= 0 || entries < stream->nb_frames)
+        return false;
+    std::vector<std::int64_t> times;
+    times.reserve(std::size_t(entries));
+    for (int i = 0; i < entries; ++i)
+        if (const AVIndexEntry* entry = avformat_index_get_entry(stream, i); entry && !(entry->flags & AVINDEX_DISCARD_FRAME))
+            times.push_back(entry->timestamp);
+    std::sort(times.begin(), times.end());
+    std::int64_t shortest = INT64_MAX, longest = 0;
+    for (std::size_t i = 1; i < times.size(); ++i) {
+        const std::int64_t distance = times[i] - times[i - 1];
+        if (distance <= 0)
+            continue;
+        shortest = std::min(shortest, distance);
+        longest = std::max(longest, distance);
+    }
+    return longest > 0 && longest - shortest > std::max(kEvenSlack, shortest / 100);
 }
 
 } // namespace dshow

@@ -25,4 +25,10 @@ bool ReadProgramStreamTimes(const std::string& path, ProgramStreamTimes& times);
 // when the probe gives no plausible rate.
 bool ReadProbedFrameRate(const std::string& path, bool declared, int& numerator, int& denominator);
 
+// Whether a movie's pictures lie at uneven distances (a phone's or a
+// screen's recording, parts of several rates joined), as the container's
+// index of every picture gives their times; false for a movie whose
+// container indexes only some pictures, or that cannot be read.
+bool ReadVariablePictureTimes(const std::string& path);
+
 } // namespace dshow

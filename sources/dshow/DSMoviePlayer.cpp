@@ -199,6 +199,7 @@ bool DSMoviePlayer::TakeGraph(std::unique_ptr<dshow::PlaybackGraph> graph)
     m_speed.store(1.0f);
     m_lastAppliedRate = 1.0f;
     m_lastFrameNumber = -1;
+    m_lastSampleSerial = 0;
     m_firstFramePending = true;
     m_streamErrorLogged = false;
     RememberMovieFile(L"DirectShow");
@@ -250,6 +251,7 @@ bool DSMoviePlayer::Start()
     if (!m_graph)
         return false;
     m_lastFrameNumber = -1;
+    m_lastSampleSerial = 0;
     SetDirection(1);
     SetEndReached(false);
     m_firstFramePending = true;
@@ -383,7 +385,11 @@ dshow::GraphResult DSMoviePlayer::Grab(int waitMs)
         std::int64_t frameNumber = -1;
         if (!m_graph->TimeToFrame(m_graph->GetPosition(), frameNumber))
             frameNumber = -1;
-        if (frameNumber != -1 && frameNumber == m_lastFrameNumber) {
+        // Without frame numbers (a stream without a rate, or whose pictures
+        // do not keep to it) the sample itself says whether it was taken.
+        const bool taken = frameNumber != -1 ? frameNumber == m_lastFrameNumber
+                                             : m_lastSampleSerial != 0 && m_graph->GetSampleSerial() == m_lastSampleSerial;
+        if (taken) {
             m_seekPicturePending.store(false);
             return kGraphOk;
         }
@@ -453,6 +459,7 @@ bool DSMoviePlayer::CopySample(const dshow::SampleView& sample, std::int64_t fra
     // it holds is the one taken, so the next step takes the one it missed.
     std::int64_t sampleFrame = -1;
     m_lastFrameNumber = sample.time >= 0 && m_graph->TimeToFrame(sample.time, sampleFrame) ? sampleFrame : frameNumber;
+    m_lastSampleSerial = sample.serial;
     return true;
 }
 

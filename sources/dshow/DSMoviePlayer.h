@@ -149,6 +149,7 @@ private:
     bool m_frameReady = false;  // under the frame lock
     std::atomic<float> m_speed{1.0f};
     std::int64_t m_lastFrameNumber = -1;
+    std::uint64_t m_lastSampleSerial = 0;  // the graph's sample last taken into the frame; 0 for none
     double m_lastStepTime = -1;
     std::atomic<double> m_currentTime{0};
     // Held while the graph is paused, run or turned for a pause or a change

@@ -258,4 +258,61 @@ TEST_F(MovieKindsTest, TenBitAndFullChromaPicturesKeepTheirDepthAndColourResolut
         ExpectPictures(kind, kTwoSeconds);
 }
 
+// 3 s of pictures 100 ms apart, then 1 s of pictures 33 ms apart, then 1 s
+// of pictures 17 ms apart.
+std::vector<double> VariableTimes()
+{
+    std::vector<double> times;
+    for (int n = 0; n < 30; ++n)
+        times.push_back(n / 10.0);
+    for (int n = 0; n < 30; ++n)
+        times.push_back(3 + n / 30.0);
+    for (int n = 0; n < 60; ++n)
+        times.push_back(4 + n / 60.0);
+    return times;
+}
+
+// Between pictures in each part, just before a picture's start, across the
+// parts' borders, past the end, and back.
+const std::vector<double> kVariableAsked = {0.25, 0.29, 1.55, 2.95, 3.05, 3.55, 3.99, 4.01, 4.51, 4.95, 9, 0.12};
+
+TEST_F(MovieKindsTest, AVariableRateMovieShowsThePictureOfEachTime)
+{
+    // Made in one piece, the parts' times set on 60 pictures a second
+    // (GStreamer's stream rate is then 60); and as three movies of 10, 30
+    // and 60 pictures a second joined (its rate is then the first part's).
+    const std::string times =
+        "setpts='if(lt(N\\,30)\\,N*6\\,if(lt(N\\,60)\\,180+(N-30)*2\\,240+N-60))/(60*TB)'";
+    const Kind whole{"kinds-vfr-setpts.mp4", 320, 240, kYuv420,
+                     Encoded(Pictures(320, 240, 60) + "," + times, 120,
+                             With(kH264, {"-pix_fmt", "yuv420p", "-fps_mode", "passthrough"})),
+                     VariableTimes()};
+    ExpectPictures(whole, kVariableAsked);
+
+    // The list beside the parts, so that the joined movie's recipe stays the same.
+    const Args codec = With(kH264, {"-pix_fmt", "yuv420p", "-video_track_timescale", "15360"});
+    const struct {
+        const char* name;
+        int rate;
+        int from;
+        int frames;
+    } parts[] = {{"kinds-vfr-part10.mp4", 10, 0, 30}, {"kinds-vfr-part30.mp4", 30, 3, 30},
+                 {"kinds-vfr-part60.mp4", 60, 4, 60}};
+    std::string lines;
+    for (const auto& part : parts) {
+        const std::string made = TestMedia::Make(
+            part.name,
+            Encoded(Pictures(320, 240, part.rate) + ",trim=start=" + std::to_string(part.from) + ",setpts=PTS-STARTPTS",
+                    part.frames, codec));
+        ASSERT_FALSE(made.empty());
+        lines += "file '" + made + "'\n";
+    }
+    // The list beside the parts, so that the joined movie's recipe stays the same.
+    const std::string list = TestMedia::Folder() + "/kinds-vfr-parts.txt";
+    std::ofstream(list) << lines;
+    const Kind joined{"kinds-vfr-joined.mp4", 320, 240, kYuv420,
+                      {"-f", "concat", "-safe", "0", "-i", list, "-c", "copy"}, VariableTimes()};
+    ExpectPictures(joined, kVariableAsked);
+}
+
 } // namespace
