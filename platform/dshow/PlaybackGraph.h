@@ -5,8 +5,9 @@
 // leaves the decoder's pictures in its own format when the players convert
 // that format themselves (planar YUV 4:2:0, 4:2:2 or 4:4:4 of 8 bits, or of
 // 10 bits in video range, packed YUV in video range, 32-bit BGR), and
-// otherwise asks for planar 4:2:0 YUV, or 32-bit BGR for RGB; the packed subtypes give YUV in video range with the movie's own
-// matrix, BT.601 or BT.709. The sink is synchronised to the pipeline clock,
+// otherwise asks for planar 4:2:0 YUV, or 32-bit BGR for RGB; the packed
+// subtypes give YUV in video range with the movie's own matrix, BT.601 or
+// BT.709. The sink is synchronised to the pipeline clock,
 // so a running graph delivers its pictures in real time at its rate.
 //
 // Every operation runs on the thread that owns the graph (the player's);

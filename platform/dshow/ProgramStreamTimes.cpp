@@ -176,7 +176,8 @@ bool ReadVariablePictureTimes(const std::string& path)
     std::vector<std::int64_t> times;
     times.reserve(std::size_t(entries));
     for (int i = 0; i < entries; ++i)
-        if (const AVIndexEntry* entry = avformat_index_get_entry(stream, i); entry && !(entry->flags & AVINDEX_DISCARD_FRAME))
+        if (const AVIndexEntry* entry = avformat_index_get_entry(stream, i);
+            entry && !(entry->flags & AVINDEX_DISCARD_FRAME))
             times.push_back(entry->timestamp);
     std::sort(times.begin(), times.end());
     std::int64_t shortest = INT64_MAX, longest = 0;

@@ -387,8 +387,9 @@ dshow::GraphResult DSMoviePlayer::Grab(int waitMs)
             frameNumber = -1;
         // Without frame numbers (a stream without a rate, or whose pictures
         // do not keep to it) the sample itself says whether it was taken.
-        const bool taken = frameNumber != -1 ? frameNumber == m_lastFrameNumber
-                                             : m_lastSampleSerial != 0 && m_graph->GetSampleSerial() == m_lastSampleSerial;
+        const bool taken = frameNumber != -1
+                               ? frameNumber == m_lastFrameNumber
+                               : m_lastSampleSerial != 0 && m_graph->GetSampleSerial() == m_lastSampleSerial;
         if (taken) {
             m_seekPicturePending.store(false);
             return kGraphOk;
@@ -479,7 +480,8 @@ bool DSMoviePlayer::ConvertSample(const dshow::SampleView& sample)
         const bool halfHeight = sample.format == SampleFormat::Yuv420;
         const bool fullWidth = sample.format == SampleFormat::Yuv444;
         const std::int64_t sampleBytes = sample.depth > 8 ? 2 : 1;
-        const std::int64_t chromaBytes = (fullWidth ? std::int64_t(columns) : (std::int64_t(columns) + 1) / 2) * sampleBytes;
+        const std::int64_t chromaBytes =
+            (fullWidth ? std::int64_t(columns) : (std::int64_t(columns) + 1) / 2) * sampleBytes;
         std::int32_t chromaRows = INT32_MAX;
         for (int plane = 1; plane < 3; ++plane)
             chromaRows = std::min(chromaRows, RowsHeld(sample, sample.planeOffsets[plane], sample.planeStrides[plane],

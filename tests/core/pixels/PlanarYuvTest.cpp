@@ -161,7 +161,8 @@ TEST(PlanarYuvTest, TenBitSamplesGiveTheBytesOfTheirEightBitCodes)
         const char* name;
         bool halfWidth, halfHeight;
     };
-    for (const Layout& layout : {Layout{"4:2:0", true, true}, Layout{"4:2:2", true, false}, Layout{"4:4:4", false, false}})
+    const Layout layouts[] = {{"4:2:0", true, true}, {"4:2:2", true, false}, {"4:4:4", false, false}};
+    for (const Layout& layout : layouts)
         for (const Variant& variant : kVariants) {
             if (variant.fullRange)
                 continue;
@@ -218,7 +219,8 @@ TEST(PlanarYuvTest, FullChromaGivesEachPixelItsOwnSample)
             for (int p = 1; p < 3; ++p) {
                 for (std::int32_t y = 0; y < height; ++y)
                     for (std::int32_t j = 0; j < pairs; ++j)
-                        shared[p - 1].push_back(full.data[p][std::size_t(y * width + std::min(2 * j + odd, width - 1))]);
+                        shared[p - 1].push_back(
+                            full.data[p][std::size_t(y * width + std::min(2 * j + odd, width - 1))]);
                 half.planes[p] = shared[p - 1].data();
                 half.strides[p] = pairs;
             }
@@ -226,7 +228,8 @@ TEST(PlanarYuvTest, FullChromaGivesEachPixelItsOwnSample)
             for (std::int32_t y = 0; y < height; ++y)
                 for (std::int32_t x = odd; x < width; x += 2)
                     for (int byte = 0; byte < 4; ++byte) {
-                        const std::size_t at = (std::size_t(y) * std::size_t(width) + std::size_t(x)) * 4 + std::size_t(byte);
+                        const std::size_t at =
+                            (std::size_t(y) * std::size_t(width) + std::size_t(x)) * 4 + std::size_t(byte);
                         ASSERT_EQ(shown[at], expected[at]) << variant.name << ": pixel " << x << ", row " << y;
                     }
         }
