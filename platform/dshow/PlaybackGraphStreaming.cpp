@@ -101,9 +101,10 @@ std::string PackedColorimetry(const GstCaps* decoded)
 
 GstCaps* CapsOf(const std::string& format, std::int32_t width, std::int32_t height, const std::string& colorimetry)
 {
-    GstCaps* caps = format.empty() ? gst_caps_from_string("video/x-raw, format=(string){ I420, YV12, Y42B, Y444, "
-                                                          "I420_10LE, I422_10LE, Y444_10LE, UYVY, YUY2, BGRx }")
-                                   : gst_caps_new_simple("video/x-raw", "format", G_TYPE_STRING, format.c_str(), nullptr);
+    GstCaps* caps = format.empty()
+                        ? gst_caps_from_string("video/x-raw, format=(string){ I420, YV12, Y42B, Y444, I420_10LE, "
+                                               "I422_10LE, Y444_10LE, UYVY, YUY2, BGRx }")
+                        : gst_caps_new_simple("video/x-raw", "format", G_TYPE_STRING, format.c_str(), nullptr);
     if (!colorimetry.empty())
         gst_caps_set_simple(caps, "colorimetry", G_TYPE_STRING, colorimetry.c_str(), nullptr);
     if (width > 0 && height > 0)
