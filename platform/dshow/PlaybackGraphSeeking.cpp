@@ -19,16 +19,16 @@ constexpr double kSeekBackLimit = 16.0;
 // time stamps of others; stepping to the target takes a few rounds.
 constexpr int kSettlingFrames = 4;
 constexpr int kLandingSteps = 4;
-// A picture's own time stamp counts as reaching its frame.
-constexpr double kSameFrame = 1e-6;
-// A seek to the last picture's start lands at most this many pictures
-// before it.
-constexpr int kLastPictureSteps = 8;
 // A movie of uneven picture times seeks this many seconds before a target
 // whose landing brought a later picture, doubled each time up to the
 // program stream's limit, and steps over at most this many pictures.
 constexpr double kVariableSeekBack = 0.25;
 constexpr long kMostPictureSteps = 600;
+// A picture's own time stamp counts as reaching its frame.
+constexpr double kSameFrame = 1e-6;
+// A seek to the last picture's start lands at most this many pictures
+// before it.
+constexpr int kLastPictureSteps = 8;
 
 GstClockTime ToClockTime(double seconds)
 {
