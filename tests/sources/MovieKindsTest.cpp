@@ -1,146 +1,24 @@
-// Movies of the kinds a performer brings along, made by the ffmpeg command
-// as broadcast and DVD captures, graded exports and phone recordings are
-// made: interlaced H.264 and MPEG-2, 10-bit 4:2:0 and 8-bit 4:4:4 H.264 at
-// an odd width, and MP4 files whose pictures last 100, 33 and 17 ms. Each is
-// opened as the program opens it (its loaders, the MPEG-family option off),
-// which gives every one of them to the playback graph, and asked for its
-// pictures at several times and past the end. Each shown picture is
-// compared with ffmpeg's decoding of the frame its time names (the last
-// picture that starts at or before it; past the end the last one), decoded
-// in its own format and brought to 32-bit pixels with the players' formula
-// at full precision, each pixel with the chroma sample that covers it.
+// The movies of the kinds a performer brings along (tests/support/MovieKinds.h),
+// each opened as the program opens it (its loaders, the MPEG-family option
+// off), which gives every one of them to the playback graph, and asked for
+// its pictures at several times and past the end, paused. Each shown picture
+// is compared with ffmpeg's decoding of the frame its time names: the last
+// picture that starts at or before it; past the end the last one.
 #include "BackEndsFixture.h"
 
-#include "core/pixels/PixelConversion.h"
 #include "sources/dshow/DSMoviePlayer.h"
-#include "tests/support/TestMedia.h"
+#include "tests/support/MovieKinds.h"
 
-#include <algorithm>
-#include <cmath>
-#include <cstdint>
-#include <cstring>
-#include <fstream>
-#include <iterator>
 #include <memory>
 #include <string>
 #include <vector>
 
 namespace {
 
-using Args = std::vector<std::string>;
+using namespace MovieKinds;
 
 // Waits for a real streaming thread, so a generous limit.
 constexpr int kPatienceMs = 20000;
-// Neighbouring frames of these movies lie 15-25 dB apart; a picture
-// converted at 8 bits, or the wrong frame, falls well below this.
-constexpr double kLeastPsnr = 40;
-
-// The decoder's format as ffmpeg names it, and how its planes lie.
-struct Layout {
-    const char* format;
-    bool halfWidth, halfHeight;  // the chroma planes'
-    int depth;                   // bits a sample; above 8, 16-bit little-endian words
-};
-const Layout kYuv420{"yuv420p", true, true, 8};
-const Layout kYuv420p10{"yuv420p10le", true, true, 10};
-const Layout kYuv444{"yuv444p", false, false, 8};
-
-struct Kind {
-    const char* name;  // its extension chooses the container
-    int width, height;
-    Layout layout;
-    Args recipe;                // ffmpeg's arguments before the output's name
-    std::vector<double> times;  // each picture's start, in seconds
-};
-
-std::vector<double> EvenTimes(int frames, double rate)
-{
-    std::vector<double> times;
-    for (int n = 0; n < frames; ++n)
-        times.push_back(n / rate);
-    return times;
-}
-
-// The frame shown at t: the last that starts at or before it, the first
-// before the first one starts.
-int FrameAt(const std::vector<double>& times, double t)
-{
-    const auto after = std::upper_bound(times.begin(), times.end(), t + 1e-6);
-    return after == times.begin() ? 0 : int(after - times.begin()) - 1;
-}
-
-// ffmpeg's decoding of the frames, in the decoder's own format, as 32-bit
-// pixels' blue, green and red through the players' BT.601 formula without
-// rounding.
-class Reference {
-public:
-    Reference(const Kind& kind, const std::string& movie, std::vector<int> frames) : m_kind(kind)
-    {
-        std::sort(frames.begin(), frames.end());
-        frames.erase(std::unique(frames.begin(), frames.end()), frames.end());
-        m_frames = frames;
-        std::string select = "select='";
-        for (std::size_t i = 0; i < frames.size(); ++i)
-            select += (i ? "+eq(n\\," : "eq(n\\,") + std::to_string(frames[i]) + ")";
-        select += "'";
-        const std::string path = TestMedia::Make(std::string(kind.name) + "." + kind.layout.format,
-                                                 {"-i", movie, "-vf", select, "-fps_mode", "passthrough", "-pix_fmt",
-                                                  kind.layout.format, "-f", "rawvideo"});
-        std::ifstream in(path, std::ios::binary);
-        m_bytes.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-    }
-
-    bool IsWhole() const { return !m_bytes.empty() && m_bytes.size() == FrameBytes() * m_frames.size(); }
-
-    std::vector<double> Colours(int frame) const
-    {
-        const Layout& layout = m_kind.layout;
-        const auto at = std::find(m_frames.begin(), m_frames.end(), frame);
-        const std::uint8_t* base = m_bytes.data() + FrameBytes() * std::size_t(at - m_frames.begin());
-        const int sampleBytes = layout.depth > 8 ? 2 : 1;
-        const int chromaWidth = ChromaWidth(), chromaHeight = ChromaHeight();
-        const std::size_t lumaBytes = std::size_t(m_kind.width) * std::size_t(m_kind.height) * std::size_t(sampleBytes);
-        const std::size_t chromaBytes = std::size_t(chromaWidth) * std::size_t(chromaHeight) * std::size_t(sampleBytes);
-        // A code as an 8-bit one, its fraction kept.
-        const auto code = [&](const std::uint8_t* plane, std::size_t index) {
-            if (sampleBytes == 1)
-                return double(plane[index]);
-            std::uint16_t word;
-            std::memcpy(&word, plane + 2 * index, 2);
-            return double(word) / double(1 << (layout.depth - 8));
-        };
-        const PixelConversion::YuvMatrix& m = PixelConversion::kBt601;
-        const auto channel = [](double scaled) { return std::clamp(scaled, 0.0, 65535.0) / 256; };
-        std::vector<double> colours;
-        colours.reserve(std::size_t(m_kind.width) * std::size_t(m_kind.height) * 3);
-        for (int y = 0; y < m_kind.height; ++y)
-            for (int x = 0; x < m_kind.width; ++x) {
-                const std::size_t chroma = std::size_t(layout.halfHeight ? y / 2 : y) * std::size_t(chromaWidth) +
-                                           std::size_t(layout.halfWidth ? x / 2 : x);
-                const double t =
-                    m.luma * code(base, std::size_t(y) * std::size_t(m_kind.width) + std::size_t(x)) - m.black;
-                const double u = code(base + lumaBytes, chroma) - 128;
-                const double v = code(base + lumaBytes + chromaBytes, chroma) - 128;
-                colours.insert(colours.end(), {channel(t + m.blueU * u), channel(t + m.greenU * u + m.greenV * v),
-                                               channel(t + m.redV * v)});
-            }
-        return colours;
-    }
-
-private:
-    int ChromaWidth() const { return m_kind.layout.halfWidth ? (m_kind.width + 1) / 2 : m_kind.width; }
-    int ChromaHeight() const { return m_kind.layout.halfHeight ? (m_kind.height + 1) / 2 : m_kind.height; }
-    std::size_t FrameBytes() const
-    {
-        const std::size_t samples = std::size_t(m_kind.width) * std::size_t(m_kind.height) +
-                                    2 * std::size_t(ChromaWidth()) * std::size_t(ChromaHeight());
-        return samples * (m_kind.layout.depth > 8 ? 2 : 1);
-    }
-
-    Kind m_kind;
-    std::vector<int> m_frames;
-    std::vector<std::uint8_t> m_bytes;
-};
 
 // The frame's 32-bit pixels' blue, green and red, row after row.
 std::vector<double> Shown(DSMoviePlayer& player)
@@ -153,16 +31,6 @@ std::vector<double> Shown(DSMoviePlayer& player)
                 colours.insert(colours.end(), frame->GetRow(y) + 4 * x, frame->GetRow(y) + 4 * x + 3);
     player.UnlockFrame();
     return colours;
-}
-
-double Psnr(const std::vector<double>& shown, const std::vector<double>& expected)
-{
-    if (shown.size() != expected.size() || shown.empty())
-        return 0;
-    double sum = 0;
-    for (std::size_t i = 0; i < shown.size(); ++i)
-        sum += (shown[i] - expected[i]) * (shown[i] - expected[i]);
-    return sum == 0 ? 99 : 10 * std::log10(255.0 * 255.0 * double(shown.size()) / sum);
 }
 
 struct MovieKindsTest : BackEndsFixture {
@@ -205,114 +73,31 @@ struct MovieKindsTest : BackEndsFixture {
     }
 };
 
-Args Encoded(const std::string& pictures, int frames, const Args& codec)
-{
-    Args args{"-f", "lavfi", "-i", pictures, "-frames:v", std::to_string(frames)};
-    args.insert(args.end(), codec.begin(), codec.end());
-    return args;
-}
-
-std::string Pictures(int width, int height, int rate)
-{
-    return "testsrc2=s=" + std::to_string(width + width % 2) + "x" + std::to_string(height) + ":r=" +
-           std::to_string(rate) + (width % 2 ? ",scale=" + std::to_string(width) + ":" + std::to_string(height) : "");
-}
-
-const Args kH264{"-c:v", "libx264", "-preset", "ultrafast", "-qp", "10"};
-
 // Two seconds at 25 frames a second: before, at and between pictures, past
 // the end, and back.
 const std::vector<double> kTwoSeconds = {0, 0.5, 1.3, 1.98, 5, 0.7};
 
-Args With(Args args, const Args& more)
-{
-    args.insert(args.end(), more.begin(), more.end());
-    return args;
-}
-
 TEST_F(MovieKindsTest, InterlacedMoviesShowTheDecodersPictures)
 {
-    const Kind kinds[] = {
-        {"kinds-interlaced-h264.mkv", 720, 576, kYuv420,
-         Encoded(Pictures(720, 576, 25), 50,
-                 With(kH264, {"-pix_fmt", "yuv420p", "-flags", "+ilme+ildct", "-field_order", "tt"})),
-         EvenTimes(50, 25)},
-        {"kinds-interlaced-mpeg2.mpg", 720, 576, kYuv420,
-         Encoded(Pictures(720, 576, 25), 50,
-                 {"-c:v", "mpeg2video", "-q:v", "2", "-flags", "+ilme+ildct", "-top", "1", "-f", "vob"}),
-         EvenTimes(50, 25)},
-    };
-    for (const Kind& kind : kinds)
+    for (const Kind& kind : InterlacedKinds())
         ExpectPictures(kind, kTwoSeconds);
 }
 
 TEST_F(MovieKindsTest, TenBitAndFullChromaPicturesKeepTheirDepthAndColourResolution)
 {
-    const Kind kinds[] = {
-        {"kinds-10bit.mkv", 320, 240, kYuv420p10,
-         Encoded(Pictures(320, 240, 25), 50, With(kH264, {"-pix_fmt", "yuv420p10le"})), EvenTimes(50, 25)},
-        {"kinds-444.mp4", 721, 240, kYuv444, Encoded(Pictures(721, 240, 25), 50, With(kH264, {"-pix_fmt", "yuv444p"})),
-         EvenTimes(50, 25)},
-    };
-    for (const Kind& kind : kinds)
+    for (const Kind& kind : DeepKinds())
         ExpectPictures(kind, kTwoSeconds);
 }
 
-// 3 s of pictures 100 ms apart, then 1 s of pictures 33 ms apart, then 1 s
-// of pictures 17 ms apart.
-std::vector<double> VariableTimes()
-{
-    std::vector<double> times;
-    for (int n = 0; n < 30; ++n)
-        times.push_back(n / 10.0);
-    for (int n = 0; n < 30; ++n)
-        times.push_back(3 + n / 30.0);
-    for (int n = 0; n < 60; ++n)
-        times.push_back(4 + n / 60.0);
-    return times;
-}
-
-// Between pictures in each part, just before a picture's start, across the
-// parts' borders, past the end, and back.
-const std::vector<double> kVariableAsked = {0.25, 0.29, 1.55, 2.95, 3.05, 3.55, 3.99, 4.01, 4.51, 4.95, 9, 0.12};
-
 TEST_F(MovieKindsTest, AVariableRateMovieShowsThePictureOfEachTime)
 {
-    // Made in one piece, the parts' times set on 60 pictures a second
-    // (GStreamer's stream rate is then 60); and as three movies of 10, 30
-    // and 60 pictures a second joined (its rate is then the first part's).
-    const std::string times =
-        "setpts='if(lt(N\\,30)\\,N*6\\,if(lt(N\\,60)\\,180+(N-30)*2\\,240+N-60))/(60*TB)'";
-    const Kind whole{"kinds-vfr-setpts.mp4", 320, 240, kYuv420,
-                     Encoded(Pictures(320, 240, 60) + "," + times, 120,
-                             With(kH264, {"-pix_fmt", "yuv420p", "-fps_mode", "passthrough"})),
-                     VariableTimes()};
-    ExpectPictures(whole, kVariableAsked);
-
-    // The list beside the parts, so that the joined movie's recipe stays the same.
-    const Args codec = With(kH264, {"-pix_fmt", "yuv420p", "-video_track_timescale", "15360"});
-    const struct {
-        const char* name;
-        int rate;
-        int from;
-        int frames;
-    } parts[] = {{"kinds-vfr-part10.mp4", 10, 0, 30}, {"kinds-vfr-part30.mp4", 30, 3, 30},
-                 {"kinds-vfr-part60.mp4", 60, 4, 60}};
-    std::string lines;
-    for (const auto& part : parts) {
-        const std::string made = TestMedia::Make(
-            part.name,
-            Encoded(Pictures(320, 240, part.rate) + ",trim=start=" + std::to_string(part.from) + ",setpts=PTS-STARTPTS",
-                    part.frames, codec));
-        ASSERT_FALSE(made.empty());
-        lines += "file '" + made + "'\n";
-    }
-    // The list beside the parts, so that the joined movie's recipe stays the same.
-    const std::string list = TestMedia::Folder() + "/kinds-vfr-parts.txt";
-    std::ofstream(list) << lines;
-    const Kind joined{"kinds-vfr-joined.mp4", 320, 240, kYuv420,
-                      {"-f", "concat", "-safe", "0", "-i", list, "-c", "copy"}, VariableTimes()};
-    ExpectPictures(joined, kVariableAsked);
+    // Between pictures in each part, just before a picture's start, across
+    // the parts' borders, past the end, and back.
+    const std::vector<double> asked = {0.25, 0.29, 1.55, 2.95, 3.05, 3.55, 3.99, 4.01, 4.51, 4.95, 9, 0.12};
+    const std::vector<Kind> kinds = VariableKinds();
+    ASSERT_EQ(kinds.size(), 2u) << "ffmpeg could not make the parts";
+    for (const Kind& kind : kinds)
+        ExpectPictures(kind, asked);
 }
 
 } // namespace
