@@ -74,7 +74,7 @@ TEST(MovieKindsGLTest, EachGraphFrameShowsTheDecodersPictureOfItsTime)
     for (const Kind& kind : DeepKinds())
         ExpectGraphFrames(kind, 2, 4);
     const std::vector<Kind> variable = VariableKinds();
-    ASSERT_EQ(variable.size(), 2u) << "ffmpeg could not make the parts";
+    ASSERT_EQ(variable.size(), 3u) << "ffmpeg could not make the parts";
     for (const Kind& kind : variable)
         ExpectGraphFrames(kind, 4.8, 24);
 }

@@ -95,7 +95,7 @@ TEST_F(MovieKindsTest, AVariableRateMovieShowsThePictureOfEachTime)
     // the parts' borders, past the end, and back.
     const std::vector<double> asked = {0.25, 0.29, 1.55, 2.95, 3.05, 3.55, 3.99, 4.01, 4.51, 4.95, 9, 0.12};
     const std::vector<Kind> kinds = VariableKinds();
-    ASSERT_EQ(kinds.size(), 2u) << "ffmpeg could not make the parts";
+    ASSERT_EQ(kinds.size(), 3u) << "ffmpeg could not make the parts";
     for (const Kind& kind : kinds)
         ExpectPictures(kind, asked);
 }

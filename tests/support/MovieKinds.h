@@ -208,9 +208,10 @@ inline std::vector<Kind> DeepKinds()
 }
 
 // The pictures of VariableTimes, made in one piece, their times set on 60
-// pictures a second (GStreamer's stream rate is then 60), and as three
-// movies of 10, 30 and 60 pictures a second joined (its rate is then the
-// first part's); none when ffmpeg cannot make the parts.
+// pictures a second (GStreamer's stream rate is then 60), in MP4 and in
+// Matroska (which indexes only some pictures), and as three MP4 movies of
+// 10, 30 and 60 pictures a second joined (its rate is then the first
+// part's); none when ffmpeg cannot make the parts.
 inline std::vector<Kind> VariableKinds()
 {
     const std::string times = "setpts='if(lt(N\\,30)\\,N*6\\,if(lt(N\\,60)\\,180+(N-30)*2\\,240+N-60))/(60*TB)'";
@@ -218,6 +219,11 @@ inline std::vector<Kind> VariableKinds()
                                 Encoded(Pictures(320, 240, 60) + "," + times, 120,
                                         With(kH264, {"-pix_fmt", "yuv420p", "-fps_mode", "passthrough"})),
                                 VariableTimes()}};
+    // Matroska keeps its times in milliseconds.
+    std::vector<double> milliseconds = VariableTimes();
+    for (double& t : milliseconds)
+        t = std::round(t * 1000) / 1000;
+    kinds.push_back({"kinds-vfr-setpts.mkv", 320, 240, kYuv420, kinds[0].recipe, milliseconds});
     const Args codec = With(kH264, {"-pix_fmt", "yuv420p", "-video_track_timescale", "15360"});
     const struct {
         const char* name;
