@@ -304,6 +304,40 @@ void PlanarRows(const YuvMatrix& m, const PlanarYuv& src, PixelBuffer& dst, [[ma
     }
 }
 
+// Any other planar layout (chroma at the full width, or samples of more
+// than 8 bits in 16-bit little-endian words) through the same formula at the
+// samples' own depth: the black, the chroma centre and the clamp scaled up
+// with them and the last shift longer, so that nothing is rounded before it.
+template <class Sample, bool Full>
+void DeepPlanarRows(const YuvMatrix& m, const PlanarYuv& src, PixelBuffer& dst)
+{
+    const int extra = src.depth - 8;
+    const int black = m.black << extra, centre = 128 << extra, top = (65536 << extra) - 1, shift = 8 + extra;
+    const int columnShift = src.fullWidthChroma ? 0 : 1, rowShift = src.halfHeightChroma ? 1 : 0;
+    const auto read = [](const std::uint8_t* plane, std::int32_t x) {
+        Sample value;
+        std::memcpy(&value, plane + std::size_t(x) * sizeof(Sample), sizeof(Sample));
+        return int(value);
+    };
+    const auto put = [&](int x) { return std::uint8_t(std::clamp(x, 0, top) >> shift); };
+    for (std::int32_t i = 0; i < src.height; ++i) {
+        const std::int64_t chromaRow = i >> rowShift;
+        const std::uint8_t* y = src.planes[0] + std::int64_t(i) * src.strides[0];
+        const std::uint8_t* u = src.planes[1] + chromaRow * src.strides[1];
+        const std::uint8_t* v = src.planes[2] + chromaRow * src.strides[2];
+        std::uint8_t* out = dst.GetRow(i);
+        for (std::int32_t x = 0; x < src.width; ++x, out += 4) {
+            const std::int32_t c = x >> columnShift;
+            const int t = m.luma * VideoLuma<Full>(read(y, x)) - black;
+            const int du = VideoChroma<Full>(read(u, c)) - centre, dv = VideoChroma<Full>(read(v, c)) - centre;
+            out[0] = put(t + m.blueU * du);
+            out[1] = put(t + m.greenU * du + m.greenV * dv);
+            out[2] = put(t + m.redV * dv);
+            out[3] = 0;
+        }
+    }
+}
+
 // ---- RGB pixels -------------------------------------------------------------
 
 struct Bgra {
@@ -436,7 +470,16 @@ bool ConvertPlanarYuv(const PlanarYuv& src, PixelBuffer& dst, const YuvMatrix& m
     if (src.width != dst.GetWidth() || src.height != dst.GetHeight() || dst.GetPixelKind() != PixelKindBgra32 ||
         !src.planes[0] || !src.planes[1] || !src.planes[2])
         return false;
-    if (src.fullRange)
+    if (src.depth < 8 || src.depth > 16 || (src.depth > 8 && src.fullRange) ||
+        (src.fullWidthChroma && src.halfHeightChroma))
+        return false;
+    if (src.depth > 8)
+        DeepPlanarRows<std::uint16_t, false>(matrix, src, dst);
+    else if (src.fullWidthChroma && src.fullRange)
+        DeepPlanarRows<std::uint8_t, true>(matrix, src, dst);
+    else if (src.fullWidthChroma)
+        DeepPlanarRows<std::uint8_t, false>(matrix, src, dst);
+    else if (src.fullRange)
         PlanarRows<true>(matrix, src, dst, code);
     else
         PlanarRows<false>(matrix, src, dst, code);

@@ -51,13 +51,17 @@ bool ConvertEqualSize(const PixelBuffer& src, PixelBuffer& dst);
 bool ConvertYuv(const PixelBuffer& src, PixelBuffer& dst, const YuvMatrix& matrix);
 
 // Planar YUV as decoders give it: a luma plane and two chroma planes at half
-// the width (rounded up), and at half the height too for 4:2:0.
+// the width (rounded up), and at half the height too for 4:2:0, or at the
+// full size for 4:4:4; samples of 8 bits, or of up to 16 in 16-bit
+// little-endian words.
 struct PlanarYuv {
     const std::uint8_t* planes[3] = {};
     std::int32_t strides[3] = {};
     std::int32_t width = 0, height = 0;
-    bool halfHeightChroma = true;  // 4:2:0; false for 4:2:2
-    bool fullRange = false;        // JPEG codes (0-255), brought into video range first
+    bool halfHeightChroma = true;  // 4:2:0; false for 4:2:2 and 4:4:4
+    bool fullWidthChroma = false;  // 4:4:4
+    bool fullRange = false;        // JPEG codes (0-255), brought into video range first; 8 bits only
+    int depth = 8;                 // bits a sample
 };
 
 // Which code converts the rows: the vector code where the processor has it
@@ -68,7 +72,10 @@ enum class RowCode { Fastest, Plain };
 // matrix. Each pixel takes the chroma sample that covers it, as the pixels of
 // a packed pair share theirs, so a 4:2:0 picture gives ConvertYuv's bytes for
 // its UYVY packing, odd last columns and rows included. Full-range codes are
-// first rounded into video range. False for another size or kind.
+// first rounded into video range. Deeper samples go through the same
+// formula at their own depth, rounded only at its end. False for another
+// size or kind, for full-range samples deeper than 8 bits, and for 4:4:4
+// chroma at half the height.
 bool ConvertPlanarYuv(const PlanarYuv& src, PixelBuffer& dst, const YuvMatrix& matrix,
                       RowCode code = RowCode::Fastest);
 

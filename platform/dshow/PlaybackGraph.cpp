@@ -422,6 +422,7 @@ void PlaybackGraph::ReadMovieTimes(const std::wstring& path)
     ProgramStreamTimes times;
     m_length = -1;
     m_programStream = ReadProgramStreamTimes(Narrow(path), times);
+    m_variableRate = !m_programStream && ReadVariablePictureTimes(Narrow(path));
     if (!m_programStream)
         return;
     m_length = times.length;
@@ -475,6 +476,7 @@ void PlaybackGraph::Disconnect()
     m_rateDenominator = 1;
     m_length = -1;
     m_programStream = false;
+    m_variableRate = false;
     m_heldPosition = -1;
 }
 

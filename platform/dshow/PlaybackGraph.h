@@ -3,10 +3,11 @@
 // flipped for BGR (24-bit samples come bottom-up, last row first) and
 // handed to an app sink that keeps the latest sample. The decoded subtype
 // leaves the decoder's pictures in its own format when the players convert
-// that format themselves (planar YUV 4:2:0 or 4:2:2, packed YUV in video
-// range, 32-bit BGR), and otherwise asks for planar 4:2:0 YUV, or 32-bit BGR
-// for RGB; the packed subtypes give YUV in video range with the movie's own
-// matrix, BT.601 or BT.709. The sink is synchronised to the pipeline clock,
+// that format themselves (planar YUV 4:2:0, 4:2:2 or 4:4:4 of 8 bits, or of
+// 10 bits in video range, packed YUV in video range, 32-bit BGR), and
+// otherwise asks for planar 4:2:0 YUV, or 32-bit BGR for RGB; the packed
+// subtypes give YUV in video range with the movie's own matrix, BT.601 or
+// BT.709. The sink is synchronised to the pipeline clock,
 // so a running graph delivers its pictures in real time at its rate.
 //
 // Every operation runs on the thread that owns the graph (the player's);
@@ -34,8 +35,8 @@ namespace dshow {
 enum class PlaybackSubtype { Decoded, Uyvy, Yuy2, Bgr24 };
 // How a sample's pixels lie: packed YUV, 24-bit BGR, 32-bit BGR (the fourth
 // byte unused), or planar YUV with chroma at half the width, and at half
-// the height too for 4:2:0.
-enum class SampleFormat { Uyvy, Yuy2, Bgr24, Bgrx, Yuv420, Yuv422 };
+// the height too for 4:2:0, or at the full size for 4:4:4.
+enum class SampleFormat { Uyvy, Yuy2, Bgr24, Bgrx, Yuv420, Yuv422, Yuv444 };
 // What a YUV sample says of its matrix.
 enum class SampleMatrix { Untagged, Bt601, Bt709 };
 enum class PlaybackState { Stopped, Paused, Running };
@@ -65,7 +66,10 @@ struct SampleView {
     // Planar YUV: where the Y, U and V planes start in data, and their strides.
     std::size_t planeOffsets[3] = {};
     std::int32_t planeStrides[3] = {};
+    // Planar YUV: bits a sample; above 8, each sample is 16 bits, little-endian.
+    int depth = 8;
     double time = -1;  // the picture's movie time in seconds; -1 when unknown
+    std::uint64_t serial = 0;  // the sample's number among those that came (GetSampleSerial)
     SampleMatrix matrix = SampleMatrix::Untagged;  // the packed subtypes' always says
     bool fullRange = false;                        // YUV codes 0-255 (JPEG), else video range
 };
@@ -176,7 +180,7 @@ public:
     GraphResult SeekTo(double seconds);
     GraphResult SeekBy(double seconds);
     // The frame number at a time, from the stream's frame rate; false for
-    // a stream without one.
+    // a stream without one, or whose pictures do not keep to it.
     bool TimeToFrame(double seconds, std::int64_t& frame) const;
     // Whether the stream has stopped since the graph was prerolled or last
     // positioned; for a stream error, error says why. A file cut short
@@ -186,6 +190,9 @@ public:
     // after its own); -1 without a current sample.
     double GetSampleEnd() const;
 
+    // The number of the current sample among those that have come since the
+    // graph was built, the same for as long as it stays current; 0 without one.
+    std::uint64_t GetSampleSerial() const;
     // Calls read with the latest sample; kGraphNoSample without one.
     GraphResult ReadCurrentSample(const std::function<void(const SampleView&)>& read);
     // One-shot: the stream stops after its sample, as a paused pipeline
@@ -247,6 +254,18 @@ private:
     // target and stepped forward to the target's frame. False when no seek
     // was taken.
     bool LandOn(double target, double rate);
+    // A movie whose pictures lie at uneven distances: the decoders give each
+    // picture the length of the stream's nominal rate, and an accurate seek
+    // lands on the first picture that length carries past the target, one
+    // before or after the one due. The graph is paused, sought to the
+    // target (or before it, until a picture at or before it comes) and
+    // stepped on while the next picture still starts by the target, so that
+    // it shows the last one that starts at or before it, or the last of the
+    // movie past its end. False when no seek was taken.
+    bool LandOnPictureAt(double target, double rate);
+    // A running graph goes on from the picture a landing left without a
+    // step, not from where the landing's seek began.
+    void StartRunningAtCurrentSample();
     // The landing itself, on a paused graph; with again, a step past the
     // last picture lands once more on the last one reached. m_landed says
     // whether its seek brought a picture.
@@ -275,6 +294,7 @@ private:
     double m_length = -1;  // seconds, from the time stamps; -1 when the pipeline's own length serves
     double m_heldPosition = -1;  // where a paused graph was sent; -1 when it runs or was not sent
     bool m_programStream = false;
+    bool m_variableRate = false;  // its pictures lie at uneven distances (LandOnPictureAt)
     bool m_landed = false;  // the last landing's seek brought a picture
     bool m_landingStepped = false;  // the last landing stepped to its picture
     bool m_refusedSize = false;

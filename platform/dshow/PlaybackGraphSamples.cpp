@@ -36,17 +36,28 @@ double PlaybackGraph::GetSampleEnd() const
     return m_shared->currentTime + frame;
 }
 
+std::uint64_t PlaybackGraph::GetSampleSerial() const
+{
+    if (!m_shared)
+        return 0;
+    // Each sample that comes replaces the current one and is counted.
+    std::lock_guard<std::mutex> lock(m_shared->lock);
+    return !m_shared->awaitingSeek && m_shared->current ? m_shared->samples : 0;
+}
+
 GraphResult PlaybackGraph::ReadCurrentSample(const std::function<void(const SampleView&)>& read)
 {
     if (!m_pipeline)
         return kGraphNotConnected;
     GstSample* sample = nullptr;
     double time = -1;
+    std::uint64_t serial = 0;
     {
         std::lock_guard<std::mutex> lock(m_shared->lock);
         if (!m_shared->awaitingSeek && m_shared->current) {
             sample = gst_sample_ref(m_shared->current);
             time = m_shared->currentTime;
+            serial = m_shared->samples;
         }
     }
     if (!sample)
@@ -63,6 +74,7 @@ GraphResult PlaybackGraph::ReadCurrentSample(const std::function<void(const Samp
         view.width = GST_VIDEO_INFO_WIDTH(&info);
         view.height = GST_VIDEO_INFO_HEIGHT(&info);
         view.time = time;
+        view.serial = serial;
         const GstVideoMeta* meta = gst_buffer_get_video_meta(buffer);
         // The planes in Y, U, V order, YV12's V first included.
         const bool yv12 = GST_VIDEO_INFO_FORMAT(&info) == GST_VIDEO_FORMAT_YV12;
@@ -91,8 +103,14 @@ GraphResult PlaybackGraph::ReadCurrentSample(const std::function<void(const Samp
         case GST_VIDEO_FORMAT_I420:
         case GST_VIDEO_FORMAT_YV12: view.format = SampleFormat::Yuv420; break;
         case GST_VIDEO_FORMAT_Y42B: view.format = SampleFormat::Yuv422; break;
+        case GST_VIDEO_FORMAT_Y444: view.format = SampleFormat::Yuv444; break;
+        case GST_VIDEO_FORMAT_I420_10LE: view.format = SampleFormat::Yuv420; break;
+        case GST_VIDEO_FORMAT_I422_10LE: view.format = SampleFormat::Yuv422; break;
+        case GST_VIDEO_FORMAT_Y444_10LE: view.format = SampleFormat::Yuv444; break;
         default: known = false; break;
         }
+        if (GST_VIDEO_INFO_IS_YUV(&info) && GST_VIDEO_INFO_N_PLANES(&info) == 3)
+            view.depth = int(GST_VIDEO_INFO_COMP_DEPTH(&info, 0));
         const std::size_t limit = GetPlaybackTestControls().sampleSizeLimit;
         if (limit > 0 && view.size > limit)
             view.size = limit;

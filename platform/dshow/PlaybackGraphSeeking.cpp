@@ -19,6 +19,11 @@ constexpr double kSeekBackLimit = 16.0;
 // time stamps of others; stepping to the target takes a few rounds.
 constexpr int kSettlingFrames = 4;
 constexpr int kLandingSteps = 4;
+// A movie of uneven picture times seeks this many seconds before a target
+// whose landing brought a later picture, doubled each time up to the
+// program stream's limit, and steps over at most this many pictures.
+constexpr double kVariableSeekBack = 0.25;
+constexpr long kMostPictureSteps = 600;
 // A picture's own time stamp counts as reaching its frame.
 constexpr double kSameFrame = 1e-6;
 // A seek to the last picture's start lands at most this many pictures
@@ -100,6 +105,12 @@ GraphResult PlaybackGraph::SeekWithRate(double seconds, double rate)
     PlaybackState state = PlaybackState::Stopped;
     if (!Settle(state))
         return kGraphNotConnected;
+    if (m_variableRate) {
+        if (!LandOnPictureAt(std::max(seconds, 0.0), rate))
+            return kGraphFailed;
+        m_heldPosition = state == PlaybackState::Paused ? std::max(seconds, 0.0) : -1;
+        return kGraphOk;
+    }
     // Past the last picture an accurate seek finds nothing to show: the
     // last picture is shown instead.
     const double lastStart = GetLastPictureTime();
@@ -238,25 +249,93 @@ bool PlaybackGraph::LandOn(double target, double rate)
     // A step makes the sink count running time from the picture it stepped
     // to. A landing without one (the first picture of a stream whose time
     // starts late) leaves the picture where it lies after the seek's start,
-    // and a running graph would hold it that long: the graph starts its
-    // running time there instead.
-    if (sought && !m_landingStepped) {
-        GstClockTime running = GST_CLOCK_TIME_NONE;
-        {
-            std::lock_guard<std::mutex> lock(m_shared->lock);
-            if (m_shared->current && !m_shared->awaitingSeek) {
-                GstBuffer* buffer = gst_sample_get_buffer(m_shared->current);
-                const GstSegment* segment = gst_sample_get_segment(m_shared->current);
-                if (buffer && segment && GST_BUFFER_PTS_IS_VALID(buffer))
-                    running = gst_segment_to_running_time(segment, GST_FORMAT_TIME, GST_BUFFER_PTS(buffer));
-            }
-        }
-        if (GST_CLOCK_TIME_IS_VALID(running))
-            gst_element_set_start_time(m_pipeline, running);
-    }
+    // and a running graph would hold it that long.
+    if (sought && !m_landingStepped)
+        StartRunningAtCurrentSample();
     if (state == PlaybackState::Running)
         Run();
     return sought;
+}
+
+void PlaybackGraph::StartRunningAtCurrentSample()
+{
+    GstClockTime running = GST_CLOCK_TIME_NONE;
+    {
+        std::lock_guard<std::mutex> lock(m_shared->lock);
+        if (m_shared->current && !m_shared->awaitingSeek) {
+            GstBuffer* buffer = gst_sample_get_buffer(m_shared->current);
+            const GstSegment* segment = gst_sample_get_segment(m_shared->current);
+            if (buffer && segment && GST_BUFFER_PTS_IS_VALID(buffer))
+                running = gst_segment_to_running_time(segment, GST_FORMAT_TIME, GST_BUFFER_PTS(buffer));
+        }
+    }
+    if (GST_CLOCK_TIME_IS_VALID(running))
+        gst_element_set_start_time(m_pipeline, running);
+}
+
+bool PlaybackGraph::LandOnPictureAt(double target, double rate)
+{
+    PlaybackState state = PlaybackState::Stopped;
+    GetState(0, state);
+    if (state == PlaybackState::Running)
+        Pause();
+    const double duration = GetDuration();
+    if (duration > 0)
+        target = std::min(target, duration);
+    const double due = target + kSameFrame;
+    const auto sampleCount = [this] {
+        std::lock_guard<std::mutex> lock(m_shared->lock);
+        return m_shared->samples;
+    };
+    // The first seek goes to the target; while it brings a picture after
+    // it (or none, past the end), the seek goes further back.
+    double from = target, landed = -1;
+    bool sought = false;
+    for (double back = 0;; back = back > 0 ? back * 2 : kVariableSeekBack) {
+        from = std::max(target - back, 0.0);
+        const std::uint64_t count = sampleCount();
+        if (!FlushingSeek(from, rate))
+            break;
+        sought = true;
+        landed = WaitForSampleAfter(count);
+        if ((landed >= 0 && landed <= due) || from <= 0 || back >= kSeekBackLimit)
+            break;
+    }
+    if (!sought)
+        return false;
+    // Stepped on, picture by picture, while the next one starts by the
+    // target; the end of the stream leaves its last picture standing.
+    long stepped = 0;
+    bool passed = false;
+    while (landed >= 0 && landed <= due && stepped < kMostPictureSteps) {
+        const std::uint64_t count = sampleCount();
+        gst_element_send_event(m_pipeline, gst_event_new_step(GST_FORMAT_BUFFERS, 1, 1.0, TRUE, FALSE));
+        const double next = WaitForSampleAfter(count);
+        if (next < 0)
+            break;
+        if (next > due) {
+            passed = true;
+            break;
+        }
+        landed = next;
+        ++stepped;
+    }
+    // The picture past the target was only looked at: the same seek lands
+    // where it did, and the same steps bring the last picture before it.
+    if (passed) {
+        std::uint64_t count = sampleCount();
+        if (FlushingSeek(from, rate) && WaitForSampleAfter(count) >= 0 && stepped > 0) {
+            count = sampleCount();
+            gst_element_send_event(m_pipeline,
+                                   gst_event_new_step(GST_FORMAT_BUFFERS, guint64(stepped), 1.0, TRUE, FALSE));
+            WaitForSampleAfter(count);
+        }
+    }
+    if (stepped == 0)
+        StartRunningAtCurrentSample();
+    if (state == PlaybackState::Running)
+        Run();
+    return true;
 }
 
 bool PlaybackGraph::LandPaused(double target, double rate, bool again)
@@ -314,7 +393,7 @@ bool PlaybackGraph::LandPaused(double target, double rate, bool again)
 
 bool PlaybackGraph::TimeToFrame(double seconds, std::int64_t& frame) const
 {
-    if (m_rateNumerator <= 0 || m_rateDenominator <= 0 || !std::isfinite(seconds))
+    if (m_rateNumerator <= 0 || m_rateDenominator <= 0 || m_variableRate || !std::isfinite(seconds))
         return false;
     // A little slack, so that a picture's own time stamp counts as its frame.
     frame = std::int64_t(std::floor(seconds * m_rateNumerator / m_rateDenominator + 1e-6));

@@ -66,10 +66,12 @@ struct PlaybackGraph::Shared {
     PlaybackSubtype subtype = PlaybackSubtype::Decoded;
     // The requested format and colorimetry (none for BGR), chosen once the
     // decoder's pad has come; and, for the decoded subtype, what the
-    // decoder said of its matrix.
+    // decoder said of its matrix and whether the format is its own (asked
+    // without the colorimetry while no size is asked).
     std::string format;
     std::string colorimetry;
     SampleMatrix decodedMatrix = SampleMatrix::Untagged;
+    bool ownFormat = false;
     std::int32_t width = 0, height = 0;  // the requested size; 0: the stream's own
     // A program stream after a seek feeds its video decoder nothing before
     // a key picture with a time of its own (see OnDecoderInput): whether

@@ -19,16 +19,21 @@ namespace {
 constexpr gint kLargestStandardHeight = 576;
 
 // What the decoded subtype asks for: the decoder's own format when the
-// players convert it (packed YUV only in video range), else planar 4:2:0
-// for YUV and 32-bit BGR for RGB; and the decoder's own colorimetry, as
-// GStreamer reads its caps, so that the conversion and scaling change no
-// colour (a scaled picture would otherwise take the colorimetry GStreamer
-// supposes for its new height). What the decoder's caps say of the matrix
-// goes to the players.
-std::string DecodedFormat(const GstCaps* decoded, std::string& colorimetry, SampleMatrix& matrix)
+// players convert it (planar YUV 4:2:0, 4:2:2 or 4:4:4 of 8 bits, or of 10
+// bits in video range; packed YUV only in video range), else planar 4:2:0
+// for YUV and 32-bit BGR for RGB; own says which. The decoder's own
+// colorimetry, as GStreamer reads its caps, goes with a conversion or a
+// scaling, so that they change no colour (a scaled picture would otherwise
+// take the colorimetry GStreamer supposes for its new height); the
+// decoder's own format at its own size is asked without it, so that the
+// graph passes the pictures on untouched (asked with it, an interlaced
+// picture is filtered field by field even into its own format). What the
+// decoder's caps say of the matrix goes to the players.
+std::string DecodedFormat(const GstCaps* decoded, std::string& colorimetry, SampleMatrix& matrix, bool& own)
 {
     colorimetry.clear();
     matrix = SampleMatrix::Untagged;
+    own = false;
     GstVideoInfo info;
     if (!gst_video_info_from_caps(&info, decoded))
         return "I420";
@@ -44,18 +49,28 @@ std::string DecodedFormat(const GstCaps* decoded, std::string& colorimetry, Samp
         else if (info.colorimetry.matrix == GST_VIDEO_COLOR_MATRIX_BT601)
             matrix = SampleMatrix::Bt601;
     }
+    const bool videoRange = info.colorimetry.range != GST_VIDEO_COLOR_RANGE_0_255;
     switch (GST_VIDEO_INFO_FORMAT(&info)) {
     case GST_VIDEO_FORMAT_I420:
     case GST_VIDEO_FORMAT_YV12:
     case GST_VIDEO_FORMAT_Y42B:
+    case GST_VIDEO_FORMAT_Y444:
     case GST_VIDEO_FORMAT_BGRx:
-        return GST_VIDEO_INFO_NAME(&info);
+        own = true;
+        break;
+    case GST_VIDEO_FORMAT_I420_10LE:
+    case GST_VIDEO_FORMAT_I422_10LE:
+    case GST_VIDEO_FORMAT_Y444_10LE:
     case GST_VIDEO_FORMAT_UYVY:
     case GST_VIDEO_FORMAT_YUY2:
-        return info.colorimetry.range == GST_VIDEO_COLOR_RANGE_0_255 ? "I420" : GST_VIDEO_INFO_NAME(&info);
+        own = videoRange;
+        break;
     default:
-        return GST_VIDEO_INFO_IS_RGB(&info) ? "BGRx" : "I420";
+        break;
     }
+    if (own)
+        return GST_VIDEO_INFO_NAME(&info);
+    return GST_VIDEO_INFO_IS_RGB(&info) ? "BGRx" : "I420";
 }
 
 // Packed YUV comes in video range (full-range JPEG codes are brought into
@@ -87,7 +102,8 @@ std::string PackedColorimetry(const GstCaps* decoded)
 GstCaps* CapsOf(const std::string& format, std::int32_t width, std::int32_t height, const std::string& colorimetry)
 {
     GstCaps* caps = format.empty()
-                        ? gst_caps_from_string("video/x-raw, format=(string){ I420, YV12, Y42B, UYVY, YUY2, BGRx }")
+                        ? gst_caps_from_string("video/x-raw, format=(string){ I420, YV12, Y42B, Y444, I420_10LE, "
+                                               "I422_10LE, Y444_10LE, UYVY, YUY2, BGRx }")
                         : gst_caps_new_simple("video/x-raw", "format", G_TYPE_STRING, format.c_str(), nullptr);
     if (!colorimetry.empty())
         gst_caps_set_simple(caps, "colorimetry", G_TYPE_STRING, colorimetry.c_str(), nullptr);
@@ -247,12 +263,13 @@ void PlaybackGraph::Shared::OnPadAdded(GstElement* decoder, GstPad* pad, gpointe
     gint width = 0, height = 0;
     std::string colorimetry, format;
     SampleMatrix matrix = SampleMatrix::Untagged;
+    bool ownFormat = false;
     if (video) {
         const GstStructure* s = gst_caps_get_structure(caps, 0);
         gst_structure_get_int(s, "width", &width);
         gst_structure_get_int(s, "height", &height);
         if (shared->subtype == PlaybackSubtype::Decoded)
-            format = DecodedFormat(caps, colorimetry, matrix);
+            format = DecodedFormat(caps, colorimetry, matrix, ownFormat);
         else if (shared->subtype != PlaybackSubtype::Bgr24)
             colorimetry = PackedColorimetry(caps);
     }
@@ -285,13 +302,15 @@ void PlaybackGraph::Shared::OnPadAdded(GstElement* decoder, GstPad* pad, gpointe
             if (shared->subtype == PlaybackSubtype::Decoded) {
                 shared->format = format;
                 shared->decodedMatrix = matrix;
+                shared->ownFormat = ownFormat;
             }
             shared->colorimetry = colorimetry;
             wantedWidth = shared->width;
             wantedHeight = shared->height;
             format = shared->format;
         }
-        GstCaps* wanted = CapsOf(format, wantedWidth, wantedHeight, colorimetry);
+        GstCaps* wanted =
+            CapsOf(format, wantedWidth, wantedHeight, ownFormat && wantedWidth <= 0 ? std::string() : colorimetry);
         g_object_set(shared->filter, "caps", wanted, nullptr);
         gst_caps_unref(wanted);
     }

@@ -12,6 +12,7 @@ extern "C" {
 #include <algorithm>
 #include <cstdint>
 #include <cstring>
+#include <vector>
 
 namespace dshow {
 
@@ -19,6 +20,14 @@ namespace {
 
 // The fastest rate taken from a probe, pictures a second.
 constexpr double kFastestRate = 1000;
+// Distances between pictures, in the container's time units, that differ
+// by no more than this (or a hundredth of the shortest) are the same rate's:
+// containers round their times.
+constexpr std::int64_t kEvenSlack = 2;
+// A container that indexes only some pictures has the times of this many
+// of its first pictures read, from no more than this many bytes.
+constexpr std::size_t kSampledPictures = 300;
+constexpr std::int64_t kSampledBytes = 16 * 1024 * 1024;
 
 // Far past the end of any movie, in microseconds: the seek lands on the
 // last time stamps, so that only the file's end is read.
@@ -149,6 +158,54 @@ bool ReadProbedFrameRate(const std::string& path, bool declared, int& numerator,
     numerator = rate.num;
     denominator = rate.den;
     return true;
+}
+
+bool ReadVariablePictureTimes(const std::string& path)
+{
+    FFmpegDemuxer demuxer;
+    AVDictionary* options = nullptr;
+    av_dict_set(&options, "protocol_whitelist", "file", 0);
+    const int opened = avformat_open_input(&demuxer.context, ("file:" + path).c_str(), nullptr, &options);
+    av_dict_free(&options);
+    if (opened < 0 || !demuxer.packet)
+        return false;
+    const int video = av_find_best_stream(demuxer.context, AVMEDIA_TYPE_VIDEO, -1, -1, nullptr, 0);
+    if (video < 0)
+        return false;
+    AVStream* stream = demuxer.context->streams[video];
+    std::vector<std::int64_t> times;
+    const int entries = avformat_index_get_entries_count(stream);
+    if (entries >= 3 && stream->nb_frames > 0 && entries >= stream->nb_frames) {
+        // The container's own index of every picture, as its header gives it.
+        times.reserve(std::size_t(entries));
+        for (int i = 0; i < entries; ++i)
+            if (const AVIndexEntry* entry = avformat_index_get_entry(stream, i);
+                entry && !(entry->flags & AVINDEX_DISCARD_FRAME))
+                times.push_back(entry->timestamp);
+    } else {
+        // Without one, the times of the first pictures' packets, read but
+        // not decoded.
+        while (times.size() < kSampledPictures && av_read_frame(demuxer.context, demuxer.packet) >= 0) {
+            const AVPacket* p = demuxer.packet;
+            if (p->stream_index == video && p->pts != AV_NOPTS_VALUE)
+                times.push_back(p->pts);
+            av_packet_unref(demuxer.packet);
+            if (avio_tell(demuxer.context->pb) > kSampledBytes)
+                break;
+        }
+    }
+    if (times.size() < 3)
+        return false;
+    std::sort(times.begin(), times.end());
+    std::int64_t shortest = INT64_MAX, longest = 0;
+    for (std::size_t i = 1; i < times.size(); ++i) {
+        const std::int64_t distance = times[i] - times[i - 1];
+        if (distance <= 0)
+            continue;
+        shortest = std::min(shortest, distance);
+        longest = std::max(longest, distance);
+    }
+    return longest > 0 && longest - shortest > std::max(kEvenSlack, shortest / 100);
 }
 
 } // namespace dshow

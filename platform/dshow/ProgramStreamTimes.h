@@ -25,4 +25,11 @@ bool ReadProgramStreamTimes(const std::string& path, ProgramStreamTimes& times);
 // when the probe gives no plausible rate.
 bool ReadProbedFrameRate(const std::string& path, bool declared, int& numerator, int& denominator);
 
+// Whether a movie's pictures lie at uneven distances (a phone's or a
+// screen's recording, parts of several rates joined), as the container's
+// index of every picture gives their times, or for a container that
+// indexes only some, the first few hundred pictures' packets; false for a
+// movie that cannot be read.
+bool ReadVariablePictureTimes(const std::string& path);
+
 } // namespace dshow

@@ -205,6 +205,7 @@ bool DSMoviePlayer::TakeGraph(std::unique_ptr<dshow::PlaybackGraph> graph)
     m_speed.store(1.0f);
     m_lastAppliedRate = 1.0f;
     m_lastFrameNumber = -1;
+    m_lastSampleSerial = 0;
     m_firstFramePending = true;
     m_streamErrorLogged = false;
     RememberMovieFile(L"DirectShow");
@@ -256,6 +257,7 @@ bool DSMoviePlayer::Start()
     if (!m_graph)
         return false;
     m_lastFrameNumber = -1;
+    m_lastSampleSerial = 0;
     SetDirection(1);
     SetEndReached(false);
     m_firstFramePending = true;
@@ -389,7 +391,12 @@ dshow::GraphResult DSMoviePlayer::Grab(int waitMs)
         std::int64_t frameNumber = -1;
         if (!m_graph->TimeToFrame(m_graph->GetPosition(), frameNumber))
             frameNumber = -1;
-        if (frameNumber != -1 && frameNumber == m_lastFrameNumber) {
+        // Without frame numbers (a stream without a rate, or whose pictures
+        // do not keep to it) the sample itself says whether it was taken.
+        const bool taken = frameNumber != -1
+                               ? frameNumber == m_lastFrameNumber
+                               : m_lastSampleSerial != 0 && m_graph->GetSampleSerial() == m_lastSampleSerial;
+        if (taken) {
             m_seekPicturePending.store(false);
             return kGraphOk;
         }
@@ -459,6 +466,7 @@ bool DSMoviePlayer::CopySample(const dshow::SampleView& sample, std::int64_t fra
     // it holds is the one taken, so the next step takes the one it missed.
     std::int64_t sampleFrame = -1;
     m_lastFrameNumber = sample.time >= 0 && m_graph->TimeToFrame(sample.time, sampleFrame) ? sampleFrame : frameNumber;
+    m_lastSampleSerial = sample.serial;
     return true;
 }
 
@@ -473,14 +481,18 @@ bool DSMoviePlayer::ConvertSample(const dshow::SampleView& sample)
     const PixelConversion::YuvMatrix& matrix = MatrixOf(sample, m_graph->GetHeight());
     PixelBuffer target;
     bool converted = false;
-    if (sample.format == SampleFormat::Yuv420 || sample.format == SampleFormat::Yuv422) {
+    if (sample.format == SampleFormat::Yuv420 || sample.format == SampleFormat::Yuv422 ||
+        sample.format == SampleFormat::Yuv444) {
         const bool halfHeight = sample.format == SampleFormat::Yuv420;
-        const std::int64_t chromaBytes = (std::int64_t(columns) + 1) / 2;
+        const bool fullWidth = sample.format == SampleFormat::Yuv444;
+        const std::int64_t sampleBytes = sample.depth > 8 ? 2 : 1;
+        const std::int64_t chromaBytes =
+            (fullWidth ? std::int64_t(columns) : (std::int64_t(columns) + 1) / 2) * sampleBytes;
         std::int32_t chromaRows = INT32_MAX;
         for (int plane = 1; plane < 3; ++plane)
             chromaRows = std::min(chromaRows, RowsHeld(sample, sample.planeOffsets[plane], sample.planeStrides[plane],
                                                        chromaBytes));
-        rows = std::min({rows, RowsHeld(sample, sample.planeOffsets[0], sample.planeStrides[0], columns),
+        rows = std::min({rows, RowsHeld(sample, sample.planeOffsets[0], sample.planeStrides[0], columns * sampleBytes),
                          std::int32_t(std::min<std::int64_t>(std::int64_t(chromaRows) << (halfHeight ? 1 : 0),
                                                              INT32_MAX))});
         if (rows <= 0)
@@ -493,7 +505,9 @@ bool DSMoviePlayer::ConvertSample(const dshow::SampleView& sample)
         planar.width = columns;
         planar.height = rows;
         planar.halfHeightChroma = halfHeight;
+        planar.fullWidthChroma = fullWidth;
         planar.fullRange = sample.fullRange;
+        planar.depth = sample.depth;
         target.Set(columns, rows, m_frame->GetData(), PixelKindBgra32, m_frame->GetBytesPerRow(), false);
         converted = PixelConversion::ConvertPlanarYuv(planar, target, matrix);
     } else if (sample.format == SampleFormat::Uyvy || sample.format == SampleFormat::Yuy2) {

@@ -23,7 +23,8 @@
 // straight into the 32-bit BGRA frame (the fourth byte 0 for YUV) that the
 // texture upload copies, with the FFmpeg player's integer formula and
 // choice of matrix: each pixel with the chroma sample that covers it, odd
-// sizes whole. A packed YUV frame of the fallback subtypes is decoded to a
+// sizes whole, 4:4:4 chroma and 10-bit samples at their own resolution and
+// depth. A packed YUV frame of the fallback subtypes is decoded to a
 // second, 32-bit frame for the upload.
 #pragma once
 
@@ -151,6 +152,7 @@ private:
     bool m_frameReady = false;  // under the frame lock
     std::atomic<float> m_speed{1.0f};
     std::int64_t m_lastFrameNumber = -1;
+    std::uint64_t m_lastSampleSerial = 0;  // the graph's sample last taken into the frame; 0 for none
     double m_lastStepTime = -1;
     std::atomic<double> m_currentTime{0};
     // Held while the graph is paused, run or turned for a pause or a change

@@ -436,6 +436,39 @@ TEST_F(DSMoviePlayerTest, StepsWithinOneMovieFrameGrabOnce)
     EXPECT_EQ(GraphState(*player), PlaybackState::Stopped);
 }
 
+// A movie joined of 1 s of pictures 100 ms apart and pictures 17 ms apart:
+// the stream's rate, the first part's, would number ten frames a second and
+// give the faster pictures one number among several. A playing deck takes
+// each new picture all the same.
+TEST_F(DSMoviePlayerTest, APlayingMovieOfUnevenPictureTimesTakesEachNewPicture)
+{
+    const Args codec{"-c:v", "libx264", "-preset", "ultrafast", "-qp", "4", "-video_track_timescale", "15360"};
+    Args fast{"-f", "lavfi", "-i", "color=c=black:s=32x32:r=60,format=yuv420p,geq=lum='56+N*4':cb=128:cr=128",
+              "-frames:v", "30"};
+    fast.insert(fast.end(), codec.begin(), codec.end());
+    const std::string parts[] = {Movie("dsvfr-slow.mp4", Ramp(32, 32, 10, 10, codec)), Movie("dsvfr-fast.mp4", fast)};
+    // The list beside the parts, so that the joined movie's recipe stays the same.
+    const std::string list = TestMedia::Folder() + "/dsvfr-parts.txt";
+    std::ofstream(list) << "file '" << parts[0] << "'\nfile '" << parts[1] << "'\n";
+    auto player = Open(Movie("dsvfr.mp4", {"-f", "concat", "-safe", "0", "-i", list, "-c", "copy"}));
+    ASSERT_TRUE(opened);
+    StartAndShow(*player);
+    EXPECT_EQ(GraphState(*player), PlaybackState::Running);
+    player->Advance(10.0);
+    EXPECT_EQ(Luma(*player), TestMedia::RampLuma(0));
+
+    StepGraphClock(*player, 1.0, 1.0);
+    player->Advance(11.0);
+    EXPECT_EQ(Luma(*player), TestMedia::RampLuma(10));
+    for (int n = 11; n < 15; ++n) {
+        StepGraphClock(*player, 1 / 60.0, 1 + (n - 10) / 60.0);
+        player->Advance(11.0 + (n - 10) / 60.0);
+        EXPECT_TRUE(player->IsFrameReady()) << "frame " << n;
+        EXPECT_EQ(Luma(*player), TestMedia::RampLuma(n)) << "frame " << n;
+    }
+    player->Stop();
+}
+
 TEST_F(DSMoviePlayerTest, WindowsMediaKeepsItsRateAndOthersTakeTheSpeed)
 {
     struct Case {

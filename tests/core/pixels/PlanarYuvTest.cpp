@@ -1,6 +1,7 @@
 // The planar YUV conversion's vector code against its plain loops: the same
 // bytes for every code, at every width the vector blocks leave a remainder
-// of, through padded rows, in both ranges and with both matrices.
+// of, through padded rows, in both ranges and with both matrices; and
+// 10-bit samples and 4:4:4 chroma through the same formula.
 #include "core/pixels/PixelConversion.h"
 
 #include <gtest/gtest.h>
@@ -121,3 +122,138 @@ TEST(PlanarYuvTest, RemaindersOfTheVectorBlocksAndPaddedRowsGiveThePlainLoopsByt
 }
 
 } // namespace
+
+namespace {
+
+// The 8-bit picture's conversion, into a destination of its own.
+std::vector<std::uint8_t> Converted(const PixelConversion::PlanarYuv& yuv, const PixelConversion::YuvMatrix& matrix)
+{
+    std::vector<std::uint8_t> pixels(std::size_t(yuv.width) * std::size_t(yuv.height) * 4, kFill);
+    PixelBuffer buffer;
+    buffer.Set(yuv.width, yuv.height, pixels.data(), PixelKindBgra32, yuv.width * 4, false);
+    EXPECT_TRUE(PixelConversion::ConvertPlanarYuv(yuv, buffer, matrix));
+    return pixels;
+}
+
+// A scrambled 8-bit picture of planes of the given widths and heights.
+struct ByteCodes {
+    std::vector<std::uint8_t> data[3];
+    ByteCodes(const std::int32_t widths[3], const std::int32_t heights[3], std::uint32_t seed)
+    {
+        for (int p = 0; p < 3; ++p) {
+            data[p].resize(std::size_t(widths[p]) * std::size_t(heights[p]));
+            for (std::uint8_t& code : data[p]) {
+                seed = seed * 1103515245u + 12345u;
+                code = std::uint8_t(seed >> 20);
+            }
+        }
+    }
+};
+
+} // namespace
+
+TEST(PlanarYuvTest, TenBitSamplesGiveTheBytesOfTheirEightBitCodes)
+{
+    // Codes four times the 8-bit ones, in 16-bit words: the formula at 10
+    // bits is the 8-bit one scaled, so the bytes are the same.
+    const std::int32_t width = 37, height = 5;
+    struct Layout {
+        const char* name;
+        bool halfWidth, halfHeight;
+    };
+    const Layout layouts[] = {{"4:2:0", true, true}, {"4:2:2", true, false}, {"4:4:4", false, false}};
+    for (const Layout& layout : layouts)
+        for (const Variant& variant : kVariants) {
+            if (variant.fullRange)
+                continue;
+            const std::int32_t chromaWidth = layout.halfWidth ? (width + 1) / 2 : width;
+            const std::int32_t chromaHeight = layout.halfHeight ? (height + 1) / 2 : height;
+            const std::int32_t widths[3] = {width, chromaWidth, chromaWidth};
+            const std::int32_t heights[3] = {height, chromaHeight, chromaHeight};
+            const ByteCodes codes(widths, heights, 777);
+            PixelConversion::PlanarYuv bytes, words;
+            std::vector<std::uint16_t> wide[3];
+            for (int p = 0; p < 3; ++p) {
+                for (std::uint8_t code : codes.data[p])
+                    wide[p].push_back(std::uint16_t(code << 2));
+                bytes.planes[p] = codes.data[p].data();
+                bytes.strides[p] = widths[p];
+                words.planes[p] = reinterpret_cast<const std::uint8_t*>(wide[p].data());
+                words.strides[p] = widths[p] * 2;
+            }
+            for (PixelConversion::PlanarYuv* yuv : {&bytes, &words}) {
+                yuv->width = width;
+                yuv->height = height;
+                yuv->halfHeightChroma = layout.halfHeight;
+                yuv->fullWidthChroma = !layout.halfWidth;
+            }
+            words.depth = 10;
+            EXPECT_EQ(Converted(words, *variant.matrix), Converted(bytes, *variant.matrix))
+                << layout.name << ", " << variant.name;
+        }
+}
+
+TEST(PlanarYuvTest, FullChromaGivesEachPixelItsOwnSample)
+{
+    // Each pixel of a 4:4:4 picture is the pixel of a 4:2:2 picture whose
+    // pairs share the chroma sample of that pixel's own column.
+    const std::int32_t width = 21, height = 4, pairs = (width + 1) / 2;
+    const std::int32_t widths[3] = {width, width, width}, heights[3] = {height, height, height};
+    for (const Variant& variant : kVariants) {
+        const ByteCodes full(widths, heights, 4242);
+        PixelConversion::PlanarYuv yuv;
+        for (int p = 0; p < 3; ++p) {
+            yuv.planes[p] = full.data[p].data();
+            yuv.strides[p] = width;
+        }
+        yuv.width = width;
+        yuv.height = height;
+        yuv.halfHeightChroma = false;
+        yuv.fullWidthChroma = true;
+        yuv.fullRange = variant.fullRange;
+        const std::vector<std::uint8_t> shown = Converted(yuv, *variant.matrix);
+        for (const int odd : {0, 1}) {
+            std::vector<std::uint8_t> shared[2];
+            PixelConversion::PlanarYuv half = yuv;
+            half.fullWidthChroma = false;
+            for (int p = 1; p < 3; ++p) {
+                for (std::int32_t y = 0; y < height; ++y)
+                    for (std::int32_t j = 0; j < pairs; ++j)
+                        shared[p - 1].push_back(
+                            full.data[p][std::size_t(y * width + std::min(2 * j + odd, width - 1))]);
+                half.planes[p] = shared[p - 1].data();
+                half.strides[p] = pairs;
+            }
+            const std::vector<std::uint8_t> expected = Converted(half, *variant.matrix);
+            for (std::int32_t y = 0; y < height; ++y)
+                for (std::int32_t x = odd; x < width; x += 2)
+                    for (int byte = 0; byte < 4; ++byte) {
+                        const std::size_t at =
+                            (std::size_t(y) * std::size_t(width) + std::size_t(x)) * 4 + std::size_t(byte);
+                        ASSERT_EQ(shown[at], expected[at]) << variant.name << ": pixel " << x << ", row " << y;
+                    }
+        }
+    }
+}
+
+TEST(PlanarYuvTest, LayoutsItCannotReadAreRefused)
+{
+    std::uint8_t plane[64] = {};
+    std::uint8_t pixels[16 * 4];
+    PixelBuffer buffer;
+    buffer.Set(4, 4, pixels, PixelKindBgra32, 16, false);
+    PixelConversion::PlanarYuv fullRangeDeep, halfHeightFull;
+    for (PixelConversion::PlanarYuv* yuv : {&fullRangeDeep, &halfHeightFull}) {
+        for (int p = 0; p < 3; ++p) {
+            yuv->planes[p] = plane;
+            yuv->strides[p] = 8;
+        }
+        yuv->width = yuv->height = 4;
+    }
+    fullRangeDeep.depth = 10;
+    fullRangeDeep.fullRange = true;
+    halfHeightFull.fullWidthChroma = true;
+    halfHeightFull.halfHeightChroma = true;
+    EXPECT_FALSE(PixelConversion::ConvertPlanarYuv(fullRangeDeep, buffer, PixelConversion::kBt601));
+    EXPECT_FALSE(PixelConversion::ConvertPlanarYuv(halfHeightFull, buffer, PixelConversion::kBt601));
+}
