@@ -11,6 +11,7 @@
 #include "sources/VisualSource.h"
 
 #include <algorithm>
+#include <atomic>
 #include <memory>
 #include <type_traits>
 #include <variant>
@@ -87,6 +88,10 @@ VisualSource* FindVisual(const Path& base, const XmlElement* source, const std::
     return library->LoadVisual(candidate);
 }
 
+// Cells are set on the user-interface thread and the project-loading
+// thread, never both at once; the count is atomic all the same.
+std::atomic<std::uint64_t> g_effectStamps{0};
+
 } // namespace
 
 void Cell::SetVisual(VisualSource* visual)
@@ -106,10 +111,23 @@ void Cell::SetEffect(Effect* effect)
 {
     m_effect = effect;
     m_missingEffect.clear();
+    StampEffect();
     if (effect) {
         m_params.fxParam1 = effect->GetParameterDefault(0);
         m_params.fxParam2 = effect->GetParameterDefault(1);
     }
+}
+
+void Cell::ClearEffect()
+{
+    m_effect = nullptr;
+    m_missingEffect.clear();
+    StampEffect();
+}
+
+void Cell::StampEffect()
+{
+    m_effectStamp = ++g_effectStamps;
 }
 
 void Cell::Reset()
@@ -175,6 +193,7 @@ void Cell::Load(const Path& base, const XmlElement* element)
             EffectLibrary* library = EffectLibrary::GetInstance();
             m_effect = effectName && library ? library->FindEffect(effectName) : nullptr;
             m_missingEffect = m_effect || !effectName ? L"" : effectName;
+            StampEffect();
             if (!m_effect)
                 TraceDebug(L"Failed to load effect %ls", effectName ? effectName : L"");
         } else if (name == kParams) {

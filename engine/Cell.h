@@ -13,6 +13,7 @@
 
 #include "engine/CellParams.h"
 
+#include <cstdint>
 #include <string>
 
 class Effect;
@@ -39,11 +40,12 @@ public:
     // Also sets both effect parameters to the effect's defaults.
     void SetEffect(Effect* effect);
     // Keeps the effect parameters.
-    void ClearEffect()
-    {
-        m_effect = nullptr;
-        m_missingEffect.clear();
-    }
+    void ClearEffect();
+    // A number given anew each time the effect is set, cleared or read from
+    // a file, never the same for two settings, and kept by a copy; 0 before
+    // the first. The live output remembers an effect it switched off by it,
+    // so the cell plays without that effect until it is given one again.
+    std::uint64_t GetEffectStamp() const { return m_effectStamp; }
 
     CellParams& GetParams() { return m_params; }
     const CellParams& GetParams() const { return m_params; }
@@ -70,9 +72,11 @@ private:
     void ForgetMissingSource();
     void LoadSource(const Path& base, const XmlElement* source);
     void LoadParams(const XmlElement* params);
+    void StampEffect();
 
     VisualSource* m_visual = nullptr;
     Effect* m_effect = nullptr;
+    std::uint64_t m_effectStamp = 0;
     CellParams m_params;
     std::wstring m_missingPath;
     std::wstring m_missingEffect;

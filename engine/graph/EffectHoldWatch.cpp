@@ -65,8 +65,8 @@ bool EffectHoldWatch::End(GPU::Renderer* renderer, std::uint32_t begin, const st
     }
     if (record.heldMs <= kSwitchOffMs)
         return false;
-    TraceLog(L"Switched off the effect \"%ls\" of deck %ls: its passes held the output for %u ms in %u frames; the "
-             L"deck plays on without it",
+    TraceLog(L"Switched off the effect \"%ls\" of deck %ls: its passes held the output for %u ms in %u frames; its "
+             L"cell plays without it until the cell is given an effect again",
              effect, deck, record.heldMs, record.frames);
     return true;
 }

@@ -10,11 +10,11 @@
 // passes held that frame (several periods) is named once in the log; one
 // that keeps holding frames in a row, for longer than about a second in
 // all, is switched off with one line naming it and the time its passes
-// took, and its deck then shows its visual without it. An effect's first
-// frame is measured too: the program it draws with is built for the
-// rasteriser then, and one whose building and first drawing take as long
-// as a hold is named (once, as for a hold); that frame counts towards no
-// switching off.
+// took, and its deck then shows its visual without it; the graph keeps it
+// off for the cell it came from (PVGraph.h). An effect's first frame is
+// measured too: the program it draws with is built for the rasteriser
+// then, and one whose building and first drawing take as long as a hold is
+// named (once, as for a hold); that frame counts towards no switching off.
 //
 // Contract: render thread only. The graph owns the watch and enables it for
 // the live output only, so off-screen renders draw every effect as asked.

@@ -61,6 +61,7 @@ void PVFXElement::SetEffect(Effect* effect)
     m_processor.reset();
     m_effectName.clear();
     m_holds = EffectHoldWatch::Record();
+    m_switchedOff = false;
     if (!effect)
         return;
     if (!effect->HasFailed())
@@ -200,5 +201,6 @@ bool PVFXElement::ProcessWatched(GPU::Texture2D* target, GPU::Texture2D* input, 
         return true;
     m_processor->StopForward();
     m_processor.reset();
+    m_switchedOff = true;
     return false;
 }

@@ -76,6 +76,9 @@ public:
     // The watch that switches off an effect holding the live output (not
     // owned); null, as off screen, draws every effect as asked.
     void SetHoldWatch(const EffectHoldWatch* watch) { m_watch = watch; }
+    // Whether the watch switched the current effect off; false again once
+    // an effect is set.
+    bool IsSwitchedOff() const { return m_switchedOff; }
 
 protected:
     // The first shared target, or the second when the first is `input`;
@@ -101,4 +104,5 @@ private:
 
     const EffectHoldWatch* m_watch = nullptr;
     EffectHoldWatch::Record m_holds;
+    bool m_switchedOff = false;
 };

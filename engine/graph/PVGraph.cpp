@@ -20,6 +20,7 @@
 #include "engine/Preferences.h"
 #include "sources/MoviePlayer.h"
 
+#include <algorithm>
 #include <memory>
 #include <optional>
 
@@ -238,8 +239,11 @@ void PVGraph::ApplyCellUpdate(std::int32_t deck, const Pavo::Cell& cell, bool ne
         source->SetVisual(visual);
     }
     if (newEffect) {
+        NoteSwitchOffs();
+        const std::uint64_t stamp = cell.GetEffectStamp();
         effect->Stop();
-        effect->SetEffect(cell.GetEffect());
+        effect->SetEffect(IsSwitchedOff(stamp) ? nullptr : cell.GetEffect());
+        m_deckEffectStamps[deck] = stamp;
         effect->SetParams(params.fxParam1, params.fxParam2);
         effect->Start(GetGraphTime());
     }
@@ -302,6 +306,18 @@ void PVGraph::StopDeck(std::int32_t deck)
 {
     if (IsDeck(deck))
         m_sources[deck]->SetVisual(nullptr);
+}
+
+void PVGraph::NoteSwitchOffs()
+{
+    for (std::int32_t deck = 0; deck < 2; ++deck)
+        if (m_deckEffects[deck]->IsSwitchedOff() && !IsSwitchedOff(m_deckEffectStamps[deck]))
+            m_switchedOff.push_back(m_deckEffectStamps[deck]);
+}
+
+bool PVGraph::IsSwitchedOff(std::uint64_t effectStamp) const
+{
+    return std::find(m_switchedOff.begin(), m_switchedOff.end(), effectStamp) != m_switchedOff.end();
 }
 
 void PVGraph::SetBlenderPositions()

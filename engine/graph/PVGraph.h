@@ -34,6 +34,7 @@
 #include "engine/graph/PVGraphEvent.h"
 
 #include <cstdint>
+#include <vector>
 
 class Effect;
 class PVBlenderElement;
@@ -82,7 +83,10 @@ public:
     // thread (the elements change it while applying events).
     VisualSource* GetDeckVisual(std::int32_t deck) const;
     // For the live output: the decks' effects are watched in frames of the
-    // period (EffectHoldWatch.h), each frame's time given after it ends.
+    // period (EffectHoldWatch.h), each frame's time given after it ends. An
+    // effect the watch switched off stays off for the cell it came from:
+    // started again, on either deck, the cell plays without it until the
+    // cell is given an effect again (a new effect stamp, engine/Cell.h).
     void WatchEffectHolds(std::uint32_t periodMs);
     void FrameTook(std::uint32_t ms) { m_holdWatch.FrameTook(ms); }
 
@@ -101,6 +105,9 @@ private:
     void SetFinalFX(Effect* effect);
     void StopDeck(std::int32_t deck);
     void SetBlenderPositions();
+    // Keeps the stamps of the deck effects the watch has switched off.
+    void NoteSwitchOffs();
+    bool IsSwitchedOff(std::uint64_t effectStamp) const;
 
     // Not owning: an event is deleted by whoever takes it out.
     T_Stack<PVGraphEvent> m_events{false, true};
@@ -117,4 +124,9 @@ private:
     PVFXElement* m_finalEffect;
     PVSwitcher* m_switcher;
     EffectHoldWatch m_holdWatch;
+    // The effect stamp of the cell each deck's effect was last set from, and
+    // those of every effect switched off (one entry per switch-off, added
+    // at a cell update, never per frame).
+    std::uint64_t m_deckEffectStamps[2] = {};
+    std::vector<std::uint64_t> m_switchedOff;
 };

@@ -8,7 +8,12 @@
 #include "engine/Cell.h"
 #include "tests/support/DecimalCommaLocale.h"
 
+#include <algorithm>
 #include <cmath>
+#include <cstdint>
+#include <functional>
+#include <utility>
+#include <vector>
 
 namespace {
 
@@ -154,6 +159,38 @@ TEST_F(CellTest, EffectsSetTheirDefaultsAndUnknownOnesAreDropped)
     LoadText(cell, L"<CELL><Effect NAME=\"Wobble\" /></CELL>");
     EXPECT_EQ(cell.GetEffect(), effect);
     EXPECT_EQ(cell.GetParams().fxParam1, 0.25f) << "a loaded effect leaves the parameters to Params";
+}
+
+// The live output keeps an effect it switched off by the stamp: each way of
+// giving a cell its effect again gives a new one, and only a copy shares it.
+TEST_F(CellTest, EachSettingOfTheEffectHasAStampOfItsOwn)
+{
+    Pavo::Cell cell;
+    EXPECT_EQ(cell.GetEffectStamp(), 0u);
+    std::vector<std::uint64_t> stamps;
+    const std::pair<const char*, std::function<void()>> settings[] = {
+        {"set", [&] { cell.SetEffect(effect); }},
+        {"set the same", [&] { cell.SetEffect(effect); }},
+        {"cleared", [&] { cell.ClearEffect(); }},
+        {"reset", [&] { cell.Reset(); }},
+        {"read", [&] { LoadText(cell, L"<CELL><Effect NAME=\"Wobble\" /></CELL>"); }},
+        {"read again", [&] { LoadText(cell, L"<CELL><Effect NAME=\"Wobble\" /></CELL>"); }},
+    };
+    for (const auto& [what, setting] : settings) {
+        SCOPED_TRACE(what);
+        setting();
+        EXPECT_EQ(std::count(stamps.begin(), stamps.end(), cell.GetEffectStamp()), 0);
+        stamps.push_back(cell.GetEffectStamp());
+    }
+    const Pavo::Cell copy = cell;
+    EXPECT_EQ(copy.GetEffectStamp(), cell.GetEffectStamp());
+    // Parameters and visual leave it alone.
+    cell.GetParams().fxParam1 = 0.3f;
+    LoadText(cell, L"<CELL><Params FXPARAM2=\"0.4\" /></CELL>");
+    EXPECT_EQ(cell.GetEffectStamp(), stamps.back());
+    Pavo::Cell other;
+    other.SetEffect(effect);
+    EXPECT_EQ(std::count(stamps.begin(), stamps.end(), other.GetEffectStamp()), 0);
 }
 
 TEST_F(CellTest, InterlacingAppliesOnlyToVisualsThatCanBeDeinterlaced)

@@ -250,7 +250,7 @@ TEST_F(EffectElementsTest, AnEffectThatKeepsHoldingTheLiveOutputIsSwitchedOff)
     const std::wstring named =
         L"The effect \"Fake\" of deck B holds the output: its passes took 900 ms of a frame of 30 ms";
     const std::wstring off = L"Switched off the effect \"Fake\" of deck B: its passes held the output for 1800 ms in 2 "
-                             L"frames; the deck plays on without it";
+                             L"frames; its cell plays without it until the cell is given an effect again";
     // Past its first frame, frames are not measured while the output keeps
     // its rate.
     graph.Run();
