@@ -17,6 +17,7 @@
 
 #include <cstdint>
 
+struct PreferencesData;
 class wxCheckBox;
 class wxChoice;
 class wxScrollEvent;
@@ -43,6 +44,11 @@ public:
     void OnLcdContrast(wxScrollEvent& event);
 
 private:
+    // Init's parts: the layout's controls found, the transition choices
+    // filled and the controller's state shown from the record.
+    void FindControls();
+    void FillTransitions(const PreferencesData& data);
+    void ShowController(const PreferencesData& data);
     void OnMonitorChosen(wxCommandEvent& event);
 
     wxTextCtrl* m_background = nullptr;
