@@ -17,8 +17,8 @@
 // registers: the item's group takes the channel as a member, and a single
 // item that waits gets a group of its own as its channel, so that its name
 // is mapped from the start. A source that leaves gives its channels back to
-// waiting. An address whose source is there but refuses its channel spec is passed
-// over, as before.
+// waiting. An address whose source is there but does not know its channel
+// spec is dropped from its item: that source never will know it.
 //
 // Lookups and lists: user-interface thread only. Variable values may be read
 // on the render thread (see Variable.h).

@@ -68,6 +68,122 @@ void ReportFailure(const std::string& line)
         LogSound(line);
 }
 
+// What the sound thread keeps from one pass to the next.
+struct SoundThread {
+    std::unique_ptr<platform_audio::PlaybackStream> out;
+    std::unique_ptr<SoundDecoder> decoder;
+    std::vector<std::int16_t> buffer = std::vector<std::int16_t>(std::size_t(kMostFrames) * kOutChannels);
+    std::uint64_t failedStart = ~std::uint64_t(0);  // the start at which the stream failed
+    std::uint64_t seenJumps = 0;
+    bool synced = false;
+    double gain = -1;
+};
+
+// Opens the chosen sound output; one that fails keeps this start silent.
+bool OpenOutput(SoundThread* s, std::uint64_t starts)
+{
+    const platform_audio::PlaybackSelection selection = platform_audio::GetPlaybackSelection();
+    s->out = platform_audio::CreatePlaybackStream(selection, ReadToolboxClock);
+    std::string error = "there is none";
+    if (!s->out || !s->out->Open(kOutRate, kOutChannels, error)) {
+        ReportFailure("Movie sound: the sound output " + platform_audio::DescribePlayback(selection) +
+                      " cannot be opened (" + error + "); movies play silently");
+        s->out.reset();
+        s->failedStart = starts;
+        return false;
+    }
+    g_failing.store(false);
+    s->synced = false;
+    return true;
+}
+
+// Opens a decoder on the file's stream; false when it cannot be played.
+bool OpenDecoder(SoundThread* s, const std::string& path, int stream)
+{
+    s->decoder = std::make_unique<SoundDecoder>();
+    s->synced = false;
+    std::string error;
+    if (!s->decoder->Open(path, stream, kOutRate, kOutChannels, error)) {
+        LogSound("Movie sound: the sound track of " + path + " cannot be played (" + error + ")");
+        s->decoder.reset();
+        return false;
+    }
+    return true;
+}
+
+// Keeps the decoder at the movie's time: after a jump it seeks where the
+// stream's end will be heard; off by more than kResync it seeks to the
+// movie's time; nearer, the resampler draws it back.
+void FollowMovie(SoundThread* s, const SoundTiming& t, double movieNow, double rate, double startSeconds)
+{
+    const long queued = s->out->Queued();
+    double expected = movieNow + double(queued) / kOutRate * rate;
+    if (!s->synced || t.jumps != s->seenJumps) {
+        // A jump: what the stream holds belongs to the old place.
+        if (queued > 0 && s->synced)
+            s->out->Drop();
+        expected = s->synced ? movieNow : expected;
+        s->decoder->Seek(expected + startSeconds);
+        s->seenJumps = t.jumps;
+        s->synced = true;
+        return;
+    }
+    const double ahead = s->decoder->GetNextTime() - startSeconds - expected;
+    if (std::fabs(ahead) > kResync && !(s->decoder->IsAtEnd() && ahead < 0)) {
+        s->out->Drop();
+        s->decoder->Seek(movieNow + startSeconds);
+    } else {
+        s->decoder->Compensate(std::fabs(ahead) > kCompensateFrom ? ahead : 0, rate);
+    }
+}
+
+// One pass that is heard: follows the movie and fills the stream's free
+// space; a stream that fails is let go and keeps this start silent.
+void PlayPass(SoundThread* s, const SoundTiming& t, std::uint32_t now, double startSeconds, std::uint64_t starts)
+{
+    std::string error;
+    const double rate = double(t.rate) / kFixedOne;
+    const double movieNow = MovieSeconds(t, now);
+    FollowMovie(s, t, movieNow, rate, startSeconds);
+    // At the movie's end the stream plays out what it holds.
+    const bool atEnd = movieNow * t.scale >= t.duration;
+    long space = atEnd ? 0 : s->out->Space(error);
+    long made = space > 0 ? s->decoder->Produce(s->buffer.data(), std::min(space, kMostFrames), rate) : 0;
+    const double target = Gain(t);
+    if (made > 0) {
+        ApplyGain(s->buffer.data(), made, s->gain < 0 ? target : s->gain, target);
+        s->gain = target;
+    }
+    long written = 0;
+    while (space >= 0 && written < made) {
+        const long taken = s->out->Write(s->buffer.data() + written * long(kOutChannels), made - written, error);
+        if (taken <= 0) {
+            if (taken < 0)
+                space = -1;
+            break;
+        }
+        written += taken;
+    }
+    if (space < 0) {
+        ReportFailure("Movie sound: the sound output failed (" + error + "); movies play silently");
+        s->out.reset();
+        s->failedStart = starts;
+    } else {
+        s->out->EndPass();
+    }
+}
+
+// One pass that is not heard: the stream lets go of what it holds.
+void SilentPass(SoundThread* s)
+{
+    if (s->out && s->out->Queued() > 0)
+        s->out->Drop();
+    s->synced = false;
+    s->gain = -1;
+    if (s->out)
+        s->out->EndPass();
+}
+
 } // namespace
 
 void WakeMovieSounds()
@@ -140,13 +256,7 @@ void MovieSound::StartIfWanted()
 
 void MovieSound::Run()
 {
-    std::unique_ptr<platform_audio::PlaybackStream> out;
-    std::unique_ptr<SoundDecoder> decoder;
-    std::vector<std::int16_t> buffer(std::size_t(kMostFrames) * kOutChannels);
-    std::uint64_t failedStart = ~std::uint64_t(0);  // the start at which the stream failed
-    std::uint64_t seenJumps = 0;
-    bool synced = false;
-    double gain = -1;
+    SoundThread s;
     auto idleSince = std::chrono::steady_clock::now();
     std::unique_lock<std::mutex> lock(m_mutex);
     for (;;) {
@@ -159,47 +269,21 @@ void MovieSound::Run()
         lock.unlock();
 
         const std::uint32_t now = ReadToolboxClock();
-        const double rate = double(t.rate) / kFixedOne;
-        bool silent = !wanted || failedStart == starts || m_badStream == t.stream;
-        if (!silent && !out) {
-            const platform_audio::PlaybackSelection selection = platform_audio::GetPlaybackSelection();
-            out = platform_audio::CreatePlaybackStream(selection, ReadToolboxClock);
-            std::string error = "there is none";
-            if (!out || !out->Open(kOutRate, kOutChannels, error)) {
-                ReportFailure("Movie sound: the sound output " + platform_audio::DescribePlayback(selection) +
-                              " cannot be opened (" + error + "); movies play silently");
-                out.reset();
-                failedStart = starts;
-                silent = true;
-            } else {
-                g_failing.store(false);
-                synced = false;
-            }
-        }
-        if (!silent && (!decoder || decoder->GetStream() != t.stream)) {
-            decoder = std::make_unique<SoundDecoder>();
-            std::string error;
-            if (!decoder->Open(m_path, t.stream, kOutRate, kOutChannels, error)) {
-                LogSound("Movie sound: the sound track of " + m_path + " cannot be played (" + error + ")");
-                decoder.reset();
-                m_badStream = t.stream;
-                silent = true;
-            }
-            synced = false;
+        bool silent = !wanted || s.failedStart == starts || m_badStream == t.stream;
+        if (!silent && !s.out)
+            silent = !OpenOutput(&s, starts);
+        if (!silent && (!s.decoder || s.decoder->GetStream() != t.stream) && !OpenDecoder(&s, m_path, t.stream)) {
+            m_badStream = t.stream;
+            silent = true;
         }
 
-        if (out)
-            out->BeginPass(now);
+        if (s.out)
+            s.out->BeginPass(now);
         if (silent) {
-            if (out && out->Queued() > 0)
-                out->Drop();
-            synced = false;
-            gain = -1;
-            if (out)
-                out->EndPass();
+            SilentPass(&s);
             if (std::chrono::steady_clock::now() - idleSince > kIdleEnd) {
-                out.reset();
-                decoder.reset();
+                s.out.reset();
+                s.decoder.reset();
                 lock.lock();
                 if (!Wanted() || m_quit) {
                     m_running = false;
@@ -210,53 +294,7 @@ void MovieSound::Run()
             }
         } else {
             idleSince = std::chrono::steady_clock::now();
-            std::string error;
-            long queued = out->Queued();
-            const double movieNow = MovieSeconds(t, now);
-            double expected = movieNow + double(queued) / kOutRate * rate;
-            if (!synced || t.jumps != seenJumps) {
-                // A jump: what the stream holds belongs to the old place.
-                if (queued > 0 && synced)
-                    out->Drop();
-                expected = synced ? movieNow : expected;
-                decoder->Seek(expected + m_start);
-                seenJumps = t.jumps;
-                synced = true;
-            } else {
-                const double ahead = decoder->GetNextTime() - m_start - expected;
-                if (std::fabs(ahead) > kResync && !(decoder->IsAtEnd() && ahead < 0)) {
-                    out->Drop();
-                    decoder->Seek(movieNow + m_start);
-                } else {
-                    decoder->Compensate(std::fabs(ahead) > kCompensateFrom ? ahead : 0, rate);
-                }
-            }
-            // At the movie's end the stream plays out what it holds.
-            const bool atEnd = movieNow * t.scale >= t.duration;
-            long space = atEnd ? 0 : out->Space(error);
-            long made = space > 0 ? decoder->Produce(buffer.data(), std::min(space, kMostFrames), rate) : 0;
-            const double target = Gain(t);
-            if (made > 0) {
-                ApplyGain(buffer.data(), made, gain < 0 ? target : gain, target);
-                gain = target;
-            }
-            long written = 0;
-            while (space >= 0 && written < made) {
-                const long taken = out->Write(buffer.data() + written * long(kOutChannels), made - written, error);
-                if (taken <= 0) {
-                    if (taken < 0)
-                        space = -1;
-                    break;
-                }
-                written += taken;
-            }
-            if (space < 0) {
-                ReportFailure("Movie sound: the sound output failed (" + error + "); movies play silently");
-                out.reset();
-                failedStart = starts;
-            } else {
-                out->EndPass();
-            }
+            PlayPass(&s, t, now, m_start, starts);
         }
 
         lock.lock();

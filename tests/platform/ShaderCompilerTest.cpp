@@ -142,6 +142,50 @@ TEST(ShaderCompiler, ReflectsTheConstantsThatTheShaderReads)
     EXPECT_NE(c.glsl.find("uniform sampler3D volume"), std::string::npos) << c.glsl;
 }
 
+// A struct in the constants takes its registers but no Set call reaches it:
+// the constants behind it lie past its registers, and it is not in the table.
+TEST(ShaderCompiler, AStructConstantTakesItsRegistersOutsideTheTable)
+{
+    Compiled c;
+    Compile("struct Light { float4 colour; float4 direction; };\nLight light;\nfloat gain;\n"
+            "float4 main() : COLOR { return light.colour * gain + light.direction; }",
+            "ps_2_0", &c);
+    ASSERT_EQ(c.result, kOk) << c.messages;
+    EXPECT_EQ(c.table->GetConstantByName(nullptr, "light"), nullptr);
+    ConstantDesc gain;
+    ASSERT_EQ(c.table->GetConstantDesc(c.table->GetConstantByName(nullptr, "gain"), &gain), kOk);
+    EXPECT_EQ(gain.registerIndex, 2u);
+    EXPECT_EQ(c.registers, 3u);
+}
+
+TEST(ShaderCompiler, ConstantsAndSamplersOutsideTheRegisterFilesFail)
+{
+    std::string manySamplers;
+    std::string sum = "0";
+    for (int s = 0; s < 17; ++s) {
+        manySamplers += "sampler2D s" + std::to_string(s) + ";\n";
+        sum += " + tex2D(s" + std::to_string(s) + ", uv)";
+    }
+    const std::string body = "float4 main(float2 uv : TEXCOORD0) : COLOR { return ";
+    const struct {
+        const char* what;
+        std::string source;
+        const char* messagePart;
+    } cases[] = {
+        {"a constant buffer of its own", "cbuffer Extra { float k; };\n" + body + "k; }",
+         "constant buffer 'Extra' is not supported"},
+        {"a sampler register past the last", "sampler2D s : register(s16);\n" + body + "tex2D(s, uv); }",
+         "sampler register of 's' out of range"},
+        // The front end numbers samplers without a register itself: the 17th is out of range.
+        {"more samplers than registers", manySamplers + body + sum + "; }", "sampler register of 's16' out of range"},
+        {"a texture read through a sampler state",
+         "Texture2D t;\nSamplerState state;\n" + body + "t.Sample(state, uv); }",
+         "textures without samplers are not supported"},
+    };
+    for (const auto& t : cases)
+        ExpectOutcome(t.what, t.source, t.messagePart);
+}
+
 TEST(ShaderCompiler, LinksByLocationsOfSemanticsAndMakesPositionTheClipPosition)
 {
     const char source[] = R"(

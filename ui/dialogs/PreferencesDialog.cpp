@@ -83,33 +83,7 @@ void EnableControl(wxWindow* window, bool enable)
 void PreferencesDialog::Init(bool fullScreen)
 {
     m_lcdContrast = -1;
-    const auto find = [this]<class T>(T*& control, const char* id) {
-        control = wxDynamicCast(FindWindow(XRCID(id)), T);
-        if (!control)
-            TraceLog(L"The preferences dialog has no control %S", id);
-    };
-    find(m_background, "ID_PREFS_BACKGROUND");
-    find(m_monitors, "ID_PREFS_MONITORS");
-    find(m_resolutions, "ID_PREFS_RESOLUTIONS");
-    find(m_exclusive, "ID_PREFS_EXCLUSIVE");
-    find(m_disableBrightness, "ID_PREFS_DISABLEBRIGHTNESS");
-    find(m_copyOnA, "ID_PREFS_COPYONA");
-    find(m_beatCount, "ID_PREFS_BEATCOUNT");
-    find(m_slideshowTime, "ID_PREFS_SLIDESHOWTIME");
-    find(m_gpuLevel, "ID_PREFS_GPULEVEL");
-    find(m_previewQuality, "ID_PREFS_PREVIEW_Q");
-    find(m_qtSound, "ID_PREFS_QTSOUND");
-    find(m_transition2, "ID_PREFS_TRANSITION2");
-    find(m_transition3, "ID_PREFS_TRANSITION3");
-    find(m_controllerStatus, "ID_PREFS_CTRL_STATUS");
-    find(m_controllerFirmware, "ID_PREFS_CTRL_FIRMWARE");
-    find(m_lcdContrastSlider, "ID_PREFS_LCDCONTRAST");
-    find(m_scratchSensitivity, "ID_PREFS_SCRATCHSENSITIVITY");
-    find(m_slideSensitivity, "ID_PREFS_SLIDESENSITIVITY");
-    find(m_purgeTimerEnable, "ID_PREFS_PURGE_TIMER_ENABLE");
-    find(m_purgeTimer, "ID_PREFS_PURGE_TIMER");
-    find(m_purgeMemoryEnable, "ID_PREFS_PURGE_MEMORY_ENABLE");
-    find(m_purgeMemory, "ID_PREFS_PURGE_MEMORY");
+    FindControls();
 
     const PreferencesData data = Preferences::GetInstance()->GetData();
 
@@ -175,25 +149,65 @@ void PreferencesDialog::Init(bool fullScreen)
     showPurge(m_purgeTimerEnable, m_purgeTimer, data.autoPurgeTimer, 15);
     showPurge(m_purgeMemoryEnable, m_purgeMemory, data.autoPurgeMemory, 30);
 
-    if (m_transition2 && m_transition3) {
-        m_transition2->Clear();
-        m_transition3->Clear();
-        IteratorPtr<TransitionEffect> it(TransitionLibrary::GetInstance()->CreateIterator());
-        for (; !it->IsDone(); it->Next()) {
-            m_transition2->Append(it->Current()->GetName());
-            m_transition3->Append(it->Current()->GetName());
-        }
-        // The GPU level may have left fewer transitions than the defaults need.
-        if (data.transition2.empty() && m_transition2->GetCount() > 2)
-            m_transition2->SetSelection(2);
-        if (data.transition3.empty() && m_transition3->GetCount() > 3)
-            m_transition3->SetSelection(3);
-        if (!data.transition2.empty())
-            SelectText(m_transition2, wxString(data.transition2));
-        if (!data.transition3.empty())
-            SelectText(m_transition3, wxString(data.transition3));
-    }
+    FillTransitions(data);
+    ShowController(data);
+}
 
+void PreferencesDialog::FindControls()
+{
+    const auto find = [this]<class T>(T*& control, const char* id) {
+        control = wxDynamicCast(FindWindow(XRCID(id)), T);
+        if (!control)
+            TraceLog(L"The preferences dialog has no control %S", id);
+    };
+    find(m_background, "ID_PREFS_BACKGROUND");
+    find(m_monitors, "ID_PREFS_MONITORS");
+    find(m_resolutions, "ID_PREFS_RESOLUTIONS");
+    find(m_exclusive, "ID_PREFS_EXCLUSIVE");
+    find(m_disableBrightness, "ID_PREFS_DISABLEBRIGHTNESS");
+    find(m_copyOnA, "ID_PREFS_COPYONA");
+    find(m_beatCount, "ID_PREFS_BEATCOUNT");
+    find(m_slideshowTime, "ID_PREFS_SLIDESHOWTIME");
+    find(m_gpuLevel, "ID_PREFS_GPULEVEL");
+    find(m_previewQuality, "ID_PREFS_PREVIEW_Q");
+    find(m_qtSound, "ID_PREFS_QTSOUND");
+    find(m_transition2, "ID_PREFS_TRANSITION2");
+    find(m_transition3, "ID_PREFS_TRANSITION3");
+    find(m_controllerStatus, "ID_PREFS_CTRL_STATUS");
+    find(m_controllerFirmware, "ID_PREFS_CTRL_FIRMWARE");
+    find(m_lcdContrastSlider, "ID_PREFS_LCDCONTRAST");
+    find(m_scratchSensitivity, "ID_PREFS_SCRATCHSENSITIVITY");
+    find(m_slideSensitivity, "ID_PREFS_SLIDESENSITIVITY");
+    find(m_purgeTimerEnable, "ID_PREFS_PURGE_TIMER_ENABLE");
+    find(m_purgeTimer, "ID_PREFS_PURGE_TIMER");
+    find(m_purgeMemoryEnable, "ID_PREFS_PURGE_MEMORY_ENABLE");
+    find(m_purgeMemory, "ID_PREFS_PURGE_MEMORY");
+}
+
+void PreferencesDialog::FillTransitions(const PreferencesData& data)
+{
+    if (!m_transition2 || !m_transition3)
+        return;
+    m_transition2->Clear();
+    m_transition3->Clear();
+    IteratorPtr<TransitionEffect> it(TransitionLibrary::GetInstance()->CreateIterator());
+    for (; !it->IsDone(); it->Next()) {
+        m_transition2->Append(it->Current()->GetName());
+        m_transition3->Append(it->Current()->GetName());
+    }
+    // The GPU level may have left fewer transitions than the defaults need.
+    if (data.transition2.empty() && m_transition2->GetCount() > 2)
+        m_transition2->SetSelection(2);
+    if (data.transition3.empty() && m_transition3->GetCount() > 3)
+        m_transition3->SetSelection(3);
+    if (!data.transition2.empty())
+        SelectText(m_transition2, wxString(data.transition2));
+    if (!data.transition3.empty())
+        SelectText(m_transition3, wxString(data.transition3));
+}
+
+void PreferencesDialog::ShowController(const PreferencesData& data)
+{
     const DravonStager* stager = Stager();
     if (m_controllerStatus)
         m_controllerStatus->SetLabel(stager ? "connected" : "offline");

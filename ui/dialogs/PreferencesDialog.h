@@ -24,6 +24,7 @@
 #include <string>
 #include <vector>
 
+struct PreferencesData;
 class wxCheckBox;
 class wxChoice;
 class wxScrollEvent;
@@ -50,6 +51,11 @@ public:
     void OnLcdContrast(wxScrollEvent& event);
 
 private:
+    // Init's parts: the layout's controls found, the transition choices
+    // filled and the controller's state shown from the record.
+    void FindControls();
+    void FillTransitions(const PreferencesData& data);
+    void ShowController(const PreferencesData& data);
     void OnMonitorChosen(wxCommandEvent& event);
     // The listing name of the chosen monitor, empty without one.
     std::wstring ChosenMonitor() const;

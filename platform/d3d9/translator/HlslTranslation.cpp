@@ -57,7 +57,7 @@ bool HlslToSpirv(const char* source, std::size_t length, ShaderStage stage, std:
     // other register kinds as HLSL does.
     shader.setAutoMapBindings(true);
     shader.setHlslIoMapping(true);
-    // The constants' block is bound apart (see LayOutConstants); keeping it
+    // The constants' block is bound apart (see LayOutBlock); keeping it
     // out of the sampler numbers leaves those to the samplers.
     shader.setShiftBinding(glslang::EResUbo, 64);
     const bool parsed = shader.parse(GetDefaultResources(), 100, false, kRules);
@@ -216,93 +216,103 @@ ConstantType TypeOf(spvc_basetype base)
     }
 }
 
+// Describes member m of the constants' block as a register-file constant
+// and sets its strides; false for a member no Set call can reach (a struct,
+// an array of arrays), which still takes its registers.
+bool DescribeMember(spvc_compiler compiler, spvc_type_id structId, spvc_type structType, unsigned m,
+                    ConstantDesc* c)
+{
+    const spvc_type_id memberId = spvc_type_get_member_type(structType, m);
+    const spvc_type type = spvc_compiler_get_type_handle(compiler, memberId);
+    const char* name = spvc_compiler_get_member_name(compiler, structId, m);
+    c->name = name ? name : "";
+    c->type = TypeOf(spvc_type_get_basetype(type));
+    const unsigned dimensions = spvc_type_get_num_array_dimensions(type);
+    const unsigned vector = spvc_type_get_vector_size(type);
+    const unsigned columns = spvc_type_get_columns(type);
+    bool settable = c->type != ConstantType::Other && dimensions <= 1;
+    if (dimensions == 1 && !spvc_type_array_dimension_is_literal(type, 0))
+        settable = false;
+    if (!settable) {
+        std::size_t size = 0;
+        spvc_compiler_get_declared_struct_member_size(compiler, structType, m, &size);
+        c->constantClass = ConstantClass::Struct;
+        c->registerCount = static_cast<std::uint32_t>((size + 15) / 16);
+        return false;
+    }
+    std::uint32_t perElement = 1;
+    c->elements = dimensions == 1 ? spvc_type_get_array_dimension(type, 0) : 1;
+    if (columns > 1) {
+        // The front end swaps HLSL's rows and columns: an
+        // HLSL RxC matrix is R SPIR-V columns of C rows.
+        c->rows = columns;
+        c->columns = vector;
+        if (spvc_compiler_has_member_decoration(compiler, structId, m, SpvDecorationRowMajor)) {
+            c->constantClass = ConstantClass::MatrixColumns;
+            perElement = vector;
+        } else {
+            c->constantClass = ConstantClass::MatrixRows;
+            perElement = columns;
+        }
+        spvc_compiler_set_member_decoration(compiler, structId, m, SpvDecorationMatrixStride, 16);
+    } else {
+        c->constantClass = vector > 1 ? ConstantClass::Vector : ConstantClass::Scalar;
+        c->columns = vector;
+    }
+    if (dimensions == 1)
+        spvc_compiler_set_decoration(compiler, memberId, SpvDecorationArrayStride, 16 * perElement);
+    c->registerCount = perElement * c->elements;
+    return true;
+}
+
 // Lays the global uniform block out as the stage's register file and
 // records the constants that the shader reads.
-bool LayOutConstants(spvc_compiler compiler, spvc_resources resources, ShaderStage stage, GlslTranslation* out,
-                     std::string* messages)
+bool LayOutBlock(spvc_compiler compiler, const spvc_reflected_resource& block, ShaderStage stage,
+                 GlslTranslation* out, std::string* messages)
 {
-    std::size_t count = 0;
-    const spvc_reflected_resource* blocks = Resources(resources, SPVC_RESOURCE_TYPE_UNIFORM_BUFFER, &count);
-    for (std::size_t b = 0; b < count; ++b) {
-        if (std::strcmp(blocks[b].name, "$Global") != 0) {
-            *messages += std::string("error: constant buffer '") + blocks[b].name + "' is not supported\n";
-            return false;
-        }
-        const SpvId block = blocks[b].id;
-        const spvc_type_id structId = blocks[b].base_type_id;
-        const spvc_type structType = spvc_compiler_get_type_handle(compiler, structId);
-        spvc_compiler_set_decoration(compiler, block, SpvDecorationDescriptorSet, 0);
-        spvc_compiler_set_decoration(
-            compiler, block, SpvDecorationBinding,
-            static_cast<unsigned>(stage == ShaderStage::Vertex ? kVertexConstantBinding : kPixelConstantBinding));
+    if (std::strcmp(block.name, "$Global") != 0) {
+        *messages += std::string("error: constant buffer '") + block.name + "' is not supported\n";
+        return false;
+    }
+    const spvc_type_id structId = block.base_type_id;
+    const spvc_type structType = spvc_compiler_get_type_handle(compiler, structId);
+    spvc_compiler_set_decoration(compiler, block.id, SpvDecorationDescriptorSet, 0);
+    spvc_compiler_set_decoration(
+        compiler, block.id, SpvDecorationBinding,
+        static_cast<unsigned>(stage == ShaderStage::Vertex ? kVertexConstantBinding : kPixelConstantBinding));
 
-        const spvc_buffer_range* ranges = nullptr;
-        std::size_t rangeCount = 0;
-        spvc_compiler_get_active_buffer_ranges(compiler, block, &ranges, &rangeCount);
-        const unsigned members = spvc_type_get_num_member_types(structType);
-        std::vector<bool> active(members, false);
-        for (std::size_t r = 0; r < rangeCount; ++r)
-            if (ranges[r].index < members)
-                active[ranges[r].index] = true;
+    const spvc_buffer_range* ranges = nullptr;
+    std::size_t rangeCount = 0;
+    spvc_compiler_get_active_buffer_ranges(compiler, block.id, &ranges, &rangeCount);
+    const unsigned members = spvc_type_get_num_member_types(structType);
+    std::vector<bool> active(members, false);
+    for (std::size_t r = 0; r < rangeCount; ++r)
+        if (ranges[r].index < members)
+            active[ranges[r].index] = true;
 
-        // Read members first, in declaration order; the others behind them.
-        for (const bool placeActive : {true, false}) {
-            for (unsigned m = 0; m < members; ++m) {
-                if (active[m] != placeActive)
-                    continue;
-                const spvc_type_id memberId = spvc_type_get_member_type(structType, m);
-                const spvc_type type = spvc_compiler_get_type_handle(compiler, memberId);
-                ConstantDesc c;
-                const char* name = spvc_compiler_get_member_name(compiler, structId, m);
-                c.name = name ? name : "";
-                c.type = TypeOf(spvc_type_get_basetype(type));
-                const unsigned dimensions = spvc_type_get_num_array_dimensions(type);
-                const unsigned vector = spvc_type_get_vector_size(type);
-                const unsigned columns = spvc_type_get_columns(type);
-                bool settable = c.type != ConstantType::Other && dimensions <= 1;
-                if (dimensions == 1 && !spvc_type_array_dimension_is_literal(type, 0))
-                    settable = false;
-                std::uint32_t perElement = 1;
-                if (settable) {
-                    c.elements = dimensions == 1 ? spvc_type_get_array_dimension(type, 0) : 1;
-                    if (columns > 1) {
-                        // The front end swaps HLSL's rows and columns: an
-                        // HLSL RxC matrix is R SPIR-V columns of C rows.
-                        c.rows = columns;
-                        c.columns = vector;
-                        if (spvc_compiler_has_member_decoration(compiler, structId, m, SpvDecorationRowMajor)) {
-                            c.constantClass = ConstantClass::MatrixColumns;
-                            perElement = vector;
-                        } else {
-                            c.constantClass = ConstantClass::MatrixRows;
-                            perElement = columns;
-                        }
-                        spvc_compiler_set_member_decoration(compiler, structId, m, SpvDecorationMatrixStride, 16);
-                    } else {
-                        c.constantClass = vector > 1 ? ConstantClass::Vector : ConstantClass::Scalar;
-                        c.columns = vector;
-                    }
-                    if (dimensions == 1)
-                        spvc_compiler_set_decoration(compiler, memberId, SpvDecorationArrayStride, 16 * perElement);
-                    c.registerCount = perElement * c.elements;
-                } else {
-                    std::size_t size = 0;
-                    spvc_compiler_get_declared_struct_member_size(compiler, structType, m, &size);
-                    c.constantClass = ConstantClass::Struct;
-                    c.registerCount = static_cast<std::uint32_t>((size + 15) / 16);
-                }
-                c.registerIndex = out->registers;
-                spvc_compiler_set_member_decoration(compiler, structId, m, SpvDecorationOffset, 16 * out->registers);
-                out->registers += c.registerCount;
-                // Constants the shader never reads are not in its table.
-                if (placeActive && settable)
-                    out->constants.push_back(c);
-            }
+    // Read members first, in declaration order; the others behind them.
+    for (const bool placeActive : {true, false}) {
+        for (unsigned m = 0; m < members; ++m) {
+            if (active[m] != placeActive)
+                continue;
+            ConstantDesc c;
+            const bool settable = DescribeMember(compiler, structId, structType, m, &c);
+            c.registerIndex = out->registers;
+            spvc_compiler_set_member_decoration(compiler, structId, m, SpvDecorationOffset, 16 * out->registers);
+            out->registers += c.registerCount;
+            // Constants the shader never reads are not in its table.
+            if (placeActive && settable)
+                out->constants.push_back(c);
         }
     }
+    return true;
+}
 
-    // Samplers: an explicit register is kept, the others take the free
-    // registers in declaration order.
+// Samplers: an explicit register is kept, the others take the free
+// registers in declaration order.
+bool BindSamplers(spvc_compiler compiler, spvc_resources resources, GlslTranslation* out, std::string* messages)
+{
+    std::size_t count = 0;
     const spvc_reflected_resource* samplers = Resources(resources, SPVC_RESOURCE_TYPE_SAMPLED_IMAGE, &count);
     std::vector<bool> taken(kMaxSamplers, false);
     for (std::size_t s = 0; s < count; ++s)
@@ -342,6 +352,21 @@ bool LayOutConstants(spvc_compiler compiler, spvc_resources resources, ShaderSta
         c.registerCount = 1;
         out->constants.push_back(c);
     }
+    return true;
+}
+
+// The stage's constants: the uniform block as its register file, then the
+// samplers.
+bool LayOutConstants(spvc_compiler compiler, spvc_resources resources, ShaderStage stage, GlslTranslation* out,
+                     std::string* messages)
+{
+    std::size_t count = 0;
+    const spvc_reflected_resource* blocks = Resources(resources, SPVC_RESOURCE_TYPE_UNIFORM_BUFFER, &count);
+    for (std::size_t b = 0; b < count; ++b)
+        if (!LayOutBlock(compiler, blocks[b], stage, out, messages))
+            return false;
+    if (!BindSamplers(compiler, resources, out, messages))
+        return false;
     if (Resources(resources, SPVC_RESOURCE_TYPE_SEPARATE_IMAGE, &count), count > 0) {
         *messages += "error: textures without samplers are not supported\n";
         return false;
