@@ -54,6 +54,10 @@ namespace {
 // The controls the main window would put on screen, as mapping channels.
 const wchar_t* const kOwnChannels[] = {L"INSTA_BLACK", L"MASTER_FX", L"SYNCHRO_A", L"SYNCHRO_B", L"BLEND_UI"};
 
+// zlib's Z_BEST_SPEED and libpng's PNG_FILTER_SUB, as wxWidgets passes them on.
+constexpr int kPngFastestDeflate = 1;
+constexpr int kPngSubFilter = 0x10;
+
 // A program clock start far from 0, so that the stepped clock's arithmetic
 // is exercised as the real one's is.
 constexpr std::uint32_t kClockStart = 100000;
@@ -494,11 +498,21 @@ bool WriteHeadlessFrame(const HeadlessFrame& frame, std::size_t index, const std
         char name[64];
         std::snprintf(name, sizeof name, "/%s-%04zu.png", stem, index);
         wxImage image(picture.width, picture.height, false);
-        for (int y = 0; y < picture.height; ++y)
-            for (int x = 0; x < picture.width; ++x) {
-                const std::uint32_t c = picture.At(x, y);
-                image.SetRGB(x, y, std::uint8_t(c >> 16), std::uint8_t(c >> 8), std::uint8_t(c));
+        if (image.IsOk()) {
+            unsigned char* rgb = image.GetData();
+            const std::size_t count = std::size_t(picture.width) * picture.height;
+            for (std::size_t i = 0; i < count; ++i) {
+                const std::uint32_t c = picture.pixels[i];
+                *rgb++ = std::uint8_t(c >> 16);
+                *rgb++ = std::uint8_t(c >> 8);
+                *rgb++ = std::uint8_t(c);
             }
+            // The fastest deflate over one cheap row filter: the frames come
+            // at the engine's pace only when writing one costs less than a
+            // frame's period; the files grow by about a third.
+            image.SetOption(wxIMAGE_OPTION_PNG_COMPRESSION_LEVEL, kPngFastestDeflate);
+            image.SetOption(wxIMAGE_OPTION_PNG_FILTER, kPngSubFilter);
+        }
         const std::string path = folder + name;
         if (!image.IsOk() || !SaveImageFile(image, wxString::FromUTF8(path), wxBITMAP_TYPE_PNG)) {
             error = "cannot write '" + path + "'";

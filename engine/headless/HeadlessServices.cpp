@@ -115,8 +115,15 @@ void FrameCapture::Queue(HeadlessFrame&& frame)
 void FrameCapture::Take(GPU::TextureToBitmapConverter* converter, GPU::Texture2D* main, GPU::Texture2D* deckA,
                         GPU::Texture2D* deckB, const float deckPositions[2])
 {
-    if (m_taken >= std::size_t(m_wanted))
+    if (m_taken >= std::size_t(m_wanted)) {
+        // Nothing paces the loop past the asked frames: the stepped clock
+        // stands still, so every period looks unspent. Free, the render
+        // thread would draw frame after frame on every core while the
+        // frames are written and the engine stops.
+        std::unique_lock<std::mutex> lock(m_lock);
+        m_changed.wait(lock, [this] { return m_abandoned; });
         return;
+    }
     if (m_onFrameTaken)
         m_onFrameTaken(m_taken);
     {

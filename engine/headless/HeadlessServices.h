@@ -94,7 +94,8 @@ private:
 // meanwhile, so a frame arrives one Take late, with the same pictures. The
 // N-th Take waits for its own frame and queues it too, so that exactly N
 // frames come, each drawn at its own graph time; a frame still under way
-// when the run is abandoned is dropped. Pictures handed back through
+// when the run is abandoned is dropped. Past the N-th, Take holds the render
+// thread until the run is abandoned. Pictures handed back through
 // Recycle are filled again by later frames instead of new ones.
 class FrameCapture {
 public:
@@ -104,7 +105,8 @@ public:
 
     // Render thread, from the displayer: while fewer than N frames were
     // taken, starts this frame's read-back, queues the frame before and
-    // steps the clock to the next frame's time.
+    // steps the clock to the next frame's time; after them, waits for
+    // Abandon.
     void Take(GPU::TextureToBitmapConverter* converter, GPU::Texture2D* main, GPU::Texture2D* deckA,
               GPU::Texture2D* deckB, const float deckPositions[2]);
 

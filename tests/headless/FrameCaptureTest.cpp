@@ -10,7 +10,9 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cstring>
+#include <future>
 #include <memory>
 
 namespace {
@@ -114,12 +116,23 @@ TEST_F(FrameCaptureTest, EachFrameArrivesAtTheNextPresentationAndTheLastWithItsO
     EXPECT_EQ(Tag(arrived[1].decks[0]), 0xFF00000Du);
     EXPECT_EQ(arrived[1].deckPositions[0], 0.75f);
     EXPECT_EQ(converter.pending[0], -1) << "nothing left under way";
+}
 
-    // Past the asked frames nothing more is read or stepped.
-    Take(Tagged(4));
+TEST_F(FrameCaptureTest, PastTheAskedFramesTheRenderThreadWaitsForTheAbandon)
+{
+    // The stepped clock stands still past the last frame: a render thread let
+    // through would draw unpaced frames while the frames are written.
+    FrameCapture& frames = Make(1);
+    Take(Tagged(1));
+    ASSERT_EQ(frames.TakeArrived().size(), 1u);
+    std::future<void> render = std::async(std::launch::async, [&] { Take(Tagged(2)); });
+    // Only a Take that does not wait can be over; one that waits never is.
+    EXPECT_EQ(render.wait_for(std::chrono::milliseconds(50)), std::future_status::timeout);
+    frames.Abandon();
+    render.get();
     EXPECT_TRUE(frames.TakeArrived().empty());
-    EXPECT_EQ(converter.pending[0], -1);
-    EXPECT_EQ(clock.GetMilliseconds(), 1120u);
+    EXPECT_EQ(converter.pending[0], -1) << "nothing more read";
+    EXPECT_EQ(clock.GetMilliseconds(), 1040u) << "nor stepped";
 }
 
 TEST_F(FrameCaptureTest, PicturesHandedBackAreFilledAgainInsteadOfNewOnes)
