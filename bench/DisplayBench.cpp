@@ -9,7 +9,7 @@
 #include "gpu/GPUEnginePreferencesService.h"
 #include "gpu/GPULevelService.h"
 #include "gpu/display/MonitorService.h"
-#include "gpu/RenderTarget2D.h"
+#include "gpu/targets/RenderTarget2D.h"
 #include "gpu/Renderer.h"
 #include "gpu/Service.h"
 

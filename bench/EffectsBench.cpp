@@ -25,8 +25,8 @@
 #include "effects/builtin/StroboscopeProcessor.h"
 #include "effects/builtin/TilingProcessor.h"
 #include "effects/offscreen/OffscreenHarness.h"
-#include "gpu/BitmapTexture2D.h"
-#include "gpu/RenderTarget2D.h"
+#include "gpu/textures/BitmapTexture2D.h"
+#include "gpu/targets/RenderTarget2D.h"
 #include "gpu/Renderer.h"
 
 #include <benchmark/benchmark.h>

@@ -13,9 +13,9 @@
 #include "core/Singleton.h"
 #include "generators/Generator.h"
 #include "generators/offscreen/GeneratorHarness.h"
-#include "gpu/BitmapTexture2D.h"
-#include "gpu/RenderTarget2D.h"
-#include "gpu/RenderTargetPool.h"
+#include "gpu/textures/BitmapTexture2D.h"
+#include "gpu/targets/RenderTarget2D.h"
+#include "gpu/targets/RenderTargetPool.h"
 #include "tests/support/FakeAudioSource.h"
 
 #include <benchmark/benchmark.h>

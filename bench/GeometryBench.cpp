@@ -5,12 +5,12 @@
 // over raw GL's), and, for scale, a memcpy of one target's bytes. Each pass
 // waits for the GPU, so queued work is counted.
 #include "gpu/shapes/GPUSurface.h"
-#include "gpu/Mapping.h"
+#include "gpu/drawing/Mapping.h"
 #include "gpu/Renderer.h"
 #include "gpu/d3d/RendererD3D.h"
 #include "gpu/Service.h"
-#include "gpu/Texture.h"
-#include "gpu/TransformationMatrix.h"
+#include "gpu/textures/Texture.h"
+#include "gpu/drawing/TransformationMatrix.h"
 #include "platform/d3d9/Device.h"
 #include "platform/d3d9/Texture.h"
 

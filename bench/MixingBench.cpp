@@ -32,7 +32,7 @@
 // middle; ffmpeg draws exactly that, GStreamer's mirror reflects one half
 // onto the other), and the scene with one pass more on each deck: "Mirror"
 // on both decks in place of their pointwise effects.
-#include "engine/headless/HeadlessEngine.h"
+#include "engine/offscreen/HeadlessEngine.h"
 #include "platform/d3d9/EglContext.h"
 #include "platform/win32/Shell.h"
 #include "tests/support/MixProjectFiles.h"

@@ -3,8 +3,8 @@
 // them back. After the first frame nothing is created, so a frame costs a
 // few passes over at most 20 slots.
 #include "core/Trace.h"
-#include "gpu/RenderTarget2D.h"
-#include "gpu/RenderTargetPool.h"
+#include "gpu/targets/RenderTarget2D.h"
+#include "gpu/targets/RenderTargetPool.h"
 #include "gpu/Renderer.h"
 #include "gpu/Service.h"
 

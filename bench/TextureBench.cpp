@@ -6,11 +6,11 @@
 // as done.
 #include "core/pixels/PixelBuffer.h"
 #include "core/pixels/W32BlitterService.h"
-#include "gpu/BitmapTexture2D.h"
-#include "gpu/RenderTarget2D.h"
+#include "gpu/textures/BitmapTexture2D.h"
+#include "gpu/targets/RenderTarget2D.h"
 #include "gpu/Renderer.h"
 #include "gpu/Service.h"
-#include "gpu/TextureToBitmapConverter.h"
+#include "gpu/textures/TextureToBitmapConverter.h"
 #include "platform/d3d9/TestControls.h"
 
 #include <benchmark/benchmark.h>

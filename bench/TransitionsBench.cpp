@@ -9,8 +9,8 @@
 #include "effects/transitions/MaskTransitionEffect.h"
 #include "effects/transitions/TransparencyTransitionEffect.h"
 #include "effects/offscreen/OffscreenHarness.h"
-#include "gpu/BitmapTexture2D.h"
-#include "gpu/RenderTarget2D.h"
+#include "gpu/textures/BitmapTexture2D.h"
+#include "gpu/targets/RenderTarget2D.h"
 #include "gpu/Renderer.h"
 #include "sources/VisualSourceService.h"
 

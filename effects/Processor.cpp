@@ -1,7 +1,7 @@
 #include "effects/Processor.h"
 
 #include "gpu/display/PointwisePicture.h"
-#include "gpu/Texture.h"
+#include "gpu/textures/Texture.h"
 
 PointwiseOffer Processor::OfferPointwise(GPU::Renderer*, int, const float*, GPU::Picture*, GPU::PointwiseStage&)
 {

@@ -2,9 +2,9 @@
 
 #include "gpu/GPUEnginePreferencesService.h"
 #include "gpu/GPULevelService.h"
-#include "gpu/Mapping.h"
-#include "gpu/Mesh.h"
-#include "gpu/Texture.h"
+#include "gpu/drawing/Mapping.h"
+#include "gpu/drawing/Mesh.h"
+#include "gpu/textures/Texture.h"
 
 #include <new>
 

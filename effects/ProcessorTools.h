@@ -4,10 +4,10 @@
 
 #include "core/Trace.h"
 #include "effects/EffectGeometry.h"
-#include "gpu/Mapping.h"
+#include "gpu/drawing/Mapping.h"
 #include "gpu/shapes/Quad.h"
 #include "gpu/shapes/GPUSurface.h"
-#include "gpu/RenderTarget2D.h"
+#include "gpu/targets/RenderTarget2D.h"
 #include "gpu/Renderer.h"
 #include "gpu/d3d/ShaderHLSL.h"
 #include "gpu/d3d/ShaderProgramHLSL.h"

@@ -14,7 +14,7 @@
 #include "generators/GeneratorPicture2D.h"
 #include "generators/GeneratorRenderTarget.h"
 #include "generators/StartRefusal.h"
-#include "gpu/RenderTarget2D.h"
+#include "gpu/targets/RenderTarget2D.h"
 #include "gpu/Renderer.h"
 #include "sources/VisualSourceService.h"
 

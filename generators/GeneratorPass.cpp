@@ -6,10 +6,10 @@
 #include "generators/GeneratorModuleLibrary.h"
 #include "generators/GeneratorRenderTarget.h"
 #include "gpu/shapes/GPUSurface.h"
-#include "gpu/Mapping.h"
-#include "gpu/Mesh.h"
-#include "gpu/RenderTarget2D.h"
-#include "gpu/RenderTargetPool.h"
+#include "gpu/drawing/Mapping.h"
+#include "gpu/drawing/Mesh.h"
+#include "gpu/targets/RenderTarget2D.h"
+#include "gpu/targets/RenderTargetPool.h"
 #include "gpu/Renderer.h"
 
 #include <new>

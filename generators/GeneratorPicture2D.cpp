@@ -3,7 +3,7 @@
 #include "core/system/TimeService.h"
 #include "core/Trace.h"
 #include "core/xml/XmlNode.h"
-#include "gpu/BitmapTexture2D.h"
+#include "gpu/textures/BitmapTexture2D.h"
 #include "sources/VisualSource.h"
 #include "sources/VisualSourceService.h"
 

@@ -5,8 +5,8 @@
 #include "generators/NumberList.h"
 
 #include "gpu/GPULevelService.h"
-#include "gpu/RenderTarget2D.h"
-#include "gpu/RenderTargetPool.h"
+#include "gpu/targets/RenderTarget2D.h"
+#include "gpu/targets/RenderTargetPool.h"
 #include "gpu/Renderer.h"
 #include "gpu/display/VisualSizer.h"
 #include "sources/VisualSource.h"

@@ -1,6 +1,6 @@
 #include "generators/GeneratorTexture.h"
 
-#include "gpu/BitmapTexture2D.h"
+#include "gpu/textures/BitmapTexture2D.h"
 #include "gpu/GPUResourceService.h"
 
 GPU::Texture2D* GeneratorTexture::GetTextureToRead() const

@@ -1,7 +1,7 @@
 #include "gpu/GPULevelService.h"
 
 #include "core/Trace.h"
-#include "gpu/PowerOfTwo.h"
+#include "gpu/textures/PowerOfTwo.h"
 #include "gpu/Service.h"
 
 #include <algorithm>

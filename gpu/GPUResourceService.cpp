@@ -3,12 +3,12 @@
 #include "core/pixels/PixelBuffer.h"
 #include "core/system/System.h"
 #include "core/Trace.h"
-#include "gpu/BitmapTexture2D.h"
-#include "gpu/BitmapTexture3D.h"
-#include "gpu/ColorTables.h"
+#include "gpu/textures/BitmapTexture2D.h"
+#include "gpu/textures/BitmapTexture3D.h"
+#include "gpu/textures/ColorTables.h"
 #include "gpu/GPUEnginePreferencesService.h"
 #include "gpu/GPULevelService.h"
-#include "gpu/RenderTarget2D.h"
+#include "gpu/targets/RenderTarget2D.h"
 
 #include <algorithm>
 #include <cstring>

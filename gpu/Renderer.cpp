@@ -1,12 +1,12 @@
 #include "gpu/Renderer.h"
 
 #include "core/Trace.h"
-#include "gpu/Light.h"
-#include "gpu/Mapping.h"
-#include "gpu/Mesh.h"
-#include "gpu/ShaderProgram.h"
-#include "gpu/Texture.h"
-#include "gpu/TransformationMatrix.h"
+#include "gpu/drawing/Light.h"
+#include "gpu/drawing/Mapping.h"
+#include "gpu/drawing/Mesh.h"
+#include "gpu/shaders/ShaderProgram.h"
+#include "gpu/textures/Texture.h"
+#include "gpu/drawing/TransformationMatrix.h"
 
 namespace GPU {
 

@@ -177,7 +177,7 @@ public:
     // service's shared table.
     VisualSizer* GetOutputSizer(std::int32_t kind) const;
     // How many textures GetTexture has made or taken from the texture pool
-    // (gpu/BitmapTexturePool.h) so far.
+    // (gpu/textures/BitmapTexturePool.h) so far.
     int GetTexturesMade() const { return m_texturesMade; }
 
 protected:

@@ -5,7 +5,7 @@
 // --set and --deck may come more than once.
 #pragma once
 
-#include "engine/headless/HeadlessOptions.h"
+#include "engine/offscreen/HeadlessOptions.h"
 #include "tools/ToolArguments.h"
 
 #include <wx/string.h>

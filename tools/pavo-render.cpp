@@ -3,7 +3,7 @@
 // success, 1 when the project, the engine or a picture fails, 2 for a bad
 // command line or an unknown name. Each frame is written as it is rendered;
 // nothing is written when the project or a name is refused.
-#include "engine/headless/HeadlessEngine.h"
+#include "engine/offscreen/HeadlessEngine.h"
 #include "tools/RenderCommandLine.h"
 #include "tools/ToolArguments.h"
 

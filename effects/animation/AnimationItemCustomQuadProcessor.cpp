@@ -1,6 +1,6 @@
 #include "effects/animation/AnimationItemCustomQuadProcessor.h"
 
-#include "gpu/Mesh.h"
+#include "gpu/drawing/Mesh.h"
 
 AnimationItemCustomQuadProcessor::AnimationItemCustomQuadProcessor(GPU::Renderer* owner, Animation* shared,
                                                                    AnimationItem* described,

@@ -9,7 +9,7 @@
 #pragma once
 
 #include "gpu/GPUValues.h"
-#include "gpu/Mapping.h"
+#include "gpu/drawing/Mapping.h"
 
 #include <optional>
 #include <string_view>

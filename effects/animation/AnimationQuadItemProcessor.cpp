@@ -2,7 +2,7 @@
 
 #include "effects/animation/AnimationItemModes.h"
 #include "effects/ProcessorTools.h"
-#include "gpu/Mesh.h"
+#include "gpu/drawing/Mesh.h"
 #include "gpu/Renderer.h"
 
 std::unique_ptr<GPU::GPUSurface> AnimationQuadItemProcessor::CreateSurface(GPU::Renderer* renderer)

@@ -5,7 +5,7 @@
 #pragma once
 
 #include "effects/EffectGeometry.h"
-#include "gpu/Mapping.h"
+#include "gpu/drawing/Mapping.h"
 #include "gpu/shapes/Quad.h"
 
 #include <memory>

@@ -4,7 +4,7 @@
 #include "effects/ProcessorTools.h"
 #include "gpu/GPULevelService.h"
 #include "gpu/LittleTools.h"
-#include "gpu/Mapping.h"
+#include "gpu/drawing/Mapping.h"
 #include "gpu/display/PointwisePicture.h"
 
 #include <cmath>

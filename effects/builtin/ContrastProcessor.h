@@ -11,7 +11,7 @@
 
 #include "effects/builtin/BuiltInEffect.h"
 #include "gpu/shapes/GPUSurface.h"
-#include "gpu/RenderTarget2D.h"
+#include "gpu/targets/RenderTarget2D.h"
 #include "gpu/d3d/ShaderHLSL.h"
 #include "gpu/d3d/ShaderProgramHLSL.h"
 

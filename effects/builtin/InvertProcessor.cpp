@@ -1,6 +1,6 @@
 #include "effects/builtin/InvertProcessor.h"
 
-#include "gpu/Mapping.h"
+#include "gpu/drawing/Mapping.h"
 #include "gpu/display/PointwisePicture.h"
 
 #include <new>

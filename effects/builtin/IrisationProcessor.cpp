@@ -1,7 +1,7 @@
 #include "effects/builtin/IrisationProcessor.h"
 
 #include "effects/ProcessorTools.h"
-#include "gpu/Mapping.h"
+#include "gpu/drawing/Mapping.h"
 
 #include <new>
 

@@ -8,7 +8,7 @@
 #include "effects/builtin/BuiltInEffect.h"
 #include "effects/builtin/SurfaceGeometry.h"
 #include "gpu/shapes/GPUSurface.h"
-#include "gpu/RenderTarget2D.h"
+#include "gpu/targets/RenderTarget2D.h"
 
 #include <memory>
 

@@ -1,10 +1,10 @@
 #include "effects/builtin/MotionBlurProcessor.h"
 
 #include "gpu/GPUValues.h"
-#include "gpu/Mesh.h"
+#include "gpu/drawing/Mesh.h"
 #include "gpu/display/PointwiseBlend.h"
 #include "gpu/display/PointwisePicture.h"
-#include "gpu/ShaderParameter.h"
+#include "gpu/shaders/ShaderParameter.h"
 
 #include <new>
 

@@ -20,7 +20,7 @@
 #include "effects/ProcessorTools.h"
 #include "gpu/display/PointwisePasses.h"
 #include "gpu/shapes/GPUSurface.h"
-#include "gpu/RenderTarget2D.h"
+#include "gpu/targets/RenderTarget2D.h"
 
 #include <memory>
 

@@ -1,7 +1,7 @@
 #include "effects/builtin/RGBCycleProcessor.h"
 
 #include "effects/ProcessorTools.h"
-#include "gpu/Mapping.h"
+#include "gpu/drawing/Mapping.h"
 
 #include <algorithm>
 #include <cmath>

@@ -6,7 +6,7 @@
 
 #include "effects/builtin/BuiltInEffect.h"
 #include "effects/builtin/SteppedProcessor.h"
-#include "gpu/Mapping.h"
+#include "gpu/drawing/Mapping.h"
 #include "gpu/shapes/Quad.h"
 
 #include <array>

@@ -2,7 +2,7 @@
 
 #include "core/Rand15.h"
 #include "effects/ProcessorTools.h"
-#include "gpu/Mapping.h"
+#include "gpu/drawing/Mapping.h"
 
 #include <new>
 

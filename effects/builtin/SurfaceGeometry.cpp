@@ -1,6 +1,6 @@
 #include "effects/builtin/SurfaceGeometry.h"
 
-#include "gpu/Mesh.h"
+#include "gpu/drawing/Mesh.h"
 
 void WriteSurfaceCorners(GPU::GPUSurface& surface, const SurfaceCorners& corners)
 {

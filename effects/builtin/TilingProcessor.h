@@ -3,7 +3,7 @@
 #pragma once
 
 #include "effects/builtin/BuiltInEffect.h"
-#include "gpu/Mapping.h"
+#include "gpu/drawing/Mapping.h"
 #include "gpu/shapes/Quad.h"
 
 #include <memory>

@@ -2,7 +2,7 @@
 
 #include "effects/EffectGeometry.h"
 #include "effects/ProcessorTools.h"
-#include "gpu/Mapping.h"
+#include "gpu/drawing/Mapping.h"
 
 #include <new>
 #include <utility>

@@ -3,7 +3,7 @@
 #include "control/audio/AudioAnalyzer.h"
 #include "core/pixels/PixelBuffer.h"
 #include "core/system/TimeService.h"
-#include "gpu/BitmapTexture2D.h"
+#include "gpu/textures/BitmapTexture2D.h"
 
 #include <algorithm>
 #include <cstring>

@@ -9,7 +9,7 @@
 #pragma once
 
 #include "effects/shader/FXComponentList.h"
-#include "gpu/RenderTarget2D.h"
+#include "gpu/targets/RenderTarget2D.h"
 
 #include <cstdint>
 #include <memory>

@@ -23,7 +23,7 @@
 #include "effects/shader/FXVariable.h"
 #include "effects/Processor.h"
 #include "effects/shader/ShaderFXComponent.h"
-#include "gpu/Shader.h"
+#include "gpu/shaders/Shader.h"
 
 #include <cstdint>
 #include <memory>

@@ -1,7 +1,7 @@
 #include "engine/graph/BitmapPin.h"
 
 #include "core/pixels/PixelBuffer.h"
-#include "gpu/BitmapTexture2D.h"
+#include "gpu/textures/BitmapTexture2D.h"
 
 BitmapPin::BitmapPin(GraphElement* owner, std::int32_t direction) : Pin(owner, direction) {}
 

@@ -10,9 +10,9 @@
 #include "engine/graph/BitmapPin.h"
 #include "engine/Preferences.h"
 #include "gpu/GPUEnginePreferencesService.h"
-#include "gpu/BitmapTexture2D.h"
+#include "gpu/textures/BitmapTexture2D.h"
 #include "gpu/GPUResourceService.h"
-#include "gpu/RenderTarget2D.h"
+#include "gpu/targets/RenderTarget2D.h"
 
 #include <algorithm>
 #include <cmath>

@@ -12,7 +12,7 @@
 #include "gpu/GPUEnginePreferencesService.h"
 #include "gpu/shapes/GPUSurface.h"
 #include "gpu/GPUValues.h"
-#include "gpu/RenderTarget2D.h"
+#include "gpu/targets/RenderTarget2D.h"
 #include "gpu/Renderer.h"
 
 PVMasterFXElement::PVMasterFXElement() : PVFXElement(kMaster)

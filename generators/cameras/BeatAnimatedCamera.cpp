@@ -4,7 +4,7 @@
 #include "core/Rand15.h"
 #include "generators/cameras/CameraMotion.h"
 #include "gpu/Renderer.h"
-#include "gpu/TransformationMatrix.h"
+#include "gpu/drawing/TransformationMatrix.h"
 
 namespace {
 

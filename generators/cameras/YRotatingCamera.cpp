@@ -3,7 +3,7 @@
 #include "core/Rand15.h"
 #include "generators/cameras/CameraMotion.h"
 #include "gpu/Renderer.h"
-#include "gpu/TransformationMatrix.h"
+#include "gpu/drawing/TransformationMatrix.h"
 
 #include <cmath>
 

@@ -9,14 +9,14 @@
 #include "generators/modules/ModulatedTextureMapping.h"
 #include "gpu/shapes/Cube.h"
 #include "gpu/shapes/Donut.h"
-#include "gpu/Mapping.h"
-#include "gpu/Mesh.h"
+#include "gpu/drawing/Mapping.h"
+#include "gpu/drawing/Mesh.h"
 #include "gpu/shapes/Quad.h"
 #include "gpu/Renderer.h"
 #include "gpu/shapes/SymetricCylinder.h"
 #include "gpu/shapes/SymetricSphere.h"
-#include "gpu/Texture.h"
-#include "gpu/TransformationMatrix.h"
+#include "gpu/textures/Texture.h"
+#include "gpu/drawing/TransformationMatrix.h"
 
 #include <algorithm>
 #include <cmath>

@@ -4,12 +4,12 @@
 #include "core/Rand15.h"
 #include "generators/modules/ModuleParameters.h"
 #include "generators/GeneratorTexture.h"
-#include "gpu/Mapping.h"
-#include "gpu/Mesh.h"
+#include "gpu/drawing/Mapping.h"
+#include "gpu/drawing/Mesh.h"
 #include "gpu/shapes/Quad.h"
-#include "gpu/RenderTarget2D.h"
+#include "gpu/targets/RenderTarget2D.h"
 #include "gpu/Renderer.h"
-#include "gpu/TransformationMatrix.h"
+#include "gpu/drawing/TransformationMatrix.h"
 
 #include <algorithm>
 #include <cmath>

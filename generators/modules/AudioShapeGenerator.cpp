@@ -3,7 +3,7 @@
 #include "generators/modules/ModuleParameters.h"
 #include "generators/GeneratorAudioSystem.h"
 #include "generators/GeneratorColor.h"
-#include "gpu/Mapping.h"
+#include "gpu/drawing/Mapping.h"
 #include "gpu/shapes/TexturedRectangle.h"
 
 AudioShapeGenerator::AudioShapeGenerator() : m_audio(GeneratorWaveformSystem::GetInstance()) {}

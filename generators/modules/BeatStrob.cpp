@@ -5,11 +5,11 @@
 #include "generators/modules/ModuleParameters.h"
 #include "generators/GeneratorTexture.h"
 #include "generators/modules/ModulatedTextureMapping.h"
-#include "gpu/Mapping.h"
+#include "gpu/drawing/Mapping.h"
 #include "gpu/shapes/Quad.h"
-#include "gpu/RenderTarget2D.h"
+#include "gpu/targets/RenderTarget2D.h"
 #include "gpu/Renderer.h"
-#include "gpu/TransformationMatrix.h"
+#include "gpu/drawing/TransformationMatrix.h"
 
 #include <cmath>
 

@@ -3,10 +3,10 @@
 #include "generators/modules/ModuleParameters.h"
 #include "generators/GeneratorTexture.h"
 #include "gpu/shapes/GPUSurface.h"
-#include "gpu/Mapping.h"
-#include "gpu/Mesh.h"
+#include "gpu/drawing/Mapping.h"
+#include "gpu/drawing/Mesh.h"
 #include "gpu/Renderer.h"
-#include "gpu/Texture.h"
+#include "gpu/textures/Texture.h"
 
 #include <iterator>
 #include <new>

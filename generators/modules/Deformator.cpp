@@ -8,10 +8,10 @@
 #include "generators/modules/GeneratorTools.h"
 #include "generators/modules/GeneratorVertexLimit.h"
 #include "gpu/shapes/GPUGrid.h"
-#include "gpu/Mapping.h"
-#include "gpu/Mesh.h"
+#include "gpu/drawing/Mapping.h"
+#include "gpu/drawing/Mesh.h"
 #include "gpu/Renderer.h"
-#include "gpu/Texture.h"
+#include "gpu/textures/Texture.h"
 
 #include <algorithm>
 #include <cmath>

@@ -5,12 +5,12 @@
 #include "generators/GeneratorCamera.h"
 #include "generators/GeneratorTexture.h"
 #include "gpu/shapes/Cube.h"
-#include "gpu/Mapping.h"
-#include "gpu/Mesh.h"
+#include "gpu/drawing/Mapping.h"
+#include "gpu/drawing/Mesh.h"
 #include "gpu/Renderer.h"
 #include "gpu/shapes/SymetricSphere.h"
-#include "gpu/Texture.h"
-#include "gpu/TransformationMatrix.h"
+#include "gpu/textures/Texture.h"
+#include "gpu/drawing/TransformationMatrix.h"
 
 namespace {
 

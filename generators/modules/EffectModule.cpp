@@ -6,7 +6,7 @@
 #include "effects/Processor.h"
 #include "generators/modules/ModuleParameters.h"
 #include "generators/GeneratorTexture.h"
-#include "gpu/RenderTarget2D.h"
+#include "gpu/targets/RenderTarget2D.h"
 #include "gpu/Renderer.h"
 
 GeneratorModuleProcessor* EffectModule::CreateProcessor()

@@ -1,7 +1,7 @@
 #include "generators/modules/MeshBatch.h"
 
 #include "gpu/shapes/GraphicalObject.h"
-#include "gpu/Mesh.h"
+#include "gpu/drawing/Mesh.h"
 #include "gpu/d3d/MeshD3D.h"
 
 #include <cstring>

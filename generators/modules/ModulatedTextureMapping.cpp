@@ -1,6 +1,6 @@
 #include "generators/modules/ModulatedTextureMapping.h"
 
-#include "gpu/Mapping.h"
+#include "gpu/drawing/Mapping.h"
 
 GPU::Mapping* CreateModulatedTextureMapping(GPU::Renderer* renderer)
 {

@@ -6,8 +6,8 @@
 #include "generators/GeneratorTexture.h"
 #include "gpu/shapes/GPUSurface.h"
 #include "gpu/Renderer.h"
-#include "gpu/Texture.h"
-#include "gpu/TransformationMatrix.h"
+#include "gpu/textures/Texture.h"
+#include "gpu/drawing/TransformationMatrix.h"
 
 namespace {
 

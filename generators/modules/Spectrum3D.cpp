@@ -7,11 +7,11 @@
 #include "generators/GeneratorRenderTarget.h"
 #include "generators/GeneratorTexture.h"
 #include "gpu/shapes/Cube.h"
-#include "gpu/Light.h"
-#include "gpu/Mapping.h"
+#include "gpu/drawing/Light.h"
+#include "gpu/drawing/Mapping.h"
 #include "gpu/Renderer.h"
-#include "gpu/Texture.h"
-#include "gpu/TransformationMatrix.h"
+#include "gpu/textures/Texture.h"
+#include "gpu/drawing/TransformationMatrix.h"
 
 namespace {
 

@@ -4,13 +4,13 @@
 #include "generators/GeneratorTexture.h"
 #include "gpu/shapes/Cube.h"
 #include "gpu/shapes/Donut.h"
-#include "gpu/Mapping.h"
+#include "gpu/drawing/Mapping.h"
 #include "gpu/shapes/Quad.h"
 #include "gpu/Renderer.h"
-#include "gpu/Texture.h"
+#include "gpu/textures/Texture.h"
 #include "gpu/shapes/SymetricCylinder.h"
 #include "gpu/shapes/SymetricSphere.h"
-#include "gpu/TransformationMatrix.h"
+#include "gpu/drawing/TransformationMatrix.h"
 
 namespace {
 

@@ -10,7 +10,7 @@
 #include "generators/GeneratorModuleLibrary.h"
 #include "generators/GeneratorPicture2D.h"
 #include "gpu/GPULevelService.h"
-#include "gpu/RenderTargetPool.h"
+#include "gpu/targets/RenderTargetPool.h"
 #include "gpu/Renderer.h"
 #include "sources/VisualSourceService.h"
 

@@ -1,6 +1,6 @@
-#include "gpu/Mapping.h"
+#include "gpu/drawing/Mapping.h"
 
-#include "gpu/Texture.h"
+#include "gpu/textures/Texture.h"
 #include "platform/d3d9/Texture.h"
 
 namespace GPU {

@@ -12,7 +12,7 @@
 // so their records are converted into device vertices in the same way.
 #pragma once
 
-#include "gpu/Mesh.h"
+#include "gpu/drawing/Mesh.h"
 #include "platform/d3d9/Types.h"
 
 namespace d3d9 {

@@ -1,8 +1,8 @@
 #include "gpu/d3d/RendererD3D.h"
 
 #include "core/Trace.h"
-#include "gpu/Mapping.h"
-#include "gpu/Texture.h"
+#include "gpu/drawing/Mapping.h"
+#include "gpu/textures/Texture.h"
 #include "gpu/d3d/TransformationMatrixD3D.h"
 #include "platform/d3d9/Device.h"
 #include "platform/d3d9/Direct3D.h"

@@ -6,7 +6,7 @@
 // shaders they create; everything runs on the renderer's thread.
 #pragma once
 
-#include "gpu/Shader.h"
+#include "gpu/shaders/Shader.h"
 
 #include <cstdint>
 #include <string>

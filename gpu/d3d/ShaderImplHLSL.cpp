@@ -2,8 +2,8 @@
 
 #include "core/text/TextConversions.h"
 #include "gpu/d3d/RendererD3D.h"
-#include "gpu/Shader.h"
-#include "gpu/ShaderParameter.h"
+#include "gpu/shaders/Shader.h"
+#include "gpu/shaders/ShaderParameter.h"
 #include "platform/d3d9/ConstantTable.h"
 #include "platform/d3d9/Device.h"
 #include "platform/d3d9/MatrixMath.h"

@@ -5,7 +5,7 @@
 // exceptions included, is a failed compile (-100) with a message.
 #pragma once
 
-#include "gpu/ShaderImpl.h"
+#include "gpu/shaders/ShaderImpl.h"
 
 #include <cstddef>
 #include <string>

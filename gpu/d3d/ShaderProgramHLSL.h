@@ -3,7 +3,7 @@
 // destroys it before its shaders.
 #pragma once
 
-#include "gpu/ShaderProgram.h"
+#include "gpu/shaders/ShaderProgram.h"
 
 namespace GPU {
 

@@ -10,7 +10,7 @@
 // blitter converts each picture on the CPU.
 #pragma once
 
-#include "gpu/Texture.h"
+#include "gpu/textures/Texture.h"
 #include "platform/d3d9/Types.h"
 
 namespace d3d9 {

@@ -3,7 +3,7 @@
 #include "core/pixels/PixelBuffer.h"
 #include "core/Trace.h"
 #include "gpu/d3d/RendererD3D.h"
-#include "gpu/Texture.h"
+#include "gpu/textures/Texture.h"
 #include "platform/d3d9/Device.h"
 #include "platform/d3d9/Surface.h"
 #include "platform/d3d9/Texture.h"

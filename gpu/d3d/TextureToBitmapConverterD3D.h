@@ -12,7 +12,7 @@
 // lands where the picture handed over by that call lies.
 #pragma once
 
-#include "gpu/TextureToBitmapConverter.h"
+#include "gpu/textures/TextureToBitmapConverter.h"
 #include "platform/d3d9/Types.h"
 
 namespace d3d9 {

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "gpu/TransformationMatrix.h"
+#include "gpu/drawing/TransformationMatrix.h"
 #include "platform/d3d9/MatrixMath.h"
 #include "platform/d3d9/Types.h"
 

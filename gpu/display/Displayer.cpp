@@ -2,7 +2,7 @@
 
 #include "gpu/GPUEnginePreferencesService.h"
 #include "gpu/shapes/GPUSurface.h"
-#include "gpu/Mesh.h"
+#include "gpu/drawing/Mesh.h"
 #include "gpu/Renderer.h"
 
 #include <new>

@@ -2,12 +2,12 @@
 
 #include "gpu/GPUEnginePreferencesService.h"
 #include "gpu/shapes/GPUSurface.h"
-#include "gpu/Mapping.h"
+#include "gpu/drawing/Mapping.h"
 #include "gpu/display/MonitorService.h"
 #include "gpu/display/PointwisePicture.h"
 #include "gpu/Renderer.h"
-#include "gpu/Texture.h"
-#include "gpu/TextureToBitmapConverter.h"
+#include "gpu/textures/Texture.h"
+#include "gpu/textures/TextureToBitmapConverter.h"
 
 #include <cstring>
 #include <utility>

@@ -18,7 +18,7 @@
 
 #include "core/pixels/PixelBuffer.h"
 #include "gpu/display/Displayer.h"
-#include "gpu/RenderTarget2D.h"
+#include "gpu/targets/RenderTarget2D.h"
 
 #include <cstdint>
 #include <memory>

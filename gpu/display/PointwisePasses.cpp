@@ -3,13 +3,13 @@
 #include "core/Trace.h"
 #include "gpu/GPULevelService.h"
 #include "gpu/shapes/GPUSurface.h"
-#include "gpu/Mapping.h"
-#include "gpu/Mesh.h"
+#include "gpu/drawing/Mapping.h"
+#include "gpu/drawing/Mesh.h"
 #include "gpu/Renderer.h"
 #include "gpu/d3d/ShaderHLSL.h"
-#include "gpu/ShaderParameter.h"
+#include "gpu/shaders/ShaderParameter.h"
 #include "gpu/d3d/ShaderProgramHLSL.h"
-#include "gpu/Texture.h"
+#include "gpu/textures/Texture.h"
 #include "platform/d3d9/ShaderCompiler.h"
 
 #include <cstdio>

@@ -1,6 +1,6 @@
 #include "gpu/display/PointwisePicture.h"
 
-#include "gpu/Texture.h"
+#include "gpu/textures/Texture.h"
 
 namespace GPU {
 

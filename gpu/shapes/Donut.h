@@ -4,7 +4,7 @@
 
 #include "core/ValueTypes.h"
 #include "gpu/shapes/GraphicalObject.h"
-#include "gpu/Mesh.h"
+#include "gpu/drawing/Mesh.h"
 
 namespace GPU {
 

@@ -1,7 +1,7 @@
 #include "gpu/shapes/GraphicalObject.h"
 
-#include "gpu/Mapping.h"
-#include "gpu/Mesh.h"
+#include "gpu/drawing/Mapping.h"
+#include "gpu/drawing/Mesh.h"
 #include "gpu/Renderer.h"
 
 #include <cmath>

@@ -1,6 +1,6 @@
 #include "gpu/shapes/SymetricCylinder.h"
 
-#include "gpu/Mesh.h"
+#include "gpu/drawing/Mesh.h"
 
 namespace GPU {
 

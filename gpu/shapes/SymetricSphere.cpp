@@ -1,6 +1,6 @@
 #include "gpu/shapes/SymetricSphere.h"
 
-#include "gpu/Mesh.h"
+#include "gpu/drawing/Mesh.h"
 
 namespace GPU {
 

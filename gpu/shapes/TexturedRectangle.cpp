@@ -1,6 +1,6 @@
 #include "gpu/shapes/TexturedRectangle.h"
 
-#include "gpu/Mapping.h"
+#include "gpu/drawing/Mapping.h"
 #include "gpu/Renderer.h"
 
 namespace GPU {

@@ -3,7 +3,7 @@
 #include "core/files/Dir.h"
 #include "core/FourCC.h"
 #include "core/Trace.h"
-#include "gpu/BitmapTexture2D.h"
+#include "gpu/textures/BitmapTexture2D.h"
 #include "sources/stills/SlideshowSettings.h"
 #include "sources/VisualSourceService.h"
 

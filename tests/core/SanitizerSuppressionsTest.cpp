@@ -2,7 +2,7 @@
 // silence reports that belong to the toolkit libraries. A race of our own
 // code must still be reported when GLib calls that code, as it calls window
 // code from its main loop: GLib's frames are then on the stack beneath ours.
-// (The leak checker's counterpart is tests/platform/LeakReportsTest.cpp.)
+// (The leak checker's counterpart is tests/platform/dshow/LeakReportsTest.cpp.)
 //
 // The planting test is faulty on purpose, so it is disabled; in a
 // ThreadSanitizer build (make tsan) the enabled test runs it in a child

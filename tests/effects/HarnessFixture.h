@@ -10,8 +10,8 @@
 #include "effects/EffectLibrary.h"
 #include "effects/Processor.h"
 #include "effects/offscreen/OffscreenHarness.h"
-#include "gpu/BitmapTexture2D.h"
-#include "gpu/RenderTarget2D.h"
+#include "gpu/textures/BitmapTexture2D.h"
+#include "gpu/targets/RenderTarget2D.h"
 
 #include <cmath>
 #include <memory>

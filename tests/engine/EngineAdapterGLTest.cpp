@@ -11,7 +11,7 @@
 #include "core/system/WXWSysThreadExecuter.h"
 #include "gpu/display/DisplayerService.h"
 #include "gpu/GPUResourceService.h"
-#include "gpu/RenderTargetPool.h"
+#include "gpu/targets/RenderTargetPool.h"
 #include "gpu/Service.h"
 #include "platform/d3d9/TestControls.h"
 #include "tests/engine/EngineAdapterFixture.h"

@@ -6,7 +6,7 @@
 #include "generators/GeneratorCamera.h"
 #include "generators/cameras/YRotatingCamera.h"
 #include "generators/cameras/ZoomingCamera.h"
-#include "gpu/TransformationMatrix.h"
+#include "gpu/drawing/TransformationMatrix.h"
 #include "platform/d3d9/MatrixMath.h"
 #include "tests/support/FakeTempoSource.h"
 

@@ -4,7 +4,7 @@
 #include "core/pixels/PixelBuffer.h"
 #include "core/SimpleList.h"
 #include "generators/GeneratorPass.h"
-#include "gpu/BitmapTexture2D.h"
+#include "gpu/textures/BitmapTexture2D.h"
 #include "gpu/GPUResourceService.h"
 #include "gpu/display/OutputSizers.h"
 #include "tests/support/HalvingSizer.h"

@@ -1,4 +1,4 @@
-#include "gpu/ColorTables.h"
+#include "gpu/textures/ColorTables.h"
 
 #include <gtest/gtest.h>
 

@@ -1,9 +1,9 @@
 // The shared GPU resources on Mesa's software GL.
 #include "tests/support/GpuObjectsFixture.h"
 #include "core/pixels/PixelBuffer.h"
-#include "gpu/BitmapTexture2D.h"
-#include "gpu/BitmapTexture3D.h"
-#include "gpu/RenderTarget2D.h"
+#include "gpu/textures/BitmapTexture2D.h"
+#include "gpu/textures/BitmapTexture3D.h"
+#include "gpu/targets/RenderTarget2D.h"
 
 #include <cstring>
 

@@ -2,7 +2,7 @@
 #include "tests/support/ServiceFixture.h"
 #include "core/Memory.h"
 #include "core/pixels/PixelBuffer.h"
-#include "gpu/ColorTables.h"
+#include "gpu/textures/ColorTables.h"
 #include "gpu/GPUResourceService.h"
 #include "tests/support/CountingMemory.h"
 

@@ -4,8 +4,8 @@
 
 #include "gpu/shapes/GPUGrid.h"
 #include "gpu/shapes/GPUSurface.h"
-#include "gpu/Mapping.h"
-#include "gpu/Mesh.h"
+#include "gpu/drawing/Mapping.h"
+#include "gpu/drawing/Mesh.h"
 
 namespace {
 

@@ -5,7 +5,7 @@
 
 #include "gpu/d3d/RendererD3D.h"
 #include "gpu/Service.h"
-#include "gpu/Texture.h"
+#include "gpu/textures/Texture.h"
 #include "platform/d3d9/Device.h"
 #include "platform/d3d9/Surface.h"
 #include "platform/d3d9/TestControls.h"

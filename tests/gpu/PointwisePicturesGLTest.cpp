@@ -3,11 +3,11 @@
 // one a nearest-texel scaling of the full-size pass gives.
 #include "TextureFixture.h"
 
-#include "gpu/BitmapTexture2D.h"
+#include "gpu/textures/BitmapTexture2D.h"
 #include "gpu/GPULevelService.h"
 #include "gpu/display/PointwisePicture.h"
-#include "gpu/RenderTarget2D.h"
-#include "gpu/TextureToBitmapConverter.h"
+#include "gpu/targets/RenderTarget2D.h"
+#include "gpu/textures/TextureToBitmapConverter.h"
 
 #include <cstring>
 

@@ -1,5 +1,5 @@
 #include "gpu/GPUValues.h"
-#include "gpu/PowerOfTwo.h"
+#include "gpu/textures/PowerOfTwo.h"
 
 #include <gtest/gtest.h>
 

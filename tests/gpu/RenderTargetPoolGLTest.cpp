@@ -1,6 +1,6 @@
 // The render-target pool on Mesa's software GL.
 #include "tests/support/GpuObjectsFixture.h"
-#include "gpu/RenderTarget2D.h"
+#include "gpu/targets/RenderTarget2D.h"
 
 #include <set>
 #include <vector>

@@ -1,4 +1,4 @@
-#include "gpu/RenderTargetPool.h"
+#include "gpu/targets/RenderTargetPool.h"
 #include "tests/support/ServiceFixture.h"
 
 namespace {

@@ -7,7 +7,7 @@
 #include "gpu/d3d/ShaderHLSL.h"
 #include "gpu/d3d/ShaderImplHLSL.h"
 #include "gpu/d3d/ShaderProgramHLSL.h"
-#include "gpu/TransformationMatrix.h"
+#include "gpu/drawing/TransformationMatrix.h"
 #include "platform/d3d9/Device.h"
 #include "platform/d3d9/Surface.h"
 #include "platform/d3d9/TestControls.h"

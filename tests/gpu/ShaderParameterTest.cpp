@@ -1,7 +1,7 @@
 // Shader parameters without a device: clones keep their class and value,
 // array parameters keep the caller's floats, and the profile table.
 #include "gpu/d3d/ShaderHLSL.h"
-#include "gpu/ShaderParameter.h"
+#include "gpu/shaders/ShaderParameter.h"
 
 #include <gtest/gtest.h>
 

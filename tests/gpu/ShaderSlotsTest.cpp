@@ -3,7 +3,7 @@
 // kind or to a slot that was never given changes nothing, and a constant the
 // compiled shader lacks gets no slot. The device side is a stand-in that
 // knows a fixed set of constant names.
-#include "gpu/Shader.h"
+#include "gpu/shaders/Shader.h"
 
 #include <gtest/gtest.h>
 

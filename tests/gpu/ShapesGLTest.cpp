@@ -2,11 +2,11 @@
 #include "GeometryFixture.h"
 
 #include "gpu/shapes/Cube.h"
-#include "gpu/Light.h"
-#include "gpu/Mapping.h"
+#include "gpu/drawing/Light.h"
+#include "gpu/drawing/Mapping.h"
 #include "gpu/d3d/MeshD3D.h"
 #include "gpu/shapes/Quad.h"
-#include "gpu/TransformationMatrix.h"
+#include "gpu/drawing/TransformationMatrix.h"
 
 namespace {
 

@@ -6,15 +6,15 @@
 #include "gpu/shapes/Donut.h"
 #include "gpu/shapes/GPUGrid.h"
 #include "gpu/shapes/GPUSurface.h"
-#include "gpu/Light.h"
-#include "gpu/Mapping.h"
+#include "gpu/drawing/Light.h"
+#include "gpu/drawing/Mapping.h"
 #include "gpu/d3d/MeshD3D.h"
 #include "gpu/shapes/Quad.h"
 #include "gpu/d3d/RendererD3D.h"
 #include "gpu/shapes/Sphere.h"
 #include "gpu/shapes/SymetricCylinder.h"
 #include "gpu/shapes/SymetricSphere.h"
-#include "gpu/Texture.h"
+#include "gpu/textures/Texture.h"
 
 #include <gtest/gtest.h>
 

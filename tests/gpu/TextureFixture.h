@@ -8,7 +8,7 @@
 #include "core/pixels/W32BlitterService.h"
 #include "gpu/d3d/RendererD3D.h"
 #include "gpu/Service.h"
-#include "gpu/Texture.h"
+#include "gpu/textures/Texture.h"
 #include "platform/d3d9/Device.h"
 #include "platform/d3d9/Shader.h"
 #include "platform/d3d9/ShaderCompiler.h"

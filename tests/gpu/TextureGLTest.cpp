@@ -4,9 +4,9 @@
 // surfaces.
 #include "TextureFixture.h"
 
-#include "gpu/BitmapTexture2D.h"
-#include "gpu/BitmapTexture3D.h"
-#include "gpu/RenderTarget2D.h"
+#include "gpu/textures/BitmapTexture2D.h"
+#include "gpu/textures/BitmapTexture3D.h"
+#include "gpu/targets/RenderTarget2D.h"
 #include "gpu/d3d/SharedYuvSurfaces.h"
 #include "gpu/d3d/TextureImplD3D.h"
 

@@ -2,9 +2,9 @@
 // the card.
 #include "TextureFixture.h"
 
-#include "gpu/BitmapTexture2D.h"
-#include "gpu/RenderTarget2D.h"
-#include "gpu/TextureToBitmapConverter.h"
+#include "gpu/textures/BitmapTexture2D.h"
+#include "gpu/targets/RenderTarget2D.h"
+#include "gpu/textures/TextureToBitmapConverter.h"
 
 #include <cstring>
 

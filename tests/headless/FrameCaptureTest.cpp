@@ -2,11 +2,11 @@
 // stream's pictures over one call late as the card's does: frames arrive one
 // presentation late with their own pictures, the last with its own
 // presentation, and pictures handed back are filled again.
-#include "engine/headless/HeadlessServices.h"
+#include "engine/offscreen/HeadlessServices.h"
 
 #include "core/pixels/PixelBuffer.h"
-#include "gpu/Texture.h"
-#include "gpu/TextureToBitmapConverter.h"
+#include "gpu/textures/Texture.h"
+#include "gpu/textures/TextureToBitmapConverter.h"
 
 #include <gtest/gtest.h>
 

@@ -4,7 +4,7 @@
 // the master effect and the presentation with the previews. The count runs on the
 // render thread from the hand-over of a frame well after the start to that
 // of the last one, so that one allocation a frame shows at once.
-#include "engine/headless/HeadlessEngine.h"
+#include "engine/offscreen/HeadlessEngine.h"
 #include "gpu/display/PointwisePasses.h"
 #include "tests/support/AllocationCounter.h"
 #include "tests/support/MixProjectFiles.h"

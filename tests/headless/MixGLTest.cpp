@@ -2,7 +2,7 @@
 // the background, read back on frames 0 and 3 and compared with what the
 // blenders, the transitions and the effects must give.
 #include "core/system/SysTime.h"
-#include "engine/headless/HeadlessEngine.h"
+#include "engine/offscreen/HeadlessEngine.h"
 #include "tests/support/MixProjectFiles.h"
 #include "tests/support/TempDir.h"
 #include "tests/support/TestMedia.h"

@@ -5,7 +5,7 @@
 // tests/support/MovieFrames.h. Rendered at the movie's
 // own size with deck A alone and the final effect at rest, the mix is the
 // deck's picture.
-#include "engine/headless/HeadlessEngine.h"
+#include "engine/offscreen/HeadlessEngine.h"
 #include "tests/support/MixProjectFiles.h"
 #include "tests/support/MovieFrames.h"
 #include "tests/support/TempDir.h"

@@ -4,7 +4,7 @@
 // decoding of the movie frame of its graph time (the last picture that
 // starts at or before it). Rendered at the movie's own size with deck A
 // alone and the final effect at rest, the mix is the deck's picture.
-#include "engine/headless/HeadlessEngine.h"
+#include "engine/offscreen/HeadlessEngine.h"
 #include "tests/support/MixProjectFiles.h"
 #include "tests/support/MovieKinds.h"
 #include "tests/support/TempDir.h"

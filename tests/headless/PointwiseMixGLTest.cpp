@@ -4,7 +4,7 @@
 // draws. The decks show pictures that hold all 256 values of each channel
 // on a one-pixel checker (which shows any shift of where a stage reads)
 // and, on deck B, an alpha ramp (the normal blend reads it).
-#include "engine/headless/HeadlessEngine.h"
+#include "engine/offscreen/HeadlessEngine.h"
 #include "gpu/display/PointwisePasses.h"
 #include "tests/support/MixProjectFiles.h"
 #include "tests/support/TempDir.h"

@@ -1,5 +1,5 @@
 // The built pavo-render, run from the shell as a user runs it.
-#include "engine/headless/HeadlessEngine.h"
+#include "engine/offscreen/HeadlessEngine.h"
 #include "tests/support/MixProjectFiles.h"
 #include "tests/support/TempDir.h"
 #include "tests/support/ToolCommand.h"

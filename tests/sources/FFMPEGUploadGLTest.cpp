@@ -8,7 +8,7 @@
 #include "core/system/SysThread.h"
 #include "core/files/WXWSysFileSystem.h"
 #include "core/system/WXWSysThreadExecuter.h"
-#include "gpu/BitmapTexture2D.h"
+#include "gpu/textures/BitmapTexture2D.h"
 #include "gpu/d3d/RendererD3D.h"
 #include "platform/d3d9/Device.h"
 #include "sources/ffmpeg/FFMPEGMoviePlayer.h"

@@ -3,9 +3,9 @@
 // of interlaced frames, frames refilled in place, and the textures a source
 // lets go kept for the next source of their geometry.
 #include "core/pixels/PixelBuffer.h"
-#include "gpu/BitmapTexture2D.h"
-#include "gpu/BitmapTexturePool.h"
-#include "gpu/TextureToBitmapConverter.h"
+#include "gpu/textures/BitmapTexture2D.h"
+#include "gpu/textures/BitmapTexturePool.h"
+#include "gpu/textures/TextureToBitmapConverter.h"
 #include "tests/support/FakeVisualSource.h"
 #include "tests/support/GpuObjectsFixture.h"
 

@@ -12,7 +12,7 @@
 
 #include "engine/graph/BitmapPin.h"
 #include "engine/graph/GraphElement.h"
-#include "gpu/Texture.h"
+#include "gpu/textures/Texture.h"
 
 #include <stdexcept>
 #include <string>

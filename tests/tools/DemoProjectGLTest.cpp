@@ -2,7 +2,7 @@
 // cell of its two filled banks shows a picture on deck A, and its movie
 // moves. Generators are not loaded off screen, so their cell is left out.
 #include "core/xml/XmlDocument.h"
-#include "engine/headless/HeadlessEngine.h"
+#include "engine/offscreen/HeadlessEngine.h"
 #include "tests/support/FileTestSupport.h"
 
 #include <gtest/gtest.h>

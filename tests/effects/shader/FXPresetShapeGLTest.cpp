@@ -6,11 +6,11 @@
 
 #include "effects/shader/FXShape.h"
 #include "gpu/shapes/GraphicalObject.h"
-#include "gpu/Mapping.h"
-#include "gpu/Mesh.h"
+#include "gpu/drawing/Mapping.h"
+#include "gpu/drawing/Mesh.h"
 #include "gpu/d3d/ShaderHLSL.h"
 #include "gpu/d3d/ShaderProgramHLSL.h"
-#include "gpu/TransformationMatrix.h"
+#include "gpu/drawing/TransformationMatrix.h"
 
 #include <algorithm>
 #include <climits>

@@ -10,7 +10,7 @@
 #include "core/pixels/PixelBuffer.h"
 #include "effects/shader/ShaderFXEffect.h"
 #include "effects/shader/ShaderFXList.h"
-#include "gpu/TextureToBitmapConverter.h"
+#include "gpu/textures/TextureToBitmapConverter.h"
 #include "tests/support/TempDir.h"
 
 #include <memory>

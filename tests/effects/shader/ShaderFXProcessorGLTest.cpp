@@ -4,7 +4,7 @@
 #include "tests/effects/shader/ShaderFXProcessorFixture.h"
 
 #include "effects/shader/ShaderFXProcessor.h"
-#include "gpu/RenderTargetPool.h"
+#include "gpu/targets/RenderTargetPool.h"
 #include "tests/support/FakeControllerSource.h"
 
 #include <cmath>

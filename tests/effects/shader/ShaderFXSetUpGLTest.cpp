@@ -10,7 +10,7 @@
 #include "core/files/Dir.h"
 #include "core/files/VexWxResourcesService.h"
 #include "gpu/shapes/GraphicalObject.h"
-#include "gpu/Shader.h"
+#include "gpu/shaders/Shader.h"
 #include "gpu/d3d/ShaderProgramHLSL.h"
 
 #include <algorithm>

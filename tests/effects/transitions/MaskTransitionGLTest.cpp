@@ -6,7 +6,7 @@
 #include "core/pixels/PixelBuffer.h"
 #include "effects/transitions/MaskTransitionEffect.h"
 #include "gpu/shapes/GPUSurface.h"
-#include "gpu/Mesh.h"
+#include "gpu/drawing/Mesh.h"
 #include "sources/VisualHandler.h"
 #include "sources/VisualSourceService.h"
 #include "tests/support/FakeVisualSource.h"

@@ -8,7 +8,7 @@
 #include "engine/graph/PVBlenderElement.h"
 #include "engine/Preferences.h"
 #include "gpu/GPULevelService.h"
-#include "gpu/Texture.h"
+#include "gpu/textures/Texture.h"
 #include "tests/support/DeleteSingleton.h"
 #include "tests/support/FakeGraphElement.h"
 #include "tests/support/ScopedTrace.h"

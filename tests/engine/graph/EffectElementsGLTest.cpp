@@ -7,7 +7,7 @@
 #include "engine/graph/Graph.h"
 #include "engine/graph/PVMainOutElement.h"
 #include "engine/graph/PVMasterFXElement.h"
-#include "gpu/RenderTarget2D.h"
+#include "gpu/targets/RenderTarget2D.h"
 #include "tests/support/FakeGraphElement.h"
 #include "tests/support/FakeProcessor.h"
 #include "tests/support/FakeSysTime.h"

@@ -8,7 +8,7 @@
 #include "engine/graph/PVFXElement.h"
 #include "engine/graph/PVGraph.h"
 #include "engine/graph/PVGraphEvent.h"
-#include "gpu/Texture.h"
+#include "gpu/textures/Texture.h"
 #include "tests/support/FakeProcessor.h"
 #include "tests/support/FakeVisualSource.h"
 #include "tests/support/RecordingGraphFixture.h"

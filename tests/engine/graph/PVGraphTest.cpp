@@ -8,7 +8,7 @@
 #include "engine/graph/PVGraph.h"
 #include "engine/graph/PVGraphEvent.h"
 #include "engine/Preferences.h"
-#include "gpu/Texture.h"
+#include "gpu/textures/Texture.h"
 #include "tests/support/DeleteSingleton.h"
 #include "tests/support/FakeVisualSource.h"
 #include "tests/support/PassThroughEffect.h"

@@ -12,7 +12,7 @@
 #include "engine/VisualHolds.h"
 #include "gpu/GPUEnginePreferencesService.h"
 #include "gpu/GPULevelService.h"
-#include "gpu/Texture.h"
+#include "gpu/textures/Texture.h"
 #include "tests/support/DeleteSingleton.h"
 #include "tests/support/FakeGraphElement.h"
 #include "tests/support/FakeSysTime.h"

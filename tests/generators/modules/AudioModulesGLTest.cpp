@@ -5,7 +5,7 @@
 
 #include "generators/modules/ParticleAudio.h"
 #include "generators/modules/ShapeAudio.h"
-#include "gpu/Mesh.h"
+#include "gpu/drawing/Mesh.h"
 #include "gpu/shapes/TexturedRectangle.h"
 
 #include <cstdlib>

@@ -4,7 +4,7 @@
 
 #include "generators/modules/DistortedShape.h"
 #include "gpu/shapes/GraphicalObject.h"
-#include "gpu/Mesh.h"
+#include "gpu/drawing/Mesh.h"
 
 #include <algorithm>
 #include <cmath>

@@ -11,12 +11,12 @@
 #include "gpu/shapes/Cube.h"
 #include "gpu/shapes/Donut.h"
 #include "gpu/shapes/GPUSurface.h"
-#include "gpu/Light.h"
+#include "gpu/drawing/Light.h"
 #include "gpu/d3d/MeshD3D.h"
 #include "gpu/shapes/Quad.h"
 #include "gpu/d3d/RendererD3D.h"
 #include "gpu/shapes/SymetricSphere.h"
-#include "gpu/TransformationMatrix.h"
+#include "gpu/drawing/TransformationMatrix.h"
 #include "platform/d3d9/Device.h"
 
 #include <cmath>

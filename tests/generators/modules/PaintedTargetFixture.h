@@ -12,7 +12,7 @@
 #include "generators/GeneratorCamera.h"
 #include "generators/GeneratorPass.h"
 #include "generators/cameras/YRotatingCamera.h"
-#include "gpu/BitmapTexture2D.h"
+#include "gpu/textures/BitmapTexture2D.h"
 #include "tests/support/FakeTempoSource.h"
 
 #include <cstdint>

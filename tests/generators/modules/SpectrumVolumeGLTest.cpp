@@ -6,7 +6,7 @@
 #include "generators/modules/Spectrum3D.h"
 #include "generators/modules/Volume.h"
 #include "gpu/d3d/RendererD3D.h"
-#include "gpu/TransformationMatrix.h"
+#include "gpu/drawing/TransformationMatrix.h"
 #include "platform/d3d9/Device.h"
 
 #include <algorithm>

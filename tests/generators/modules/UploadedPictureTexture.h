@@ -6,7 +6,7 @@
 #include "core/pixels/PixelBuffer.h"
 #include "core/ValueTypes.h"
 #include "generators/GeneratorTexture.h"
-#include "gpu/BitmapTexture2D.h"
+#include "gpu/textures/BitmapTexture2D.h"
 
 #include <cstdint>
 #include <functional>

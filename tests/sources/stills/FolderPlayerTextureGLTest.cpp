@@ -1,7 +1,7 @@
 // The folder player's picture goes up to the card once per frame, however
 // many outputs ask for it, and its size is the size of the texture made
 // (before the first, its first picture's).
-#include "gpu/BitmapTexture2D.h"
+#include "gpu/textures/BitmapTexture2D.h"
 #include "sources/stills/FolderPlayer.h"
 #include "tests/support/PictureUploadFixture.h"
 

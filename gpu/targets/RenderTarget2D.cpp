@@ -1,7 +1,7 @@
-#include "gpu/RenderTarget2D.h"
+#include "gpu/targets/RenderTarget2D.h"
 
 #include "core/Trace.h"
-#include "gpu/PowerOfTwo.h"
+#include "gpu/textures/PowerOfTwo.h"
 #include "gpu/Renderer.h"
 
 #include <new>

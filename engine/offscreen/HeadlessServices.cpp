@@ -1,9 +1,9 @@
-#include "engine/headless/HeadlessServices.h"
+#include "engine/offscreen/HeadlessServices.h"
 
 #include "core/pixels/PixelBuffer.h"
 #include "engine/EngineAdapter.h"
 #include "gpu/d3d/RendererD3D.h"
-#include "gpu/TextureToBitmapConverter.h"
+#include "gpu/textures/TextureToBitmapConverter.h"
 #include "platform/d3d9/Device.h"
 #include "sources/MainThreadWork.h"
 

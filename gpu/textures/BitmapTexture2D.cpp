@@ -1,8 +1,8 @@
-#include "gpu/BitmapTexture2D.h"
+#include "gpu/textures/BitmapTexture2D.h"
 
 #include "core/pixels/PixelBuffer.h"
 #include "core/Trace.h"
-#include "gpu/PowerOfTwo.h"
+#include "gpu/textures/PowerOfTwo.h"
 
 #include <new>
 

@@ -1,6 +1,6 @@
-#include "gpu/ShaderProgram.h"
+#include "gpu/shaders/ShaderProgram.h"
 
-#include "gpu/Shader.h"
+#include "gpu/shaders/Shader.h"
 
 namespace GPU {
 

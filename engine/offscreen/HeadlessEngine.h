@@ -22,7 +22,7 @@
 // platform services itself).
 #pragma once
 
-#include "engine/headless/HeadlessOptions.h"
+#include "engine/offscreen/HeadlessOptions.h"
 
 #include <cstdint>
 #include <functional>

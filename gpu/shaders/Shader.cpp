@@ -1,4 +1,4 @@
-#include "gpu/Shader.h"
+#include "gpu/shaders/Shader.h"
 
 namespace GPU {
 

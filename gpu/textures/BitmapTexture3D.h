@@ -4,8 +4,8 @@
 // is not owned.
 #pragma once
 
-#include "gpu/PictureGeometry.h"
-#include "gpu/Texture.h"
+#include "gpu/textures/PictureGeometry.h"
+#include "gpu/textures/Texture.h"
 
 #include <cstdint>
 

@@ -2,7 +2,7 @@
 // mappings then sample. Its object name is the one its creator gives.
 #pragma once
 
-#include "gpu/Texture.h"
+#include "gpu/textures/Texture.h"
 
 #include <cstdint>
 #include <string>

@@ -1,4 +1,4 @@
-#include "gpu/Texture.h"
+#include "gpu/textures/Texture.h"
 
 #include "platform/d3d9/Texture.h"
 

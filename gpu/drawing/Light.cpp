@@ -1,4 +1,4 @@
-#include "gpu/Light.h"
+#include "gpu/drawing/Light.h"
 
 #include "gpu/d3d/RendererD3D.h"
 #include "platform/d3d9/Device.h"

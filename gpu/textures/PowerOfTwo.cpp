@@ -1,4 +1,4 @@
-#include "gpu/PowerOfTwo.h"
+#include "gpu/textures/PowerOfTwo.h"
 
 namespace GPU {
 

@@ -15,8 +15,8 @@
 #pragma once
 
 #include "gpu/Object.h"
-#include "gpu/ShaderImpl.h"
-#include "gpu/ShaderParameter.h"
+#include "gpu/shaders/ShaderImpl.h"
+#include "gpu/shaders/ShaderParameter.h"
 
 #include <cstdint>
 #include <memory>

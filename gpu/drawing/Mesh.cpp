@@ -1,7 +1,7 @@
-#include "gpu/Mesh.h"
+#include "gpu/drawing/Mesh.h"
 
-#include "gpu/Mapping.h"
-#include "gpu/Texture.h"
+#include "gpu/drawing/Mapping.h"
+#include "gpu/textures/Texture.h"
 
 #include <cstring>
 

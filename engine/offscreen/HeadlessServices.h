@@ -8,7 +8,7 @@
 #include "core/system/SysTime.h"
 #include "core/Trace.h"
 #include "core/ValueTypes.h"
-#include "engine/headless/HeadlessEngine.h"
+#include "engine/offscreen/HeadlessEngine.h"
 #include "gpu/display/Displayer.h"
 #include "gpu/display/MonitorService.h"
 

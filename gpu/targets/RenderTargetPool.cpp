@@ -1,7 +1,7 @@
-#include "gpu/RenderTargetPool.h"
+#include "gpu/targets/RenderTargetPool.h"
 
 #include "core/Trace.h"
-#include "gpu/RenderTarget2D.h"
+#include "gpu/targets/RenderTarget2D.h"
 
 bool RenderTargetPool::Init(GPU::Renderer* renderer, IntSize size)
 {

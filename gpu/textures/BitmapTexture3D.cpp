@@ -1,8 +1,8 @@
-#include "gpu/BitmapTexture3D.h"
+#include "gpu/textures/BitmapTexture3D.h"
 
 #include "core/pixels/PixelBuffer.h"
 #include "core/Trace.h"
-#include "gpu/PowerOfTwo.h"
+#include "gpu/textures/PowerOfTwo.h"
 
 #include <new>
 

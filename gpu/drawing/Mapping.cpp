@@ -1,4 +1,4 @@
-#include "gpu/Mapping.h"
+#include "gpu/drawing/Mapping.h"
 
 #include <new>
 

@@ -1,4 +1,4 @@
-#include "gpu/ShaderParameter.h"
+#include "gpu/shaders/ShaderParameter.h"
 
 #include "core/text/TextConversions.h"
 

@@ -1,6 +1,6 @@
-#include "gpu/BitmapTexturePool.h"
+#include "gpu/textures/BitmapTexturePool.h"
 
-#include "gpu/BitmapTexture2D.h"
+#include "gpu/textures/BitmapTexture2D.h"
 
 void BitmapTexturePool::Init(GPU::Renderer* renderer)
 {

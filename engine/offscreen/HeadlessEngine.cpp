@@ -1,4 +1,4 @@
-#include "engine/headless/HeadlessEngine.h"
+#include "engine/offscreen/HeadlessEngine.h"
 
 #include "control/Channel.h"
 #include "control/ControlRoom.h"
@@ -24,7 +24,7 @@
 #include "engine/Preferences.h"
 #include "engine/PreferencesSlideshowSettings.h"
 #include "engine/project/Project.h"
-#include "engine/headless/HeadlessServices.h"
+#include "engine/offscreen/HeadlessServices.h"
 #include "gpu/display/DisplayerService.h"
 #include "gpu/GPULevelService.h"
 #include "gpu/GPUResourceService.h"
