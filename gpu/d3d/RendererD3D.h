@@ -1,6 +1,7 @@
-// The Direct3D family: the implementations of the abstract layer at the top of
-// gpu/ (renderer, meshes, textures, shaders, matrices) on platform/d3d9. Only
-// the top of gpu/, core/ and platform/ are used here.
+// The Direct3D family: the implementations of the abstract layer of gpu/ (the
+// renderer of its top, the meshes, textures, shaders and matrices of its
+// families) on platform/d3d9. Only gpu/'s top and its drawing, shaders and
+// textures families, core/ and platform/ are used here.
 
 // The renderer on the Direct3D-shaped device of platform/d3d9.
 #pragma once

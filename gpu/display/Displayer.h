@@ -1,6 +1,7 @@
 // The display family: the displayer and its pointwise passes, the preview and
 // output windows, the monitors and the output sizers. It uses the top of gpu/,
-// gpu/shapes for its surface and gpu/d3d for the passes' HLSL shaders.
+// its drawing, shaders, targets and textures, gpu/shapes for its surface and
+// gpu/d3d for the passes' HLSL shaders.
 
 // Puts each finished frame where the artist sees it: the main output on the
 // full-screen output window, and the main output and both decks in the

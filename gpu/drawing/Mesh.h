@@ -1,3 +1,9 @@
+// The drawing family: what a draw is made of besides its shaders: the mesh,
+// the mapping of its textures, the fixed-function lights and the world and
+// projection matrices. It uses the top of gpu/ (Object, GPUValues),
+// gpu/textures for the textures a mapping names, and gpu/d3d, through
+// whose renderer a light reaches the device.
+
 // The geometry of a draw: a fixed number of vertices with positions and, as
 // configured, normals, colours and texture-coordinate sets, optionally an
 // index list, and one primitive type. Callers write the arrays in place and

@@ -1,3 +1,7 @@
+// The shaders family: shaders, the programs that bind them and the named
+// parameters of their constants; the device side is gpu/d3d's. It uses the
+// top of gpu/ (Object).
+
 // A shader of one renderer, compiled from source text when it is created
 // (ShaderHLSL.h). It keeps named parameters and uploads them each time it
 // is bound; shader programs acquire it, and the first acquisition makes

@@ -1,6 +1,6 @@
 // The shapes family: the drawable objects (cube, sphere, cylinder, donut, quad,
-// the textured rectangles and grid) built from meshes of the top of gpu/; each
-// fills a Direct3D mesh of gpu/d3d.
+// the textured rectangles and grid) built from the meshes of gpu/drawing;
+// each fills a Direct3D mesh of gpu/d3d.
 
 // Something that can be drawn: a mesh with the mapping that textures it,
 // for one renderer. The textured rectangles (GPUSurface, GPUGrid), the

@@ -1,3 +1,6 @@
+// The targets family: the textures scenes draw into and the pool that lends
+// them for a frame. It uses the top of gpu/ and gpu/textures.
+
 // A texture that scenes draw into (Renderer::BeginSceneOnTexture) and that
 // mappings then sample. Its object name is the one its creator gives.
 #pragma once

@@ -1,3 +1,8 @@
+// The textures family: the texture classes, the picture and volume textures
+// and the pool that keeps them between sources, the colour tables of the
+// lookup volumes, power-of-two sizes and the read-back into pictures. It
+// uses the top of gpu/ (Object).
+
 // The texture classes as the renderer sees them: a texture knows its
 // renderer, its dimension count and format kind, and its implementation
 // holds the device objects and hands the device texture to scenes, mappings
