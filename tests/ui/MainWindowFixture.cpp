@@ -1,8 +1,10 @@
 #include "tests/ui/MainWindowFixture.h"
 
+#include "core/Trace.h"
 #include "engine/project/Bank.h"
 #include "engine/project/MRUList.h"
 #include "engine/project/Project.h"
+#include "tests/support/RecordingTrace.h"
 #include "ui/PVApplication.h"
 
 #include <wx/xrc/xmlres.h>
@@ -41,6 +43,7 @@ void MainWindowFixture::TearDown()
     d3d9::test::ResetControls();
     // The main window silences wxWidgets' log for the rest of its run.
     wxLog::EnableLogging(true);
+    clock.reset();
 }
 
 bool MainWindowFixture::Boot(const std::vector<std::wstring>& arguments, std::function<void()> before)
@@ -121,6 +124,17 @@ std::vector<std::wstring> RecentProjects()
 void MainWindowFixture::StartUp(const std::vector<std::wstring>& arguments)
 {
     ASSERT_TRUE(Boot(arguments));
+    ASSERT_NE(frame, nullptr);
+    ASSERT_TRUE(RunStartupEvent());
+}
+
+void MainWindowFixture::StartUpOnFakeClock()
+{
+    ASSERT_TRUE(Boot({L"pavo"}, [this] {
+        clock.emplace(5000);
+        trace = new RecordingTrace;
+        Trace::Install(trace);
+    }));
     ASSERT_NE(frame, nullptr);
     ASSERT_TRUE(RunStartupEvent());
 }

@@ -14,6 +14,7 @@
 #pragma once
 
 #include "tests/support/BootTestSupport.h"
+#include "tests/support/FakeSysTime.h"
 #include "tests/support/ScriptedModalHook.h"
 #include "tests/support/UiTestSupport.h"
 #include "ui/window/MyFrame.h"
@@ -23,9 +24,11 @@
 
 #include <chrono>
 #include <functional>
+#include <optional>
 #include <string>
 #include <vector>
 
+class RecordingTrace;
 class wxWindow;
 
 // UTF-8 text (a test's file names) as the program's wide text.
@@ -71,6 +74,9 @@ struct MainWindowFixture : ::testing::Test {
     ScriptedDialogs& Dialogs();
     // Boots, then runs the start-up event; fails the test when either fails.
     void StartUp(const std::vector<std::wstring>& arguments = {L"pavo"});
+    // StartUp without a start file, on clock (at 5000 ms) and with trace
+    // recording, both put in before any of the program's threads can use them.
+    void StartUpOnFakeClock();
     // Gives deck A's first cell an effect, which marks the project modified.
     void Modify();
 
@@ -88,4 +94,8 @@ struct MainWindowFixture : ::testing::Test {
     std::unique_ptr<InstalledScriptedDialogs> scripted;
     std::optional<ScopedTestApp<TestBootApp>> app;
     MyFrame* frame = nullptr; // owned by wxWidgets
+    // Set by StartUpOnFakeClock; the clock goes in TearDown, once the close
+    // has stopped the threads that read it.
+    std::optional<ScopedFakeSysTime> clock;
+    RecordingTrace* trace = nullptr; // owned by the trace slot
 };

@@ -533,6 +533,27 @@ struct PlayedDemo {
         return lit;
     }
     bool Dark(const Area& area) { return Until(20s, [&] { return LitShare(Grab(), area) < 0.01; }); }
+    // Held, the key plays the deck; released, the deck goes dark again. The
+    // failure says which of the two did not happen.
+    ::testing::AssertionResult PlaysWhileHeld(KeySym key, const Area& deck, bool focus = true)
+    {
+        if (!HoldUntilLit(key, deck, focus))
+            return ::testing::AssertionFailure() << XKeysymToString(key) << " held does not play";
+        if (!Dark(deck))
+            return ::testing::AssertionFailure() << "the deck stays lit after " << XKeysymToString(key);
+        return ::testing::AssertionSuccess();
+    }
+    // Start for a test that closes the run itself (the run's own close comes
+    // only after ten minutes), ready once the key plays the deck (deckA or
+    // deckB, which the start finds): the project is loaded and takes keys.
+    ::testing::AssertionResult StartPlayable(KeySym key, const Area& deck)
+    {
+        if (::testing::AssertionResult started = Start("600"); !started)
+            return started;
+        if (::testing::AssertionResult played = PlaysWhileHeld(key, deck); !played)
+            return played << " once the demo is loaded";
+        return ::testing::AssertionSuccess();
+    }
     std::string Log() { return ProgramTest::LogText(test.PrefsFolder() + "/log.txt"); }
     // How often the log holds the line, so far.
     int Logged(const std::string& line)

@@ -96,10 +96,8 @@ struct ProgramKeys : ProgramTest {};
 TEST_F(ProgramKeys, AMenuOfTheBarOpenedWithAClickKeepsItsKeysAndLetsGoOfTheKeysHeldAsItOpens)
 {
     PlayedDemo demo(*this);
-    ASSERT_TRUE(demo.Start("600"));
+    ASSERT_TRUE(demo.StartPlayable(XK_1, demo.deckA));
     Keyboard& keys = demo.keys;
-    ASSERT_TRUE(demo.HoldUntilLit(XK_1, demo.deckA)) << "the keys play once the demo is loaded";
-    ASSERT_TRUE(demo.Dark(demo.deckA));
     const std::vector<Point> titles = MenuTitles(demo);
     ASSERT_EQ(titles.size(), 4u);
     const std::size_t closed = ViewableTopLevels(demo.display).size();
@@ -144,10 +142,8 @@ TEST_F(ProgramKeys, AMenuOfTheBarOpenedWithAClickKeepsItsKeysAndLetsGoOfTheKeysH
 TEST_F(ProgramKeys, EscapeClosesAMenuOfTheBarOpenedWithAClick)
 {
     PlayedDemo demo(*this);
-    ASSERT_TRUE(demo.Start("600"));
+    ASSERT_TRUE(demo.StartPlayable(XK_1, demo.deckA));
     Keyboard& keys = demo.keys;
-    ASSERT_TRUE(demo.HoldUntilLit(XK_1, demo.deckA)) << "the keys play once the demo is loaded";
-    ASSERT_TRUE(demo.Dark(demo.deckA));
     const std::vector<Point> titles = MenuTitles(demo);
     ASSERT_EQ(titles.size(), 4u);
     const std::size_t closed = ViewableTopLevels(demo.display).size();
@@ -173,10 +169,8 @@ TEST_F(ProgramKeys, EscapeClosesAMenuOfTheBarOpenedWithAClick)
 TEST_F(ProgramKeys, AListsPopupLetsGoOfTheKeyHeldAsItOpens)
 {
     PlayedDemo demo(*this);
-    ASSERT_TRUE(demo.Start("600"));
+    ASSERT_TRUE(demo.StartPlayable(XK_1, demo.deckA));
     Keyboard& keys = demo.keys;
-    ASSERT_TRUE(demo.HoldUntilLit(XK_1, demo.deckA)) << "the keys play once the demo is loaded";
-    ASSERT_TRUE(demo.Dark(demo.deckA));
     Window child = 0;
     int left = 0, top = 0;
     XTranslateCoordinates(demo.display, demo.frame, DefaultRootWindow(demo.display), 0, 0, &left, &top, &child);
@@ -205,10 +199,8 @@ TEST_F(ProgramKeys, AListsPopupLetsGoOfTheKeyHeldAsItOpens)
 TEST_F(ProgramKeys, AKeypadKeyReleasedAfterNumLockWentOffIsReleased)
 {
     PlayedDemo demo(*this);
-    ASSERT_TRUE(demo.Start("600"));
+    ASSERT_TRUE(demo.StartPlayable(XK_KP_8, demo.deckB));
     Keyboard& keys = demo.keys;
-    ASSERT_TRUE(demo.HoldUntilLit(XK_KP_8, demo.deckB)) << "the keypad plays once the demo is loaded";
-    ASSERT_TRUE(demo.Dark(demo.deckB));
     ASSERT_TRUE(demo.NumLock());
     keys.Key(XK_KP_8, true);
     ASSERT_TRUE(demo.Until(5s, [&] { return LitShare(Grab(), demo.deckB) > 0.5; }));

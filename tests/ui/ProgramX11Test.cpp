@@ -313,14 +313,12 @@ TEST_F(ProgramTest, TheKeysPlayTheDecksBlackTheOutputSwitchTheMasterEffectAndTap
 TEST_F(ProgramTest, TheMasterMenuOpenedThenSwitchedOffLeavesTheKeysToTheDecks)
 {
     PlayedDemo demo(*this);
-    ASSERT_TRUE(demo.Start("600"));
+    ASSERT_TRUE(demo.StartPlayable(XK_1, demo.deckA));
     Keyboard& keys = demo.keys;
     // The menu and the FX button beside it, below the master preview (the
     // preview panel's layout).
     const int menuX = demo.master.x - 5 + 53 + 40, menuY = demo.master.y - 6 + 320 + 12;
     const int buttonX = demo.master.x - 5 + 5 + 22, buttonY = demo.master.y - 6 + 323 + 9;
-    ASSERT_TRUE(demo.HoldUntilLit(XK_1, demo.deckA)) << "the keys play once the demo is loaded";
-    ASSERT_TRUE(demo.Dark(demo.deckA));
 
     const struct {
         const char* name;
@@ -344,8 +342,7 @@ TEST_F(ProgramTest, TheMasterMenuOpenedThenSwitchedOffLeavesTheKeysToTheDecks)
         way.switchOff();
         ASSERT_TRUE(demo.AwaitLogged("The master effect section is switched off", switched));
         // Held, with no click into the window: it plays deck A.
-        EXPECT_TRUE(demo.HoldUntilLit(XK_1, demo.deckA, false)) << "1 held after the section went off";
-        EXPECT_TRUE(demo.Dark(demo.deckA));
+        EXPECT_TRUE(demo.PlaysWhileHeld(XK_1, demo.deckA, false)) << "1 held after the section went off";
     }
     demo.Close();
 }
@@ -358,10 +355,8 @@ TEST_F(ProgramTest, TheMasterMenuOpenedThenSwitchedOffLeavesTheKeysToTheDecks)
 TEST_F(ProgramTest, F10SwitchesTheAutomationAndOpensNoMenuAndATapInsideATickPlays)
 {
     PlayedDemo demo(*this);
-    ASSERT_TRUE(demo.Start("600"));
+    ASSERT_TRUE(demo.StartPlayable(XK_2, demo.deckA));
     Keyboard& keys = demo.keys;
-    ASSERT_TRUE(demo.HoldUntilLit(XK_2, demo.deckA)) << "the keys play once the demo is loaded";
-    ASSERT_TRUE(demo.Dark(demo.deckA));
 
     const std::size_t windows = ViewableTopLevels(demo.display).size();
     keys.Tap(XK_F10);
@@ -370,8 +365,7 @@ TEST_F(ProgramTest, F10SwitchesTheAutomationAndOpensNoMenuAndATapInsideATickPlay
     EXPECT_EQ(ViewableTopLevels(demo.display).size(), windows) << "F10 opened a window";
     keys.Tap(XK_F10);
     EXPECT_TRUE(demo.AwaitLogged("ID_DECKB_AUTO is switched off"));
-    EXPECT_TRUE(demo.HoldUntilLit(XK_2, demo.deckA, false)) << "2 held after F10";
-    EXPECT_TRUE(demo.Dark(demo.deckA));
+    EXPECT_TRUE(demo.PlaysWhileHeld(XK_2, demo.deckA, false)) << "2 held after F10";
 
     // Full screen from the Output menu's mnemonics: the output window covers
     // the only monitor.
@@ -406,8 +400,7 @@ TEST_F(ProgramTest, F10SwitchesTheAutomationAndOpensNoMenuAndATapInsideATickPlay
     keys.Tap(XK_Escape);
     ASSERT_TRUE(demo.Until(20s, [&] { return !fullScreen(); })) << "Escape leaves full screen";
     EXPECT_EQ(ViewableTopLevels(demo.display).size(), windows) << "a menu stayed open";
-    EXPECT_TRUE(demo.HoldUntilLit(XK_2, demo.deckA, false)) << "2 held after full screen";
-    EXPECT_TRUE(demo.Dark(demo.deckA));
+    EXPECT_TRUE(demo.PlaysWhileHeld(XK_2, demo.deckA, false)) << "2 held after full screen";
 
     // LATCH on (F7), then a press and release of 1 in one burst: played on.
     keys.Tap(XK_F7);

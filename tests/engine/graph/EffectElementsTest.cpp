@@ -24,6 +24,29 @@
 
 namespace {
 
+// source -> element -> main output, in the graph that then holds all three.
+template <class Element> void Chain(Graph& graph, FakeGraphElement* source, Element* element, PVMainOutElement* out)
+{
+    graph.Append(source);
+    graph.Append(element);
+    graph.Append(out);
+    Pin::Connect(element->GetInput(), source->Output());
+    Pin::Connect(out->GetInput(), element->GetOutput());
+}
+
+// Deck A's effect in a chain of its own, for a table whose every case wants
+// a fresh graph and source.
+struct DeckAChain {
+    DeckAChain() { Chain(graph, from, element, to); }
+
+    std::vector<std::string> log;
+    GPU::Texture2D lent{nullptr};
+    Graph graph;  // deletes the three below
+    FakeGraphElement* from = new FakeGraphElement("source", log, 0, &lent);
+    PVFXElement* element = new PVFXElement(PVFXElement::kDeckA);
+    PVMainOutElement* to = new PVMainOutElement;
+};
+
 struct EffectElementsTest : ::testing::Test {
     void SetUp() override
     {
@@ -58,11 +81,7 @@ struct EffectElementsTest : ::testing::Test {
     template <class Element> Element* Build(Element* element, bool withEffect = true)
     {
         built = true;
-        graph.Append(source);
-        graph.Append(element);
-        graph.Append(out);
-        Pin::Connect(element->GetInput(), source->Output());
-        Pin::Connect(out->GetInput(), element->GetOutput());
+        Chain(graph, source, element, out);
         if (withEffect)
             element->SetEffect(&effect);
         graph.Start();
@@ -171,22 +190,13 @@ TEST_F(EffectElementsTest, WithoutAWorkingProcessorTheInputPassesThrough)
         FakeProcessorEffect localEffect(L"Local", localScript);
         if (c.failEffect)
             localEffect.Fail();
-        std::vector<std::string> localLog;
-        GPU::Texture2D lent(nullptr);
-        Graph localGraph;
-        auto* from = new FakeGraphElement("source", localLog, 0, &lent);
-        auto* element = new PVFXElement(PVFXElement::kDeckA);
-        auto* to = new PVMainOutElement;
-        localGraph.Append(from);
-        localGraph.Append(element);
-        localGraph.Append(to);
-        Pin::Connect(element->GetInput(), from->Output());
-        Pin::Connect(to->GetInput(), element->GetOutput());
+        DeckAChain chain;
+        PVFXElement* element = chain.element;
         if (c.setEffect)
             element->SetEffect(&localEffect);
-        localGraph.Start();
-        localGraph.Run();
-        EXPECT_EQ(to->GetTexture(), &lent);
+        chain.graph.Start();
+        chain.graph.Run();
+        EXPECT_EQ(chain.to->GetTexture(), &chain.lent);
         EXPECT_EQ(element->GetProcessor(), nullptr);
         EXPECT_EQ(localScript.created, localScript.deleted);
         EXPECT_EQ(element->GetEffectName(), c.setEffect ? L"Local" : L"");
@@ -302,24 +312,15 @@ TEST_F(EffectElementsTest, OnlyEffectsThatHoldFramesInARowForOverASecondAreSwitc
         ProcessorScript localScript;
         localScript.clock = &*clock;
         FakeProcessorEffect localEffect(L"Local", localScript);
-        std::vector<std::string> localLog;
-        GPU::Texture2D lent(nullptr);
-        Graph localGraph;
-        auto* from = new FakeGraphElement("source", localLog, 0, &lent);
-        auto* element = new PVFXElement(PVFXElement::kDeckA);
-        auto* to = new PVMainOutElement;
-        localGraph.Append(from);
-        localGraph.Append(element);
-        localGraph.Append(to);
-        Pin::Connect(element->GetInput(), from->Output());
-        Pin::Connect(to->GetInput(), element->GetOutput());
+        DeckAChain chain;
+        PVFXElement* element = chain.element;
         element->SetEffect(&localEffect);
         element->SetHoldWatch(c.watched ? &watch : nullptr);
-        localGraph.Start();
+        chain.graph.Start();
         for (std::size_t i = 0; i < c.draws.size(); ++i) {
             watch.FrameTook(c.frames[i]);
             localScript.drawMs = c.draws[i];
-            localGraph.Run();
+            chain.graph.Run();
         }
         EXPECT_EQ(element->GetProcessor() == nullptr, c.switchedOff);
         // The effect set again starts with a clean record.
@@ -327,7 +328,7 @@ TEST_F(EffectElementsTest, OnlyEffectsThatHoldFramesInARowForOverASecondAreSwitc
         element->Start(0.0);
         watch.FrameTook(900);
         localScript.drawMs = 150;
-        localGraph.Run();
+        chain.graph.Run();
         EXPECT_NE(element->GetProcessor(), nullptr);
     }
 }

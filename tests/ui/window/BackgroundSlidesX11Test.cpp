@@ -4,7 +4,6 @@
 // starts again with each full-screen change.
 #include "tests/ui/MainWindowFixture.h"
 
-#include "core/Trace.h"
 #include "engine/EngineAdapter.h"
 #include "engine/Preferences.h"
 #include "sources/stills/FolderPlayer.h"
@@ -18,7 +17,6 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
-#include <optional>
 #include <string>
 #include <utility>
 #include <vector>
@@ -30,14 +28,7 @@ using Shown = std::vector<std::pair<std::wstring, double>>;
 struct BackgroundSlides : MainWindowFixture {
     void StartUp()
     {
-        // The clock and the trace are replaced before any thread can use them.
-        ASSERT_TRUE(Boot({L"pavo"}, [this] {
-            clock.emplace(5000);
-            trace = new RecordingTrace;
-            Trace::Install(trace);
-        }));
-        ASSERT_NE(frame, nullptr);
-        ASSERT_TRUE(RunStartupEvent());
+        ASSERT_NO_FATAL_FAILURE(StartUpOnFakeClock());
         EngineAdapter* engine = EngineAdapter::GetInstance();
         ASSERT_TRUE(TickUntil([&] { return !frame->GetLongCommand(); }));
         // The demo's slides behind the decks, as the program's first run has
@@ -49,12 +40,6 @@ struct BackgroundSlides : MainWindowFixture {
         ASSERT_TRUE(PumpUntil([&] { return engine->GetState() == EngineStateRunning; }));
         folder = dynamic_cast<FolderPlayer*>(engine->GetBackground());
         ASSERT_NE(folder, nullptr);
-    }
-    // The fake clock goes only after the close has stopped the threads that read it.
-    void TearDown() override
-    {
-        MainWindowFixture::TearDown();
-        clock.reset();
     }
     void Command(const char* name)
     {
@@ -126,9 +111,7 @@ struct BackgroundSlides : MainWindowFixture {
         }
     }
 
-    std::optional<ScopedFakeSysTime> clock;
-    RecordingTrace* trace = nullptr; // owned by the trace slot
-    FolderPlayer* folder = nullptr;  // the engine's background
+    FolderPlayer* folder = nullptr; // the engine's background
 };
 
 } // namespace

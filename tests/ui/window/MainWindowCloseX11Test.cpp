@@ -9,7 +9,6 @@
 #include "control/Channel.h"
 #include "control/ControlRoom.h"
 #include "core/files/SysFileSystem.h"
-#include "core/Trace.h"
 #include "core/files/WXWSysFileSystem.h"
 #include "engine/EngineAdapter.h"
 #include "engine/project/LongCommand.h"
@@ -36,7 +35,6 @@
 #include <filesystem>
 #include <functional>
 #include <memory>
-#include <optional>
 #include <string>
 #include <thread>
 #include <vector>
@@ -175,23 +173,16 @@ struct MainWindowClose : MainWindowFixture {
     // is set; otherwise they sleep for real, giving the command's thread time.
     void StartOnFakeClock(bool advance)
     {
-        ASSERT_TRUE(Boot({L"pavo"}, [this] {
-            clock.emplace(5000);
-            trace = new RecordingTrace;
-            Trace::Install(trace);
-        }));
-        ASSERT_TRUE(RunStartupEvent());
+        ASSERT_NO_FATAL_FAILURE(StartUpOnFakeClock());
         // No render thread: the close's waits are all the long command's.
         ASSERT_TRUE(EngineAdapter::GetInstance()->Stop());
         if (advance)
             EngineAdapter::SetSleeper([this](std::uint32_t ms) { (*clock)->Advance(ms); });
     }
-    // The fake clock goes only after the close has stopped the threads that read it.
     void TearDown() override
     {
         MainWindowFixture::TearDown();
         EngineAdapter::SetSleeper(nullptr);
-        clock.reset();
         UnattendedRun::SetCloseAfterSeconds(-1);
     }
     // The window's timer going off, through the window's own handlers.
@@ -201,9 +192,7 @@ struct MainWindowClose : MainWindowFixture {
         frame->GetEventHandler()->ProcessEvent(event);
     }
 
-    std::optional<ScopedFakeSysTime> clock;
     std::atomic<bool> cancelled{false};
-    RecordingTrace* trace = nullptr; // owned by the trace slot
     std::function<void()> onAudioStop;
     std::function<void()> onPreferences;
     bool preferencesSaved = false;

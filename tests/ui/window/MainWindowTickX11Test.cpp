@@ -7,7 +7,6 @@
 #include "control/ControlRoom.h"
 #include "core/FourCC.h"
 #include "core/system/System.h"
-#include "core/Trace.h"
 #include "core/Variable.h"
 #include "core/system/W32System.h"
 #include "engine/project/Bank.h"
@@ -72,14 +71,7 @@ private:
 struct MainWindowTick : MainWindowFixture {
     void StartUp()
     {
-        // The clock and the trace are replaced before any thread can use them.
-        ASSERT_TRUE(Boot({L"pavo"}, [this] {
-            clock.emplace(5000);
-            trace = new RecordingTrace;
-            Trace::Install(trace);
-        }));
-        ASSERT_NE(frame, nullptr);
-        ASSERT_TRUE(RunStartupEvent());
+        ASSERT_NO_FATAL_FAILURE(StartUpOnFakeClock());
         // The system service too, while the render thread is stopped.
         EngineAdapter* engine = EngineAdapter::GetInstance();
         engine->Stop();
@@ -87,12 +79,6 @@ struct MainWindowTick : MainWindowFixture {
         memory->SetMainWindow(frame);
         System::Install(memory);
         engine->Start();
-    }
-    // The fake clock goes only after the close has stopped the threads that read it.
-    void TearDown() override
-    {
-        MainWindowFixture::TearDown();
-        clock.reset();
     }
     void SetPurges(std::int32_t minutes, std::int32_t megabytes)
     {
@@ -111,11 +97,9 @@ struct MainWindowTick : MainWindowFixture {
         return banks->Current()->GetCell(cell);
     }
 
-    std::optional<ScopedFakeSysTime> clock;
     // Destroyed after the close has stopped the engine.
     std::unique_ptr<HeldRenderThread> held;
     ScriptedMemorySystem* memory = nullptr; // owned by the system slot
-    RecordingTrace* trace = nullptr;         // owned by the trace slot
 };
 
 } // namespace
