@@ -58,6 +58,11 @@ extern "C" const char* __tsan_default_suppressions()
            // Our mutexes are never locked from these libraries' frames.
            "mutex:libgstreamer-1.0.so\n"
            "mutex:libgstvideo-1.0.so\n"
+           // The playback graph's look at a pad's stream lock takes it with a
+           // try inside GLib and lets it go from its own frame (GLib passes
+           // the unlock straight on): the same unseen half of a pair. That
+           // function takes no other lock.
+           "mutex:StreamLockHeld\n"
            // Those same locks, half of each pair unseen, give lock-order
            // cycles between the demuxer's, queue's and decoder's streaming
            // threads. A cycle of our own locks, in a sample callback, has
