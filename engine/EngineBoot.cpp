@@ -1,6 +1,9 @@
 #include "engine/EngineBoot.h"
 
+#include "effects/EffectLibrary.h"
+#include "effects/transitions/TransitionLibrary.h"
 #include "engine/EngineForwarders.h"
+#include "engine/GeneratorBoot.h"
 #include "engine/PreferencesSlideshowSettings.h"
 #include "gpu/display/PVVisualSizer.h"
 #include "sources/ffmpeg/FFMPEGMovieLoader.h"
@@ -40,4 +43,29 @@ void UninstallEngineSeams()
     EngineForwarders::Uninstall();
     if (VisualSourceService* sources = VisualSourceService::PeekInstance())
         sources->Exit();
+}
+
+void StartLibraries(const std::function<void(const wchar_t* step)>& announce)
+{
+    const auto step = [&announce](const wchar_t* name) {
+        if (announce)
+            announce(name);
+    };
+    step(L"Initialize effect library");
+    EffectLibrary* effects = EffectLibrary::GetInstance();
+    AddBuiltInEffectsToLibrary(effects);
+    AddShaderFXEffectsToLibrary(effects);
+
+    step(L"Initialize transition library");
+    AddTransitionsToLibrary();
+
+    step(L"Initialize generator library");
+    if (GeneratorBoot* generators = GeneratorBoot::Get())
+        generators->Start();
+}
+
+void StopLibraries()
+{
+    if (GeneratorBoot* generators = GeneratorBoot::Get())
+        generators->Stop();
 }

@@ -6,6 +6,8 @@
 // is stopped.
 #pragma once
 
+#include <functional>
+
 // The visual source service's loaders, then the folder loader, which joins
 // them as it is constructed. The program leaves the FFmpeg loader's
 // MPEG-family option off (MPEG-2 and MPEG-4 part 2 go to the other back
@@ -28,3 +30,14 @@ void InstallEngineSeams();
 
 // Takes down what InstallEngineSeams installed and lets every loader end.
 void UninstallEngineSeams();
+
+// The libraries the mix draws from: the effect library's built-in effects,
+// then the shader effects of "fx:"; the transitions; then the generators of
+// "gen:" through the installed GeneratorBoot (engine/GeneratorBoot.h). Once
+// the GPU level is known, the loaders are installed and the aliases set.
+// announce, when given, hears each library's step first (the splash lines).
+void StartLibraries(const std::function<void(const wchar_t* step)>& announce = nullptr);
+
+// Takes down the ways to the generators that StartLibraries installed; the
+// libraries themselves go with the singletons.
+void StopLibraries();

@@ -3,7 +3,9 @@
 // success, 1 when the project, the engine or a picture fails, 2 for a bad
 // command line or an unknown name. Each frame is written as it is rendered;
 // nothing is written when the project or a name is refused.
+#include "engine/GeneratorBoot.h"
 #include "engine/offscreen/HeadlessEngine.h"
+#include "generators/GeneratorLibraryBoot.h"
 #include "tools/RenderCommandLine.h"
 #include "tools/ToolArguments.h"
 
@@ -24,6 +26,8 @@ int main(int argc, char** argv)
         std::fprintf(stderr, "pavo-render: wxWidgets failed to initialise\n");
         return kExitFailure;
     }
+    // The generators of the resource folder join the mix as in the program.
+    GeneratorBoot::Install(new GeneratorLibraryBoot);
     std::vector<std::string> warnings;
     int status = kExitOk;
     // Each frame is written as it arrives, so that memory stays flat.
@@ -47,6 +51,7 @@ int main(int argc, char** argv)
         status = kExitFailure;
         break;
     }
+    GeneratorBoot::Uninstall();
     wxEntryCleanup();
     return status;
 }

@@ -15,15 +15,13 @@
 #include "core/text/WideFormat.h"
 #include "engine/project/CellTrigger.h"
 #include "engine/EngineBoot.h"
-#include "engine/GeneratorGpuResources.h"
+#include "engine/GeneratorBoot.h"
 #include "engine/Preferences.h"
-#include "generators/GeneratorLibraryFinder.h"
-#include "generators/GeneratorLibraryGpuResources.h"
+#include "generators/GeneratorLibraryBoot.h"
 #include "gpu/GPULevelService.h"
 #include "gpu/GPUResourceService.h"
 #include "gpu/display/MonitorService.h"
 #include "gpu/Service.h"
-#include "sources/GeneratorFinder.h"
 #include "sources/MainThreadWork.h"
 #include "sources/quicktime/QuicktimeSystem.h"
 #include "sources/VisualLibrary.h"
@@ -138,8 +136,8 @@ bool PVApplication::InstallServices()
 
     InstallEngineSeams();
     CellTrigger::Install(new ApplicationCellTrigger);
-    GeneratorFinder::Install(new GeneratorLibraryFinder);
-    GeneratorGpuResources::Install(new GeneratorLibraryGpuResources);
+    // The window's start-up reads the generators through it (StartLibraries).
+    GeneratorBoot::Install(new GeneratorLibraryBoot);
 
     Path::SetAlias(L"shaders", L"res:Shaders/HLSL");
     Path::SetAlias(L"res", m_resourceFolder);
@@ -333,8 +331,8 @@ void PVApplication::UninstallServices()
 {
     UninstallEngineSeams();
     CellTrigger::Uninstall();
-    GeneratorGpuResources::Uninstall();
-    GeneratorFinder::Uninstall();
+    StopLibraries();
+    GeneratorBoot::Uninstall();
     RegistryService::Uninstall();
     MidiInterfaceFinder::Uninstall();
     AudioInputEnumerator::Uninstall();

@@ -58,10 +58,6 @@ const wchar_t* const kOwnChannels[] = {L"INSTA_BLACK", L"MASTER_FX", L"SYNCHRO_A
 constexpr int kPngFastestDeflate = 1;
 constexpr int kPngSubFilter = 0x10;
 
-// A program clock start far from 0, so that the stepped clock's arithmetic
-// is exercised as the real one's is.
-constexpr std::uint32_t kClockStart = 100000;
-
 std::string Narrow(const std::wstring& text)
 {
     std::string out;
@@ -152,7 +148,7 @@ bool HeadlessRun::InstallPlatform(std::string& error)
     InstallPlatformServices(new wxLogStderr);
     m_installed = true;
     ApplicationBase::Install(new HeadlessApplication);
-    m_clock = new SteppedSysTime(kClockStart, m_options.realTime);
+    m_clock = new SteppedSysTime(HeadlessEngine::kClockStart, m_options.realTime);
     SysTime::Install(m_clock);
     TimeService::GetInstance()->Restart();
     m_trace = new ErrorKeepingTrace(new W32Trace);
@@ -215,8 +211,8 @@ bool HeadlessRun::BootServices(std::string& error)
     // real time: its movies are silent.
     QuicktimeService::GetInstance()->SetSoundFlag(false);
 
-    AddBuiltInEffectsToLibrary(EffectLibrary::GetInstance());
-    AddTransitionsToLibrary();
+    // The program's own libraries: its shader effects and generators too.
+    StartLibraries();
     return true;
 }
 
@@ -433,6 +429,7 @@ void HeadlessRun::ShutDown()
     m_controls.reset();
     m_channels.clear();
     UninstallEngineSeams();
+    StopLibraries();
     ShutdownPlatformServices();
     GPU::Service::Uninstall();
     ApplicationBase::Uninstall();

@@ -1,12 +1,16 @@
 // The whole program off screen, for end-to-end pixel tests, pavo-render and
 // the mixing benchmark. One Render call boots the platform and the engine the
-// way the application's start-up does (without a window, a mapping file or
-// generators), loads the project, sets the decks and controls, runs the
-// render thread for the asked number of frames at exact graph times and
-// shuts everything down again in the exit handler's order.
+// way the application's start-up does (without a window or a mapping file),
+// its libraries through the program's own step (StartLibraries,
+// engine/EngineBoot.h): the built-in and shader effects of the resource
+// folder, the transitions, and its generators when the caller installed the
+// generators' boot (GeneratorLibraryBoot, as pavo-render and the program do).
+// It loads the project, sets the decks and controls, runs the render thread
+// for the asked number of frames at exact graph times and shuts everything
+// down again in the exit handler's order.
 //
 // Graph time is a stepped millisecond clock: frame k is drawn at
-// start + round(k * 1000 / fps) ms, whatever the real time. Each
+// kClockStart + round(k * 1000 / fps) ms, whatever the real time. Each
 // presentation starts reading the main output (and the decks' previews when
 // asked) back from the card and takes the frame before, which the card has
 // finished meanwhile; the last frame is waited for. By default the
@@ -74,6 +78,11 @@ using HeadlessFrameSink = std::function<bool(std::size_t index, HeadlessFrame& f
 
 class HeadlessEngine {
 public:
+    // The system clock's milliseconds at the first frame (what the clock
+    // read by generators' colours shows then): far from 0, so that the
+    // stepped clock's arithmetic is exercised as the real one's is.
+    static constexpr std::uint32_t kClockStart = 100000;
+
     // Renders the frames; on anything but Ok, error says why (the known
     // names for an unknown one, the reason of a failed project, the "ERROR"
     // line of a failed start). Warnings, when given, get one line per cell

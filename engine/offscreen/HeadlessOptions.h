@@ -35,7 +35,7 @@ struct HeadlessOptions {
 
     std::wstring project;         // empty: no project, every deck empty
     std::wstring preferences;     // empty: the defaults; else a file copied in
-    std::wstring resourceFolder;  // empty: the source tree's res folder
+    std::wstring resourceFolder;  // empty: the build's res folder
     int frames = kDefaultFrames;
     double fps = 30;
     IntSize size{640, 480};

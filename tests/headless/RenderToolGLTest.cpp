@@ -89,6 +89,36 @@ TEST(RenderToolGLTest, WarnsOfCellsWhoseMediaDidNotLoadAndStillRenders)
     EXPECT_TRUE(std::filesystem::exists(out + "/frame-0000.png"));
 }
 
+TEST(RenderToolGLTest, PlaysTheShaderEffectsAndGeneratorsOfTheResourceFolderAndNamesOnlyWhatIsMissing)
+{
+    TempDir dir;
+    MixProject project;
+    const std::string green = StillOf(dir.Path(), "green", 0x00FF00);
+    project.Cell(0, 0).path = green;
+    project.Cell(0, 0).effect = "Warm Tint";
+    project.Cell(0, 1).path = "#generator:Pulse Swarm";
+    project.Cell(0, 2).path = green;
+    project.Cell(0, 2).effect = "No Such Tint";
+    project.Cell(0, 3).path = "#generator:No Such Swarm";
+    const std::string projectFile = dir.File("library cells.xml");
+    ASSERT_TRUE(project.Write(projectFile));
+    const std::string output = dir.File("output.txt");
+    // The default resource folder, the build's, holds the shipped shader
+    // effects and generators.
+    ASSERT_EQ(RunTool(PAVO_RENDER,
+                      "--project '" + projectFile + "' --size 64x48 --frames 1 --deck A=0:0 --deck B=0:1 --out '" +
+                          dir.File("frames") + "'",
+                      output),
+              0)
+        << ReadToolOutput(output);
+    const std::string text = ReadToolOutput(output);
+    for (const char* warning : {"pavo-render: warning: cell 0:2: the effect 'No Such Tint' is not in the effect library",
+                                "pavo-render: warning: cell 0:3: cannot load the visual '#generator:No Such Swarm'"})
+        EXPECT_NE(text.find(warning), std::string::npos) << warning << "\n" << text;
+    for (const char* named : {"cell 0:0", "cell 0:1", "--deck"})
+        EXPECT_EQ(text.find(named), std::string::npos) << named << "\n" << text;
+}
+
 TEST(RenderToolGLTest, RefusesBadProjectsAndNamesWithoutWritingAFile)
 {
     TempDir dir;

@@ -20,6 +20,7 @@
 #include "core/files/VexResourcesService.h"
 #include "core/system/W32System.h"
 #include "engine/project/CellTrigger.h"
+#include "engine/GeneratorBoot.h"
 #include "engine/GeneratorGpuResources.h"
 #include "gpu/DisplayProperties.h"
 #include "gpu/GPULevelService.h"
@@ -171,6 +172,7 @@ TEST_F(BootAppX11Test, StartsOverItsResourcesWakesUpAndTakesEverythingDownAtExit
         {"interface finder", MidiInterfaceFinder::Get()},
         {"registry", RegistryService::Get()},
         {"cell trigger", CellTrigger::Get()},
+        {"generator start-up", GeneratorBoot::Get()},
         {"generator finder", GeneratorFinder::Get()},
         {"generator GPU resources", GeneratorGpuResources::Get()},
         {"deck engine", DeckEngine::Get()},

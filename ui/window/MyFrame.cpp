@@ -10,17 +10,16 @@
 #include "core/files/VexWxResourcesService.h"
 #include "core/text/WideFormat.h"
 #include "effects/EffectLibrary.h"
-#include "effects/transitions/TransitionLibrary.h"
 #include "engine/project/Bank.h"
 #include "engine/Cell.h"
 #include "engine/EngineAdapter.h"
+#include "engine/EngineBoot.h"
 #include "engine/project/LongCommand.h"
 #include "engine/project/MRUList.h"
 #include "engine/PVTempoSwitcher.h"
 #include "engine/Preferences.h"
 #include "engine/project/Project.h"
 #include "engine/TransitionSwitcher.h"
-#include "generators/GeneratorLibrary.h"
 #include "gpu/display/DisplayerService.h"
 #include "platform/monitors/OutputWindow.h"
 #include "sources/MainThreadWork.h"
@@ -305,17 +304,9 @@ EffectLibrary* MyFrame::FillLibraries()
     if (m_progressWheel)
         m_progressWheel->Disable();
 
-    Splash(L"Initialize effect library");
-    EffectLibrary* effects = EffectLibrary::GetInstance();
-    AddBuiltInEffectsToLibrary(effects);
-    AddShaderFXEffectsToLibrary(effects);
-
-    Splash(L"Initialize transition library");
-    AddTransitionsToLibrary();
-
-    Splash(L"Initialize generator library");
-    GeneratorLibrary::GetInstance()->Load();
-    return effects;
+    // The off-screen engine fills them through the same step.
+    StartLibraries(Splash);
+    return EffectLibrary::GetInstance();
 }
 
 void MyFrame::SetUpFileBrowser(const wxFont& font)
