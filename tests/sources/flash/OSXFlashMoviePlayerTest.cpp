@@ -6,7 +6,7 @@
 // instance is made fails to open.
 #include "platform/flash/PluginHost.h"
 #include "sources/flash/OSXFlashThreader.h"
-#include "tests/sources/flash/FlashPluginFixture.h"
+#include "tests/support/FlashFixture.h"
 
 #include <filesystem>
 #include <thread>
