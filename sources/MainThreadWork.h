@@ -7,16 +7,20 @@
 // ProcessMainThreadWork runs RunSourcesMainThreadWork. Code that waits on the
 // user-interface thread for a worker which may itself be waiting for that
 // thread waits in 10 ms steps and serves the application's pending work
-// between them (WaitServingMainThread, SleepServingMainThread); otherwise
-// both wait forever.
+// between them, otherwise both wait forever: every such wait is
+// WaitServingMainThread, and a loop that polls with a sleep sleeps through
+// SleepServingMainThread.
 #pragma once
 
 #include <wx/thread.h>
 
 #include <atomic>
+#include <chrono>
+#include <condition_variable>
 #include <cstdint>
 #include <functional>
 #include <mutex>
+#include <type_traits>
 
 // Pending work of one client; true when it ran a call.
 using MainThreadWork = bool (*)();
@@ -37,19 +41,57 @@ void ServeMainThreadWork();
 
 constexpr int kMainThreadWaitStepMs = 10;
 
-// Runs attempt(timeoutMs) until it returns true. On the user-interface thread
-// each attempt waits at most kMainThreadWaitStepMs and the application's
-// pending work runs after every failed one; elsewhere attempt gets -1 (wait
-// without limit).
-template <class Attempt> void WaitServingMainThread(Attempt attempt)
+// A wait without a time limit.
+struct NoWaitLimit {
+    bool operator()() const { return false; }
+};
+
+// The one wait that keeps the user-interface thread serving its pending
+// work. Runs attempt(timeoutMs) until it returns true, or with a limit until
+// expired() says the time is up after a failed attempt (false then). On the
+// user-interface thread each attempt waits at most kMainThreadWaitStepMs and
+// the application's pending work runs after every failed one, with `held`
+// (when given) unlocked meanwhile: the pending work may be a call that the
+// awaited thread waits for and that takes that lock. Elsewhere an attempt
+// gets -1 (wait without limit), or one step when there is a limit.
+template <class Attempt, class Expired = NoWaitLimit>
+bool WaitServingMainThread(Attempt attempt, Expired expired = {}, std::unique_lock<std::mutex>* held = nullptr)
 {
-    if (!IsUserInterfaceThread()) {
+    constexpr bool limited = !std::is_same_v<Expired, NoWaitLimit>;
+    const bool serving = IsUserInterfaceThread();
+    if (!serving && !limited) {
         while (!attempt(-1)) {
         }
-        return;
+        return true;
     }
-    while (!attempt(kMainThreadWaitStepMs))
+    for (;;) {
+        if (attempt(kMainThreadWaitStepMs))
+            return true;
+        if (expired())
+            return false;
+        if (!serving)
+            continue;
+        if (held)
+            held->unlock();
         ServeMainThreadWork();
+        if (held)
+            held->lock();
+    }
+}
+
+// The same for a condition: waits on `changed` under `lock` until done().
+template <class Done, class Expired = NoWaitLimit>
+bool WaitServingMainThread(std::condition_variable& changed, std::unique_lock<std::mutex>& lock, Done done,
+                           Expired expired = {})
+{
+    return WaitServingMainThread(
+        [&](int timeoutMs) {
+            if (timeoutMs >= 0)
+                return changed.wait_for(lock, std::chrono::milliseconds(timeoutMs), done);
+            changed.wait(lock, done);
+            return true;
+        },
+        expired, &lock);
 }
 
 // How a waiting thread sleeps a number of milliseconds.
