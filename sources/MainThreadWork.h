@@ -12,13 +12,11 @@
 // SleepServingMainThread.
 #pragma once
 
-#include <wx/thread.h>
+#include "sources/CallSlot.h"
 
-#include <atomic>
 #include <chrono>
 #include <condition_variable>
 #include <cstdint>
-#include <functional>
 #include <mutex>
 #include <type_traits>
 
@@ -102,54 +100,11 @@ using MainThreadSleep = void (*)(std::uint32_t milliseconds);
 // after it.
 void SleepServingMainThread(MainThreadSleep sleep = nullptr);
 
-// How long a sender waits for the user-interface thread to run its call.
-constexpr int kMainThreadCallLimitMs = 5000;
-
-// One call at a time run on the user-interface thread for senders on any
-// thread, and waited for. A call sent on that thread runs at once. Any other
-// sender takes the slot's sender lock (so that one sender at a time uses the
-// single pending place), stores its call, wakes the user-interface thread
-// and waits for the call's end up to the time limit; the thread runs it from
-// its client's main-thread work (RunPending). A sender whose time runs out
-// withdraws its call while it is still pending and is told so; once the
-// user-interface thread has taken it, the sender waits for it to finish,
-// since what the call works on lives on the sender's stack.
-//
-// Locks: the sender lock is held through the wait for the user-interface
-// thread, so the call may take what its sender does not hold (a player's
-// frame lock); the user-interface thread never takes a sender lock.
-class MainThreadSlot {
-public:
-    using Call = void (*)(void* context);
-
-    MainThreadSlot();
-
-    // Runs call(context) as above; false when it was withdrawn unrun.
-    bool Run(Call call, void* context);
-    template <class Function> bool Run(Function& function)
-    {
-        return Run([](void* context) { (*static_cast<Function*>(context))(); }, &function);
-    }
-    // User-interface thread: runs the pending call, if any; true when one
-    // ran. False at once on any other thread.
-    bool RunPending();
-
-    // The senders' time limit in milliseconds; tests shorten it.
-    void SetTimeLimit(int milliseconds) { m_timeLimitMs.store(milliseconds); }
-    int GetTimeLimit() const { return m_timeLimitMs.load(); }
-    // Tests: called on a sender whose wait ran out, before it looks whether
-    // its call can still be withdrawn; null for none.
-    void SetTimeOutObserver(std::function<void()> observer);
-
-private:
-    std::mutex m_senderLock;
-    // Guards the pending call between its sender and the user-interface thread.
-    std::mutex m_pendingLock;
-    Call m_pendingCall = nullptr;
-    void* m_pendingContext = nullptr;
-    wxSemaphore m_pendingSemaphore;
-    wxSemaphore m_doneSemaphore;
-    std::atomic<int> m_timeLimitMs{kMainThreadCallLimitMs};
-    std::mutex m_observerLock;
-    std::function<void()> m_timeOutObserver;
+// The user-interface thread's call slot (sources/CallSlot.h): the
+// application is woken for each call, which its client runs from its
+// main-thread work (RunPending).
+class MainThreadSlot : public CallSlot {
+protected:
+    bool IsServingThread() const override { return IsUserInterfaceThread(); }
+    void WakeServingThread() override;
 };
