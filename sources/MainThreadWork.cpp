@@ -2,6 +2,8 @@
 
 #include "core/ApplicationBase.h"
 
+#include <wx/thread.h>
+
 #include <atomic>
 #include <chrono>
 #include <thread>
