@@ -5,7 +5,6 @@
 #include "sources/MainThreadWork.h"
 #include "sources/VisualSource.h"
 
-#include <chrono>
 #include <system_error>
 
 VisualReleaser::~VisualReleaser()
@@ -42,16 +41,7 @@ void VisualReleaser::Release(VisualSource* visual)
 void VisualReleaser::Drain()
 {
     std::unique_lock<std::mutex> lock(m_mutex);
-    const auto done = [this] { return m_pending.empty() && !m_busy; };
-    if (!IsUserInterfaceThread()) {
-        m_changed.wait(lock, done);
-        return;
-    }
-    while (!m_changed.wait_for(lock, std::chrono::milliseconds(kMainThreadWaitStepMs), done)) {
-        lock.unlock();
-        ServeMainThreadWork();
-        lock.lock();
-    }
+    WaitServingMainThread(m_changed, lock, [this] { return m_pending.empty() && !m_busy; });
 }
 
 bool VisualReleaser::StartThread()

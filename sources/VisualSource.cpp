@@ -16,7 +16,6 @@
 
 #include <wx/image.h>
 
-#include <chrono>
 #include <limits>
 #include <mutex>
 #include <vector>
@@ -218,17 +217,9 @@ std::int32_t VisualSource::GetReferenceCount()
 
 template <class Done> void VisualSource::WaitForState(StateLock& lock, Done done)
 {
-    if (!IsUserInterfaceThread()) {
-        m_stateChanged.wait(lock, done);
-        return;
-    }
-    while (!m_stateChanged.wait_for(lock, std::chrono::milliseconds(kMainThreadWaitStepMs), done)) {
-        // Not under the state lock: the pending work may be a call that a
-        // worker of this very source waits for.
-        lock.unlock();
-        ServeMainThreadWork();
-        lock.lock();
-    }
+    // The work is served without the state lock: it may be a call that a
+    // worker of this very source waits for.
+    WaitServingMainThread(m_stateChanged, lock, done);
 }
 
 VisualSource::UseGuard::UseGuard(VisualSource& source) : m_source(source)
@@ -356,17 +347,7 @@ void VisualSource::StopWorker(VisualSourceThreader* worker)
     bool sendersDone;
     {
         StateLock lock(m_stateMutex);
-        const auto done = [this] { return m_workerPins == 0; };
-        while (!done() && !expired()) {
-            if (m_stateChanged.wait_for(lock, std::chrono::milliseconds(kMainThreadWaitStepMs), done))
-                break;
-            if (IsUserInterfaceThread()) {
-                lock.unlock();
-                ServeMainThreadWork();
-                lock.lock();
-            }
-        }
-        sendersDone = done();
+        sendersDone = WaitServingMainThread(m_stateChanged, lock, [this] { return m_workerPins == 0; }, expired);
     }
     bool stopped = false;
     if (sendersDone)

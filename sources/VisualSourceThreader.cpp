@@ -22,14 +22,8 @@ void Take(ThreaderSemaphore& semaphore)
 // passed since begin; the user-interface thread serves its work between.
 bool TakeWithin(ThreaderSemaphore& semaphore, std::uint32_t begin, std::uint32_t limitMs)
 {
-    for (;;) {
-        if (semaphore.WaitFor(kMainThreadWaitStepMs))
-            return true;
-        if (ReadSysMilliseconds() - begin >= limitMs)
-            return false;
-        if (IsUserInterfaceThread())
-            ServeMainThreadWork();
-    }
+    return WaitServingMainThread([&](int timeoutMs) { return semaphore.WaitFor(timeoutMs); },
+                                 [&] { return ReadSysMilliseconds() - begin >= limitMs; });
 }
 
 } // namespace

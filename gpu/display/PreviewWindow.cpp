@@ -71,11 +71,13 @@ bool PreviewWindow::Post(const PixelBuffer& picture)
     {
         std::lock_guard<std::mutex> guard(m_lock);
         const std::size_t row = static_cast<std::size_t>(width) * 4;
-        m_bytes.resize(row * static_cast<std::size_t>(height));
+        m_postedBytes.resize(row * static_cast<std::size_t>(height));
         for (std::int32_t y = 0; y < height; ++y)
-            std::memcpy(m_bytes.data() + row * static_cast<std::size_t>(y),
+            std::memcpy(m_postedBytes.data() + row * static_cast<std::size_t>(y),
                         picture.GetData() + static_cast<std::size_t>(picture.GetBytesPerRow()) * y, row);
-        m_picture.Set(width, height, m_bytes.data(), PixelKindBgra32, static_cast<std::int32_t>(row), false);
+        m_postedWidth = width;
+        m_postedHeight = height;
+        m_fresh = true;
     }
     if (!m_queued.exchange(true) && wxTheApp) {
         // The call holds the preview alive until it has run.
@@ -85,16 +87,28 @@ bool PreviewWindow::Post(const PixelBuffer& picture)
     return true;
 }
 
+bool PreviewWindow::TakePosted()
+{
+    {
+        std::lock_guard<std::mutex> guard(m_lock);
+        if (m_fresh) {
+            // A swap, so that neither side allocates once both buffers have grown.
+            m_postedBytes.swap(m_shownBytes);
+            m_shown.Set(m_postedWidth, m_postedHeight, m_shownBytes.data(), PixelKindBgra32, m_postedWidth * 4,
+                        false);
+            m_fresh = false;
+        }
+    }
+    return m_shown.GetData() != nullptr;
+}
+
 void PreviewWindow::Paint()
 {
     m_queued = false;
     BlitterService* blitter = BlitterService::Get();
-    if (!blitter || !m_window)
+    if (!blitter || !m_window || !TakePosted())
         return;
-    std::lock_guard<std::mutex> guard(m_lock);
-    if (!m_picture.GetData())
-        return;
-    blitter->ToWindow(&m_picture, m_window);
+    blitter->ToWindow(&m_shown, m_window);
     ++m_paints;
 }
 
@@ -106,10 +120,9 @@ void PreviewWindow::Redraw(wxDC& dc)
     if (client.x <= 0 || client.y <= 0)
         return;
     BlitterService* blitter = BlitterService::Get();
-    std::lock_guard<std::mutex> guard(m_lock);
-    if (blitter && m_window && m_picture.GetData()) {
+    if (blitter && m_window && TakePosted()) {
         wxImage image(client.x, client.y, false);
-        blitter->ToImage(&m_picture, image);
+        blitter->ToImage(&m_shown, image);
         dc.DrawBitmap(wxBitmap(image), 0, 0, false);
         return;
     }

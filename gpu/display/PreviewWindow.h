@@ -1,11 +1,14 @@
 // One preview window of the main window as the render thread sees it.
 //
 // The render thread never touches the toolkit: it hands each picture over
-// (`Post` copies it into a buffer under a lock) and queues one repaint on
-// the user-interface thread, which draws the latest picture with the
-// blitter's ToWindow. While a repaint is queued, further pictures only
-// replace the buffer's contents, so a slow user-interface thread gets the
-// newest picture and never a backlog. The window's client size and X window
+// (`Post` copies it into the posted buffer under the picture lock) and
+// queues one repaint on the user-interface thread, which swaps the posted
+// buffer with the one it shows under that lock and then, without it, draws
+// the shown picture with the blitter's ToWindow. The lock is thus held only
+// to copy or swap, never through a scale or an X draw, so a slow X server
+// never holds up the render thread. While a repaint is queued, further
+// pictures only replace the posted buffer's contents, so a slow
+// user-interface thread gets the newest picture and never a backlog. The window's client size and X window
 // are kept up to date on the user-interface thread and read by the render
 // thread without touching the window.
 //
@@ -16,8 +19,8 @@
 // Contract: created, detached and deleted on the user-interface thread;
 // the window must outlive it or be detached before it goes (a repaint still
 // queued then draws nothing). Post and the getters other than GetWindow are
-// called from any thread. The buffer grows to the largest picture posted
-// and is reused afterwards.
+// called from any thread. The two buffers grow to the largest picture posted
+// and are reused afterwards.
 #pragma once
 
 #include "core/pixels/PixelBuffer.h"
@@ -69,6 +72,9 @@ private:
     void Refresh();
     // On the user-interface thread: draws the latest picture.
     void Paint();
+    // On the user-interface thread: makes the newest posted picture the shown
+    // one; true when there is a picture to show.
+    bool TakePosted();
 
     wxWindow* m_window;  // not owned; null once detached
     std::atomic<std::int32_t> m_width{0}, m_height{0};
@@ -76,8 +82,14 @@ private:
     std::atomic<bool> m_queued{false};
     std::atomic<int> m_paints{0};
 
-    // Guards the picture and its bytes.
+    // Guards the posted picture: its bytes, its size and whether it is newer
+    // than the shown one.
     std::mutex m_lock;
-    std::vector<std::uint8_t> m_bytes;
-    PixelBuffer m_picture;
+    std::vector<std::uint8_t> m_postedBytes;
+    std::int32_t m_postedWidth = 0, m_postedHeight = 0;
+    bool m_fresh = false;
+
+    // The picture drawn; user-interface thread only.
+    std::vector<std::uint8_t> m_shownBytes;
+    PixelBuffer m_shown;
 };

@@ -19,7 +19,7 @@ enum FlashCommandCode : std::int32_t {
     FlashCommandGetVariable = 10,  // text: the name; the value comes back as the result text
     FlashCommandSetVariable = 11,  // name and value
     FlashCommandSetFlashVars = 12, // text: the FlashVars text
-    FlashCommandQuit = 13,         // the plug-in thread's end; sent without waiting, no player
+    FlashCommandQuit = 13,         // the plug-in thread's end; no player
 };
 
 class FlashCommand {

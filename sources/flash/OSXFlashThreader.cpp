@@ -6,12 +6,10 @@
 
 #include <chrono>
 #include <mutex>
+#include <thread>
 #include <utility>
 
 namespace {
-
-// One sender at a time uses the messenger.
-std::mutex g_pluginLock;
 
 std::mutex g_beforeQuitMutex;
 std::function<void()> g_beforeQuit;
@@ -22,36 +20,18 @@ OSXFlashThreadMessenger::OSXFlashThreadMessenger() = default;
 
 void OSXFlashThreadMessenger::Send(FlashCommand& command)
 {
-    if (IsPluginThread()) {
-        Execute(command);
+    if (HasFinished() && !IsPluginThread())
         return;
-    }
-    std::lock_guard<std::mutex> lock(g_pluginLock);
-    if (HasFinished())
-        return;
-    m_pending = &command;
-    m_pendingSemaphore.release();
-    if (command.GetCode() != FlashCommandQuit)
-        m_doneSemaphore.acquire();
+    auto run = [this, &command] { Execute(command); };
+    m_slot.Run(run);
 }
 
 bool OSXFlashThreadMessenger::Run()
 {
-    m_threadId.store(std::this_thread::get_id());
+    m_slot.TakeServingThread();
     m_quit = false;
-    if (IsStopRequested())
-        return true;
-    while (!m_quit) {
-        m_pendingSemaphore.acquire();
-        FlashCommand* command = m_pending;
-        m_pending = nullptr;
-        const bool waited = command->GetCode() != FlashCommandQuit;
-        Execute(*command);
-        if (waited)
-            m_doneSemaphore.release();
-        if (IsStopRequested())
-            break;
-    }
+    while (!m_quit && !IsStopRequested())
+        m_slot.RunPending(-1);
     return true;
 }
 
@@ -114,10 +94,8 @@ OSXFlashThreader::~OSXFlashThreader()
     }
     if (beforeQuit)
         beforeQuit();
-    // The quit record outlives this call: the thread may read it after the
-    // sender has returned.
-    auto* quit = new FlashCommand(nullptr, FlashCommandQuit);
-    m_messenger->Send(*quit);
+    FlashCommand quit(nullptr, FlashCommandQuit);
+    m_messenger->Send(quit);
     for (int step = 0; step < kQuitWaitSteps && !m_messenger->HasFinished(); ++step)
         std::this_thread::sleep_for(std::chrono::milliseconds(kQuitWaitStepMs));
     if (!m_messenger->HasFinished()) {
@@ -125,5 +103,4 @@ OSXFlashThreader::~OSXFlashThreader()
         return;
     }
     delete m_messenger;
-    delete quit;
 }

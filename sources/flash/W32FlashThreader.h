@@ -29,7 +29,7 @@ public:
     void Send(FlashCommand& command);
     // User-interface thread: runs the pending command, if any; true when one ran.
     bool RunPending();
-    // The senders' time limit in milliseconds (kMainThreadCallLimitMs);
+    // The senders' time limit in milliseconds (kCallSlotLimitMs);
     // tests shorten it.
     void SetTimeLimit(int milliseconds) { m_slot.SetTimeLimit(milliseconds); }
     // Runs one command on its player by code; any exception is caught and the

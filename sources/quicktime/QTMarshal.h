@@ -37,7 +37,7 @@ struct QTCommand {
 // Runs the command on the user-interface thread (see above).
 void RunOnMainThread(QTCommand& command);
 
-// The sender's time limit in milliseconds (kMainThreadCallLimitMs); tests
+// The sender's time limit in milliseconds (kCallSlotLimitMs); tests
 // shorten it.
 void SetQTMarshalTimeout(int milliseconds);
 int GetQTMarshalTimeout();

@@ -38,7 +38,7 @@ struct QTFixture : SourcesFixture {
     {
         quicktime::SetThreadSafetyTest(quicktime::ThreadSafetyTest::kNone);
         quicktime::SetCallObserver(nullptr);
-        SetQTMarshalTimeout(kMainThreadCallLimitMs);
+        SetQTMarshalTimeout(kCallSlotLimitMs);
         SetQTMarshalTimeOutObserver(nullptr);
         DeleteSingleton<QuicktimeService>();
         // The sound setting reads the settings store.

@@ -6,19 +6,10 @@
 #include "TestLayout.h"
 #include "tests/ui/LayoutNames.h"
 
-#include "core/files/BitmapResourceService.h"
-#include "core/Memory.h"
 #include "core/files/Path.h"
-#include "core/files/VexWxResourcesService.h"
-#include "core/pixels/W32BlitterService.h"
 #include "tests/support/CapturingLog.h"
-#include "tests/support/DeleteSingleton.h"
-#include "tests/support/FileTestSupport.h"
-#include "tests/support/ScopedTrace.h"
-#include "tests/support/UiTestSupport.h"
-#include "ui/InformationManager.h"
+#include "tests/ui/SkinFixture.h"
 #include "ui/VexControl.h"
-#include "ui/VexSkinPictures.h"
 #include "ui/controls/VexToggleButton.h"
 
 #include <wx/dialog.h>
@@ -74,19 +65,16 @@ std::string Describe(wxWindow* window)
     return text.str();
 }
 
-struct LayoutX11Test : FileServicesTest {
+struct LayoutX11Test : SkinFixture {
     void SetUp() override
     {
-        FileServicesTest::SetUp();
+        SkinFixture::SetUp();
         if (!wxImage::FindHandler(wxBITMAP_TYPE_PNG))
             wxInitAllImageHandlers();
-        Memory::Install(new WXWMemory);
-        BlitterService::Install(new W32BlitterService);
         // The start-up's aliases and archive over the build's run folder.
         Path::SetAlias(L"res", Wide(kRunFolder));
         Path::SetAlias(L"bitmap", L"res:bitmaps");
-        VexWxResourcesService::Install()->AddArchive(Path(L"res:resources.dat"));
-        DropSingletons();
+        VexResourcesService::Get()->AddArchive(Path(L"res:resources.dat"));
         log = std::make_unique<CapturingLog>();
         // The program loads the layout once; so does each test program.
         static bool loaded = false;
@@ -99,19 +87,8 @@ struct LayoutX11Test : FileServicesTest {
     {
         for (wxWindow* window : windows)
             window->Destroy();
-        PumpPending();
         log.reset();
-        DropSingletons();
-        VexResourcesService::Uninstall();
-        BlitterService::Uninstall();
-        Memory::Uninstall();
-        FileServicesTest::TearDown();
-    }
-    static void DropSingletons()
-    {
-        DeleteSingleton<InformationManager>();
-        DeleteSingleton<VexSkinPictures>();
-        DeleteSingleton<BitmapResourceService>();
+        SkinFixture::TearDown();
     }
 
     // The frame resource in a plain frame, or a dialog resource in a plain

@@ -1,10 +1,14 @@
 // Pictures handed to a preview window from another thread are drawn on the
-// user-interface thread, the newest one only.
+// user-interface thread, the newest one only, and a slow drawing never holds
+// up the thread that hands them over.
 #include "gpu/display/PreviewWindow.h"
 
 #include "core/Memory.h"
 #include "core/pixels/W32BlitterService.h"
+#include "tests/support/AllocationCounter.h"
+#include "tests/support/Gate.h"
 #include "tests/support/UiTestSupport.h"
+#include "tests/support/Watchdog.h"
 
 #include <wx/app.h>
 #include <wx/dcclient.h>
@@ -16,6 +20,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <functional>
 #include <memory>
 #include <thread>
 
@@ -38,6 +43,24 @@ std::unique_ptr<PixelBuffer> Solid(int width, int height, std::uint8_t r, std::u
         }
     return picture;
 }
+
+// The installed blitter, but each drawing onto a window or into an image
+// first passes a gate, as behind a slow X server.
+class GatedBlitter : public W32BlitterService {
+public:
+    void ToWindow(const PixelBuffer* src, wxWindow* window) override
+    {
+        gate.Pass();
+        W32BlitterService::ToWindow(src, window);
+    }
+    void ToImage(const PixelBuffer* src, wxImage& image) override
+    {
+        gate.Pass();
+        W32BlitterService::ToImage(src, image);
+    }
+
+    Gate gate{false};
+};
 
 struct PreviewFixture : ::testing::Test {
     void SetUp() override
@@ -100,6 +123,73 @@ TEST_F(PreviewFixture, PicturesFromAnotherThreadAreDrawnOnTheUserInterfaceThread
     EXPECT_EQ(preview->GetPaintCount(), 1) << "one repaint for both pictures";
     EXPECT_EQ(Shown(2, 2), 0x0000FFul);
     EXPECT_EQ(Shown(kWidth - 2, kHeight - 2), 0x0000FFul) << "stretched over the client area";
+}
+
+// The render thread posts while the user-interface thread's drawing is held
+// at the gate, and only then opens it: a Post that waited for the drawing
+// would never return (the watchdog ends the test).
+TEST_F(PreviewFixture, APostIsNotHeldUpByADrawingThatTakesLong)
+{
+    Watchdog watchdog;
+    const std::unique_ptr<PixelBuffer> red = Solid(kWidth, kHeight, 255, 0, 0);
+    const std::unique_ptr<PixelBuffer> blue = Solid(kWidth, kHeight, 0, 0, 255);
+    struct Case {
+        const char* drawing;
+        std::function<void()> draw;
+    };
+    const Case cases[] = {
+        {"the posted repaint", [&] { wxTheApp->ProcessPendingEvents(); }},
+        {"a repaint of the window",
+         [&] {
+             wxClientDC dc(view);
+             preview->Redraw(dc);
+         }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.drawing);
+        auto* blitter = new GatedBlitter;
+        BlitterService::Install(blitter);
+        ASSERT_TRUE(preview->Post(*red));
+        bool posted = false;
+        std::thread renderThread([&] {
+            blitter->gate.WaitUntilReached();
+            posted = preview->Post(*blue);
+            blitter->gate.Open();
+        });
+        c.draw();
+        renderThread.join();
+        EXPECT_TRUE(posted);
+
+        // The picture posted meanwhile is the next one drawn.
+        wxTheApp->ProcessPendingEvents();
+        EXPECT_EQ(Shown(kWidth / 2, kHeight / 2), 0x0000FFul);
+        BlitterService::Install(new W32BlitterService);
+    }
+}
+
+// The drawing takes the posted buffer and hands the one it showed back to
+// the posts: once both have grown, a post allocates nothing (with a repaint
+// still queued, so that no call is queued either).
+TEST_F(PreviewFixture, PostsAllocateNothingOnceBothBuffersHaveGrown)
+{
+    const std::unique_ptr<PixelBuffer> red = Solid(kWidth, kHeight, 255, 0, 0);
+    ASSERT_TRUE(preview->Post(*red));
+    wxClientDC dc(view);
+    int allocations = 0;
+    for (int frame = 0; frame < 6; ++frame) {
+        preview->Redraw(dc);
+        bool posted;
+        int made;
+        {
+            AllocationCount count;
+            posted = preview->Post(*red);
+            made = count.Get();
+        }
+        EXPECT_TRUE(posted);
+        if (frame >= 2)
+            allocations += made;
+    }
+    EXPECT_EQ(allocations, 0);
 }
 
 TEST_F(PreviewFixture, RefusesOtherPicturesAndStopsDrawingOnceDetached)

@@ -3,10 +3,8 @@
 // Direct3D's do, and render targets come back through system memory.
 #include "core/pixels/PixelBuffer.h"
 #include "core/pixels/PixelConversion.h"
-#include "platform/d3d9/Device.h"
-#include "platform/d3d9/Direct3D.h"
 #include "platform/d3d9/Surface.h"
-#include "platform/d3d9/TestControls.h"
+#include "tests/support/D3D9DrawFixture.h"
 
 #include <gtest/gtest.h>
 
@@ -18,15 +16,12 @@ namespace {
 
 using namespace d3d9;
 
-struct CopyFixture : ::testing::Test {
+struct CopyFixture : D3D9DrawFixture {
     void SetUp() override
     {
-        test::ResetControls();
-        d3d = Direct3D::Create(kSdkVersion);
-        PresentParameters p;
-        p.backBufferWidth = p.backBufferHeight = 16;
-        p.backBufferFormat = Format::X8R8G8B8;
-        ASSERT_EQ(d3d->CreateDevice(0, DeviceType::Hardware, 0, kCreateHardwareVertexProcessing, &p, &device), kOk);
+        D3D9DrawFixture::SetUp();
+        device = MakeTestDevice(d3d, 16, 16);
+        ASSERT_NE(device, nullptr);
         ASSERT_EQ(device->CreateRenderTarget(4, 2, Format::X8R8G8B8, 0, true, &target), kOk);
         ASSERT_EQ(device->CreateOffscreenPlainSurface(4, 2, Format::X8R8G8B8, Pool::SystemMemory, &memory), kOk);
     }
@@ -35,7 +30,7 @@ struct CopyFixture : ::testing::Test {
         memory->Release();
         target->Release();
         device->Release();
-        d3d->Release();
+        D3D9DrawFixture::TearDown();
     }
     // The target read back through system memory, as bytes B, G, R, A.
     std::vector<std::uint8_t> ReadBack()
@@ -62,7 +57,6 @@ struct CopyFixture : ::testing::Test {
         ASSERT_EQ(surface->UnlockRect(), kOk);
     }
 
-    Direct3D* d3d = nullptr;
     Device* device = nullptr;
     Surface* target = nullptr;
     Surface* memory = nullptr;
@@ -90,11 +84,8 @@ TEST_F(CopyFixture, YuvSurfacesAndTexturesConvertLikeTheCpuBlitter)
     test::Controls controls;
     controls.profile.uyvyTexture = true;
     test::SetControls(controls);
-    PresentParameters p;
-    p.backBufferWidth = p.backBufferHeight = 16;
-    p.backBufferFormat = Format::X8R8G8B8;
-    Device* yuvDevice = nullptr;
-    ASSERT_EQ(d3d->CreateDevice(0, DeviceType::Hardware, 0, kCreateHardwareVertexProcessing, &p, &yuvDevice), kOk);
+    Device* yuvDevice = MakeTestDevice(d3d, 16, 16);
+    ASSERT_NE(yuvDevice, nullptr);
     test::ResetControls();
     Texture* texture = nullptr;
     ASSERT_EQ(yuvDevice->CreateTexture(4, 2, 1, kUsageDynamic, Format::UYVY, Pool::Default, &texture), kOk);
@@ -220,11 +211,8 @@ TEST_F(CopyFixture, RefusedSizesAndALostReadBack)
     controls.lostOnReadBack = 2;
     controls.profile.refusedTextureSizes = {{321, 240}};
     test::SetControls(controls);
-    PresentParameters p;
-    p.backBufferWidth = p.backBufferHeight = 16;
-    p.backBufferFormat = Format::X8R8G8B8;
-    Device* other = nullptr;
-    ASSERT_EQ(d3d->CreateDevice(0, DeviceType::Hardware, 0, kCreateHardwareVertexProcessing, &p, &other), kOk);
+    Device* other = MakeTestDevice(d3d, 16, 16);
+    ASSERT_NE(other, nullptr);
     test::ResetControls();
     Texture* texture = nullptr;
     EXPECT_NE(other->CreateTexture(321, 240, 1, kUsageDynamic, Format::A8R8G8B8, Pool::Default, &texture), kOk);

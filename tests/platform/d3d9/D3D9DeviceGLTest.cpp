@@ -1,9 +1,8 @@
 // The Direct3D-shaped device over GL: threads, released objects and the
 // Direct3D conventions that drawing relies on.
-#include "platform/d3d9/Device.h"
-#include "platform/d3d9/Direct3D.h"
 #include "platform/d3d9/Surface.h"
 #include "platform/d3d9/TestControls.h"
+#include "tests/support/D3D9DrawFixture.h"
 
 #include <epoxy/gl.h>
 #include <gtest/gtest.h>
@@ -17,19 +16,6 @@ namespace {
 
 using namespace d3d9;
 
-Device* MakeDevice(Direct3D* d3d, std::uint32_t width, std::uint32_t height)
-{
-    PresentParameters p;
-    p.backBufferWidth = width;
-    p.backBufferHeight = height;
-    p.backBufferFormat = Format::X8R8G8B8;
-    p.enableAutoDepthStencil = true;
-    p.autoDepthStencilFormat = Format::D16;
-    Device* device = nullptr;
-    d3d->CreateDevice(0, DeviceType::Hardware, 0, kCreateHardwareVertexProcessing, &p, &device);
-    return device;
-}
-
 Texture* MakeTarget(Device* device, std::uint32_t width, std::uint32_t height)
 {
     Texture* texture = nullptr;
@@ -37,20 +23,11 @@ Texture* MakeTarget(Device* device, std::uint32_t width, std::uint32_t height)
     return texture;
 }
 
-struct DeviceFixture : ::testing::Test {
-    void SetUp() override
-    {
-        test::ResetControls();
-        d3d = Direct3D::Create(kSdkVersion);
-        ASSERT_NE(d3d, nullptr);
-    }
-    void TearDown() override { d3d->Release(); }
-    Direct3D* d3d = nullptr;
-};
+using DeviceFixture = D3D9DrawFixture;
 
 TEST_F(DeviceFixture, ATextureReleasedOnAnotherThreadIsDeletedAtTheNextFrame)
 {
-    Device* device = MakeDevice(d3d, 64, 64);
+    Device* device = MakeTestDevice(d3d, 64, 64, true);
     ASSERT_NE(device, nullptr);
     Texture* texture = MakeTarget(device, 16, 16);
     ASSERT_NE(texture, nullptr);
@@ -69,7 +46,7 @@ TEST_F(DeviceFixture, ADeviceWhoseThreadHasEndedIsDeletedWhereItIsReleased)
     Device* device = nullptr;
     Texture* texture = nullptr;
     std::thread([&] {
-        device = MakeDevice(d3d, 64, 64);
+        device = MakeTestDevice(d3d, 64, 64, true);
         if (device)
             texture = MakeTarget(device, 8, 8);
     }).join();
@@ -81,7 +58,7 @@ TEST_F(DeviceFixture, ADeviceWhoseThreadHasEndedIsDeletedWhereItIsReleased)
     EXPECT_EQ(texture->Release(), 0u);
     EXPECT_EQ(device->Release(), 0u);
     // The calling thread's own device is untouched by the borrowed context.
-    Device* own = MakeDevice(d3d, 8, 8);
+    Device* own = MakeTestDevice(d3d, 8, 8, true);
     ASSERT_NE(own, nullptr);
     EXPECT_EQ(own->Clear(0, nullptr, kClearTarget, 0xFF102030u, 1.0f, 0), kOk);
     EXPECT_EQ(own->Release(), 0u);
@@ -93,7 +70,7 @@ TEST_F(DeviceFixture, ObjectsQueuedForAThreadAreDeletedWhenItEnds)
     Texture* texture = nullptr;
     std::promise<void> created, released;
     std::thread owner([&] {
-        device = MakeDevice(d3d, 32, 32);
+        device = MakeTestDevice(d3d, 32, 32, true);
         if (device)
             texture = MakeTarget(device, 8, 8);
         created.set_value();
@@ -111,7 +88,7 @@ TEST_F(DeviceFixture, ObjectsQueuedForAThreadAreDeletedWhenItEnds)
 
 TEST_F(DeviceFixture, EntryPointsRefuseOtherThreads)
 {
-    Device* device = MakeDevice(d3d, 32, 32);
+    Device* device = MakeTestDevice(d3d, 32, 32, true);
     ASSERT_NE(device, nullptr);
     Result begin = kOk, present = kOk;
     std::thread([&] {
@@ -189,7 +166,7 @@ std::vector<std::uint32_t> ReadBackBuffer(Device* device)
 
 TEST_F(DeviceFixture, ClipSpaceAndCullingFollowDirect3D)
 {
-    Device* device = MakeDevice(d3d, 8, 8);
+    Device* device = MakeTestDevice(d3d, 8, 8, true);
     ASSERT_NE(device, nullptr);
     ASSERT_TRUE(device->Enter());
     // Clockwise on screen (y up in clip space): top left, top right, and
@@ -271,7 +248,7 @@ namespace {
 // surface without a GL image is refused.
 TEST_F(DeviceFixture, AWholeWriteFromMemoryGivesTheLockedWritesImage)
 {
-    Device* device = MakeDevice(d3d, 64, 64);
+    Device* device = MakeTestDevice(d3d, 64, 64, true);
     ASSERT_NE(device, nullptr);
     constexpr std::uint32_t kWidth = 5, kHeight = 3;
     constexpr std::int32_t kPitch = kWidth * 4 + 8;

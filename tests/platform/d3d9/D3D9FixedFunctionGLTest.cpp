@@ -1,16 +1,12 @@
 // The stand-in's fixed-function pipeline and its vertex and index buffers
 // on Mesa's software GL: Direct3D 9's culling, texture-stage operations,
 // blending, depth, fill modes, addressing, filters and lighting.
-#include "platform/d3d9/Device.h"
-#include "platform/d3d9/Direct3D.h"
 #include "platform/d3d9/IndexBuffer.h"
-#include "platform/d3d9/Shader.h"
-#include "platform/d3d9/ShaderCompiler.h"
 #include "platform/d3d9/Surface.h"
-#include "platform/d3d9/TestControls.h"
 #include "platform/d3d9/Texture.h"
 #include "platform/d3d9/VertexBuffer.h"
 #include "platform/d3d9/Volume.h"
+#include "tests/support/D3D9DrawFixture.h"
 
 #include <gtest/gtest.h>
 
@@ -22,12 +18,8 @@ namespace {
 
 using namespace d3d9;
 
-struct Vertex {
-    float x, y, z;
-    std::uint32_t diffuse;
-    float u, v;
-};
-constexpr std::uint32_t kVertexFvf = kFvfXyz | kFvfDiffuse | (1u << kFvfTexCountShift);
+using Vertex = ColouredVertex;
+constexpr std::uint32_t kVertexFvf = kColouredVertexFvf;
 
 std::uint32_t Value(auto e)
 {
@@ -47,18 +39,12 @@ void ExpectPixel(std::uint32_t actual, std::uint32_t expected, bool withAlpha = 
             << std::hex << "actual " << actual << " expected " << expected << " channel at bit " << std::dec << shift;
 }
 
-struct FixedFunctionFixture : ::testing::Test {
+struct FixedFunctionFixture : D3D9DrawFixture {
     void SetUp() override
     {
-        test::ResetControls();
-        d3d = Direct3D::Create(kSdkVersion);
-        ASSERT_NE(d3d, nullptr);
-        PresentParameters p;
-        p.backBufferWidth = p.backBufferHeight = 8;
-        p.backBufferFormat = Format::X8R8G8B8;
-        p.enableAutoDepthStencil = true;
-        p.autoDepthStencilFormat = Format::D16;
-        ASSERT_EQ(d3d->CreateDevice(0, DeviceType::Hardware, 0, kCreateHardwareVertexProcessing, &p, &device), kOk);
+        D3D9DrawFixture::SetUp();
+        device = MakeTestDevice(d3d, 8, 8, true);
+        ASSERT_NE(device, nullptr);
         // An A8R8G8B8 target, so that alpha can be read back.
         ASSERT_EQ(device->CreateTexture(8, 8, 1, kUsageRenderTarget, Format::A8R8G8B8, Pool::Default, &target), kOk);
         ASSERT_EQ(target->GetSurfaceLevel(0, &level), kOk);
@@ -78,7 +64,7 @@ struct FixedFunctionFixture : ::testing::Test {
         if (device) {
             EXPECT_EQ(device->Release(), 0u);
         }
-        d3d->Release();
+        D3D9DrawFixture::TearDown();
     }
 
     // A texture of packed pixels, top row first.
@@ -139,7 +125,6 @@ struct FixedFunctionFixture : ::testing::Test {
         device->SetTextureStageState(stage, TextureStageState::AlphaArg2, a2);
     }
 
-    Direct3D* d3d = nullptr;
     Device* device = nullptr;
     Texture* target = nullptr;
     Surface* level = nullptr;
@@ -361,19 +346,8 @@ Out main(float4 position : POSITION, float2 uv : TEXCOORD0)
     return o;
 }
 )";
-    Buffer* code = nullptr;
-    Buffer* messages = nullptr;
-    ConstantTable* constants = nullptr;
-    ASSERT_EQ(CompileShader(source, sizeof source - 1, nullptr, nullptr, "main", "vs_2_0", 0, &code, &messages,
-                            &constants),
-              kOk);
-    if (messages)
-        messages->Release();
-    if (constants)
-        constants->Release();
-    VertexShader* shader = nullptr;
-    ASSERT_EQ(device->CreateVertexShader(code->GetBufferPointer(), &shader), kOk);
-    code->Release();
+    VertexShader* shader = MakeTestShader<VertexShader>(device, source, "vs_2_0");
+    ASSERT_NE(shader, nullptr);
     // The shader mirrors the coordinates: (0.25, 0.5) samples the right texel.
     device->SetTexture(0, MakeTexture(2, 1, {0xFFFF0000u, 0xFF00FF00u}));
     device->SetSamplerState(0, SamplerState::MinFilter, Value(TextureFilter::Point));

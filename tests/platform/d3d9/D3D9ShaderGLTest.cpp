@@ -1,13 +1,8 @@
 // Compiled shaders on the device: constants reach the shader as Direct3D 9
 // places them, and a program with one shader gets the fixed-function half.
-#include "platform/d3d9/ConstantTable.h"
-#include "platform/d3d9/Device.h"
-#include "platform/d3d9/Direct3D.h"
 #include "platform/d3d9/MatrixMath.h"
-#include "platform/d3d9/Shader.h"
-#include "platform/d3d9/ShaderCompiler.h"
 #include "platform/d3d9/Surface.h"
-#include "platform/d3d9/TestControls.h"
+#include "tests/support/D3D9DrawFixture.h"
 
 #include <gtest/gtest.h>
 
@@ -18,24 +13,12 @@ namespace {
 
 using namespace d3d9;
 
-struct Vertex {
-    float x, y, z;
-    std::uint32_t diffuse;
-    float u, v;
-};
-
-struct ShaderFixture : ::testing::Test {
+struct ShaderFixture : D3D9DrawFixture {
     void SetUp() override
     {
-        test::ResetControls();
-        d3d = Direct3D::Create(kSdkVersion);
-        PresentParameters p;
-        p.backBufferWidth = 1;
-        p.backBufferHeight = 1;
-        p.backBufferFormat = Format::X8R8G8B8;
-        p.enableAutoDepthStencil = true;
-        p.autoDepthStencilFormat = Format::D16;
-        ASSERT_EQ(d3d->CreateDevice(0, DeviceType::Hardware, 0, kCreateHardwareVertexProcessing, &p, &device), kOk);
+        D3D9DrawFixture::SetUp();
+        device = MakeTestDevice(d3d, 1, 1, true);
+        ASSERT_NE(device, nullptr);
     }
     void TearDown() override
     {
@@ -44,7 +27,7 @@ struct ShaderFixture : ::testing::Test {
         if (device) {
             EXPECT_EQ(device->Release(), 0u);
         }
-        d3d->Release();
+        D3D9DrawFixture::TearDown();
     }
 
     // Compiles; the table is kept for the test.
@@ -58,28 +41,23 @@ struct ShaderFixture : ::testing::Test {
     // Compiles, keeping the messages; null when the source is refused.
     Buffer* TryCompile(const std::string& source, const char* profile)
     {
-        Buffer* code = nullptr;
-        Buffer* messages = nullptr;
-        ConstantTable* constants = nullptr;
-        const Result r = CompileShader(source.data(), source.size(), nullptr, nullptr, "main", profile, 0, &code,
-                                       &messages, &constants);
-        this->messages = messages ? static_cast<const char*>(messages->GetBufferPointer()) : "";
-        if (messages)
-            messages->Release();
-        if (table)
-            table->Release();
-        table = constants;
-        EXPECT_EQ(r == kOk, code != nullptr);
-        return code;
+        return CompileTestShader(source, profile, messages, &table);
+    }
+
+    // Compiles and makes the shader; the table is kept for the test.
+    template <class Shader> Shader* Make(const std::string& source, const char* profile)
+    {
+        return MakeTestShader<Shader>(device, source, profile, &table);
     }
 
     // Draws a triangle over the whole one-pixel back buffer at depth z.
     void Draw(std::uint32_t diffuse, float z = 0)
     {
-        const Vertex triangle[3] = {{-1, -1, z, diffuse, 0, 1}, {-1, 3, z, diffuse, 0, -1}, {3, -1, z, diffuse, 2, 1}};
+        const ColouredVertex triangle[3] = {
+            {-1, -1, z, diffuse, 0, 1}, {-1, 3, z, diffuse, 0, -1}, {3, -1, z, diffuse, 2, 1}};
         EXPECT_EQ(device->BeginScene(), kOk);
-        EXPECT_EQ(device->SetFVF(kFvfXyz | kFvfDiffuse | (1u << kFvfTexCountShift)), kOk);
-        EXPECT_EQ(device->DrawPrimitiveUP(PrimitiveType::TriangleList, 1, triangle, sizeof(Vertex)), kOk);
+        EXPECT_EQ(device->SetFVF(kColouredVertexFvf), kOk);
+        EXPECT_EQ(device->DrawPrimitiveUP(PrimitiveType::TriangleList, 1, triangle, sizeof(ColouredVertex)), kOk);
         EXPECT_EQ(device->EndScene(), kOk);
     }
 
@@ -108,7 +86,6 @@ struct ShaderFixture : ::testing::Test {
 
     ConstantHandle Handle(const char* name) { return table ? table->GetConstantByName(nullptr, name) : nullptr; }
 
-    Direct3D* d3d = nullptr;
     Device* device = nullptr;
     ConstantTable* table = nullptr;
     std::string messages;
@@ -127,11 +104,8 @@ float4 main() : COLOR
     return float4(level, pair.y, values[2], 1) * 0.5 + mul(p, m) * 0.5;
 }
 )";
-    Buffer* code = Compile(source, "ps_2_0");
-    ASSERT_NE(code, nullptr);
-    PixelShader* shader = nullptr;
-    ASSERT_EQ(device->CreatePixelShader(code->GetBufferPointer(), &shader), kOk);
-    code->Release();
+    PixelShader* shader = Make<PixelShader>(source, "ps_2_0");
+    ASSERT_NE(shader, nullptr);
     ASSERT_EQ(device->SetPixelShader(shader), kOk);
     const float level[4] = {1, 0, 0, 0}, pair[4] = {0, 0.5f, 0, 0}, values[3] = {0, 0, 1};
     ASSERT_EQ(table->SetVector(device, Handle("level"), level), kOk);
@@ -163,11 +137,8 @@ Out main(float4 position : POSITION, float4 colour : COLOR0)
     return o;
 }
 )";
-    Buffer* code = Compile(source, "vs_2_0");
-    ASSERT_NE(code, nullptr);
-    VertexShader* shader = nullptr;
-    ASSERT_EQ(device->CreateVertexShader(code->GetBufferPointer(), &shader), kOk);
-    code->Release();
+    VertexShader* shader = Make<VertexShader>(source, "vs_2_0");
+    ASSERT_NE(shader, nullptr);
     ASSERT_EQ(device->SetVertexShader(shader), kOk);
     EXPECT_EQ(DrawAndRead(0xFFFF0000u) & 0xFFFFFF, 0x0000FFu);  // red swizzled to blue
     device->SetVertexShader(nullptr);
@@ -207,11 +178,8 @@ float4 main(float4 colour : COLOR0, float4 second : COLOR1) : COLOR
     return float4(colour.r, second.g, 0, 1);
 }
 )";
-    Buffer* pixelCode = Compile(pixelSource, "ps_2_0");
-    ASSERT_NE(pixelCode, nullptr);
-    PixelShader* pixel = nullptr;
-    ASSERT_EQ(device->CreatePixelShader(pixelCode->GetBufferPointer(), &pixel), kOk);
-    pixelCode->Release();
+    PixelShader* pixel = Make<PixelShader>(pixelSource, "ps_2_0");
+    ASSERT_NE(pixel, nullptr);
     ASSERT_EQ(device->SetPixelShader(pixel), kOk);
     struct Case {
         const char* profile;
@@ -220,11 +188,8 @@ float4 main(float4 colour : COLOR0, float4 second : COLOR1) : COLOR
     for (const Case& c : {Case{"vs_1_1", 128, 128}, Case{"vs_2_0", 128, 128}, Case{"vs_2_a", 128, 128},
                           Case{"vs_3_0", 0, 0}}) {
         SCOPED_TRACE(c.profile);
-        Buffer* code = Compile(vertexSource, c.profile);
-        ASSERT_NE(code, nullptr);
-        VertexShader* shader = nullptr;
-        ASSERT_EQ(device->CreateVertexShader(code->GetBufferPointer(), &shader), kOk);
-        code->Release();
+        VertexShader* shader = Make<VertexShader>(vertexSource, c.profile);
+        ASSERT_NE(shader, nullptr);
         ASSERT_EQ(device->SetVertexShader(shader), kOk);
         const std::uint32_t colour = DrawAndRead();
         EXPECT_NEAR(static_cast<int>((colour >> 16) & 0xFF), c.red, 1);
@@ -256,11 +221,8 @@ Out main()
     EXPECT_NE(messages.find("DEPTH"), std::string::npos) << messages;
     for (const char* profile : {"ps_2_0", "ps_2_b", "ps_3_0"}) {
         SCOPED_TRACE(profile);
-        Buffer* code = Compile(source, profile);
-        ASSERT_NE(code, nullptr);
-        PixelShader* shader = nullptr;
-        ASSERT_EQ(device->CreatePixelShader(code->GetBufferPointer(), &shader), kOk);
-        code->Release();
+        PixelShader* shader = Make<PixelShader>(source, profile);
+        ASSERT_NE(shader, nullptr);
         for (const float z : {0.5f, 0.9f}) {
             ASSERT_EQ(device->Clear(0, nullptr, kClearTarget | kClearZBuffer, 0xFF000000u, 1.0f, 0), kOk);
             ASSERT_EQ(device->SetPixelShader(shader), kOk);
@@ -291,11 +253,8 @@ Out main()
     return o;
 }
 )";
-    Buffer* code = Compile(source, "ps_2_0");
-    ASSERT_NE(code, nullptr);
-    PixelShader* shader = nullptr;
-    ASSERT_EQ(device->CreatePixelShader(code->GetBufferPointer(), &shader), kOk);
-    code->Release();
+    PixelShader* shader = Make<PixelShader>(source, "ps_2_0");
+    ASSERT_NE(shader, nullptr);
     Surface *second = nullptr, *larger = nullptr, *backBuffer = nullptr;
     ASSERT_EQ(device->CreateRenderTarget(1, 1, Format::A8R8G8B8, 0, true, &second), kOk);
     ASSERT_EQ(device->CreateRenderTarget(2, 1, Format::A8R8G8B8, 0, true, &larger), kOk);

@@ -1,9 +1,8 @@
 // Volume textures of the Direct3D-shaped device: what they accept, and
 // locked boxes reaching the 3D image that stages sample.
-#include "platform/d3d9/Device.h"
-#include "platform/d3d9/Direct3D.h"
 #include "platform/d3d9/TestControls.h"
 #include "platform/d3d9/Volume.h"
+#include "tests/support/D3D9DrawFixture.h"
 
 #include <epoxy/gl.h>
 #include <gtest/gtest.h>
@@ -15,28 +14,19 @@ namespace {
 
 using namespace d3d9;
 
-struct VolumeFixture : ::testing::Test {
+struct VolumeFixture : D3D9DrawFixture {
     void SetUp() override
     {
-        test::ResetControls();
-        d3d = Direct3D::Create(kSdkVersion);
-        ASSERT_EQ(Open(&device), kOk);
+        D3D9DrawFixture::SetUp();
+        device = MakeTestDevice(d3d, 4, 4);
+        ASSERT_NE(device, nullptr);
     }
     void TearDown() override
     {
         device->Release();
-        d3d->Release();
-        test::ResetControls();
-    }
-    Result Open(Device** made)
-    {
-        PresentParameters p;
-        p.backBufferWidth = p.backBufferHeight = 4;
-        p.backBufferFormat = Format::X8R8G8B8;
-        return d3d->CreateDevice(0, DeviceType::Hardware, 0, kCreateHardwareVertexProcessing, &p, made);
+        D3D9DrawFixture::TearDown();
     }
 
-    Direct3D* d3d = nullptr;
     Device* device = nullptr;
 };
 
@@ -74,8 +64,8 @@ TEST_F(VolumeFixture, OnlyManagedVolumesOfPlainFormatsAreMade)
     test::Controls controls;
     controls.profile.volumeTextures = false;
     test::SetControls(controls);
-    Device* flat = nullptr;
-    ASSERT_EQ(Open(&flat), kOk);
+    Device* flat = MakeTestDevice(d3d, 4, 4);
+    ASSERT_NE(flat, nullptr);
     VolumeTexture* volume = nullptr;
     EXPECT_NE(flat->CreateVolumeTexture(4, 4, 4, 1, 0, Format::A8R8G8B8, Pool::Managed, &volume), kOk);
     flat->Release();

@@ -12,7 +12,7 @@
 #include "sources/VisualSourceService.h"
 #include "sources/flash/W32FlashMovieLoader.h"
 #include "sources/flash/W32FlashMoviePlayer.h"
-#include "tests/sources/flash/FlashPluginFixture.h"
+#include "tests/support/FlashFixture.h"
 
 #include <stdlib.h>
 

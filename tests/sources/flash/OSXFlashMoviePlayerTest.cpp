@@ -2,12 +2,17 @@
 // position at the header's rate and are read back from the painted pixels,
 // every call into the plug-in runs on the plug-in thread, the movie is
 // streamed from a percent-encoded file URL that its page reports too, the
-// variables travel as UTF-8, and a movie that goes missing while its
-// instance is made fails to open.
+// variables travel as UTF-8, a movie that goes missing while its instance
+// is made fails to open, and a command the plug-in thread never takes is
+// withdrawn at the time limit.
 #include "platform/flash/PluginHost.h"
+#include "sources/flash/FlashCommand.h"
 #include "sources/flash/OSXFlashThreader.h"
-#include "tests/sources/flash/FlashPluginFixture.h"
+#include "tests/support/FlashFixture.h"
+#include "tests/support/WaitUntil.h"
+#include "tests/support/Watchdog.h"
 
+#include <chrono>
 #include <filesystem>
 #include <thread>
 
@@ -215,4 +220,24 @@ TEST_F(OSXFlashMoviePlayerTest, AMovieThatGoesMissingWhileItsInstanceIsMadeFails
     EXPECT_FALSE(std::filesystem::exists(movies.File("gone.swf")));
     EXPECT_EQ(trace->Count(L"Error in flash player: could not open the file \"" + path + L"\""), 1);
     EXPECT_EQ(plugin->liveInstances, 0);
+}
+
+TEST_F(OSXFlashMoviePlayerTest, ACommandThePluginThreadNeverTakesIsWithdrawnAtTheTimeLimit)
+{
+    Watchdog watchdog;
+    OSXFlashThreadMessenger messenger;  // not started: no thread takes the command
+    messenger.SetTimeLimit(0);
+    FlashCommand open(nullptr, FlashCommandOpen);
+    messenger.Send(open);
+    EXPECT_FALSE(open.GetResult());
+
+    // Once started, the thread serves and ends at quit.
+    messenger.SetTimeLimit(kCallSlotLimitMs);
+    ASSERT_TRUE(messenger.Start());
+    FlashCommand quit(nullptr, FlashCommandQuit);
+    messenger.Send(quit);
+    EXPECT_TRUE(WaitUntil([&] { return messenger.HasFinished(); }, std::chrono::seconds(30)));
+    FlashCommand late(nullptr, FlashCommandOpen);
+    messenger.Send(late);  // the thread has ended: at once
+    EXPECT_FALSE(late.GetResult());
 }

@@ -6,7 +6,7 @@
 #include "core/pixels/PixelBuffer.h"
 #include "sources/VisualSourceService.h"
 #include "sources/flash/W32FlashMovieLoader.h"
-#include "tests/sources/flash/FlashFixture.h"
+#include "tests/support/FlashFixture.h"
 #include "tests/support/WaitUntil.h"
 
 #include <atomic>
@@ -16,7 +16,7 @@
 
 namespace {
 
-using W32FlashMoviePlayerTest = FlashFixture;
+using W32FlashMoviePlayerTest = FlashControlFixture;
 
 std::vector<std::wstring> Matching(const std::vector<std::wstring>& calls, const std::wstring& prefix)
 {
@@ -154,8 +154,8 @@ TEST_F(W32FlashMoviePlayerTest, AFailedOpenStepFailsTheOpen)
     }
     movie->failing.clear();
     movie->readyState = flash::kReadyStateComplete;
-    WriteSwf(folder.File("picture.swf"), SwfFile("GIF", 8, 50000, SwfBody(15, 0x1900, 100)));
-    W32FlashMoviePlayer notMovie(folder.WideFile("picture.swf"));
+    WriteSwf(movies.File("picture.swf"), SwfFile("GIF", 8, 50000, SwfBody(15, 0x1900, 100)));
+    W32FlashMoviePlayer notMovie(movies.WideFile("picture.swf"));
     EXPECT_FALSE(notMovie.OpenIfNeeded());
 }
 

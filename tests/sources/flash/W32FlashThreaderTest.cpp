@@ -3,7 +3,7 @@
 // served by the application's main-thread work, or withdrawn at the time limit.
 #include "sources/MainThreadWork.h"
 #include "sources/flash/W32FlashThreader.h"
-#include "tests/sources/flash/FlashFixture.h"
+#include "tests/support/FlashFixture.h"
 
 #include <wx/thread.h>
 
@@ -14,10 +14,10 @@
 
 namespace {
 
-struct W32FlashThreaderTest : FlashFixture {
+struct W32FlashThreaderTest : FlashControlFixture {
     void SetUp() override
     {
-        FlashFixture::SetUp();
+        FlashControlFixture::SetUp();
         movie->variables = {{L"a", L""}, {L"b", L""}};
         player = OpenMovie();
         ASSERT_TRUE(player);
@@ -25,7 +25,7 @@ struct W32FlashThreaderTest : FlashFixture {
     void TearDown() override
     {
         player.reset();
-        FlashFixture::TearDown();
+        FlashControlFixture::TearDown();
     }
     // Every control call came on this thread.
     void ExpectAllOnThisThread()
