@@ -411,17 +411,11 @@ void MyFrame::SetUpControllerChannels()
     for (const KnobTopic& knob : kKnobTopics)
         if (auto* control = Find<VexRotaryButton>(knob.name))
             control->SetTopic(knob.topic);
+    // Where the two knobs start is the mapping's (its items' DEFAULT), read next.
     const bool brightness = !Preferences::GetInstance()->GetDisableBrightness();
-    // The final "Contrast" effect reads these two: at 0 its contrast would
-    // take half off every colour.
-    if (auto* knob = Find<VexChannelControl>("ID_BRIGHTNESS_SLIDER")) {
-        knob->SetValue(0.5f, true);
-        knob->Enable(brightness);
-    }
-    if (auto* knob = Find<VexChannelControl>("ID_CONTRAST_SLIDER")) {
-        knob->SetValue(0.0f, true);
-        knob->Enable(brightness);
-    }
+    for (const char* name : {"ID_BRIGHTNESS_SLIDER", "ID_CONTRAST_SLIDER"})
+        if (auto* knob = Find<VexChannelControl>(name))
+            knob->Enable(brightness);
     m_positionSliders[0] = Find<VexProgressBar>("ID_DECKA_MOVIEPOS");
     m_positionSliders[1] = Find<VexProgressBar>("ID_DECKB_MOVIEPOS");
     for (VexProgressBar* bar : m_positionSliders)
